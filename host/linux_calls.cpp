@@ -1,0 +1,153 @@
+// Linux-numbered calls: passed to Linux, paths resolved inside the root.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host/host.h"
+#include "host/host_internal.h"
+
+namespace {
+
+int64_t raw(long nr, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0, uint64_t e = 0, uint64_t f = 0) {
+  long r = syscall(nr, a, b, c, d, e, f);
+  return r == -1 ? -errno : r;
+}
+
+// Closes a descriptor and keeps the result of the call made with it.
+int64_t done(int fd, int64_t r) {
+  close(fd);
+  return r;
+}
+
+int64_t path_open(const char* path, uint64_t flags, uint64_t mode) {
+  int fd = host_open_in_root(path, (int)flags, (int)mode);
+  return fd;
+}
+
+int64_t path_stat(const char* path, void* st, bool follow) {
+  if (follow) {
+    int fd = host_open_in_root(path, O_PATH | O_CLOEXEC, 0);
+    if (fd < 0) return fd;
+    return done(fd, raw(SYS_fstat, (uint64_t)fd, (uint64_t)st));
+  }
+  char last[256];
+  int dfd = host_open_parent(path, last, sizeof last);
+  if (dfd == -EBUSY) return path_stat("/", st, true);
+  if (dfd < 0) return dfd;
+  return done(dfd, raw(SYS_newfstatat, (uint64_t)dfd, (uint64_t)last, (uint64_t)st, AT_SYMLINK_NOFOLLOW));
+}
+
+// Calls that act on the last component itself (never through a link there).
+int64_t at_parent(long nr, const char* path, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0) {
+  char last[256];
+  int dfd = host_open_parent(path, last, sizeof last);
+  if (dfd < 0) return dfd;
+  return done(dfd, raw(nr, (uint64_t)dfd, (uint64_t)last, b, c, d));
+}
+
+int64_t path_rename(const char* from, const char* to) {
+  char a[256], b[256];
+  int fa = host_open_parent(from, a, sizeof a);
+  if (fa < 0) return fa;
+  int fb = host_open_parent(to, b, sizeof b);
+  if (fb < 0) return done(fa, fb);
+  int64_t r = raw(SYS_renameat, (uint64_t)fa, (uint64_t)a, (uint64_t)fb, (uint64_t)b);
+  close(fb);
+  return done(fa, r);
+}
+
+int64_t path_chmod(const char* path, uint64_t mode) {
+  int fd = host_open_in_root(path, O_PATH | O_CLOEXEC, 0);
+  if (fd < 0) return fd;
+  char proc[64];
+  snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  return done(fd, raw(SYS_chmod, (uint64_t)proc, mode));
+}
+
+int64_t path_chown(const char* path, uint64_t uid, uint64_t gid, bool follow) {
+  if (!follow) return at_parent(SYS_fchownat, path, uid, gid, AT_SYMLINK_NOFOLLOW);
+  int fd = host_open_in_root(path, O_PATH | O_CLOEXEC, 0);
+  if (fd < 0) return fd;
+  return done(fd, raw(SYS_fchownat, (uint64_t)fd, (uint64_t)"", uid, gid, AT_EMPTY_PATH));
+}
+
+int64_t path_access(const char* path, uint64_t mode) {
+  int fd = host_open_in_root(path, O_PATH | O_CLOEXEC, 0);
+  if (fd < 0) return fd;
+  return done(fd, raw(SYS_faccessat, (uint64_t)fd, (uint64_t)"", mode, AT_EMPTY_PATH));
+}
+
+}  // namespace
+
+int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f) {
+  const char* path = (const char*)a;
+  switch (nr) {
+    // Descriptors, memory, processes: straight to Linux.
+    case SYS_read:
+    case SYS_write:
+    case SYS_close:
+    case SYS_fstat:
+    case SYS_lseek:
+    case SYS_mmap:
+    case SYS_mprotect:
+    case SYS_munmap:
+    case SYS_pipe:
+    case SYS_sched_yield:
+    case SYS_dup:
+    case SYS_dup2:
+    case SYS_getpid:
+    case SYS_wait4:
+    case SYS_fsync:
+    case SYS_ftruncate:
+    case SYS_fchmod:
+    case SYS_fchown:
+    case SYS_getuid:
+    case SYS_getgid:
+    case SYS_geteuid:
+    case SYS_sync:
+    case SYS_getdents64:
+    case SYS_getrandom:
+    case SYS_memfd_create:
+      return raw((long)nr, a, b, c, d, e, f);
+    case SYS_exit:
+      _exit((int)a);
+    // Time: the host clock, which may be virtual.
+    case SYS_nanosleep:
+      return host_nanosleep((const timespec*)a, (timespec*)b);
+    case SYS_clock_gettime:
+      return host_clock_gettime((int64_t)a, (timespec*)b);
+    // Paths: inside the root only.
+    case SYS_open:
+      return path_open(path, b, c);
+    case SYS_stat:
+      return path_stat(path, (void*)b, true);
+    case SYS_lstat:
+      return path_stat(path, (void*)b, false);
+    case SYS_access:
+      return path_access(path, b);
+    case SYS_mkdir:
+      return at_parent(SYS_mkdirat, path, b);
+    case SYS_rmdir:
+      return at_parent(SYS_unlinkat, path, AT_REMOVEDIR);
+    case SYS_unlink:
+      return at_parent(SYS_unlinkat, path, 0);
+    case SYS_readlink:
+      return at_parent(SYS_readlinkat, path, b, c);
+    case SYS_rename:
+      return path_rename(path, (const char*)b);
+    case SYS_chmod:
+      return path_chmod(path, b);
+    case SYS_chown:
+      return path_chown(path, b, c, true);
+    case SYS_lchown:
+      return path_chown(path, b, c, false);
+    default:
+      // Sockets and everything else the host does not emulate: no packet
+      // and no call leaves through here.
+      return -ENOSYS;
+  }
+}

@@ -1,0 +1,42 @@
+// Call 1001: starts a program from inside the root, never through a shell.
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/host.h"
+#include "host/host_internal.h"
+
+constexpr uint64_t SPAWN_MAX_ARGS = 64;
+
+int64_t host_spawn(const char* path, const char* const* argv, uint64_t argc) {
+  if (!path) return -EFAULT;
+  if (argc > SPAWN_MAX_ARGS) return -E2BIG;
+  // Not close-on-exec: a script's interpreter opens it through /proc/self/fd.
+  int fd = host_open_in_root(path, O_PATH, 0);
+  if (fd < 0) return fd;
+  const char* args[SPAWN_MAX_ARGS + 2];
+  uint64_t n = 0;
+  if (!argv || argc == 0) {
+    args[n++] = path;
+  } else {
+    for (; n < argc; n++) args[n] = argv[n];
+  }
+  args[n] = nullptr;
+  pid_t pid = fork();
+  if (pid < 0) {
+    int err = errno;
+    close(fd);
+    return -err;
+  }
+  if (pid == 0) {
+    setenv("IVRA_ROOT", host_root(), 1);
+    if (chdir(host_root()) != 0) _exit(127);
+    syscall(SYS_execveat, fd, "", (char* const*)args, environ, AT_EMPTY_PATH);
+    _exit(127);
+  }
+  close(fd);
+  return pid;
+}

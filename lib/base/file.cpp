@@ -1,0 +1,164 @@
+#include "lib/base/file.h"
+
+#include "lib/base/sys.h"
+#include "lib/base/text.h"
+
+u64 file_write_count = 0;
+
+namespace {
+
+char g_copy_scratch[FILE_COPY_CHUNK];
+
+// Writes all bytes; false when a write fails or stops short.
+bool write_all(i64 fd, const void* bytes, u64 count) {
+  const u8* p = (const u8*)bytes;
+  while (count > 0) {
+    i64 r = sys_write(fd, p, count);
+    if (sys_failed(r) || r == 0) return false;
+    p += r;
+    count -= (u64)r;
+  }
+  return true;
+}
+
+// The side file of a path: the same folder, the name with "~new" after it.
+bool side_path(const char* path, char* out) {
+  u64 n = str_len(path);
+  if (n == 0 || n + 5 > FILE_PATH_MAX) return false;
+  u64 pos = text_append(out, 0, path);
+  text_append(out, pos, "~new");
+  return true;
+}
+
+// Creates the side file, taking over the mode and owner of the file it
+// replaces when there is one.
+i64 side_create(const char* path, const char* side) {
+  sys_call(SYS_UNLINK, (u64)side);
+  SysStat st;
+  bool existed = !sys_failed(file_stat(path, &st)) && (st.mode & S_IFMT_) == S_IFREG_;
+  u64 mode = existed ? (st.mode & 07777) : 0644;
+  i64 fd = sys_open(side, O_WRONLY_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, mode);
+  if (sys_failed(fd)) return fd;
+  if (existed) {
+    sys_call(SYS_FCHOWN, (u64)fd, st.uid, st.gid);
+    sys_call(SYS_FCHMOD, (u64)fd, mode);
+  }
+  return fd;
+}
+
+// Closes the side file and moves it over the path, or removes it.
+bool side_finish(i64 fd, const char* side, const char* path, bool ok) {
+  if (ok) ok = !sys_failed(sys_call(SYS_FSYNC, (u64)fd));
+  if (sys_failed(sys_close(fd))) ok = false;
+  if (ok) ok = !sys_failed(sys_call(SYS_RENAME, (u64)side, (u64)path));
+  if (!ok) sys_call(SYS_UNLINK, (u64)side);
+  return ok;
+}
+
+}  // namespace
+
+i64 fd_open(const char* path, u64 flags) { return sys_open(path, flags, 0); }
+
+void fd_close(i64 fd) { sys_close(fd); }
+
+i64 file_stat(const char* path, SysStat* st) { return sys_call(SYS_STAT, (u64)path, (u64)st); }
+
+i64 file_lstat(const char* path, SysStat* st) { return sys_call(SYS_LSTAT, (u64)path, (u64)st); }
+
+bool file_exists(const char* path) {
+  SysStat st;
+  return !sys_failed(file_stat(path, &st));
+}
+
+bool dir_exists(const char* path) {
+  SysStat st;
+  return !sys_failed(file_stat(path, &st)) && (st.mode & S_IFMT_) == S_IFDIR_;
+}
+
+i64 dir_make(const char* path, u64 mode) { return sys_call(SYS_MKDIR, (u64)path, mode); }
+
+u64 read_small_file_status(const char* path, char* buf, u64 cap, ReadStatus* status) {
+  *status = READ_FAILED;
+  if (cap == 0) return 0;
+  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
+  if (sys_failed(fd)) return 0;
+  u64 got = 0;
+  bool failed = false;
+  while (got < cap - 1) {
+    i64 r = sys_read(fd, buf + got, cap - 1 - got);
+    if (sys_failed(r)) {
+      failed = true;
+      break;
+    }
+    if (r == 0) break;
+    got += (u64)r;
+  }
+  bool more = false;
+  if (!failed && got == cap - 1) {
+    char probe;
+    i64 r = sys_read(fd, &probe, 1);
+    more = !sys_failed(r) && r > 0;
+  }
+  sys_close(fd);
+  if (failed) return 0;
+  buf[got] = 0;
+  *status = more ? READ_TRUNCATED : READ_WHOLE;
+  return got;
+}
+
+u64 read_small_file(const char* path, char* buf, u64 cap) {
+  ReadStatus st;
+  return read_small_file_status(path, buf, cap, &st);
+}
+
+int write_file(const char* path, const void* bytes, u64 count) {
+  char side[FILE_PATH_MAX];
+  if (!side_path(path, side)) return 0;
+  i64 fd = side_create(path, side);
+  if (sys_failed(fd)) return 0;
+  bool ok = write_all(fd, bytes, count);
+  if (!side_finish(fd, side, path, ok)) return 0;
+  file_write_count++;
+  return 1;
+}
+
+u64 copy_file(const char* src, const char* dst) {
+  i64 in = sys_open(src, O_RDONLY_ | O_CLOEXEC_);
+  if (sys_failed(in)) return 0;
+  char side[FILE_PATH_MAX];
+  i64 out = side_path(dst, side) ? side_create(dst, side) : -1;
+  if (sys_failed(out)) {
+    sys_close(in);
+    return 0;
+  }
+  u64 total = 0;
+  bool ok = true;
+  for (;;) {
+    i64 r = sys_read(in, g_copy_scratch, FILE_COPY_CHUNK);
+    if (sys_failed(r)) {
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    if (!write_all(out, g_copy_scratch, (u64)r)) {
+      ok = false;
+      break;
+    }
+    total += (u64)r;
+  }
+  sys_close(in);
+  if (!side_finish(out, side, dst, ok)) return 0;
+  if (total > 0) file_write_count++;
+  return total;
+}
+
+i64 dir_open(const char* path) { return sys_open(path, O_RDONLY_ | O_DIRECTORY_ | O_CLOEXEC_); }
+
+i64 dir_read(i64 fd, void* buf, u64 size) { return sys_call(SYS_GETDENTS64, (u64)fd, (u64)buf, size); }
+
+const char* dirent_name(const void* record) { return (const char*)record + 19; }
+
+u16 dirent_reclen(const void* record) {
+  const u8* p = (const u8*)record;
+  return (u16)(p[16] | (p[17] << 8));
+}

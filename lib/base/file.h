@@ -1,0 +1,45 @@
+// Small files: read whole, written whole, copied; directory reading.
+#pragma once
+#include "lib/base/sys.h"
+#include "lib/base/types.h"
+
+constexpr u64 FILE_COPY_CHUNK = 2048;
+constexpr u64 FILE_PATH_MAX = 512;  // longest path the side-file writers accept
+
+enum ReadStatus : u8 {
+  READ_WHOLE = 0,      // the whole file is in the buffer
+  READ_TRUNCATED = 1,  // the file is longer than capacity - 1 bytes
+  READ_FAILED = 2,     // cannot be opened or read
+};
+
+// Successful write_file calls and copy_file calls that copied a byte.
+extern u64 file_write_count;
+
+// Reads the file into the buffer (at most cap - 1 bytes and a NUL); its
+// length, 0 on any failure or for an empty file.
+u64 read_small_file(const char* path, char* buf, u64 cap);
+// The same, telling a cut read from a whole one.
+u64 read_small_file_status(const char* path, char* buf, u64 cap, ReadStatus* status);
+
+// Replaces the file's contents: the bytes go to a side file that is renamed
+// over the path, so a failed write leaves the old contents in place. A file
+// that existed keeps its mode and owner. 1 on success, 0 on failure.
+int write_file(const char* path, const void* bytes, u64 count);
+// Copies the source to the destination in the same safe way; the bytes
+// copied, 0 when nothing was (the destination then stays as it was).
+u64 copy_file(const char* src, const char* dst);
+
+// Raw descriptor helpers (raw call results).
+i64 fd_open(const char* path, u64 flags);
+void fd_close(i64 fd);
+i64 file_stat(const char* path, SysStat* st);
+i64 file_lstat(const char* path, SysStat* st);
+bool file_exists(const char* path);
+bool dir_exists(const char* path);
+i64 dir_make(const char* path, u64 mode);
+
+// Directory entries as getdents64 records.
+i64 dir_open(const char* path);
+i64 dir_read(i64 fd, void* buf, u64 size);
+const char* dirent_name(const void* record);
+u16 dirent_reclen(const void* record);

@@ -1,0 +1,45 @@
+// The message catalogue: every visible text is a key looked up here.
+//
+// The English catalogue defines the keys; the chosen language's catalogue is
+// laid over it and never adds keys. Files: /usr/share/locale/<lang>/messages.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 MSG_MAX_KEYS = 1024;
+constexpr u64 MSG_KEY_SLOT = 48;     // key of at most 47 bytes and a NUL
+constexpr u64 MSG_VALUE_SLOT = 192;  // value of at most 191 bytes and a NUL
+constexpr u64 MSG_FILE_MAX = 65536;
+constexpr u64 MSG_LANG_MAX = 7;
+
+enum MsgSource : u64 { MSG_SRC_DEFAULT = 0, MSG_SRC_USER = 1, MSG_SRC_SYSTEM = 2 };
+
+struct MsgCounters {
+  u64 overlay_accepted;  // lines taken from the last overlay file
+  u64 overlay_missing;   // overlay lines whose key English lacks
+  u64 values_cut;        // values cut at the length limit
+};
+
+u64 msg_init();
+const char* msg_text(const char* key);
+const char* msg_language();
+u64 msg_language_source();
+u64 msg_language_choose(char code[8]);
+bool msg_language_switch(const char* code);
+bool msg_language_save(const char* code);
+bool locale_user_path(char* buf);  // 61 bytes suffice
+bool msg_ready();
+u64 msg_key_count();
+MsgCounters msg_counters();
+
+// A language code as it may enter a path: 1 to 7 letters a..z.
+bool msg_code_valid(const char* code);
+
+// FNV-1a 64 over a byte range.
+u64 msg_hash(const void* bytes, u64 n);
+
+// The name of the user with the given id from /etc/passwd (the whole file is
+// searched); false when no line names the id.
+bool passwd_name_of_uid(u64 uid, char* buf, u64 cap);
+// The user id the program runs for: the logged-in user the kernel names, or
+// the effective user id when it names none.
+u64 current_uid();

@@ -1,0 +1,157 @@
+#include "lib/base/text.h"
+
+#include "lib/base/msg.h"
+
+u64 str_len(const char* text) {
+  u64 n = 0;
+  while (text[n]) n++;
+  return n;
+}
+
+u8 str_byte_at(const char* text, u64 index) { return (u8)text[index]; }
+
+bool str_equal(const char* a, const char* b) {
+  u64 i = 0;
+  for (; a[i] && a[i] == b[i]; i++) {
+  }
+  return a[i] == b[i];
+}
+
+bool str_starts_with(const char* text, const char* prefix) {
+  for (u64 i = 0; prefix[i]; i++)
+    if (text[i] != prefix[i]) return false;
+  return true;
+}
+
+i64 str_find(const char* text, const char* needle) {
+  for (u64 i = 0;; i++) {
+    if (str_starts_with(text + i, needle)) return (i64)i;
+    if (!text[i]) return -1;
+  }
+}
+
+u64 str_copy_bounded(char* dst, const char* src, u64 cap) {
+  if (cap == 0) return 0;
+  u64 n = 0;
+  if (src)
+    while (src[n] && n + 1 < cap) {
+      dst[n] = src[n];
+      n++;
+    }
+  dst[n] = 0;
+  return n;
+}
+
+u64 text_list_index(const char* list, u64 len, const char* word) {
+  u64 wlen = str_len(word);
+  u64 line = 0, start = 0;
+  for (u64 i = 0; i <= len; i++) {
+    if (i == len || list[i] == '\n') {
+      if (i - start == wlen) {
+        bool same = true;
+        for (u64 k = 0; k < wlen && same; k++) same = list[start + k] == word[k];
+        if (same) return line;
+      }
+      line++;
+      start = i + 1;
+    }
+  }
+  return 0xFFFFFFFFu;
+}
+
+u64 text_append(char* buf, u64 pos, const char* text) {
+  u64 i = 0;
+  for (; text[i]; i++) buf[pos + i] = text[i];
+  buf[pos + i] = 0;
+  return pos + i;
+}
+
+u64 text_parse_decimal(const char* text) {
+  u64 v = 0;
+  for (u64 i = 0; text[i] >= '0' && text[i] <= '9'; i++) v = v * 10 + (u64)(text[i] - '0');
+  return v;
+}
+
+u64 str_to_uint(const char* text) {
+  constexpr u64 LIMIT = 1000000000000000000ull;
+  u64 v = 0;
+  for (u64 i = 0; text[i] >= '0' && text[i] <= '9'; i++)
+    if (v < LIMIT) v = v * 10 + (u64)(text[i] - '0');
+  return v;
+}
+
+u64 text_append_decimal(char* buf, u64 pos, u64 value) {
+  char digits[20];
+  u64 n = 0;
+  do {
+    digits[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n) buf[pos++] = digits[--n];
+  buf[pos] = 0;
+  return pos;
+}
+
+u64 text_append_two_digits(char* buf, u64 pos, u64 value) {
+  buf[pos] = (char)('0' + (value / 10) % 10);
+  buf[pos + 1] = (char)('0' + value % 10);
+  buf[pos + 2] = 0;
+  return pos + 2;
+}
+
+u64 text_append_ipv4(char* buf, u64 pos, u32 address) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    pos = text_append_decimal(buf, pos, (address >> shift) & 0xFF);
+    if (shift) pos = text_append(buf, pos, ".");
+  }
+  return pos;
+}
+
+u64 text_append_decimal_comma(char* buf, u64 pos, u64 whole, u64 fraction) {
+  pos = text_append_decimal(buf, pos, whole);
+  pos = text_append(buf, pos, ",");
+  return text_append_decimal(buf, pos, fraction);
+}
+
+u64 text_append_bytes_bounded(char* buf, u64 pos, u64 cap, const void* bytes, u64 count) {
+  if (pos >= cap) return pos;  // no room even for the NUL
+  const char* src = (const char*)bytes;
+  for (u64 i = 0; i < count && pos + 1 < cap; i++) buf[pos++] = src[i];
+  buf[pos] = 0;
+  return pos;
+}
+
+u64 text_append_bounded(char* buf, u64 pos, u64 cap, const char* text) {
+  if (pos >= cap) return pos;
+  for (u64 i = 0; text[i] && pos + 1 < cap; i++) buf[pos++] = text[i];
+  buf[pos] = 0;
+  return pos;
+}
+
+u64 text_append_char_bounded(char* buf, u64 pos, u64 cap, u8 byte) {
+  if (pos + 1 >= cap) return pos;
+  buf[pos] = (char)byte;
+  buf[pos + 1] = 0;
+  return pos + 1;
+}
+
+u64 text_append_int_bounded(char* buf, u64 pos, u64 cap, i64 value) {
+  char scratch[24];
+  u64 n = 0;
+  u64 mag = (u64)value;
+  if (value < 0) {
+    scratch[n++] = '-';
+    mag = 0 - mag;
+  }
+  n = text_append_decimal(scratch, n, mag);
+  return text_append_bytes_bounded(buf, pos, cap, scratch, n);
+}
+
+u64 status_line_set(char* line, const char* key, const char* detail) {
+  u64 n = text_append_bounded(line, 0, STATUS_LINE_CAP, msg_text(key));
+  if (detail) {
+    n = text_append_char_bounded(line, n, STATUS_LINE_CAP, ' ');
+    n = text_append_bounded(line, n, STATUS_LINE_CAP, detail);
+  }
+  return n;
+}

@@ -1,0 +1,37 @@
+#include "lib/base/trace.h"
+
+#include "lib/base/print.h"
+#include "lib/base/sys.h"
+#include "lib/base/text.h"
+
+bool trace_on = false;
+u64 trace_start_page = 0;
+
+void trace_init(const ArgVector* args) {
+  i64 fd = sys_open("/etc/uitrace", O_RDONLY_ | O_CLOEXEC_);
+  if (!sys_failed(fd)) {
+    sys_close(fd);
+    trace_on = true;
+  }
+  for (u64 i = 1; i < args->count; i++) {
+    const char* a = args->args[i];
+    if (!a) continue;
+    if (str_equal(a, "debug")) trace_on = true;
+    if (str_starts_with(a, "page=")) {
+      u64 page = str_to_uint(a + 5);
+      if (page < TRACE_PAGE_LIMIT) trace_start_page = page;
+    }
+  }
+}
+
+void trace_text(const char* text) {
+  if (trace_on) print_str(text);
+}
+
+void trace_number(i64 value) {
+  if (trace_on) print_int(value);
+}
+
+void trace_newline() {
+  if (trace_on) print_newline();
+}

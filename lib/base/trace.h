@@ -1,0 +1,14 @@
+// The UI-trace switch and its printers, read by the automated UI tester.
+#pragma once
+#include "lib/base/args.h"
+#include "lib/base/types.h"
+
+constexpr u64 TRACE_PAGE_LIMIT = 19;  // start pages 0..18 are the built-in pages
+
+extern bool trace_on;
+extern u64 trace_start_page;
+
+void trace_init(const ArgVector* args);
+void trace_text(const char* text);
+void trace_number(i64 value);
+void trace_newline();

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program, assembles the default root in build/root and runs
+# settings on it; arguments go to the program (for example: debug page=3).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh"
+build=$here/build/run
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVRA_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target settings
+root=${IVRA_ROOT:-$here/build/root}
+[ -d "$root/etc" ] || bash "$here/scripts/make_root.sh" "$root" "$build"
+IVRA_ROOT=$root exec "$build/settings" "$@"

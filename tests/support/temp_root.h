@@ -1,0 +1,40 @@
+// A fresh root folder per test, set as the host layer's root.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TempRoot {
+  std::string path;
+
+  TempRoot();
+  ~TempRoot();
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+
+  // A Linux path of a path inside the root.
+  std::string host_path(const std::string& rel) const;
+  // Writes a file (making its folders); rel is absolute inside the root.
+  void write(const std::string& rel, const std::string& content) const;
+  std::string read(const std::string& rel) const;
+  bool exists(const std::string& rel) const;
+  void mkdir(const std::string& rel) const;
+  void remove(const std::string& rel) const;
+  // Copies the repository's default root (and the fonts) into this one.
+  void populate_default() const;
+  // Appends lines to host/host.conf and reloads the host configuration.
+  void host_conf(const std::string& lines) const;
+};
+
+// Runs a program with IVRA_ROOT set to the root; its exit status and what it
+// wrote to standard output.
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& root,
+                      const std::string& stdin_text = "");
+
+// Paths of the build.
+std::string settings_binary();
+std::string source_dir();
