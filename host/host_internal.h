@@ -14,3 +14,5 @@ int64_t host_net_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t 
 int64_t host_port_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
 int64_t host_system_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
 int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
+// socket, sendto and recvfrom: only ICMP echo, answered by the emulated gateway.
+int64_t host_icmp_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);

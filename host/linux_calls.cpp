@@ -145,6 +145,11 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
       return path_chown(path, b, c, true);
     case SYS_lchown:
       return path_chown(path, b, c, false);
+    // ICMP datagram sockets: answered by the emulated network (host/icmp.cpp).
+    case SYS_socket:
+    case SYS_sendto:
+    case SYS_recvfrom:
+      return host_icmp_call(nr, a, b, c, d, e, f);
     default:
       // Sockets and everything else the host does not emulate: no packet
       // and no call leaves through here.
