@@ -242,6 +242,14 @@ TEST_F(ShadowFixture, UnreadableFileIsNeverReplaced) {
   expect_no_side_files();
 }
 
+TEST_F(ShadowFixture, SideFileThatCannotBeMadeChangesNothing) {
+  root.write("/etc/shadow", "a:x\n");
+  root.mkdir("/etc/shadow.neu");
+  EXPECT_FALSE(shadow_set_entry("ada", HASH));
+  EXPECT_EQ(root.read("/etc/shadow"), "a:x\n");
+  EXPECT_FALSE(root.exists("/etc/shadow.alt"));
+}
+
 TEST_F(ShadowFixture, StaleSideFileIsNotFollowed) {
   root.write("/etc/shadow", "a:x\n");
   root.write("/victim", "keep");
