@@ -1,5 +1,7 @@
 #include "lib/auth/bytes.h"
 
+#include <cstring>
+
 void hex_encode(const void* bytes, u64 n, char* out) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   const u8* p = (const u8*)bytes;
@@ -23,6 +25,7 @@ bool equal_const_time(const void* a, const void* b, u64 n) {
 }
 
 void bytes_wipe(void* p, u64 n) {
-  volatile u8* v = (volatile u8*)p;
-  for (u64 i = 0; i < n; i++) v[i] = 0;
+  memset(p, 0, n);
+  // The memory counts as read afterwards, so the stores are kept.
+  asm volatile("" : : "r"(p) : "memory");
 }
