@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "lib/auth/bytes.h"
@@ -29,6 +28,18 @@ std::string upper_digits(std::string s) {
   return s;
 }
 
+// "$ivra1$<rounds>$" then 16 and 64 lowercase hex digits separated by "$".
+bool well_formed(const std::string& h, const std::string& rounds) {
+  std::string head = "$ivra1$" + rounds + "$";
+  if (h.compare(0, head.size(), head) != 0 || h.size() != head.size() + 16 + 1 + 64) return false;
+  for (size_t i = head.size(); i < h.size(); i++) {
+    bool sep = i == head.size() + 16;
+    bool hex = (h[i] >= '0' && h[i] <= '9') || (h[i] >= 'a' && h[i] <= 'f');
+    if (sep ? h[i] != '$' : !hex) return false;
+  }
+  return true;
+}
+
 struct PasswordHashFixture : ::testing::Test {
   TempRoot root;
   std::string hash_of(const char* password) {
@@ -41,7 +52,7 @@ struct PasswordHashFixture : ::testing::Test {
 TEST_F(PasswordHashFixture, HashThenVerify) {
   root.write("/etc/login.conf", "kdf_runden=1000\n");
   std::string h = hash_of("correct horse");
-  EXPECT_TRUE(std::regex_match(h, std::regex(R"(\$ivra1\$1000\$[0-9a-f]{16}\$[0-9a-f]{64})"))) << h;
+  EXPECT_TRUE(well_formed(h, "1000")) << h;
   EXPECT_TRUE(password_verify(h.c_str(), "correct horse"));
   EXPECT_FALSE(password_verify(h.c_str(), "correct horsE"));
   EXPECT_FALSE(password_verify(h.c_str(), "correct horse!"));
@@ -71,7 +82,7 @@ TEST_F(PasswordHashFixture, RoundsFromLoginConf) {
     if (c.conf) root.write("/etc/login.conf", c.conf);
     else root.remove("/etc/login.conf");
     std::string h = hash_of("x");
-    EXPECT_EQ(h.substr(0, h.find('$', 7) + 1), std::string("$ivra1$") + c.rounds + "$") << (c.conf ? c.conf : "none");
+    EXPECT_TRUE(well_formed(h, c.rounds)) << (c.conf ? c.conf : "none") << " gives " << h;
   }
 }
 
