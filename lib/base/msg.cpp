@@ -229,7 +229,7 @@ MsgCounters msg_counters() { return g_cat.counters; }
 
 u64 current_uid() {
   i64 r = sys_call(KSYS_LOGIN_UID, 8);
-  if (!sys_failed(r)) return (u64)r;
+  if (!sys_failed(r) && r != 0) return (u64)r;
   return (u64)sys_call(SYS_GETEUID);
 }
 
