@@ -141,6 +141,32 @@ void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
   add(i1, d * am);
 }
 
+namespace {
+
+// One row piece whose x range [xa, xb] may reach past the raster's sides. The
+// parts beyond a side are cut off and deposited at column 0 or at the width,
+// each with the share of the height that its x range takes (x runs linearly
+// over the piece), so the visible cells receive exactly their area.
+void raster_row_piece(Raster* r, u64 j, double xa, double xb, double d, double W) {
+  bool finite = xa - xa == 0 && xb - xb == 0;
+  if (finite && (xa < 0 || xb > W) && xb > xa && xa < W && xb > 0) {
+    double k = d / (xb - xa);
+    if (xa < 0) {
+      raster_cells(r, j, 0, 0, k * (0 - xa));
+      d -= k * (0 - xa);
+      xa = 0;
+    }
+    if (xb > W) {
+      raster_cells(r, j, W, W, k * (xb - W));
+      d -= k * (xb - W);
+      xb = W;
+    }
+  }
+  raster_cells(r, j, num_clamp(xa, 0, W), num_clamp(xb, 0, W), d);
+}
+
+}  // namespace
+
 void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
   if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1) return;
@@ -181,9 +207,7 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
-    double xa = num_clamp(num_min(x, xn), 0, W);
-    double xb2 = num_clamp(num_max(x, xn), 0, W);
-    raster_cells(r, j, xa, xb2, dy * dir);
+    raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
     x = xn;
   }
 }
