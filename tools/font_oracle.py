@@ -6,7 +6,8 @@ fontTools reads them, into a C++ table for the font tests.
 
 For each face: header values; glyph ids of a table of code points through its
 format 4 (3,1) and format 12 (3,10) cmap subtables; advances and glyf bounds
-of a set of glyphs; kern-table and GPOS kern values of letter pairs. The GPOS
+of a set of glyphs; kern-table and GPOS kern values of letter pairs; the
+filled area of some glyph outlines. The GPOS
 values follow the OpenType pair-adjustment rules over fontTools' parsed
 tables: the kern feature's lookups (at most 16 distinct, ascending), each
 lookup's first pair subtable that covers the pair, the first glyph's
@@ -16,6 +17,8 @@ import struct
 import sys
 
 import fontTools
+from fontTools.pens.areaPen import AreaPen
+from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTFont
 
 DIR = "/usr/share/fonts/truetype/dejavu/"
@@ -31,6 +34,9 @@ FIXED_CODE_POINTS = (
      0xF8FF, 0xFB01, 0xFE0E, 0xFE0F, 0xFEFF, 0xFFFC, 0xFFFD, 0xFFFF, 0x10000, 0x1D400, 0x1D7FF, 0x1F600,
      0x1F512, 0x10FFFF])
 PAIR_TEXT = "AVTWYLPFKRvwyoeacr.,-:;'\"fjΓΔАТ"
+# Glyphs whose filled area is compared: outlines with curves, holes, many
+# points, and composites whose components do not overlap.
+AREA_TEXT = "ABOQRSagmos@&%80ÅéñÄ%ȘĳǄ"
 
 
 def table_offsets(path):
@@ -148,6 +154,35 @@ def face_block(name, filename, out):
             out.append("    {%d, %d, false, 0, 0, 0, 0}," % (i, adv))
     out.append("};")
 
+    # Areas in square font units; composites only when their components'
+    # boxes are apart, so the union of their coverage is the sum of areas.
+    glyphset = font.getGlyphSet()
+    out.append("static const OracleArea %s_AREAS[] = {" % name)
+    areas = 0
+    for ch in AREA_TEXT:
+        n = best.get(ord(ch))
+        if n is None:
+            continue
+        gl = glyf[n]
+        if gl.isComposite():
+            boxes = []
+            for comp in gl.components:
+                bp = BoundsPen(glyphset)
+                glyphset[comp.glyphName].draw(bp)
+                x, y = comp.x, comp.y
+                if bp.bounds is None or hasattr(comp, "transform"):
+                    boxes = None
+                    break
+                boxes.append((bp.bounds[0] + x, bp.bounds[1] + y, bp.bounds[2] + x, bp.bounds[3] + y))
+            if boxes is None or any(a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+                                    for i, a in enumerate(boxes) for b in boxes[i + 1:]):
+                continue
+        ap = AreaPen(glyphset)
+        glyphset[n].draw(ap)
+        out.append("    {%d, %r}," % (gid[n], abs(ap.value)))
+        areas += 1
+    out.append("};")
+
     gpos = font["GPOS"].table if "GPOS" in font else None
     lookups = kern_lookups(gpos)
     kern = {}
@@ -166,10 +201,10 @@ def face_block(name, filename, out):
     out.append("};")
     out.append("static const u32 %s_LOOKUPS[] = {%s};" % (name, ", ".join(str(i) for i in lookups) or "0"))
     out.append(('static const OracleFace %s_FACE = {"%s", %d, 0x%08X, %d, %d, %d, %d, %d, %d, %d, %d, %d, '
-                '%s_LOOKUPS, %d, %s_CMAP, %d, %s_GLYPHS, %d, %s_KERN, %d};') % (
+                '%s_LOOKUPS, %d, %s_CMAP, %d, %s_GLYPHS, %d, %s_KERN, %d, %s_AREAS, %d};') % (
         name, filename, size, head.checkSumAdjustment, head.unitsPerEm, hhea.ascent, -hhea.descent,
         hhea.lineGap, len(order), hhea.numberOfHMetrics, off4, off12, 1 if "kern" in font else 0,
-        name, len(lookups), name, len(cps), name, len(glyphs), name, len(letters) ** 2))
+        name, len(lookups), name, len(cps), name, len(glyphs), name, len(letters) ** 2, name, areas))
 
 
 def main():

@@ -259,7 +259,10 @@ def fixture_outlines(dest):
          "scaled": composite([("box", (0.5, 0, 0, 0.5), 0, 0)]),
          "stretched": composite([("box", (1.5, 0, 0, 0.5), 0, 0)]),
          "matched": composite([("box", None, 500, 0), ("box", None, ("match", 0, 0))]),
-         "pair": composite([("box", None, 0, 0), ("shifted", None, 0, 0)])}
+         "pair": composite([("box", None, 0, 0), ("shifted", None, 0, 0)]),
+         "round": [circle(500, 500, 400)],
+         "box_round": composite([("box", None, 0, 0), ("round", None, 0, 0)]),
+         "fan": composite([("box", None, 100 * (i % 8), 100 * (i // 8)) for i in range(32)])}
     # A chain of composites: nest_k reaches the box through k composite levels,
     # so drawing nest_k reaches the box at depth k.
     prev = "box"
