@@ -9,6 +9,8 @@
 // - rule L3 is not applied (neither file exercises it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,8 +31,9 @@ struct Bidi {
   ~Bidi() { char_props_free(table); }
 
   void run(const std::vector<u32>& text, u32 mode) {
-    cps = text;
+    if (&text != &cps) cps = text;
     u64 n = cps.size();
+    // One spare byte past each array shows a write beyond the count.
     classes.assign(n + 1, 0xEE);
     resolved.assign(n + 1, 0xEE);
     levels.assign(n + 1, 0xEE);
@@ -176,41 +179,20 @@ std::vector<std::string> tokens(const std::string& s) {
   std::vector<std::string> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
+    while (i < s.size() && isspace((unsigned char)s[i])) i++;
     size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') j++;
+    while (j < s.size() && !isspace((unsigned char)s[j])) j++;
     if (j > i) out.push_back(s.substr(i, j - i));
     i = j;
   }
   return out;
 }
 
-// A code point of each class, none of them a bracket.
-u32 sample_of(const std::string& cls) {
-  static const std::pair<const char*, u32> samples[] = {
-      {"L", 'a'},      {"R", 0x05D0},   {"AL", 0x0627},  {"EN", '1'},      {"ES", '+'},     {"ET", '$'},
-      {"AN", 0x0660},  {"CS", ','},     {"NSM", 0x0300}, {"BN", 0x00AD},   {"B", 0x2029},   {"S", 0x09},
-      {"WS", ' '},     {"ON", '!'},     {"LRE", 0x202A}, {"LRO", 0x202D},  {"RLE", 0x202B}, {"RLO", 0x202E},
-      {"PDF", 0x202C}, {"LRI", 0x2066}, {"RLI", 0x2067}, {"FSI", 0x2068},  {"PDI", 0x2069}};
-  for (auto& s : samples)
-    if (cls == s.first) return s.second;
-  return 0xFFFFFFFF;
-}
-
-// Compares levels (ignoring removed characters) and the visual order of the
-// characters that are not removed.
-bool matches(const Bidi& b, const std::vector<std::string>& want_levels, const std::vector<int>& want_order) {
-  u64 n = b.cps.size();
-  if (want_levels.size() != n) return false;
-  for (u64 i = 0; i < n; i++) {
-    if (want_levels[i] == "x") continue;
-    if (bidi_is_removed(b.classes[i])) return false;
-    if (atoi(want_levels[i].c_str()) != b.line[i]) return false;
-  }
-  std::vector<int> got;
-  for (u64 v = 0; v < n; v++)
-    if (!bidi_is_removed(b.classes[b.order[v]])) got.push_back((int)b.order[v]);
-  return got == want_order;
+// Levels as numbers, -1 for "x".
+std::vector<int> parse_levels(const std::string& s) {
+  std::vector<int> out;
+  for (auto& t : tokens(s)) out.push_back(t == "x" ? -1 : atoi(t.c_str()));
+  return out;
 }
 
 std::vector<int> parse_order(const std::string& s) {
@@ -219,38 +201,76 @@ std::vector<int> parse_order(const std::string& s) {
   return out;
 }
 
+// A code point of each class, none of them a bracket.
+u32 sample_of(const char* cls, size_t len) {
+  static const std::pair<const char*, u32> samples[] = {
+      {"L", 'a'},      {"R", 0x05D0},   {"AL", 0x0627},  {"EN", '1'},      {"ES", '+'},     {"ET", '$'},
+      {"AN", 0x0660},  {"CS", ','},     {"NSM", 0x0300}, {"BN", 0x00AD},   {"B", 0x2029},   {"S", 0x09},
+      {"WS", ' '},     {"ON", '!'},     {"LRE", 0x202A}, {"LRO", 0x202D},  {"RLE", 0x202B}, {"RLO", 0x202E},
+      {"PDF", 0x202C}, {"LRI", 0x2066}, {"RLI", 0x2067}, {"FSI", 0x2068},  {"PDI", 0x2069}};
+  for (auto& s : samples)
+    if (strlen(s.first) == len && memcmp(s.first, cls, len) == 0) return s.second;
+  return 0xFFFFFFFF;
+}
+
+// Compares levels (ignoring removed characters, "x" in the files) and the
+// visual order of the characters that are not removed.
+bool matches(const Bidi& b, const std::vector<int>& want_levels, const std::vector<int>& want_order) {
+  u64 n = b.cps.size();
+  if (want_levels.size() != n) return false;
+  for (u64 i = 0; i < n; i++) {
+    if (want_levels[i] < 0) continue;
+    if (bidi_is_removed(b.classes[i]) || want_levels[i] != b.line[i]) return false;
+  }
+  size_t k = 0;
+  for (u64 v = 0; v < n; v++) {
+    u32 i = b.order[v];
+    if (bidi_is_removed(b.classes[i])) continue;
+    if (k >= want_order.size() || want_order[k++] != (int)i) return false;
+  }
+  return k == want_order.size();
+}
+
 TEST(BidiConformance, BidiTest) {
   FILE* f = fopen("/usr/share/unicode/BidiTest.txt", "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   Bidi b;
-  std::vector<std::string> levels;
-  std::vector<int> order;
+  std::vector<int> levels, order;
   char buf[4096];
   u64 cases = 0, failures = 0;
   while (fgets(buf, sizeof buf, f)) {
-    std::string line = buf;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("@Levels:", 0) == 0) {
-      levels = tokens(line.substr(8));
+    if (buf[0] == '#' || buf[0] == '\n' || buf[0] == '\r') continue;
+    if (strncmp(buf, "@Levels:", 8) == 0) {
+      levels = parse_levels(buf + 8);
       continue;
     }
-    if (line.rfind("@Reorder:", 0) == 0) {
-      order = parse_order(line.substr(9));
+    if (strncmp(buf, "@Reorder:", 9) == 0) {
+      order = parse_order(buf + 9);
       continue;
     }
-    if (line[0] == '@') continue;
-    size_t semi = line.find(';');
-    std::vector<u32> text;
-    for (auto& t : tokens(line.substr(0, semi))) text.push_back(sample_of(t));
-    int bits = (int)strtol(line.substr(semi + 1).c_str(), nullptr, 16);
+    if (buf[0] == '@') continue;
+    char* semi = strchr(buf, ';');
+    if (!semi) continue;
+    b.cps.clear();
+    for (char* p = buf; p < semi;) {
+      while (p < semi && (*p == ' ' || *p == '\t')) p++;
+      char* q = p;
+      while (q < semi && *q != ' ' && *q != '\t') q++;
+      if (q > p) b.cps.push_back(sample_of(p, q - p));
+      p = q;
+    }
+    int bits = (int)strtol(semi + 1, nullptr, 16);
     const std::pair<int, u32> modes[] = {{1, BIDI_DIR_AUTO}, {2, BIDI_DIR_LTR}, {4, BIDI_DIR_RTL}};
     for (auto [bit, mode] : modes) {
       if (!(bits & bit)) continue;
       cases++;
-      b.run(text, mode);
-      if (!matches(b, levels, order)) {
-        if (failures++ < 10) ADD_FAILURE() << "BidiTest: " << line << " (mode " << mode << ")";
+      b.run(b.cps, mode);
+      // Without R, AL, AN, RLE, RLO or RLI an automatic or LTR paragraph
+      // shows in logical order, so the text path may skip the algorithm.
+      bool skip_ok = bidi_needs_reorder(b.table, b.cps.data(), b.cps.size(), mode) ||
+                     std::is_sorted(order.begin(), order.end());
+      if (!matches(b, levels, order) || !skip_ok) {
+        if (failures++ < 10) ADD_FAILURE() << "BidiTest: " << buf << " (mode " << mode << ")";
       }
     }
   }
@@ -286,7 +306,7 @@ TEST(BidiConformance, BidiCharacterTest) {
     u32 mode = dir == 0 ? BIDI_DIR_LTR : dir == 1 ? BIDI_DIR_RTL : BIDI_DIR_AUTO;
     cases++;
     b.run(text, mode);
-    bool ok = b.paragraph == atoi(fields[2].c_str()) && matches(b, tokens(fields[3]), parse_order(fields[4]));
+    bool ok = b.paragraph == atoi(fields[2].c_str()) && matches(b, parse_levels(fields[3]), parse_order(fields[4]));
     if (!ok && failures++ < 10) ADD_FAILURE() << "BidiCharacterTest: " << line;
   }
   fclose(f);
