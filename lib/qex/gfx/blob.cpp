@@ -18,6 +18,17 @@ constexpr double SQRT2 = 1.4142135623730951;
 
 inline double root(double v) { return std::sqrt(v); }
 
+// A lower bound of box i's distance without the square root: the exact
+// distance is this plus the length of the outside part, less its larger leg.
+// A box whose bound lies at least k beyond the running distance can change
+// neither the smooth minimum nor the running normal, so it is passed over.
+inline double distance_bound(const BlobScene* s, u64 i, double px, double py) {
+  double r = s->radius[i];
+  double qx = (px < s->centre_x[i] ? s->centre_x[i] - px : px - s->centre_x[i]) - s->half_w[i] + r;
+  double qy = (py < s->centre_y[i] ? s->centre_y[i] - py : py - s->centre_y[i]) - s->half_h[i] + r;
+  return (qx > qy ? qx : qy) - r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building a scene
@@ -126,6 +137,7 @@ double blob_smin_cubic(double d1, double d2, double k) {
 double blob_field(const BlobScene* s, double px, double py, double k) {
   double f = 0;
   for (u64 i = 0; i < s->count; i++) {
+    if (distance_bound(s, i, px, py) >= k) continue;
     double d = blob_shape_distance(s, i, px, py);
     if (d < k) {
       double u = 1 - d / k;
@@ -150,6 +162,7 @@ double blob_distance(BlobScene* s, double px, double py) {
     double nx, ny;
     double d = blob_shape_distance_normal(s, 0, px, py, &nx, &ny);
     for (u64 i = 1; i < s->count; i++) {
+      if (distance_bound(s, i, px, py) >= d + k) continue;
       double mx, my;
       double di = blob_shape_distance_normal(s, i, px, py, &mx, &my);
       double h = blob_abs(d - di);
@@ -169,7 +182,9 @@ double blob_distance(BlobScene* s, double px, double py) {
     return d;
   }
   double d = blob_shape_distance(s, 0, px, py);
+  double reach = k > 0 ? k : 0;
   for (u64 i = 1; i < s->count; i++) {
+    if (distance_bound(s, i, px, py) >= d + reach) continue;
     double di = blob_shape_distance(s, i, px, py);
     if (!(k > 0) || s->mode == BLOB_METABALL)
       d = d < di ? d : di;
