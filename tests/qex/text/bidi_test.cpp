@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "lib/qex/text/bidi.h"
 
 namespace {
+
+// Folder of the Unicode data files: Debian's unicode-data, or IVRA_UCD_DIR to
+// run the conformance files of another Unicode version.
+std::string ucd_file(const char* name) {
+  const char* dir = getenv("IVRA_UCD_DIR");
+  return std::string(dir && *dir ? dir : "/usr/share/unicode") + "/" + name;
+}
 
 struct Bidi {
   CharPropsTable* table = char_props_create();
@@ -232,7 +240,7 @@ bool matches(const Bidi& b, const std::vector<int>& want_levels, const std::vect
 }
 
 TEST(BidiConformance, BidiTest) {
-  FILE* f = fopen("/usr/share/unicode/BidiTest.txt", "r");
+  FILE* f = fopen(ucd_file("BidiTest.txt").c_str(), "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   Bidi b;
   std::vector<int> levels, order;
@@ -282,7 +290,7 @@ TEST(BidiConformance, BidiTest) {
 }
 
 TEST(BidiConformance, BidiCharacterTest) {
-  FILE* f = fopen("/usr/share/unicode/BidiCharacterTest.txt", "r");
+  FILE* f = fopen(ucd_file("BidiCharacterTest.txt").c_str(), "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   Bidi b;
   char buf[4096];
