@@ -175,6 +175,15 @@ TEST(Bidi, CanonicalBrackets) {
   EXPECT_EQ(b.line_levels(), (std::vector<int>{2, 2, 2, 1, 1}));
 }
 
+// A line end past the text is cut back to the text's end.
+TEST(Bidi, LineBeyondText) {
+  Bidi b;
+  b.run({ALEF_HE, 'a'}, BIDI_DIR_AUTO);
+  std::vector<u8> out(4, 0xEE);
+  bidi_line_levels(&b.ctx, 0, 4, out.data());
+  EXPECT_EQ(out, (std::vector<u8>{1, 2, 0xEE, 0xEE}));
+}
+
 TEST(Bidi, WorkSize) {
   EXPECT_EQ(bidi_work_size(4096), 103288u);
   EXPECT_EQ(bidi_work_size(0), 888u);

@@ -119,6 +119,9 @@ TEST_F(LineBreak, StrictDecoding) {
     EXPECT_EQ(linebreak_utf8_decode((const u8*)c.bytes.data(), c.bytes.size(), 0, &n), c.cp);
     EXPECT_EQ(n, c.len);
   }
+  u64 n = 99;
+  EXPECT_EQ(linebreak_utf8_decode((const u8*)"a", 1, 1, &n), 0xFFFDu);  // at the end: nothing read
+  EXPECT_EQ(n, 1u);
 }
 
 TEST_F(LineBreak, StatedCases) {
