@@ -2,12 +2,15 @@
 // paragraph, character data lookups, and line-break opportunities.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lib/qex/text/bidi.h"
 #include "lib/qex/text/chardata.h"
 #include "lib/qex/text/linebreak.h"
+#include "lib/qex/text/shape_arabic.h"
 
 namespace {
 
@@ -88,5 +91,46 @@ void BM_LineBreakLookup(benchmark::State& state) {
   state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 BENCHMARK(BM_LineBreakLookup);
+
+// A 500-word Arabic text shaped with DejaVu Sans, through its GSUB lookups
+// (arg 1) or the presentation forms (arg 0).
+void BM_ArabicShape(benchmark::State& state) {
+  std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  std::vector<u8> font((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  FontFace face;
+  font_face_init(&face);
+  if (!font_face_parse(&face, font.data(), font.size())) {
+    state.SkipWithError("DejaVu Sans not found");
+    return;
+  }
+  ShapePlan plan;
+  shape_plan_init(&plan);
+  shape_plan_build(&face, &plan);
+  CharPropsTable* table = char_props_create();
+  const std::vector<std::vector<u32>> words = {
+      {0x0627, 0x0644, 0x0633, 0x0644, 0x0627, 0x0645}, {0x0639, 0x0644, 0x064A, 0x0643, 0x0645},
+      {0x0645, 0x062D, 0x0645, 0x062F}, {0x0643, 0x062A, 0x0627, 0x0628}, {0x0628, 0x0650, 0x0644, 0x0627},
+      {0x0641, 0x064A}, {0x0627, 0x0644, 0x0639, 0x0631, 0x0628, 0x064A, 0x0629}, {0x0645, 0x0631, 0x062D, 0x0628, 0x0627},
+  };
+  std::vector<u32> text;
+  for (int w = 0; w < 500; w++) {
+    for (u32 cp : words[w % words.size()]) text.push_back(cp);
+    text.push_back(' ');
+  }
+  u64 n = text.size();
+  std::vector<u8> classes(n), levels(n, 1), skip(n), forms(n);
+  std::vector<u32> glyphs(n);
+  for (u64 i = 0; i < n; i++) classes[i] = char_bidi_class(table, text[i]);
+  u32 components[SHAPE_LIGATURE_COMPONENTS];
+  u64 missing = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(arabic_shape(table, &face, &plan, state.range(0) != 0, text.data(), classes.data(),
+                                          levels.data(), n, glyphs.data(), skip.data(), forms.data(), components,
+                                          &missing));
+  }
+  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)n);
+  char_props_free(table);
+}
+BENCHMARK(BM_ArabicShape)->Arg(1)->Arg(0);
 
 }  // namespace

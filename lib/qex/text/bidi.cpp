@@ -51,6 +51,9 @@ struct Work {
   u32 seq(u64 k) const { return get(sequence_at(), k); }
 };
 
+static_assert(BIDI_STACK_ENTRIES * 3 <= BIDI_STACK_BYTES);
+static_assert(BIDI_OPENER_ENTRIES * 8 == BIDI_OPENER_BYTES);
+
 enum Override : u8 { OVERRIDE_NEUTRAL = 0, OVERRIDE_LTR = 1, OVERRIDE_RTL = 2 };
 
 }  // namespace
@@ -530,6 +533,8 @@ void resolve_sequence(const BidiContext* ctx, const Work& w, u64 m, u64 a, u64 e
 // -------------------------------------------------------------------- Lines
 
 void bidi_line_levels(const BidiContext* ctx, u64 start, u64 end, u8* out) {
+  if (end > ctx->count) end = ctx->count;
+  if (start > end) start = end;
   for (u64 i = start; i < end; i++) out[i - start] = ctx->levels[i];
   bool trailing = true;
   for (u64 i = end; i-- > start;) {

@@ -67,6 +67,7 @@ bool linebreak_is_hangul(u8 c) { return c == LB_JL || c == LB_JT || c == LB_JV |
 
 u32 linebreak_utf8_decode(const u8* text, u64 length, u64 position, u64* out_length) {
   *out_length = 1;
+  if (position >= length) return REPLACEMENT;
   u8 b = text[position];
   if (b < 0x80) return b;
   u32 count, value, smallest;

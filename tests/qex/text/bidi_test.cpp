@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "lib/qex/text/bidi.h"
 
 namespace {
+
+// Folder of the Unicode data files: Debian's unicode-data, or IVRA_UCD_DIR to
+// run the conformance files of another Unicode version.
+std::string ucd_file(const char* name) {
+  const char* dir = getenv("IVRA_UCD_DIR");
+  return std::string(dir && *dir ? dir : "/usr/share/unicode") + "/" + name;
+}
 
 struct Bidi {
   CharPropsTable* table = char_props_create();
@@ -167,6 +175,15 @@ TEST(Bidi, CanonicalBrackets) {
   EXPECT_EQ(b.line_levels(), (std::vector<int>{2, 2, 2, 1, 1}));
 }
 
+// A line end past the text is cut back to the text's end.
+TEST(Bidi, LineBeyondText) {
+  Bidi b;
+  b.run({ALEF_HE, 'a'}, BIDI_DIR_AUTO);
+  std::vector<u8> out(4, 0xEE);
+  bidi_line_levels(&b.ctx, 0, 4, out.data());
+  EXPECT_EQ(out, (std::vector<u8>{1, 2, 0xEE, 0xEE}));
+}
+
 TEST(Bidi, WorkSize) {
   EXPECT_EQ(bidi_work_size(4096), 103288u);
   EXPECT_EQ(bidi_work_size(0), 888u);
@@ -232,7 +249,7 @@ bool matches(const Bidi& b, const std::vector<int>& want_levels, const std::vect
 }
 
 TEST(BidiConformance, BidiTest) {
-  FILE* f = fopen("/usr/share/unicode/BidiTest.txt", "r");
+  FILE* f = fopen(ucd_file("BidiTest.txt").c_str(), "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   Bidi b;
   std::vector<int> levels, order;
@@ -282,7 +299,7 @@ TEST(BidiConformance, BidiTest) {
 }
 
 TEST(BidiConformance, BidiCharacterTest) {
-  FILE* f = fopen("/usr/share/unicode/BidiCharacterTest.txt", "r");
+  FILE* f = fopen(ucd_file("BidiCharacterTest.txt").c_str(), "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   Bidi b;
   char buf[4096];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -11,6 +12,13 @@
 #include "lib/qex/text/linebreak.h"
 
 namespace {
+
+// Folder of the Unicode data files: Debian's unicode-data, or IVRA_UCD_DIR to
+// run the conformance files of another Unicode version.
+std::string ucd_file(const char* name) {
+  const char* dir = getenv("IVRA_UCD_DIR");
+  return std::string(dir && *dir ? dir : "/usr/share/unicode") + "/" + name;
+}
 
 class LineBreak : public ::testing::Test {
  protected:
@@ -111,6 +119,9 @@ TEST_F(LineBreak, StrictDecoding) {
     EXPECT_EQ(linebreak_utf8_decode((const u8*)c.bytes.data(), c.bytes.size(), 0, &n), c.cp);
     EXPECT_EQ(n, c.len);
   }
+  u64 n = 99;
+  EXPECT_EQ(linebreak_utf8_decode((const u8*)"a", 1, 1, &n), 0xFFFDu);  // at the end: nothing read
+  EXPECT_EQ(n, 1u);
 }
 
 TEST_F(LineBreak, StatedCases) {
@@ -177,7 +188,7 @@ struct Boundary {
 };
 
 TEST_F(LineBreak, Conformance) {
-  FILE* f = fopen("/usr/share/unicode/auxiliary/LineBreakTest.txt", "r");
+  FILE* f = fopen(ucd_file("auxiliary/LineBreakTest.txt").c_str(), "r");
   ASSERT_NE(f, nullptr) << "unicode-data is not installed";
   char buf[8192];
   u64 cases = 0, failed_cases = 0;
@@ -186,7 +197,7 @@ TEST_F(LineBreak, Conformance) {
     std::string line = buf;
     if (line.empty() || line[0] == '#' || line[0] == '\n') continue;
     size_t hash = line.find('#');
-    std::string body = line.substr(0, hash), comment = line.substr(hash + 1);
+    std::string body = line.substr(0, hash), comment = hash == std::string::npos ? "" : line.substr(hash + 1);
     std::vector<u32> cps;
     std::vector<Boundary> want;
     for (size_t i = 0; i < body.size();) {
@@ -207,7 +218,8 @@ TEST_F(LineBreak, Conformance) {
     }
     size_t r = 0;
     for (Boundary& b : want) {
-      size_t open = comment.find('[', r), close = comment.find(']', open);
+      size_t open = comment.find('[', r), close = open == std::string::npos ? open : comment.find(']', open);
+      if (close == std::string::npos) break;
       b.rule = comment.substr(open + 1, close - open - 1);
       r = close;
     }
