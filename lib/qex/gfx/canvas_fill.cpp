@@ -64,8 +64,7 @@ inline void store_words(u32* px, u64 n, u32 word) {
       n--;
     }
     u64 pair = (u64)word << 32 | word;
-    u64* q = (u64*)px;
-    for (u64 i = 0; i < n / 2; i++) q[i] = pair;
+    for (u64 i = 0; i < n / 2; i++) std::memcpy(px + 2 * i, &pair, 8);  // one aligned store
     px += n & ~(u64)1;
     n &= 1;
   }
