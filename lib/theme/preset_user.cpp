@@ -67,11 +67,14 @@ u64 passwd_gid_of(u64 uid) {
   return gid;
 }
 
-UserIds user_ids() {
-  UserIds u;
-  u.uid = current_uid();
-  u.gid = passwd_gid_of(u.uid);
-  return u;
+// The user the kernel names as logged in. When it names none, no one is
+// known: the program's own (privileged) id must not stand in for a user.
+bool user_ids(UserIds* u) {
+  i64 r = sys_call(KSYS_LOGIN_UID, 8);
+  if (sys_failed(r) || r < 0) return false;
+  u->uid = (u64)r;
+  u->gid = passwd_gid_of(u->uid);
+  return true;
 }
 
 // ----------------------------------------------------------------- [checks]
@@ -122,7 +125,8 @@ void parent_of(const char* path, char out[PRESET_PATH_CAP]) {
 u64 preset_file_read_user(const char* path) {
   g_preset_text[0] = 0;
   if (!path_usable(path)) return 0;
-  UserIds u = user_ids();
+  UserIds u;
+  if (!user_ids(&u)) return 0;
   SysStat link;
   if (sys_failed(file_lstat(path, &link)) || (link.mode & S_IFMT_) != S_IFREG_) return 0;
   if (link.size <= 0 || (u64)link.size >= PRESET_TEXT_CAP) return 0;
@@ -156,21 +160,24 @@ u64 preset_file_read_user(const char* path) {
 
 bool preset_file_write_user(const char* path, u64 length) {
   if (!path_usable(path) || length >= PRESET_TEXT_CAP) return false;
-  UserIds u = user_ids();
+  UserIds u;
+  if (!user_ids(&u)) return false;
   if (!folders_searchable(path, u)) return false;
+  // The file and its side file are made in the folder: the user must be
+  // allowed to write there.
+  char parent[PRESET_PATH_CAP];
+  parent_of(path, parent);
+  SysStat dir;
+  if (sys_failed(file_stat(parent, &dir)) || (dir.mode & S_IFMT_) != S_IFDIR_) return false;
+  if (!user_may(dir, u, MAY_WRITE | MAY_SEARCH)) return false;
   SysStat st;
   i64 r = file_lstat(path, &st);
   bool existed = !sys_failed(r);
   if (existed) {
     // Only a regular file the user owns is replaced.
     if ((st.mode & S_IFMT_) != S_IFREG_ || (u.uid != 0 && st.uid != u.uid)) return false;
-  } else {
-    if (r != -2) return false;  // anything but "no such file" refuses
-    char parent[PRESET_PATH_CAP];
-    parent_of(path, parent);
-    SysStat dir;
-    if (sys_failed(file_stat(parent, &dir)) || (dir.mode & S_IFMT_) != S_IFDIR_) return false;
-    if (!user_may(dir, u, MAY_WRITE | MAY_SEARCH)) return false;
+  } else if (r != -2) {
+    return false;  // anything but "no such file" refuses
   }
   if (write_file(path, g_preset_text, length) != 1) return false;
   // A new file belongs to the user, like one the user had made.
@@ -218,7 +225,8 @@ const char* presets_user_dir() {
 
 bool presets_user_dir_ready() {
   presets_user_dir();
-  if (!g_user_dir_known) return false;
+  UserIds u;
+  if (!g_user_dir_known || !user_ids(&u)) return false;
   // "/users/<name>", "/users/<name>/config" and the folder itself must be real
   // folders: a symbolic link there would send writes elsewhere.
   char path[PRESET_PATH_CAP];
@@ -235,7 +243,6 @@ bool presets_user_dir_ready() {
     bool last = i == n;
     if (sys_failed(r)) {
       if (!last || r != -2) return false;
-      UserIds u = user_ids();
       if (sys_failed(dir_make(path, 0755))) return false;
       sys_call(SYS_LCHOWN, (u64)path, u.uid, u.gid == NO_GID ? ~0ull : u.gid);
     } else if ((st.mode & S_IFMT_) != S_IFDIR_) {

@@ -126,14 +126,16 @@ bool preset_id_valid(const char* id);
 // the text buffer; 0 when it cannot be opened or read or is empty.
 u64 preset_file_read(const char* path);
 // The same for a file the user names or owns: refused (0) unless it is a
-// regular file of at most 4095 bytes that the logged-in user could read.
+// regular file of at most 4095 bytes that the logged-in user could read by
+// its owner and mode, in folders the user may search.
 u64 preset_file_read_user(const char* path);
 // Replaces the file whole (a new file renamed over it) with the first length
 // bytes of the text buffer; true when all were written.
 bool preset_file_write(const char* path, u64 length);
-// The same into a place the user chooses or owns: only a new file in a folder
-// the user may write, or a regular file the user owns; never through a
-// symbolic link; what is created is handed to the user.
+// The same into a place the user chooses or owns: only in a folder the user
+// may write, and only a new file or a regular file the user owns; never
+// through a symbolic link; what is created is handed to the user. Refused
+// when the kernel names no logged-in user.
 bool preset_file_write_user(const char* path, u64 length);
 // Reads the source (user_source: with the user checks), parses it and writes
 // the re-serialised preset (user_dest: with the user checks); false when

@@ -8,3 +8,4 @@
 #include "lib/theme/theme_load.h"
 #include "lib/theme/compositor.h"
 #include "lib/theme/preview.h"
+#include "lib/theme/presets.h"

@@ -109,6 +109,17 @@ TEST_F(Actions, ImportRefusesAFileTheUserCannotRead) {
   EXPECT_TRUE(preset_import("/home/shared.preset", "p"));  // world-readable
 }
 
+TEST_F(Actions, NoLoggedInUserMeansNoUserPaths) {
+  r.root.write("/home/ok.preset", GOOD);
+  r.root.write("/etc/themes/good", GOOD);
+  host_config()->uid = -2;  // the kernel names no logged-in user
+  EXPECT_FALSE(preset_import("/home/ok.preset", "ok"));
+  EXPECT_EQ(presets_scan(), 1u);
+  EXPECT_FALSE(presets_user_dir_ready());
+  EXPECT_FALSE(preset_export(0, "/home/out"));
+  EXPECT_FALSE(r.root.exists("/home/out"));
+}
+
 // ---------------------------------------------------------------- export
 
 TEST_F(Actions, ExportWritesTheParsedPreset) {
