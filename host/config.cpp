@@ -21,6 +21,9 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "clock_epoch")) c->clock_epoch = v;
   else if (!strcmp(key, "zone_minutes")) c->zone_minutes = v;
   else if (!strcmp(key, "zone_flags")) c->zone_flags = v;
+  else if (!strcmp(key, "high_contrast")) c->high_contrast = v;
+  else if (!strcmp(key, "screen_reader")) c->screen_reader = v;
+  else if (!strcmp(key, "wm_style_refuse")) c->wm_style_refuse = strtoull(value, nullptr, 0);
 }
 }  // namespace
 
@@ -33,6 +36,9 @@ void host_config_defaults(HostConfig* c) {
   c->clock_epoch = 0;
   c->zone_minutes = 0;
   c->zone_flags = 0;
+  c->high_contrast = 0;
+  c->screen_reader = 0;
+  c->wm_style_refuse = 0;
 }
 
 HostConfig* host_config() {

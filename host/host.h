@@ -15,6 +15,9 @@ struct HostConfig {
   int64_t clock_epoch;     // calendar seconds since 1970 at host start; 0 = the real time
   int64_t zone_minutes;    // magnitude of the UTC offset
   int64_t zone_flags;      // bit 8 west of UTC, low byte the daylight-saving rule
+  int64_t high_contrast;   // call 1914 selector 7: 1 when the system asks for high contrast
+  int64_t screen_reader;   // call 1914 selector 12: 1 when a screen reader listens
+  uint64_t wm_style_refuse;  // call 2115: bit i set refuses style parameter i (i < 64)
 };
 
 // Sets the root folder (an absolute Linux path) and reads its host.conf.
@@ -42,3 +45,17 @@ int host_open_parent(const char* path, char* last, unsigned cap);
 
 int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
 int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
+
+// The window server's style parameters (call 2115), as the program sent them.
+constexpr unsigned HOST_WM_STYLE_LOG_MAX = 256;
+constexpr unsigned HOST_WM_STYLE_INDEX_MAX = 21;  // indices 0..21; larger ones are refused
+struct HostWmStyleSet {
+  uint64_t index;
+  uint64_t value;
+  bool accepted;
+};
+// Calls in the order they came (at most HOST_WM_STYLE_LOG_MAX are kept).
+unsigned host_wm_style_log(const HostWmStyleSet** calls);
+// The last accepted value of a parameter; false when none was accepted.
+bool host_wm_style_value(uint64_t index, uint64_t* value);
+void host_wm_style_clear();
