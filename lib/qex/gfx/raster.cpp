@@ -1,0 +1,436 @@
+// Index of this file
+// - set-up: init, bind, wrap
+// - one use: begin (reset), lines, curves
+// - finishing rows
+// - reading and touching
+
+#include "lib/qex/gfx/raster.h"
+
+#include <cstring>
+
+#include "lib/qex/gfx/numeric.h"
+#include "lib/qex/gfx/raster_steps.h"
+
+// ---------------------------------------------------------------- set-up
+
+void raster_init(Raster* r) {
+  std::memset(r, 0, sizeof(*r));
+  r->ok = 1;
+}
+
+u64 raster_buffer_size(u64 w, u64 h) { return (w + 2) * h * 8; }
+
+void raster_bind(Raster* r, void* buffer, u64 capacity) {
+  r->cells = (double*)buffer;
+  r->capacity = capacity;
+  r->zeroed = 0;
+  r->last_stride = 0;
+  r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
+  r->finished = 0;
+}
+
+void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
+  r->cells = cells;
+  r->capacity = 0;
+  r->width = w;
+  r->height = h;
+  r->stride = w;
+  r->origin_x = 0;
+  r->origin_y = 0;
+  r->ok = 1;
+  r->zeroed = 0;
+  r->last_stride = w;
+  r->touched_x0 = 0;
+  r->touched_y0 = 0;
+  r->touched_x1 = w;
+  r->touched_y1 = h;
+  r->finished_x0 = 0;
+  r->finished_y0 = 0;
+  r->finished_x1 = w;
+  r->finished_y1 = h;
+  r->finished = 1;
+  r->alias_start = r->alias_end = r->alias_source = 0;
+}
+
+// ---------------------------------------------------------------- one use
+
+void raster_reset(Raster* r) {
+  r->finished = 0;
+  r->alias_start = r->alias_end = r->alias_source = 0;
+  if (r->touched_y0 < r->touched_y1 && r->cells) {
+    u64 x0 = r->touched_x0;
+    u64 n = r->touched_x1 > x0 ? r->touched_x1 - x0 : 0;
+    if (n > 0) {
+      for (u64 y = r->touched_y0; y < r->touched_y1; y++)
+        std::memset(r->cells + y * r->last_stride + x0, 0, n * sizeof(double));
+    }
+  }
+  r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
+}
+
+void raster_mark(Raster* r, u64 y0, u64 y1, u64 x0, u64 x1) {
+  if (y0 >= y1) return;
+  if (r->touched_y0 >= r->touched_y1) {
+    r->touched_x0 = x0;
+    r->touched_x1 = x1;
+    r->touched_y0 = y0;
+    r->touched_y1 = y1;
+    return;
+  }
+  if (x0 < r->touched_x0) r->touched_x0 = x0;
+  if (x1 > r->touched_x1) r->touched_x1 = x1;
+  if (y0 < r->touched_y0) r->touched_y0 = y0;
+  if (y1 > r->touched_y1) r->touched_y1 = y1;
+}
+
+bool raster_begin(Raster* r, u64 w, u64 h, double x, double y) {
+  raster_reset(r);
+  r->origin_x = x;
+  r->origin_y = y;
+  r->width = w;
+  r->height = h;
+  r->stride = w + 2;
+  if (w == 0 || h == 0) {
+    r->ok = 1;
+    return true;
+  }
+  // Guard the size product against wrap-around for absurd sizes.
+  if (w > (u64)1 << 30 || h > (u64)1 << 30 || raster_buffer_size(w, h) > r->capacity) {
+    r->ok = 0;
+    return false;
+  }
+  r->ok = 1;
+  r->last_stride = r->stride;
+  u64 need = h * r->stride;
+  if (r->zeroed < need) {
+    std::memset(r->cells + r->zeroed, 0, (need - r->zeroed) * sizeof(double));
+    r->zeroed = need;
+  }
+  return true;
+}
+
+void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
+  double* row = r->cells + j * r->stride;
+  i64 stride = (i64)r->stride;
+  i64 i0 = (i64)num_floor(xa);
+  i64 i1 = (i64)num_ceil(xb);
+  auto add = [&](i64 i, double v) {
+    if (i >= 0 && i < stride) row[i] += v;
+  };
+  if (i1 <= i0 + 1) {
+    double m = 0.5 * (xa + xb) - (double)i0;
+    add(i0, d - d * m);
+    add(i0 + 1, d * m);
+    return;
+  }
+  double s = 1.0 / (xb - xa);
+  double f0 = 1.0 - (xa - (double)i0);
+  double a0 = 0.5 * s * f0 * f0;
+  double fm = xb - (double)i1 + 1.0;
+  double am = 0.5 * s * fm * fm;
+  add(i0, d * a0);
+  if (i1 == i0 + 2) {
+    add(i0 + 1, d * (1.0 - a0 - am));
+  } else {
+    double a1 = s * (1.5 - (xa - (double)i0));
+    add(i0 + 1, d * (a1 - a0));
+    double ds = d * s;
+    for (i64 i = i0 + 2; i <= i1 - 2; i++) add(i, ds);
+    add(i1 - 1, d * (1.0 - (a1 + (double)(i1 - i0 - 3) * s) - am));
+  }
+  add(i1, d * am);
+}
+
+namespace {
+
+// One row piece whose x range [xa, xb] may reach past the raster's sides. The
+// parts beyond a side are cut off and deposited at column 0 or at the width,
+// each with the share of the height that its x range takes (x runs linearly
+// over the piece), so the visible cells receive exactly their area.
+void raster_row_piece(Raster* r, u64 j, double xa, double xb, double d, double W) {
+  bool finite = xa - xa == 0 && xb - xb == 0;
+  if (finite && (xa < 0 || xb > W) && xb > xa && xa < W && xb > 0) {
+    double k = d / (xb - xa);
+    if (xa < 0) {
+      raster_cells(r, j, 0, 0, k * (0 - xa));
+      d -= k * (0 - xa);
+      xa = 0;
+    }
+    if (xb > W) {
+      raster_cells(r, j, W, W, k * (xb - W));
+      d -= k * (xb - W);
+      xb = W;
+    }
+  }
+  raster_cells(r, j, num_clamp(xa, 0, W), num_clamp(xb, 0, W), d);
+}
+
+}  // namespace
+
+void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
+  if (y0 == y1) return;
+  if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1) return;
+  double dir = 1;
+  double xt = x0, yt = y0, xb = x1, yb = y1;
+  if (y1 < y0) {
+    dir = -1;
+    xt = x1;
+    yt = y1;
+    xb = x0;
+    yb = y0;
+  }
+  double H = (double)r->height;
+  double W = (double)r->width;
+  if (yb <= 0 || yt >= H) return;
+  double slope = (xb - xt) / (yb - yt);
+  double x = xt;
+  double ys = yt;
+  if (yt < 0) {
+    x = xt + slope * (0 - yt);
+    ys = 0;
+  }
+  double ye = yb < H ? yb : H;
+  if (ye <= ys) return;
+
+  double xe = x + slope * (ye - ys);
+  double lo = num_clamp(num_min(x, xe), 0, W);
+  double hi = num_clamp(num_max(x, xe), 0, W);
+  u64 row0 = (u64)num_floor(ys);
+  u64 row1 = num_umin((u64)num_ceil(ye), r->height);
+  u64 col0 = (u64)num_floor(lo);
+  u64 col1 = num_umin((u64)num_ceil(hi) + 2, r->stride);
+  raster_mark(r, row0, row1, col0, col1);
+
+  for (u64 j = row0; j < row1; j++) {
+    double top = (double)j > ys ? (double)j : ys;
+    double bottom = (double)(j + 1) < ye ? (double)(j + 1) : ye;
+    double dy = bottom - top;
+    if (!(dy > 0)) continue;
+    double xn = x + slope * dy;
+    raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
+    x = xn;
+  }
+}
+
+void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
+  if (!r->ok || !r->cells) return;
+  raster_edge(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
+}
+
+double raster_sqrt(double x) {
+  if (x != x || x <= 0) return 0;
+  double a = 1;
+  while (x > a * a) a *= 2;
+  double b = a;
+  for (int i = 0; i < 8; i++) b = 0.5 * (b + x / b);
+  return b;
+}
+
+u64 raster_segments(double len) {
+  if (len != len || len <= 0) return 1;
+  double n = num_floor(raster_sqrt(3.5 * len) + 1);
+  if (!(n >= 1)) return 1;  // NaN from an infinite length
+  if (n > (double)RASTER_MAX_SEGMENTS) return RASTER_MAX_SEGMENTS;
+  return (u64)n;
+}
+
+void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x1, double y1) {
+  if (!r->ok) return;
+  double len = num_abs(cx - x0) + num_abs(cy - y0) + num_abs(x1 - cx) + num_abs(y1 - cy);
+  u64 n = raster_segments(len);
+  double px = x0, py = y0;
+  for (u64 i = 1; i <= n; i++) {
+    double t = (double)i / (double)n;
+    double u = 1 - t;
+    double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
+    double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
+    raster_line(r, px, py, qx, qy);
+    px = qx;
+    py = qy;
+  }
+}
+
+void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, double c2x, double c2y,
+                  double x1, double y1) {
+  if (!r->ok) return;
+  double len = num_abs(c1x - x0) + num_abs(c1y - y0) + num_abs(c2x - c1x) + num_abs(c2y - c1y) +
+               num_abs(x1 - c2x) + num_abs(y1 - c2y);
+  u64 n = raster_segments(len);
+  double px = x0, py = y0;
+  for (u64 i = 1; i <= n; i++) {
+    double t = (double)i / (double)n;
+    double u = 1 - t;
+    double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+    double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
+    double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
+    raster_line(r, px, py, qx, qy);
+    px = qx;
+    py = qy;
+  }
+}
+
+// ---------------------------------------------------------------- finishing
+
+RasterRowSpan raster_row_finish(Raster* r, u64 j) {
+  double* row = r->cells + j * r->stride;
+  u64 width = r->width;
+  u64 c = r->touched_x0;
+  u64 end = num_umin(width, r->touched_x1);
+  u64 first = 0, last = 0;
+  bool any = false;
+  double sum = 0;
+  for (; c < end; c++) {
+    sum += row[c];
+    double v = sum < 0 ? -sum : sum;
+    if (v > 1) v = 1;
+    row[c] = v;
+    if (v > 0) {
+      if (!any) first = c;
+      any = true;
+      last = c + 1;
+    }
+  }
+  // Carry the fill of an outline left open toward the right edge.
+  while (c < width) {
+    double a = sum < 0 ? -sum : sum;
+    if (a < RASTER_CARRY_EPSILON) break;
+    sum += row[c];
+    double v = sum < 0 ? -sum : sum;
+    if (v > 1) v = 1;
+    row[c] = v;
+    if (v > 0) {
+      if (!any) first = c;
+      any = true;
+      last = c + 1;
+    }
+    c++;
+  }
+  if (!any) first = last = 0;
+  return RasterRowSpan{first, last, c};
+}
+
+void raster_finish_rows(Raster* r, u64 a, u64 b) {
+  if (!r->ok) return;
+  r->alias_start = r->alias_end = r->alias_source = 0;
+  bool any = false;
+  u64 fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
+  if (r->touched_y0 < r->touched_y1 && r->cells) {
+    a = num_umax(a, r->touched_y0);
+    b = num_umin(b, r->touched_y1);
+    bool copies = a + 1 < b;
+    u64 max_stop = 0;
+    u64 y = r->touched_y0;
+    while (y < r->touched_y1) {
+      RasterRowSpan s = raster_row_finish(r, y);
+      u64 last_row = y;
+      u64 next = y + 1;
+      if (copies && y == a) {
+        last_row = b - 1;
+        next = b;
+      }
+      if (s.end > s.first) {
+        if (!any) {
+          fx0 = s.first;
+          fx1 = s.end;
+          fy0 = y;
+        }
+        any = true;
+        if (s.first < fx0) fx0 = s.first;
+        if (s.end > fx1) fx1 = s.end;
+        fy1 = last_row + 1;
+      }
+      if (s.stop > max_stop) max_stop = s.stop;
+      y = next;
+    }
+    if (max_stop > r->touched_x1) r->touched_x1 = max_stop;
+    if (copies) {
+      r->alias_start = a + 1;
+      r->alias_end = b;
+      r->alias_source = a;
+    }
+  }
+  r->finished = 1;
+  if (any) {
+    r->finished_x0 = fx0;
+    r->finished_y0 = fy0;
+    r->finished_x1 = fx1;
+    r->finished_y1 = fy1;
+  } else {
+    r->finished_x0 = r->finished_y0 = r->finished_x1 = r->finished_y1 = 0;
+  }
+}
+
+void raster_finish(Raster* r) { raster_finish_rows(r, 0, 0); }
+
+// ---------------------------------------------------------------- reading
+
+bool raster_ok(const Raster* r) { return r->ok != 0; }
+u64 raster_width(const Raster* r) { return r->width; }
+u64 raster_height(const Raster* r) { return r->height; }
+
+namespace {
+
+struct Box {
+  u64 x0, y0, x1, y1;
+};
+
+Box raster_box(const Raster* r) {
+  Box b;
+  if (r->finished) {
+    b = Box{r->finished_x0, r->finished_y0, r->finished_x1, r->finished_y1};
+  } else {
+    b = Box{r->touched_x0, r->touched_y0, r->touched_x1, r->touched_y1};
+  }
+  if (b.y0 >= b.y1) return Box{0, 0, 0, 0};
+  b.x0 = num_umin(b.x0, r->width);
+  b.x1 = num_umin(b.x1, r->width);
+  b.y1 = num_umin(b.y1, r->height);
+  return b;
+}
+
+}  // namespace
+
+u64 raster_left(const Raster* r) { return raster_box(r).x0; }
+u64 raster_top(const Raster* r) { return raster_box(r).y0; }
+u64 raster_right(const Raster* r) { return raster_box(r).x1; }
+u64 raster_bottom(const Raster* r) { return raster_box(r).y1; }
+
+u64 raster_row_source(const Raster* r, u64 y) {
+  if (r->alias_start <= y && y < r->alias_end) return r->alias_source;
+  return y;
+}
+
+bool raster_row_aliased(const Raster* r, u64 y) {
+  return r->alias_start <= y && y < r->alias_end && r->alias_source < y;
+}
+
+double* raster_row(const Raster* r, u64 y) { return r->cells + raster_row_source(r, y) * r->stride; }
+
+double raster_coverage(const Raster* r, u64 x, u64 y) {
+  if (!r->ok || !r->cells || x >= r->width || y >= r->height) return 0;
+  return raster_row(r, y)[x];
+}
+
+void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {
+  x1 = num_umin(x1, r->stride);
+  y1 = num_umin(y1, r->height);
+  if (x1 <= x0 || y1 <= y0) return;
+  raster_mark(r, y0, y1, x0, x1);
+  if (!r->finished) {
+    r->finished = 1;
+    r->finished_x0 = x0;
+    r->finished_y0 = y0;
+    r->finished_x1 = x1;
+    r->finished_y1 = y1;
+  } else if (r->finished_y0 >= r->finished_y1) {
+    r->finished_x0 = x0;
+    r->finished_y0 = y0;
+    r->finished_x1 = x1;
+    r->finished_y1 = y1;
+  } else {
+    r->finished_x0 = num_umin(r->finished_x0, x0);
+    r->finished_y0 = num_umin(r->finished_y0, y0);
+    r->finished_x1 = num_umax(r->finished_x1, x1);
+    r->finished_y1 = num_umax(r->finished_y1, y1);
+  }
+}

@@ -1,0 +1,306 @@
+// Coverage rasteriser: exact areas, the non-zero rule, clipping at the
+// raster's edges, reuse of the buffer and identical rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "lib/qex/gfx/raster.h"
+#include "lib/qex/gfx/raster_steps.h"
+
+namespace {
+
+struct Pt {
+  double x, y;
+};
+
+// A raster bound to a zeroed buffer of w x h cells.
+struct TestRaster {
+  std::vector<double> buf;
+  Raster r;
+  TestRaster(u64 w, u64 h) : buf(raster_buffer_size(w, h) / 8, 0.0) {
+    raster_init(&r);
+    raster_bind(&r, buf.data(), buf.size() * 8);
+  }
+};
+
+void add_polygon(Raster* r, const std::vector<Pt>& p) {
+  for (size_t i = 0; i < p.size(); i++) {
+    const Pt& a = p[i];
+    const Pt& b = p[(i + 1) % p.size()];
+    raster_line(r, a.x, a.y, b.x, b.y);
+  }
+}
+
+void add_rect(Raster* r, double x0, double y0, double x1, double y1, bool clockwise = true) {
+  if (clockwise)
+    add_polygon(r, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  else
+    add_polygon(r, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+}
+
+// Area of a simple polygon clipped to a cell (Sutherland-Hodgman against the
+// four sides of the convex cell, then the shoelace formula).
+double clipped_area(const std::vector<Pt>& poly, double cx0, double cy0, double cx1, double cy1) {
+  std::vector<Pt> out = poly;
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<Pt> in = out;
+    out.clear();
+    for (size_t i = 0; i < in.size(); i++) {
+      Pt cur = in[i], prev = in[(i + in.size() - 1) % in.size()];
+      bool ci = inside(cur), pi = inside(prev);
+      if (ci) {
+        if (!pi) out.push_back(cross(prev, cur));
+        out.push_back(cur);
+      } else if (pi) {
+        out.push_back(cross(prev, cur));
+      }
+    }
+  };
+  auto at_x = [](double x) {
+    return [x](Pt a, Pt b) { return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto at_y = [](double y) {
+    return [y](Pt a, Pt b) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip([&](Pt p) { return p.x >= cx0; }, at_x(cx0));
+  if (!out.empty()) clip([&](Pt p) { return p.x <= cx1; }, at_x(cx1));
+  if (!out.empty()) clip([&](Pt p) { return p.y >= cy0; }, at_y(cy0));
+  if (!out.empty()) clip([&](Pt p) { return p.y <= cy1; }, at_y(cy1));
+  double a = 0;
+  for (size_t i = 0; i < out.size(); i++) {
+    const Pt& p = out[i];
+    const Pt& q = out[(i + 1) % out.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return std::fabs(a) * 0.5;
+}
+
+// A simple polygon: vertices at increasing angles around a centre.
+std::vector<Pt> star_polygon(std::mt19937& rng, double cx, double cy, double rmin, double rmax, int n) {
+  std::uniform_real_distribution<double> rad(rmin, rmax), jitter(0, 0.8);
+  std::vector<Pt> p;
+  for (int i = 0; i < n; i++) {
+    double ang = (i + jitter(rng)) * 2 * M_PI / n;
+    double rr = rad(rng);
+    p.push_back({cx + rr * std::cos(ang), cy + rr * std::sin(ang)});
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(Raster, UnitSquareCoverage) {
+  TestRaster t(3, 3);
+  ASSERT_TRUE(raster_begin(&t.r, 3, 3, 0, 0));
+  add_rect(&t.r, 0.25, 0.25, 1.25, 1.25);
+  raster_finish(&t.r);
+  EXPECT_DOUBLE_EQ(raster_coverage(&t.r, 0, 0), 0.5625);
+  EXPECT_DOUBLE_EQ(raster_coverage(&t.r, 1, 0), 0.1875);
+  EXPECT_DOUBLE_EQ(raster_coverage(&t.r, 0, 1), 0.1875);
+  EXPECT_DOUBLE_EQ(raster_coverage(&t.r, 1, 1), 0.0625);
+  EXPECT_EQ(raster_coverage(&t.r, 2, 2), 0);
+  EXPECT_EQ(raster_coverage(&t.r, 3, 0), 0);  // outside the raster
+  EXPECT_EQ(raster_left(&t.r), 0u);
+  EXPECT_EQ(raster_right(&t.r), 2u);
+  EXPECT_EQ(raster_bottom(&t.r), 2u);
+}
+
+TEST(Raster, NonZeroOverlapAndCancelling) {
+  for (bool same : {true, false}) {
+    TestRaster t(8, 8);
+    raster_begin(&t.r, 8, 8, 0, 0);
+    add_rect(&t.r, 1, 1, 5, 5);
+    add_rect(&t.r, 3, 3, 7, 7, same);
+    raster_finish(&t.r);
+    EXPECT_EQ(raster_coverage(&t.r, 3, 3), same ? 1.0 : 0.0);  // overlap
+    EXPECT_EQ(raster_coverage(&t.r, 1, 1), 1.0);
+    EXPECT_EQ(raster_coverage(&t.r, 6, 6), 1.0);
+    EXPECT_EQ(raster_coverage(&t.r, 1, 6), 0.0);
+  }
+}
+
+TEST(Raster, OutlinePartlyOffTheRaster) {
+  TestRaster t(6, 6);
+  raster_begin(&t.r, 6, 6, 0, 0);
+  add_rect(&t.r, -9, 1, -2, 3);  // wholly left: nothing
+  raster_finish(&t.r);
+  for (u64 y = 0; y < 6; y++)
+    for (u64 x = 0; x < 6; x++) EXPECT_EQ(raster_coverage(&t.r, x, y), 0) << x << "," << y;
+
+  raster_begin(&t.r, 6, 6, 0, 0);
+  add_rect(&t.r, -5, -3, 2, 2.5);  // off the left and the top
+  add_rect(&t.r, 4.5, 4, 30, 30);  // off the right and the bottom
+  raster_finish(&t.r);
+  for (u64 y = 0; y < 6; y++) {
+    for (u64 x = 0; x < 6; x++) {
+      double want = 0;
+      if (x < 2 && y < 2) want = 1;
+      if (x < 2 && y == 2) want = 0.5;
+      if (x == 4 && y >= 4) want = 0.5;
+      if (x == 5 && y >= 4) want = 1;
+      EXPECT_DOUBLE_EQ(raster_coverage(&t.r, x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(Raster, OriginShiftsPathCoordinates) {
+  TestRaster t(4, 4);
+  raster_begin(&t.r, 4, 4, 100, 50);
+  add_rect(&t.r, 101, 51, 103, 52);
+  raster_finish(&t.r);
+  EXPECT_EQ(raster_coverage(&t.r, 1, 1), 1);
+  EXPECT_EQ(raster_coverage(&t.r, 2, 1), 1);
+  EXPECT_EQ(raster_coverage(&t.r, 3, 1), 0);
+  EXPECT_EQ(raster_coverage(&t.r, 1, 0), 0);
+}
+
+TEST(Raster, PolygonsMatchExactCellAreas) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(-3, 23);
+  for (int k = 0; k < 40; k++) {
+    TestRaster t(20, 16);
+    double ox = k % 3 == 0 ? 0.0 : 0.5 * (k % 5);
+    raster_begin(&t.r, 20, 16, ox, -1.25);
+    std::vector<Pt> poly;
+    if (k % 4 == 0) {
+      poly = {{pos(rng), pos(rng)}, {pos(rng), pos(rng)}, {pos(rng), pos(rng)}};  // triangle
+    } else {
+      poly = star_polygon(rng, 10, 7, 1.5, 11, 3 + k % 9);
+    }
+    if (k % 2) std::reverse(poly.begin(), poly.end());  // the winding's sign must not matter
+    add_polygon(&t.r, poly);
+    raster_finish(&t.r);
+    for (u64 j = 0; j < 16; j++) {
+      for (u64 i = 0; i < 20; i++) {
+        double x0 = ox + i, y0 = -1.25 + j;
+        double want = clipped_area(poly, x0, y0, x0 + 1, y0 + 1);
+        ASSERT_NEAR(raster_coverage(&t.r, i, j), want, 1e-9) << "polygon " << k << " cell " << i << "," << j;
+      }
+    }
+  }
+}
+
+TEST(Raster, NoStaleCellsAfterALargerRaster) {
+  TestRaster t(40, 40);
+  raster_begin(&t.r, 40, 40, 0, 0);
+  add_polygon(&t.r, {{0, 0}, {40, 3}, {37, 40}, {2, 33}});
+  raster_finish_rows(&t.r, 5, 30);
+  // A narrower raster: a different stride over the same cells.
+  raster_begin(&t.r, 13, 9, 0, 0);
+  raster_finish(&t.r);
+  for (u64 j = 0; j < 9; j++)
+    for (u64 i = 0; i < 13 + 2; i++) EXPECT_EQ(t.r.cells[j * 15 + i], 0.0) << i << "," << j;
+  add_rect(&t.r, 2, 2, 4, 4);
+  raster_finish(&t.r);
+  raster_begin(&t.r, 40, 40, 0, 0);  // larger again: every cell of the buffer is 0
+  for (double c : t.buf) ASSERT_EQ(c, 0.0);
+  // An outline left open keeps filling toward the right edge; the next use clears that too.
+  raster_begin(&t.r, 30, 3, 0, 0);
+  raster_line(&t.r, 1, 0, 1, 3);
+  raster_finish(&t.r);
+  EXPECT_EQ(raster_coverage(&t.r, 29, 1), 1);
+  raster_begin(&t.r, 30, 3, 0, 0);
+  for (double c : t.buf) ASSERT_EQ(c, 0.0);
+}
+
+TEST(Raster, RefusedBeginDrawsNothing) {
+  TestRaster t(4, 4);
+  EXPECT_FALSE(raster_begin(&t.r, 10, 10, 0, 0));
+  EXPECT_FALSE(raster_ok(&t.r));
+  add_rect(&t.r, 0, 0, 3, 3);
+  raster_finish(&t.r);
+  EXPECT_EQ(raster_coverage(&t.r, 1, 1), 0);
+  for (double c : t.buf) EXPECT_EQ(c, 0.0);
+  EXPECT_TRUE(raster_begin(&t.r, 4, 4, 0, 0));  // the next use works again
+  EXPECT_TRUE(raster_ok(&t.r));
+}
+
+TEST(Raster, CurveSegments) {
+  EXPECT_EQ(raster_segments(0), 1u);
+  EXPECT_EQ(raster_segments(NAN), 1u);
+  EXPECT_EQ(raster_segments(INFINITY), 1u);
+  EXPECT_EQ(raster_segments(1e9), RASTER_MAX_SEGMENTS);
+  EXPECT_EQ(raster_segments(10), 6u);  // floor(sqrt(35) + 1)
+  EXPECT_NEAR(raster_sqrt(35), std::sqrt(35.0), 1e-12);
+  EXPECT_EQ(raster_sqrt(-4), 0);
+
+  // A quadratic whose control polygon has length 0 is one (empty) segment.
+  TestRaster t(8, 8);
+  raster_begin(&t.r, 8, 8, 0, 0);
+  raster_quad(&t.r, 3, 3, 3, 3, 3, 3);
+  raster_finish(&t.r);
+  EXPECT_EQ(raster_bottom(&t.r), 0u);
+
+  // A closed curve shape: a half disc of radius 3 by two cubics and a line.
+  // Its coverage sums to the area of the polygon through the curve points.
+  raster_begin(&t.r, 8, 8, 0, 0);
+  double k = 0.5522847498307933 * 3;
+  double c[2][8] = {{1, 4, 1, 4 - k, 4 - k, 1, 4, 1}, {4, 1, 4 + k, 1, 7, 4 - k, 7, 4}};
+  std::vector<Pt> poly;
+  for (auto& q : c) {
+    raster_cubic(&t.r, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+    double len = 0;
+    for (int i = 0; i < 3; i++) len += std::fabs(q[2 * i + 2] - q[2 * i]) + std::fabs(q[2 * i + 3] - q[2 * i + 1]);
+    u64 n = raster_segments(len);
+    for (u64 i = 0; i < n; i++) {
+      double s = (double)i / n, u = 1 - s;
+      double b0 = u * u * u, b1 = 3 * u * u * s, b2 = 3 * u * s * s, b3 = s * s * s;
+      poly.push_back({b0 * q[0] + b1 * q[2] + b2 * q[4] + b3 * q[6], b0 * q[1] + b1 * q[3] + b2 * q[5] + b3 * q[7]});
+    }
+  }
+  poly.push_back({7, 4});
+  raster_line(&t.r, 7, 4, 1, 4);
+  raster_finish(&t.r);
+  double total = 0, area = 0;
+  for (u64 y = 0; y < 8; y++)
+    for (u64 x = 0; x < 8; x++) total += raster_coverage(&t.r, x, y);
+  for (size_t i = 0; i < poly.size(); i++) {
+    const Pt& p = poly[i];
+    const Pt& q = poly[(i + 1) % poly.size()];
+    area += p.x * q.y - q.x * p.y;
+  }
+  EXPECT_NEAR(total, std::fabs(area) / 2, 1e-9);
+  EXPECT_NEAR(total, M_PI * 9 / 2, 0.3);  // the chords cut a little off the disc
+}
+
+TEST(Raster, IdenticalRowsReadTheirSource) {
+  TestRaster t(10, 10);
+  raster_begin(&t.r, 10, 10, 0, 0);
+  add_rect(&t.r, 1.5, 0.5, 8.25, 9.5);
+  raster_finish_rows(&t.r, 2, 6);
+  EXPECT_FALSE(raster_row_aliased(&t.r, 2));
+  for (u64 y : {3, 4, 5}) {
+    EXPECT_TRUE(raster_row_aliased(&t.r, y));
+    EXPECT_EQ(raster_row_source(&t.r, y), 2u);
+    EXPECT_EQ(raster_row(&t.r, y), raster_row(&t.r, 2));
+    EXPECT_EQ(raster_coverage(&t.r, 1, y), 0.5);
+  }
+  EXPECT_FALSE(raster_row_aliased(&t.r, 6));
+  EXPECT_EQ(raster_coverage(&t.r, 8, 7), 0.25);
+  EXPECT_EQ(raster_top(&t.r), 0u);
+  EXPECT_EQ(raster_bottom(&t.r), 10u);
+  EXPECT_EQ(raster_left(&t.r), 1u);
+  EXPECT_EQ(raster_right(&t.r), 9u);
+}
+
+TEST(Raster, WrapAndTouch) {
+  std::vector<double> cov(6 * 4, 0.0);
+  Raster r;
+  raster_init(&r);
+  raster_wrap(&r, cov.data(), 6, 4);
+  EXPECT_EQ(raster_right(&r), 6u);
+  EXPECT_EQ(raster_bottom(&r), 4u);
+  cov[2 * 6 + 3] = 0.75;
+  EXPECT_EQ(raster_coverage(&r, 3, 2), 0.75);
+
+  TestRaster t(6, 4);
+  raster_begin(&t.r, 6, 4, 0, 0);
+  raster_touch_rect(&t.r, 1, 1, 3, 2);
+  raster_touch_rect(&t.r, 4, 2, 9, 3);  // right end capped at the stride
+  EXPECT_EQ(raster_left(&t.r), 1u);
+  EXPECT_EQ(raster_top(&t.r), 1u);
+  EXPECT_EQ(raster_right(&t.r), 6u);  // capped at the width when read
+  EXPECT_EQ(raster_bottom(&t.r), 3u);
+}
