@@ -45,6 +45,7 @@ struct Lookup {
 struct Own {
   int sock = -1;
   int lock = -1;
+  pid_t owner = 0;
   char name[NAME_MAX_ + 1];
 };
 
@@ -147,11 +148,21 @@ void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, cons
   memcpy(record, rec, sizeof rec);
 }
 
+// A process made by fork without exec does not own its parent's endpoint:
+// its copies of the descriptors are closed (the parent's lock stays held).
+void forget_inherited() {
+  if (g_own.sock < 0 || g_own.owner == getpid()) return;
+  close(g_own.sock);
+  close(g_own.lock);
+  g_own = Own{};
+}
+
 }  // namespace
 
 int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   char name[NAME_MAX_ + 1];
   if (!name_from(name_ptr, length, name)) return -EINVAL;
+  forget_inherited();
   // One endpoint per process; binding it again is harmless.
   if (g_own.sock >= 0) return strcmp(g_own.name, name) == 0 ? 0 : -EBUSY;
   sockaddr_un addr;
@@ -184,6 +195,7 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   }
   g_own.sock = s;
   g_own.lock = lock;
+  g_own.owner = getpid();
   strcpy(g_own.name, name);
   return 0;
 }
@@ -235,6 +247,7 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   dev_t dev;
   ino_t ino;
   if (!endpoint_identity(addr, &dev, &ino) || dev != l.dev || ino != l.ino) return -ECONNREFUSED;
+  forget_inherited();
   int s = g_own.sock;
   if (s < 0) {
     if (g_anon < 0) g_anon = new_socket();
@@ -252,6 +265,7 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
 }
 
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {
+  forget_inherited();
   if (g_own.sock < 0) return -ENOTCONN;
   if (!frame) return -EFAULT;
   if (capacity < FRAME) return -EINVAL;

@@ -26,6 +26,7 @@ std::string standin_binary() {
 
 bool BusService::start(const std::string& script, const std::string& name) {
   set_script(script);
+  this->name = name;
   std::string bin = standin_binary();
   if (access(bin.c_str(), X_OK) != 0) return false;
   pid_t parent = getpid();
@@ -60,6 +61,9 @@ void BusService::stop() {
   int status;
   waitpid(pid, &status, 0);
   pid = -1;
+  // Its socket file stays behind; removing it lets start() wait for the next
+  // service's own.
+  unlink(root.host_path("/run/ports/" + name).c_str());
 }
 
 void BusService::set_script(const std::string& script) const { root.write(SCRIPT, script); }

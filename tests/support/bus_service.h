@@ -23,6 +23,7 @@ struct BusService {
 
   const TempRoot& root;
   pid_t pid = -1;
+  std::string name;
 
   explicit BusService(const TempRoot& r) : root(r) {}
   ~BusService() { stop(); }
