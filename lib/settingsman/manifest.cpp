@@ -37,10 +37,12 @@ struct ParseState {
 ParseState g_state;
 ManifestTables& T = manifest_tables;
 
+// The token equals the word (a token may hold NUL bytes; the word ends at
+// its first).
 bool token_is(Token t, const char* word) {
   u64 i = 0;
   for (; i < t.n; i++)
-    if (word[i] != t.p[i]) return false;  // a shorter word ends in NUL, which differs
+    if (word[i] == 0 || word[i] != t.p[i]) return false;
   return word[i] == 0;
 }
 

@@ -206,6 +206,7 @@ std::vector<ErrorCase> error_cases() {
       {"app line long", "manifest 1\napp x y\n", 2},
       {"statement before app", "manifest 1\npage a b c d\napp x\n", 2},
       {"second app", "manifest 1\napp x\napp y\n", 2},
+      {"NUL inside the keyword", std::string("manifest 1\napp\0 x\n", 18), 2},
       {"page of four", app_text("x", "page a b c\n"), 3},
       {"page of six", app_text("x", "page a b c d e\n"), 3},
       {"page id again", app_text("x", "page main t i g\n"), 4},
