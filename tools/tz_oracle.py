@@ -7,6 +7,9 @@ the reference year (0 none, 1 eu, 2 us, 3 au, 4 nz, 9 another one), read off
 the date and hour of its first transition of the year.
 
     python3 tools/tz_oracle.py > tests/base/tz_oracle.inc
+
+It needs the zone files of Debian's tzdata package (/usr/share/zoneinfo); the
+output is committed, so neither the build nor the tests run it.
 """
 from datetime import datetime, timedelta, timezone
 from zoneinfo import ZoneInfo
