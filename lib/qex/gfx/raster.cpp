@@ -27,6 +27,7 @@ void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->last_stride = 0;
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->finished = 0;
+  r->copy_start = r->copy_end = 0;
 }
 
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
@@ -50,6 +51,7 @@ void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
   r->finished_y1 = h;
   r->finished = 1;
   r->alias_start = r->alias_end = r->alias_source = 0;
+  r->copy_start = r->copy_end = 0;
 }
 
 // ---------------------------------------------------------------- one use
@@ -61,11 +63,20 @@ void raster_reset(Raster* r) {
     u64 x0 = r->touched_x0;
     u64 n = r->touched_x1 > x0 ? r->touched_x1 - x0 : 0;
     if (n > 0) {
-      for (u64 y = r->touched_y0; y < r->touched_y1; y++)
+      for (u64 y = r->touched_y0; y < r->touched_y1; y++) {
+        if (y >= r->copy_start && y < r->copy_end) continue;  // never written
         std::memset(r->cells + y * r->last_stride + x0, 0, n * sizeof(double));
+      }
     }
   }
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
+  r->copy_start = r->copy_end = 0;
+}
+
+void raster_copy_rows(Raster* r, u64 a, u64 b) {
+  if (a + 1 >= b || r->touched_y0 < r->touched_y1) return;  // too late once edges were added
+  r->copy_start = a + 1;
+  r->copy_end = b;
 }
 
 void raster_mark(Raster* r, u64 y0, u64 y1, u64 x0, u64 x1) {
@@ -207,7 +218,7 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
-    raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
+    if (j < r->copy_start || j >= r->copy_end) raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
     x = xn;
   }
 }
@@ -271,46 +282,54 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
 
 // ---------------------------------------------------------------- finishing
 
+namespace {
+
+// Coverage of a running sum: min(|sum|, 1), without branches (interior sums
+// sit at 1 give or take a rounding, which a branch would keep mispredicting).
+inline double sum_coverage(double sum) {
+  double v = __builtin_fabs(sum);
+  return v < 1 ? v : 1;
+}
+
+}  // namespace
+
 RasterRowSpan raster_row_finish(Raster* r, u64 j) {
   double* row = r->cells + j * r->stride;
   u64 width = r->width;
-  u64 c = r->touched_x0;
+  u64 start = r->touched_x0;
+  u64 c = start;
   u64 end = num_umin(width, r->touched_x1);
-  u64 first = 0, last = 0;
-  bool any = false;
+  u64 last = 0;  // last covered column + 1
   double sum = 0;
   for (; c < end; c++) {
     sum += row[c];
-    double v = sum < 0 ? -sum : sum;
-    if (v > 1) v = 1;
+    double v = sum_coverage(sum);
     row[c] = v;
-    if (v > 0) {
-      if (!any) first = c;
-      any = true;
-      last = c + 1;
-    }
+    last = v > 0 ? c + 1 : last;
   }
   // Carry the fill of an outline left open toward the right edge.
-  while (c < width) {
-    double a = sum < 0 ? -sum : sum;
-    if (a < RASTER_CARRY_EPSILON) break;
+  while (c < width && __builtin_fabs(sum) >= RASTER_CARRY_EPSILON) {
     sum += row[c];
-    double v = sum < 0 ? -sum : sum;
-    if (v > 1) v = 1;
+    double v = sum_coverage(sum);
     row[c] = v;
-    if (v > 0) {
-      if (!any) first = c;
-      any = true;
-      last = c + 1;
-    }
+    last = v > 0 ? c + 1 : last;
     c++;
   }
-  if (!any) first = last = 0;
+  u64 first = 0;
+  if (last > 0) {
+    first = start;
+    while (!(row[first] > 0)) first++;
+  }
   return RasterRowSpan{first, last, c};
 }
 
 void raster_finish_rows(Raster* r, u64 a, u64 b) {
   if (!r->ok) return;
+  if (r->copy_start < r->copy_end) {
+    // Rows without edges must read the row they copy.
+    a = r->copy_start - 1;
+    b = r->copy_end;
+  }
   r->alias_start = r->alias_end = r->alias_source = 0;
   bool any = false;
   u64 fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
@@ -415,6 +434,8 @@ void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {
   x1 = num_umin(x1, r->stride);
   y1 = num_umin(y1, r->height);
   if (x1 <= x0 || y1 <= y0) return;
+  // Cells written directly may lie in any row: the next reset clears them all.
+  r->copy_start = r->copy_end = 0;
   raster_mark(r, y0, y1, x0, x1);
   if (!r->finished) {
     r->finished = 1;
