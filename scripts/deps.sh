@@ -3,7 +3,8 @@
 # when they are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
-      fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3)
+      fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3
+      python3-cryptography-vectors)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
