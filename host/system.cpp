@@ -1,6 +1,16 @@
-// Kernel calls of this group not emulated yet answer ENOSYS.
+// System flags (call 1914). The other calls of this group are not emulated
+// yet and answer ENOSYS.
 #include <cerrno>
 
+#include "host/host.h"
 #include "host/host_internal.h"
 
-int64_t host_system_call(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return -ENOSYS; }
+int64_t host_system_call(uint64_t nr, uint64_t a, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+  HostConfig* c = host_config();
+  if (nr == 1914) {
+    if (a == 7) return c->high_contrast;
+    if (a == 12) return c->screen_reader;
+    return -EINVAL;
+  }
+  return -ENOSYS;
+}
