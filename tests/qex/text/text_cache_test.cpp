@@ -24,7 +24,7 @@ u64 bits_of(double v) {
   return b;
 }
 
-struct Cache : ::testing::Test {
+struct TextCache : ::testing::Test {
   TestFont blocks{blocks_font_bytes()};
   TextScene scene{120, 60, &blocks.font};
   DrawContext* dc = &scene.dc;
@@ -57,7 +57,7 @@ struct Cache : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Cache, SameLabelTwiceComesFromTheRunCache) {
+TEST_F(TextCache, SameLabelTwiceComesFromTheRunCache) {
   EXPECT_EQ(run("abc", 30, 30), 48);
   ASSERT_EQ(entries(), 1u);
   RunCacheKey k = key_at(30, 30);
@@ -81,7 +81,7 @@ TEST_F(Cache, SameLabelTwiceComesFromTheRunCache) {
   EXPECT_EQ(y0, 33u);
 }
 
-TEST_F(Cache, SubPixelFractionsAreOtherEntries) {
+TEST_F(TextCache, SubPixelFractionsAreOtherEntries) {
   run("abc", 30, 30);
   run("abc", 30.3, 30);
   EXPECT_EQ(entries(), 2u);
@@ -96,7 +96,7 @@ TEST_F(Cache, SubPixelFractionsAreOtherEntries) {
 
 // Slant, weight, kerning and spacing are key words; runs with effects never
 // reach the caches.
-TEST_F(Cache, StyleWordsAndEffects) {
+TEST_F(TextCache, StyleWordsAndEffects) {
   TextStyle italic, bold, spaced;
   text_style_with_italic(&italic, &s, 256);  // any non-zero flag is one key
   text_style_with_weight(&bold, &s, 65536 + 400);
@@ -121,7 +121,7 @@ TEST_F(Cache, StyleWordsAndEffects) {
 }
 
 // The run box grown by the size must lie inside the canvas.
-TEST_F(Cache, PartlyOutsideTheCanvasTakesTheGeneralPath) {
+TEST_F(TextCache, PartlyOutsideTheCanvasTakesTheGeneralPath) {
   double w = text_measure(dc, &s, "abc", 3);
   // Box x from 2, less the size: left of the canvas.
   EXPECT_EQ(text_draw_cached_run(dc, &s, BLUE, "abc", 3, 2, 20, 2, 6, w, 20), 0u);
@@ -134,7 +134,7 @@ TEST_F(Cache, PartlyOutsideTheCanvasTakesTheGeneralPath) {
   EXPECT_EQ(entries(), 0u);
 }
 
-TEST_F(Cache, WhollyOutsideTheClipCountsAsDrawn) {
+TEST_F(TextCache, WhollyOutsideTheClipCountsAsDrawn) {
   ASSERT_EQ(canvas_push_clip(&scene.canvas, 80, 0, 120, 60), 1u);
   double w = text_measure(dc, &s, "abc", 3);
   EXPECT_EQ(text_draw_cached_run(dc, &s, BLUE, "abc", 3, 30, 30, 30, 16, w, 20), 1u);
@@ -142,7 +142,7 @@ TEST_F(Cache, WhollyOutsideTheClipCountsAsDrawn) {
   EXPECT_EQ(entries(), 0u);
 }
 
-TEST_F(Cache, MasksDeclineLargeSizesAndLongTexts) {
+TEST_F(TextCache, MasksDeclineLargeSizesAndLongTexts) {
   double fy;
   TextStyle big = style_of(97), one = style_of(96);
   EXPECT_EQ(text_glyph_masks(dc, &big, "a", 1, &fy, 10, 100), 0u);
@@ -161,7 +161,7 @@ TEST_F(Cache, MasksDeclineLargeSizesAndLongTexts) {
   EXPECT_EQ(text_glyph_masks(dc, &s21, "a", 1, &fy, 10, 40), 0u);
 }
 
-TEST_F(Cache, MaskPhases) {
+TEST_F(TextCache, MaskPhases) {
   double fy;
   ASSERT_EQ(text_glyph_masks(dc, &s, "a", 1, &fy, 10.0, 20), 1u);
   EXPECT_NE(mask('a', 0), nullptr);
@@ -192,7 +192,7 @@ TEST_F(Cache, MaskPhases) {
 // A run composed from masks matches the outline rasterised directly. On the
 // block font every pen lies on the phase grid and no glyphs overlap, so only
 // the byte storage of the masks differs.
-TEST_F(Cache, MasksMatchTheGeneralPath) {
+TEST_F(TextCache, MasksMatchTheGeneralPath) {
   TextScene other(120, 60, &blocks.font);
   const char* t = "AVa.m";
   double w = text_measure(dc, &s, t, 5);
@@ -209,7 +209,7 @@ TEST_F(Cache, MasksMatchTheGeneralPath) {
 
 // DejaVu Sans: pens off the phase grid move by up to 1/16 pixel, and
 // overlapping glyphs combine as a union; the ink stays the same within 2%.
-TEST(CacheDejaVu, MasksCloseToTheGeneralPath) {
+TEST(TextCacheDejaVu, MasksCloseToTheGeneralPath) {
   Bytes bytes = dejavu("DejaVuSans.ttf");
   if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans missing";
   TestFont sans(bytes);
