@@ -193,18 +193,24 @@ TEST_F(TextCache, MaskPhases) {
 // block font every pen lies on the phase grid and no glyphs overlap, so only
 // the byte storage of the masks differs.
 TEST_F(TextCache, MasksMatchTheGeneralPath) {
-  TextScene other(120, 60, &blocks.font);
+  TextStyle bold, italic;
+  text_style_with_weight(&bold, &s, 700);
+  text_style_with_italic(&italic, &s, 1);
   const char* t = "AVa.m";
-  double w = text_measure(dc, &s, t, 5);
-  ASSERT_EQ(text_draw_from_masks(dc, &s, BLUE, t, 5, true, 20.25, 30.5, 20, 10, w, 20, nullptr), 1u);
-  i64 ox, oy;
-  ASSERT_TRUE(draw_raster_begin(&other.dc, &ox, &oy, true, 20, 10, w, 20, 10));
-  text_run_glyphs(&other.dc, &s, t, 5, 20.25, 30.5, 0, 0);
-  raster_finish(&other.dc.raster);
-  text_fill_raster(&other.dc, BLUE, (double)ox, (double)oy);
-  for (u64 y = 0; y < 60; y++)
-    for (u64 x = 0; x < 120; x++) EXPECT_NEAR(scene.alpha(x, y), other.alpha(x, y), 1) << x << "," << y;
-  EXPECT_GT(scene.ink(), 100u);
+  for (const TextStyle* st : {&s, &bold, &italic}) {
+    TextScene other(120, 60, &blocks.font);
+    scene.clear();
+    double w = text_measure(dc, st, t, 5);
+    ASSERT_EQ(text_draw_from_masks(dc, st, BLUE, t, 5, true, 20.25, 30.5, 20, 10, w, 20, nullptr), 1u);
+    i64 ox, oy;
+    ASSERT_TRUE(draw_raster_begin(&other.dc, &ox, &oy, true, 20, 10, w, 20, 10));
+    text_run_glyphs(&other.dc, st, t, 5, 20.25, 30.5, 0, 0);
+    raster_finish(&other.dc.raster);
+    text_fill_raster(&other.dc, BLUE, (double)ox, (double)oy);
+    for (u64 y = 0; y < 60; y++)
+      for (u64 x = 0; x < 120; x++) ASSERT_NEAR(scene.alpha(x, y), other.alpha(x, y), 1) << x << "," << y;
+    EXPECT_GT(scene.ink(), 100u);
+  }
 }
 
 // DejaVu Sans: pens off the phase grid move by up to 1/16 pixel, and

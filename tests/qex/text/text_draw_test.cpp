@@ -58,6 +58,27 @@ TEST_F(TextDraw, NothingWithoutTextFontOrBinding) {
   EXPECT_TRUE(scene.blank());
 }
 
+// Text gamma corrects the partly covered cells of the text by its colour;
+// full cells, gradients, shadows and outlines are left as rasterised.
+TEST_F(TextDraw, GammaCorrectsPartialCoverageOfTheText) {
+  text_gamma_set(GAMMA_DEFAULT, GAMMA_CONTRAST_DEFAULT);
+  double w = text_measure(dc, &s, "a", 1);
+  // Pen at 10.5: columns 11 and 15 are half covered.
+  text_draw_run(dc, &s, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 16), 0.4201 * 255, 1);  // black text: row 0 at 0.5
+  EXPECT_EQ(scene.alpha(12, 16), 255u);
+  scene.clear();
+  TextStyle t;
+  text_style_with_gradient(&t, &s, 0xFF000000);
+  text_draw_run(dc, &t, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 16), 128, 1);
+  scene.clear();
+  text_style_with_shadow(&t, &s, 0xFF000000, 0, 10);  // the shadow lands below the text
+  text_draw_run(dc, &t, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 26), 128, 1);
+  EXPECT_NEAR(scene.alpha(11, 16), 0.4201 * 255, 1);
+}
+
 TEST_F(TextDraw, AlphaZeroDrawsOpaque) {
   line(s, 0x000000FF, "a");
   EXPECT_EQ(scene.at(12, 15), BLUE);
