@@ -1,0 +1,244 @@
+// Index of this file
+// - the memo of the last blend
+// - rows and run lists of a raster
+// - rectangle fill
+// - raster compositing
+//
+// The fast paths here give exactly the pixels that blending every pixel on
+// its own (canvas_plot) would give: whole opaque spans are stored as words,
+// identical raster rows reuse one list of equal-coverage runs, the memo
+// skips repeating a blend of the same old pixel at the same coverage, and
+// full coverage of a translucent colour takes the integer path.
+
+#include <cstring>
+
+#include "lib/qex/gfx/canvas.h"
+#include "lib/qex/gfx/canvas_steps.h"
+#include "lib/qex/gfx/numeric.h"
+#include "lib/qex/gfx/raster.h"
+
+// ---------------------------------------------------------------- the memo
+
+namespace {
+
+// The last blended pixel's old word, its coverage and its new word.
+struct Memo {
+  u32 old_word;
+  u32 new_word;
+  double coverage;
+};
+
+constexpr Memo MEMO_EMPTY = {0, 0, -1};
+
+inline void blend_memo(const Canvas* c, u32* px, Colour colour, double coverage, Memo* m) {
+  u32 old = *px;
+  if (old == m->old_word && coverage == m->coverage) {
+    *px = m->new_word;
+    return;
+  }
+  canvas_blend_px(c, (u8*)px, colour, coverage);
+  m->old_word = old;
+  m->coverage = coverage;
+  m->new_word = *px;
+}
+
+inline void over_opaque(u32* px, Colour colour, double k) {
+  canvas_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
+                 CANVAS_UNIT[colour & 0xFF], k);
+}
+
+inline void store_words(u32* px, u64 n, u32 word) {
+  for (u64 i = 0; i < n; i++) px[i] = word;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rows and runs
+
+void canvas_row_runs(RunList* list, const double* cells, u64 n, bool opaque) {
+  list->count = 0;
+  u64 i = 0;
+  while (i < n) {
+    double v = cells[i];
+    if (!(v > 0)) {
+      i++;
+      continue;
+    }
+    if (list->count == CANVAS_RUNS) {
+      list->count = CANVAS_RUNS_UNUSABLE;
+      return;
+    }
+    u64 start = i++;
+    if (opaque && v >= CANVAS_FULL) {
+      while (i < n && cells[i] >= CANVAS_FULL) i++;
+    } else {
+      while (i < n && cells[i] == v) i++;
+    }
+    list->runs[list->count++] = CanvasRun{(u32)start, (u32)i, v};
+  }
+}
+
+void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
+                      bool opaque) {
+  Memo memo = MEMO_EMPTY;
+  for (u64 k = 0; k < list->count && k < CANVAS_RUNS; k++) {
+    const CanvasRun& run = list->runs[k];
+    u32* px = row + run.start;
+    u64 n = run.end - run.start;
+    if (opaque && run.coverage >= CANVAS_FULL) {
+      store_words(px, n, opaque_value);
+    } else if (opaque) {
+      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, run.coverage);
+    } else {
+      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, run.coverage, &memo);
+    }
+  }
+}
+
+void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colour colour, u32 opaque_value,
+                     bool opaque) {
+  if (opaque) {
+    for (u64 i = 0; i < n; i++) {
+      double v = cells[i];
+      if (v >= CANVAS_FULL)
+        row[i] = opaque_value;
+      else if (v > 0)
+        over_opaque(row + i, colour, v);
+    }
+    return;
+  }
+  Memo memo = MEMO_EMPTY;
+  for (u64 i = 0; i < n; i++) {
+    double v = cells[i];
+    if (v > 0) blend_memo(c, row + i, colour, v, &memo);
+  }
+}
+
+// ---------------------------------------------------------------- rectangle fill
+
+namespace {
+
+// A whole-pixel span in normal mode without a mask: an opaque colour is
+// stored, a translucent one blended in integers (the full-coverage blend).
+void fill_span(u32* px, u64 n, Colour colour) {
+  u32 a = colour >> 24;
+  if (a == 255) {
+    store_words(px, n, canvas_opaque_word(colour));
+    return;
+  }
+  if (a == 0) return;
+  u32 old = ~px[0], fresh = 0;
+  for (u64 i = 0; i < n; i++) {
+    if (px[i] != old) {
+      old = px[i];
+      canvas_over_int((u8*)(px + i), colour);
+      fresh = px[i];
+    } else {
+      px[i] = fresh;
+    }
+  }
+}
+
+}  // namespace
+
+void canvas_fill_rect(const Canvas* c, Colour colour, double x0, double y0, double x1, double y1) {
+  if (!c->valid || !(x1 > x0) || !(y1 > y0)) return;
+  if (c->gpu) {
+    canvas_count_gpu_skip();
+    return;
+  }
+  u64 d = c->clip_depth;
+  if (c->clip_x0[d] > x0) x0 = c->clip_x0[d];
+  if (c->clip_y0[d] > y0) y0 = c->clip_y0[d];
+  if (c->clip_x1[d] < x1) x1 = c->clip_x1[d];
+  if (c->clip_y1[d] < y1) y1 = c->clip_y1[d];
+  if (!(x1 > x0) || !(y1 > y0)) return;
+
+  u64 W = c->width, H = c->height;
+  u64 cx0 = canvas_floor_index(x0, W), cx1 = canvas_ceil_index(x1, W);
+  u64 ry0 = canvas_floor_index(y0, H), ry1 = canvas_ceil_index(y1, H);
+  u64 ix0 = canvas_ceil_index(x0, W), ix1 = canvas_floor_index(x1, W);
+  u64 iy0 = canvas_ceil_index(y0, H), iy1 = canvas_floor_index(y1, H);
+  // Whole interior spans are written directly when neither a mask nor a
+  // blend mode is in force; the result is the per-pixel blend's.
+  bool spans = !c->clip_mask[d] && c->blend_mode == CANVAS_BLEND_NORMAL && ix1 > ix0;
+
+  for (u64 r = ry0; r < ry1; r++) {
+    double cy = canvas_overlap((double)r, (double)r + 1, y0, y1);
+    if (cy <= 0) continue;
+    bool interior_row = spans && r >= iy0 && r < iy1;
+    u32* row = (u32*)c->pixels + r * W;
+    for (u64 q = cx0; q < cx1;) {
+      if (interior_row && q == ix0) {
+        fill_span(row + ix0, ix1 - ix0, colour);
+        q = ix1;
+        continue;
+      }
+      double cx = canvas_overlap((double)q, (double)q + 1, x0, x1);
+      if (cx > 0) canvas_blend_masked(c, q, r, colour, cx * cy);
+      q++;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- raster compositing
+
+namespace {
+
+void plot_cells(const Canvas* c, const double* cells, u64 from, u64 to, i64 x, u64 Y, Colour colour) {
+  for (u64 i = from; i < to; i++) {
+    if (cells[i] > 0) canvas_plot(c, (u64)(x + (i64)i), Y, colour, cells[i]);
+  }
+}
+
+}  // namespace
+
+void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Colour colour) {
+  if (!c->valid) return;
+  if (c->gpu) {
+    canvas_count_gpu_skip();
+    return;
+  }
+  u64 L = raster_left(raster), R = raster_right(raster);
+  u64 T = raster_top(raster), B = raster_bottom(raster);
+  if (L >= R || T >= B) return;
+  u64 W = c->width, H = c->height;
+  u64 d = c->clip_depth;
+
+  // The block of whole pixels inside the clip level; empty under a mask.
+  u64 fx0 = canvas_ceil_index(c->clip_x0[d], W), fx1 = canvas_floor_index(c->clip_x1[d], W);
+  u64 fy0 = canvas_ceil_index(c->clip_y0[d], H), fy1 = canvas_floor_index(c->clip_y1[d], H);
+  if (c->clip_mask[d]) fx0 = fx1 = fy0 = fy1 = 0;
+
+  bool opaque = (colour >> 24) == 255 && c->blend_mode == CANVAS_BLEND_NORMAL;
+  u32 opaque_value = canvas_opaque_word(colour);
+
+  // The raster's cells [lo, hi) fall on whole pixels inside the clip.
+  i64 lo = num_imax((i64)L, (i64)fx0 - x);
+  if (lo > (i64)R) lo = (i64)R;
+  i64 hi = (i64)fx1 - x < (i64)R ? (i64)fx1 - x : (i64)R;
+  if (hi < lo) hi = lo;
+
+  RunList runs;
+  runs.count = CANVAS_RUNS_UNUSABLE;
+  for (u64 j = T; j < B; j++) {
+    u64 Y = (u64)(y + (i64)j);
+    if (Y >= H) continue;
+    const double* cells = raster_row(raster, j);
+    if (Y < fy0 || Y >= fy1) {
+      plot_cells(c, cells, L, R, x, Y, colour);
+      continue;
+    }
+    plot_cells(c, cells, L, (u64)lo, x, Y, colour);
+    plot_cells(c, cells, (u64)hi, R, x, Y, colour);
+    if (hi <= lo) continue;
+    u32* row = (u32*)c->pixels + Y * W + (u64)(x + lo);
+    u64 n = (u64)(hi - lo);
+    if (raster_row_aliased(raster, j) && runs.count < CANVAS_RUNS_UNUSABLE) {
+      canvas_fill_runs(c, row, &runs, colour, opaque_value, opaque);
+    } else {
+      canvas_fill_row(c, row, cells + lo, n, colour, opaque_value, opaque);
+      if (raster_row_aliased(raster, j + 1)) canvas_row_runs(&runs, cells + lo, n, opaque);
+    }
+  }
+}

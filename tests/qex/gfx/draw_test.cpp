@@ -1,0 +1,252 @@
+// Draw context: shapes at chosen pixels, the shared straight rows, clip and
+// buffer limits, and binding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "lib/qex/gfx/draw.h"
+
+namespace {
+
+struct Scene {
+  std::vector<u32> px;
+  Canvas canvas;
+  DrawContext dc;
+  u64 w, h;
+  Scene(u64 w_, u64 h_, u64 max_w = 0, u64 max_h = 0) : px(w_ * h_, 0), w(w_), h(h_) {
+    canvas_init(&canvas);
+    canvas_bind_pixels(&canvas, px.data(), w, h);
+    draw_init(&dc);
+    EXPECT_EQ(draw_bind(&dc, &canvas, max_w ? max_w : w + 4, max_h ? max_h : h + 4), 1u);
+  }
+  u32 at(u64 x, u64 y) const { return px[y * w + x]; }
+  u32 alpha(u64 x, u64 y) const { return at(x, y) >> 24; }
+  bool blank() const {
+    for (u32 v : px)
+      if (v) return false;
+    return true;
+  }
+};
+
+bool in_rrect(double px, double py, double x, double y, double w, double h, double r) {
+  r = std::max(0.0, std::min(r, std::min(w, h) / 2));
+  if (px < x || px > x + w || py < y || py > y + h) return false;
+  double cx = std::clamp(px, x + r, x + w - r), cy = std::clamp(py, y + r, y + h - r);
+  return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+}
+
+// Share of pixel (i, j) inside a shape, by 64 x 64 samples.
+double sampled(std::function<bool(double, double)> inside, int i, int j) {
+  int n = 0;
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) n += inside(i + (a + 0.5) / 64, j + (b + 0.5) / 64);
+  return n / 4096.0;
+}
+
+}  // namespace
+
+TEST(Draw, RoundedRectangleAtChosenPixels) {
+  Scene s(64, 48);
+  draw_fill_rrect(&s.dc, 0xFFFFFF, 10.5, 10.5, 40, 20, 6);  // alpha 0 reads as opaque
+  EXPECT_EQ(s.at(30, 20), 0xFFFFFFFFu);                       // inside
+  EXPECT_EQ(s.at(10, 20), 0x80808080u);                       // half of the left edge
+  EXPECT_NEAR(s.alpha(30, 10), 128, 1);                        // half of the top edge
+  EXPECT_EQ(s.at(50, 20), 0x80808080u);
+  EXPECT_EQ(s.at(51, 20), 0u);
+  EXPECT_EQ(s.at(10, 10), 0u);  // the corner is cut away
+  auto shape = [](double x, double y) { return in_rrect(x, y, 10.5, 10.5, 40, 20, 6); };
+  for (auto [i, j] : {std::pair{12, 12}, {11, 13}, {13, 11}, {48, 28}, {49, 26}}) {
+    EXPECT_NEAR(s.alpha(i, j) / 255.0, sampled(shape, i, j), 0.05) << i << "," << j;
+  }
+}
+
+TEST(Draw, StadiumAndRadiusZero) {
+  Scene a(64, 40), b(64, 40);
+  draw_fill_rrect(&a.dc, 0xFF00FF00, 10, 10, 40, 20, 100);  // radius above half the height
+  draw_fill_rrect(&b.dc, 0xFF00FF00, 10, 10, 40, 20, 10);
+  EXPECT_EQ(a.px, b.px);
+  EXPECT_EQ(a.alpha(12, 11), 0u);
+  EXPECT_EQ(a.at(30, 20), 0xFF00FF00u);
+  auto pill = [](double x, double y) { return in_rrect(x, y, 10, 10, 40, 20, 10); };
+  for (auto [i, j] : {std::pair{10, 19}, {10, 20}, {49, 19}, {14, 11}, {45, 28}})
+    EXPECT_NEAR(a.alpha(i, j) / 255.0, sampled(pill, i, j), 0.05) << i << "," << j;
+  EXPECT_EQ(a.alpha(10, 19), a.alpha(49, 19));  // mirrored ends
+
+  Scene c(64, 40), d(64, 40);
+  draw_fill_rrect(&c.dc, 0x80FF0000, 3.25, 4.75, 30.5, 20.25, 0);
+  draw_fill_rect(&d.dc, 0x80FF0000, 3.25, 4.75, 30.5, 20.25);
+  EXPECT_EQ(c.px, d.px);
+}
+
+TEST(Draw, SharedRowsGiveTheSamePixels) {
+  // The straight middle rows are finished once; the result must equal a
+  // raster finished row by row.
+  const double boxes[][5] = {{3.3, 2.7, 50.2, 40.1, 7.5}, {0.5, 0.5, 20, 44, 3}, {-5.2, -8.4, 40, 60, 12},
+                             {10, 10, 30, 5, 2},          {7.9, 1.1, 44.4, 43.3, 30}};
+  for (const auto& b : boxes) {
+    for (int ring = 0; ring < 2; ring++) {
+      Scene fast(64, 48), ref(64, 48);
+      Colour colour = 0xC0336699;
+      if (ring)
+        draw_stroke_rrect(&fast.dc, colour, b[0], b[1], b[2], b[3], b[4], 2.5);
+      else
+        draw_fill_rrect(&fast.dc, colour, b[0], b[1], b[2], b[3], b[4]);
+      i64 ox, oy;
+      ASSERT_TRUE(draw_raster_begin_clipped(&ref.dc, &ox, &oy, b[0], b[1], b[2], b[3], 1));
+      draw_rrect_path(&ref.dc.raster, b[0], b[1], b[2], b[3], b[4]);
+      if (ring)
+        draw_rrect_path_reverse(&ref.dc.raster, b[0] + 2.5, b[1] + 2.5, b[2] - 5, b[3] - 5, std::max(0.0, b[4] - 2.5));
+      raster_finish(&ref.dc.raster);
+      canvas_fill_raster(&ref.canvas, &ref.dc.raster, ox, oy, colour);
+      EXPECT_EQ(fast.px, ref.px) << b[0] << " ring " << ring;
+    }
+  }
+  // The rows themselves.
+  DrawRows rows = draw_rrect_inner_rows(0, 10.5, 10, 30, 4, 9);
+  EXPECT_EQ(rows.a, 6u);   // straight part from 14.5 - 9 = 5.5
+  EXPECT_EQ(rows.b, 27u);  // to 36.5 - 9 = 27.5
+  rows = draw_rrect_inner_rows(0, 0, 10, 4, 2, 0);  // a pill has no straight rows
+  EXPECT_EQ(rows.a, 0u);
+  EXPECT_EQ(rows.b, 0u);
+  rows = draw_rrect_inner_rows(0, -20, 10, 40, 2, 0);  // straight part above the raster
+  EXPECT_EQ(rows.a, 0u);
+  EXPECT_EQ(rows.b, 17u);
+}
+
+TEST(Draw, Ring) {
+  Scene s(64, 48);
+  draw_stroke_rrect(&s.dc, 0xFFFFFFFF, 10, 10, 40, 30, 8, 2);
+  EXPECT_EQ(s.at(30, 25), 0u);  // inside the ring stays empty
+  EXPECT_EQ(s.at(10, 25), 0xFFFFFFFFu);
+  EXPECT_EQ(s.at(11, 25), 0xFFFFFFFFu);
+  EXPECT_EQ(s.at(12, 25), 0u);
+  EXPECT_EQ(s.at(30, 39), 0xFFFFFFFFu);
+  auto ring = [](double x, double y) {
+    return in_rrect(x, y, 10, 10, 40, 30, 8) && !in_rrect(x, y, 12, 12, 36, 26, 6);
+  };
+  for (auto [i, j] : {std::pair{11, 14}, {12, 12}, {13, 11}, {14, 13}, {47, 37}})
+    EXPECT_NEAR(s.alpha(i, j) / 255.0, sampled(ring, i, j), 0.05) << i << "," << j;
+
+  // A line at least half the smaller side wide fills the shape.
+  Scene a(64, 48), b(64, 48);
+  draw_stroke_rrect(&a.dc, 0xFF123456, 10.5, 10, 20, 10, 3, 5);
+  draw_fill_rrect(&b.dc, 0xFF123456, 10.5, 10, 20, 10, 3);
+  EXPECT_EQ(a.px, b.px);
+}
+
+TEST(Draw, Gradient) {
+  Scene s(128, 40);
+  draw_fill_rrect_gradient(&s.dc, 0xFF000000, 0xFFFFFFFF, 0, 0, 100, 10, 2, 1, 0);
+  for (int i : {5, 20, 49, 50, 90})
+    EXPECT_EQ(s.at(i, 5) & 0xFF, (u32)std::floor(255 * (i + 0.5) / 100 + 0.5)) << i;
+  draw_fill_rrect_gradient(&s.dc, 0xFF0000FF, 0xFFFF0000, 0, 12, 100, 10, 0, -1, 0);  // from the right
+  EXPECT_EQ((s.at(99, 17) >> 16) & 0xFF, 0xFFu - 1);  // t = 0.005: blue byte barely moved
+  EXPECT_EQ(s.at(0, 17) & 0xFF, 0xFEu);                // t = 0.995: red byte
+  draw_fill_rrect_gradient(&s.dc, 0xFF00FF00, 0xFF0000FF, 0, 24, 40, 10, 3, 0, 1);  // vertical
+  for (int j = 0; j < 10; j++) EXPECT_EQ((s.at(20, 24 + j) >> 8) & 0xFF, (u32)(255 - std::floor(255 * (j + 0.5) / 10 + 0.5))) << j;
+  draw_fill_rrect_gradient(&s.dc, 0xFF112233, 0xFFFFFFFF, 104, 0, 20, 20, 4, 0, 0);  // no direction: colour0
+  EXPECT_EQ(s.at(114, 10), 0xFF332211u);
+  EXPECT_EQ(s.at(123, 19) >> 24, 0u);  // the corner is rounded
+  EXPECT_EQ(draw_colour_lerp(0.5, 0x00000000, 0xFFFFFFFF), 0x80808080u);
+}
+
+TEST(Draw, GradientTooLargeFallsBackToThePlainBox) {
+  Scene s(64, 32, 16, 16);
+  draw_fill_rrect_gradient(&s.dc, 0xFF000000, 0xFFFFFFFF, 0, 0, 64, 32, 8, 1, 0);
+  EXPECT_EQ(s.at(0, 0), 0xFF000000u | 0x010101u * (u32)std::floor(255 * 0.5 / 64 + 0.5));  // no rounded corner
+  EXPECT_EQ(s.at(63, 31) & 0xFF, 0xFFu - (u32)std::floor(255 * 0.5 / 64 + 0.5));
+}
+
+TEST(Draw, Spot) {
+  Scene s(64, 48);
+  double rx = 5 * std::sqrt(2.0);  // a pixel 5 to the side lies at d = 0.5
+  draw_spot(&s.dc, 0xC8FFFFFF, 0, 0, 64, 48, 4, 20.5, 20.5, rx, 10);
+  EXPECT_EQ(s.at(20, 20), 0xC8C8C8C8u);  // alpha 200 at the centre
+  EXPECT_EQ(s.at(25, 20), 0x32323232u);  // 200 * (1 - 0.5)^2 = 50
+  EXPECT_EQ(s.at(15, 20), 0x32323232u);
+  EXPECT_EQ(s.at(20 + 8, 20), 0u);  // d >= 1: untouched
+  EXPECT_EQ(s.at(20, 31), 0u);
+  Scene p(64, 48);  // radius 0: the plain spot gives the same inner pixels
+  draw_spot(&p.dc, 0xC8FFFFFF, 0, 0, 64, 48, 0, 20.5, 20.5, rx, 10);
+  EXPECT_EQ(p.px, s.px);
+  Scene q(64, 48);  // the rounded box cuts the spot
+  draw_spot(&q.dc, 0xFFFFFFFF, 18, 18, 10, 10, 5, 18, 18, 20, 20);
+  EXPECT_EQ(q.at(18, 18), 0u);
+  EXPECT_GT(q.alpha(23, 23), 0u);
+}
+
+TEST(Draw, ClipAndBufferLimits) {
+  Scene s(64, 48);
+  canvas_push_clip(&s.canvas, 30, 0, 64, 48);
+  draw_fill_rrect(&s.dc, 0xFFFFFFFF, 2, 2, 20, 20, 4);  // wholly left of the clip
+  draw_stroke_rrect(&s.dc, 0xFFFFFFFF, 2, 2, 20, 20, 4, 2);
+  EXPECT_TRUE(s.blank());
+  draw_fill_rrect(&s.dc, 0xFFFFFFFF, 20, 2, 20, 20, 4);  // cut at the clip
+  EXPECT_EQ(s.at(29, 10), 0u);
+  EXPECT_EQ(s.at(30, 10), 0xFFFFFFFFu);
+  canvas_pop_clip(&s.canvas);
+
+  Scene small(64, 48, 20, 20);
+  draw_fill_rrect(&small.dc, 0xFFFFFFFF, 2, 2, 40, 30, 4);  // larger than the raster buffer
+  draw_stroke_rrect(&small.dc, 0xFFFFFFFF, 2, 2, 40, 30, 4, 2);
+  EXPECT_TRUE(small.blank());
+  draw_fill_rrect(&small.dc, 0xFFFFFFFF, 2, 2, 17, 17, 4);  // fits
+  EXPECT_FALSE(small.blank());
+}
+
+TEST(Draw, ColoursAndReadiness) {
+  Scene s(32, 32);
+  DrawContext none;
+  draw_init(&none);
+  draw_fill_rect(&none, 0xFFFFFFFF, 0, 0, 10, 10);
+  draw_fill_rrect(&none, 0xFFFFFFFF, 0, 0, 10, 10, 2);
+  EXPECT_EQ(draw_ready(&none), 0u);
+
+  // Alpha 0 is opaque for shapes, yet draws nothing through draw_fill_raster.
+  draw_fill_rect(&s.dc, 0x00102030, 0, 0, 4, 4);
+  EXPECT_EQ(s.at(1, 1), 0xFF302010u);
+  std::vector<double> cov(4, 1.0);
+  Raster r;
+  raster_init(&r);
+  raster_wrap(&r, cov.data(), 2, 2);
+  draw_fill_raster(&s.dc, &r, 10, 10, 0x00FFFFFF);
+  EXPECT_EQ(s.at(10, 10), 0u);
+  draw_fill_raster(&s.dc, &r, 10, 10, 0xFFFFFFFF);
+  EXPECT_EQ(s.at(11, 11), 0xFFFFFFFFu);
+  draw_fill_rect(&s.dc, 0xFFFFFFFF, 20, 20, 0, 5);  // empty
+  EXPECT_EQ(s.at(20, 20), 0u);
+}
+
+TEST(Draw, RebindFreesTheEarlierBuffers) {
+  Scene s(40, 30);
+  void* first = s.dc.raster_buffer;
+  u8* glyphs = s.dc.glyph_buffer;
+  for (int i = 0; i < 50; i++) ASSERT_EQ(draw_bind(&s.dc, &s.canvas, 44, 34), 1u);
+  // The page allocator hands the freed blocks out again.
+  EXPECT_EQ(s.dc.raster_buffer, first);
+  EXPECT_EQ(s.dc.glyph_buffer, glyphs);
+  draw_fill_rrect(&s.dc, 0xFFFFFFFF, 5, 5, 20, 10, 3);
+  EXPECT_EQ(s.at(15, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(s.dc.char_props, nullptr);  // no character data yet
+}
+
+TEST(Draw, Scalars) {
+  EXPECT_EQ(draw_floor(-2.5), -3);
+  EXPECT_EQ(draw_floor(2.5), 2);
+  EXPECT_EQ(draw_clamp(5, 0, 3), 3);
+  EXPECT_EQ(draw_clamp01(-1), 0);
+  EXPECT_EQ(draw_clamp01(NAN), 0);
+  EXPECT_NEAR(draw_sqrt(2), std::sqrt(2.0), 1e-15);
+  EXPECT_EQ(draw_sqrt(-3), 0);
+  EXPECT_EQ(draw_kappa(), 0.5522847498307933);
+  DrawContext dc;
+  draw_init(&dc);
+  Canvas a, b;
+  dc.canvas = &a;
+  EXPECT_EQ(draw_swap_canvas(&dc, &b), &a);
+  EXPECT_EQ(draw_canvas(&dc), &b);
+  EXPECT_EQ(draw_font_slot(&dc, 0), nullptr);
+  EXPECT_EQ(draw_font_slot(&dc, 4), nullptr);
+}

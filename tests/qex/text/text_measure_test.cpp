@@ -1,0 +1,225 @@
+// Text style and measuring: builders, lenient decoding, spacing and kerning
+// between characters only, hit testing on exact edges, the ellipsis fit and
+// the vertical metrics, on the block font whose advances are whole pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/qex/text/text_measure.h"
+#include "tests/qex/text/text_test_util.h"
+
+namespace {
+
+struct Measure : ::testing::Test {
+  TestFont blocks{blocks_font_bytes()};
+  TextScene scene{64, 32, &blocks.font};
+  DrawContext* dc = &scene.dc;
+  double width(const TextStyle& s, const std::string& t) { return text_measure(dc, &s, t.data(), t.size()); }
+  u64 hit(const TextStyle& s, const std::string& t, double x) { return text_hit_index(dc, &s, t.data(), t.size(), x); }
+};
+
+}  // namespace
+
+TEST(TextStyle, DefaultsAndBuildersLeaveTheSourceAlone) {
+  TextStyle base;
+  text_style_init(&base, 15);
+  EXPECT_EQ(base.size, 15);
+  EXPECT_EQ(base.kerning, 1);
+  EXPECT_EQ(base.weight, 400u);
+  EXPECT_EQ(base.italic, 0);
+  EXPECT_EQ(base.outline_on + base.shadow_on + base.gradient_on, 0);
+  EXPECT_EQ(base.direction, 0u);
+  EXPECT_EQ(base.letter_spacing + base.word_spacing + base.line_height, 0);
+
+  TextStyle copy = base, out;
+  text_style_with_kerning(&out, &base, false);
+  EXPECT_EQ(out.kerning, 0);
+  text_style_with_italic(&out, &base, 5);
+  EXPECT_EQ(out.italic, 5);  // kept as given
+  text_style_with_outline(&out, &base, 0xFF112233, 1.5);
+  EXPECT_EQ(out.outline_on, 1);
+  EXPECT_EQ(out.outline_colour, 0xFF112233u);
+  EXPECT_EQ(out.outline_width, 1.5);
+  text_style_with_shadow(&out, &out, 0x80000000, -2, 3);  // result and source one record
+  EXPECT_EQ(out.shadow_on, 1);
+  EXPECT_EQ(out.shadow_dx, -2);
+  EXPECT_EQ(out.outline_on, 1);  // earlier fields stay
+  text_style_with_gradient(&out, &base, 0xFF0000FF);
+  EXPECT_EQ(out.gradient_on, 1);
+  text_style_with_direction(&out, &base, TEXT_DIRECTION_RTL);
+  EXPECT_EQ(out.direction, 2u);
+  text_style_with_weight(&out, &base, 700);
+  text_style_with_letter_spacing(&out, &out, 2);
+  text_style_with_word_spacing(&out, &out, 4);
+  text_style_with_line_height(&out, &out, 18);
+  EXPECT_EQ(out.weight, 700u);
+  EXPECT_EQ(out.letter_spacing, 2);
+  EXPECT_EQ(out.word_spacing, 4);
+  EXPECT_EQ(out.line_height, 18);
+  EXPECT_EQ(std::memcmp(&copy, &base, sizeof base), 0);
+}
+
+// Malformed input is one U+FFFD per maximal subpart, and a stray byte never
+// takes the character after it.
+TEST(TextDecode, Utf8WithReplacement) {
+  struct Case {
+    const char* bytes;
+    u64 length;
+    u32 cp;
+    u64 len;
+  } cases[] = {
+      {"a", 1, 'a', 1},
+      {"\xC3\xA9", 2, 0xE9, 2},
+      {"\xE2\x80\xA8", 3, 0x2028, 3},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600, 4},
+      {"\xC3", 1, 0xFFFD, 1},          // lead byte at the end
+      {"\xE2\x82", 2, 0xFFFD, 2},      // three-byte form cut short
+      {"\xC3\x41", 2, 0xFFFD, 1},      // the A stays a character of its own
+      {"\x80", 1, 0xFFFD, 1},          // lone continuation byte
+      {"\xC0\x80", 2, 0xFFFD, 1},      // overlong
+      {"\xED\xA0\x80", 3, 0xFFFD, 1},  // surrogate
+      {"\xF4\x90\x80\x80", 4, 0xFFFD, 1},  // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    u64 len = 0;
+    EXPECT_EQ(text_utf8_decode(c.bytes, c.length, 0, &len), c.cp) << c.bytes;
+    EXPECT_EQ(len, c.len) << c.bytes;
+  }
+  EXPECT_EQ(text_byte_at("\xC3\xA9", 1), 0xA9);
+  EXPECT_EQ(text_next_code_point("a\xC3\xA9", 3, 0, 1), 0xE9u);
+  EXPECT_EQ(text_next_code_point("ab", 2, 1, 1), 0u);
+  EXPECT_EQ(text_next_code_point("a\0b", 3, 0, 1), 0u);  // a NUL ends the look-ahead
+}
+
+TEST_F(Measure, MalformedBytesMeasureAsReplacement) {
+  TextStyle s = style_of(10);
+  EXPECT_EQ(width(s, "\xC3"), 9);
+  EXPECT_EQ(width(s, "a\xC3"), 6 + 9);
+  EXPECT_EQ(width(s, "\xC3" "A"), 9 + 6);
+  EXPECT_EQ(width(s, "\xE2\x82"), 9);
+  EXPECT_EQ(width(s, "\x80\x80"), 18);
+  EXPECT_EQ(hit(s, "\xC3" "A", 10), 1u);  // the A begins right after the bad byte
+}
+
+TEST_F(Measure, EmptyAndNoFont) {
+  TextStyle s = style_of(15);
+  EXPECT_EQ(width(s, ""), 0);
+  EXPECT_EQ(hit(s, "", 3), 0u);
+  draw_set_font(dc, nullptr);
+  EXPECT_EQ(width(s, ""), 0);
+  EXPECT_EQ(width(s, "abc"), 0);
+  EXPECT_EQ(hit(s, "", 3), 0u);
+  EXPECT_EQ(hit(s, "abc", 3), 3u);
+  EXPECT_EQ(text_ascent(dc, 15), 12);
+  EXPECT_EQ(text_descent(dc, 15), 3);
+  EXPECT_EQ(text_line_height(dc, &s), 15);
+  bool cut = true;
+  EXPECT_EQ(text_fit_ellipsis(dc, &s, "abc", 3, &cut, 1), 3u);
+  EXPECT_FALSE(cut);
+}
+
+// Spacing and kerning sit between characters, never after the last one.
+TEST_F(Measure, SpacingAndKerningBetweenCharacters) {
+  TextStyle s = style_of(10), t;
+  EXPECT_EQ(width(s, "a"), 6);
+  text_style_with_letter_spacing(&t, &s, 2);
+  EXPECT_EQ(width(t, "a"), 6);
+  EXPECT_EQ(width(t, "aa"), 14);
+  EXPECT_EQ(width(t, "aaa"), 22);
+
+  EXPECT_EQ(width(s, "a b"), 15);
+  text_style_with_word_spacing(&t, &s, 4);
+  EXPECT_EQ(width(t, "a b"), 19);
+  EXPECT_EQ(width(t, "a\xC2\xA0" "b"), 15);  // U+00A0 is not widened
+  EXPECT_EQ(width(t, " "), 7);                // also the last character
+
+  EXPECT_EQ(width(s, "AV"), 11);
+  EXPECT_EQ(width(s, "VA"), 11.2);
+  text_style_with_kerning(&t, &s, false);
+  EXPECT_EQ(width(t, "AV"), 12);
+  text_style_with_letter_spacing(&t, &s, 2);
+  EXPECT_EQ(width(t, "AV"), 13);  // kerned width plus 2
+  EXPECT_EQ(width(t, "A"), 6);
+  EXPECT_EQ(text_kerning(dc, &s, 'A', 'V'), -1);
+  EXPECT_EQ(text_advance(dc, &s, 'A', 'V'), 5);
+  EXPECT_EQ(text_advance(dc, &s, 'A', 0), 6);
+  EXPECT_EQ(text_width(dc, "AV", 2, 10), 11);
+}
+
+TEST_F(Measure, HitIndexAtEdges) {
+  TextStyle s = style_of(10);
+  struct Case {
+    double x;
+    u64 index;
+  } cases[] = {{-1, 0}, {0, 0}, {5.99, 0}, {6, 1}, {11.5, 1}, {12, 2}, {17.99, 2}, {18, 3}, {100, 3}};
+  for (const Case& c : cases) EXPECT_EQ(hit(s, "abc", c.x), c.index) << c.x;
+  // Kerning and spacing belong to the character before them.
+  EXPECT_EQ(hit(s, "AVa", 5), 1u);
+  TextStyle t;
+  text_style_with_letter_spacing(&t, &s, 2);
+  EXPECT_EQ(hit(t, "ab", 7.9), 0u);
+  EXPECT_EQ(hit(t, "ab", 8), 1u);
+  // Multi-byte characters give byte indexes of their starts.
+  EXPECT_EQ(hit(s, "\xC3\xA9" "a", 10), 2u);
+  EXPECT_EQ(text_index_at(dc, "abc", 3, 10, 12), 2u);
+}
+
+TEST_F(Measure, EllipsisFit) {
+  TextStyle s = style_of(10), t;
+  EXPECT_EQ(text_ellipsis_width(dc, &s), 12);
+  text_style_with_letter_spacing(&t, &s, 1);
+  EXPECT_EQ(text_ellipsis_width(dc, &t), 14);
+
+  struct Case {
+    double width;
+    u64 keep;
+    bool cut;
+  } cases[] = {
+      {36, 6, false},  // fits exactly
+      {100, 6, false},
+      {35.9, 3, true},  // 23.9 left for the text: a, b, c
+      {30, 3, true},
+      {17.9, 0, true},  // 5.9: not even a
+      {18, 1, true},
+      {11, 0, true},    // narrower than the ellipsis
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    EXPECT_EQ(text_fit_ellipsis(dc, &s, "abcdef", 6, &cut, c.width), c.keep) << c.width;
+    EXPECT_EQ(cut, c.cut) << c.width;
+  }
+  bool cut = true;
+  EXPECT_EQ(text_fit_ellipsis(dc, &s, "", 0, &cut, 5), 0u);
+  EXPECT_FALSE(cut);
+}
+
+TEST_F(Measure, VerticalMetrics) {
+  TextStyle s = style_of(10), t;
+  EXPECT_EQ(text_line_height(dc, &s), 10);  // ascent 8 + descent 2
+  text_style_with_line_height(&t, &s, 18);
+  EXPECT_EQ(text_line_height(dc, &t), 18);
+  EXPECT_EQ(text_ascent(dc, 16), 13);  // 12.8 rounded
+  EXPECT_EQ(text_descent(dc, 16), 3);
+  EXPECT_EQ(text_baseline_centred(dc, 10, 20, 16), 25);  // 10 + (20 + 13 - 3) / 2
+  EXPECT_EQ(text_baseline_centred(dc, 10, 21, 16), 26);  // 25.5 + 0.5 truncated
+}
+
+// DejaVu Sans against HarfBuzz: advances plus pair kerning, in font units.
+TEST(MeasureDejaVu, WidthMatchesHarfBuzz) {
+  Bytes bytes = dejavu("DejaVuSans.ttf");
+  if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans missing";
+  TestFont sans(bytes);
+  TextScene scene(8, 8, &sans.font);
+  TextStyle s = style_of(2048);  // one pixel per font unit
+  // hb-shape --features=-liga,-clig of each text: the sum of the x advances.
+  struct Case {
+    const char* text;
+    double units;
+  } cases[] = {
+      {"AVATAR", 7698},
+      {"Settings", 8400},
+      {"To. Yo, Wa", 10105},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_measure(&scene.dc, &s, c.text, std::strlen(c.text)), c.units) << c.text;
+}
