@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "lib/qex/gfx/canvas.h"
+#include "lib/qex/gfx/canvas_pixel.h"
 #include "lib/qex/gfx/canvas_steps.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster.h"
@@ -36,18 +37,30 @@ inline void blend_memo(const Canvas* c, u32* px, Colour colour, double coverage,
     *px = m->new_word;
     return;
   }
-  canvas_blend_px(c, (u8*)px, colour, coverage);
+  pixel_blend(c, (u8*)px, colour, coverage);
   m->old_word = old;
   m->coverage = coverage;
   m->new_word = *px;
 }
 
 inline void over_opaque(u32* px, Colour colour, double k) {
-  canvas_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
+  pixel_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
                  CANVAS_UNIT[colour & 0xFF], k);
 }
 
+// Two pixels per store where the span allows.
 inline void store_words(u32* px, u64 n, u32 word) {
+  if (n >= 4) {
+    if ((uintptr_t)px & 4) {
+      *px++ = word;
+      n--;
+    }
+    u64 pair = (u64)word << 32 | word;
+    u64* q = (u64*)px;
+    for (u64 i = 0; i < n / 2; i++) q[i] = pair;
+    px += n & ~(u64)1;
+    n &= 1;
+  }
   for (u64 i = 0; i < n; i++) px[i] = word;
 }
 
@@ -82,15 +95,16 @@ void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour col
                       bool opaque) {
   Memo memo = MEMO_EMPTY;
   for (u64 k = 0; k < list->count && k < CANVAS_RUNS; k++) {
-    const CanvasRun& run = list->runs[k];
+    const CanvasRun run = list->runs[k];
     u32* px = row + run.start;
     u64 n = run.end - run.start;
-    if (opaque && run.coverage >= CANVAS_FULL) {
+    double coverage = run.coverage;
+    if (opaque && coverage >= CANVAS_FULL) {
       store_words(px, n, opaque_value);
     } else if (opaque) {
-      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, run.coverage);
+      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage);
     } else {
-      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, run.coverage, &memo);
+      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, coverage, &memo);
     }
   }
 }
@@ -131,7 +145,7 @@ void fill_span(u32* px, u64 n, Colour colour) {
   for (u64 i = 0; i < n; i++) {
     if (px[i] != old) {
       old = px[i];
-      canvas_over_int((u8*)(px + i), colour);
+      pixel_over_int((u8*)(px + i), colour);
       fresh = px[i];
     } else {
       px[i] = fresh;

@@ -48,8 +48,10 @@ void draw_fill_rrect(DrawContext* dc, Colour colour, double x, double y, double 
   }
   i64 ox, oy;
   if (!draw_raster_begin_clipped(dc, &ox, &oy, x, y, w, h, 1)) return;
+  DrawRows rows = draw_rrect_inner_rows(x, y, w, h, r, (double)oy);
+  raster_copy_rows(&dc->raster, rows.a, rows.b);
   draw_rrect_path(&dc->raster, x, y, w, h, r);
-  fill_rrect_raster(dc, draw_rrect_inner_rows(x, y, w, h, r, (double)oy), ox, oy, colour);
+  fill_rrect_raster(dc, rows, ox, oy, colour);
 }
 
 void draw_stroke_rrect(DrawContext* dc, Colour colour, double x, double y, double w, double h, double r, double lw) {
@@ -61,16 +63,18 @@ void draw_stroke_rrect(DrawContext* dc, Colour colour, double x, double y, doubl
   }
   i64 ox, oy;
   if (!draw_raster_begin_clipped(dc, &ox, &oy, x, y, w, h, 1)) return;
-  draw_rrect_path(&dc->raster, x, y, w, h, r);
   DrawRows rows = draw_rrect_inner_rows(x, y, w, h, r, (double)oy);
   // The inner outline runs the other way, so its inside winds to 0.
   double iw = w - 2 * lw, ih = h - 2 * lw, ir = r - lw > 0 ? r - lw : 0;
-  if (iw > 0 && ih > 0) {
-    draw_rrect_path_reverse(&dc->raster, x + lw, y + lw, iw, ih, ir);
-    DrawRows inner = draw_rrect_inner_rows(x + lw, y + lw, iw, ih, ir, (double)oy);
-    rows.a = num_umax(rows.a, inner.a);
-    rows.b = num_umin(rows.b, inner.b);
+  bool inner = iw > 0 && ih > 0;
+  if (inner) {
+    DrawRows in = draw_rrect_inner_rows(x + lw, y + lw, iw, ih, ir, (double)oy);
+    rows.a = num_umax(rows.a, in.a);
+    rows.b = num_umin(rows.b, in.b);
   }
+  raster_copy_rows(&dc->raster, rows.a, rows.b);
+  draw_rrect_path(&dc->raster, x, y, w, h, r);
+  if (inner) draw_rrect_path_reverse(&dc->raster, x + lw, y + lw, iw, ih, ir);
   fill_rrect_raster(dc, rows, ox, oy, colour);
 }
 

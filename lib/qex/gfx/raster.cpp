@@ -27,6 +27,7 @@ void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->last_stride = 0;
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->finished = 0;
+  r->copy_start = r->copy_end = 0;
 }
 
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
@@ -50,6 +51,7 @@ void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
   r->finished_y1 = h;
   r->finished = 1;
   r->alias_start = r->alias_end = r->alias_source = 0;
+  r->copy_start = r->copy_end = 0;
 }
 
 // ---------------------------------------------------------------- one use
@@ -61,11 +63,20 @@ void raster_reset(Raster* r) {
     u64 x0 = r->touched_x0;
     u64 n = r->touched_x1 > x0 ? r->touched_x1 - x0 : 0;
     if (n > 0) {
-      for (u64 y = r->touched_y0; y < r->touched_y1; y++)
+      for (u64 y = r->touched_y0; y < r->touched_y1; y++) {
+        if (y >= r->copy_start && y < r->copy_end) continue;  // never written
         std::memset(r->cells + y * r->last_stride + x0, 0, n * sizeof(double));
+      }
     }
   }
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
+  r->copy_start = r->copy_end = 0;
+}
+
+void raster_copy_rows(Raster* r, u64 a, u64 b) {
+  if (a + 1 >= b || r->touched_y0 < r->touched_y1) return;  // too late once edges were added
+  r->copy_start = a + 1;
+  r->copy_end = b;
 }
 
 void raster_mark(Raster* r, u64 y0, u64 y1, u64 x0, u64 x1) {
@@ -207,7 +218,7 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
-    raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
+    if (j < r->copy_start || j >= r->copy_end) raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
     x = xn;
   }
 }
@@ -311,6 +322,11 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
 
 void raster_finish_rows(Raster* r, u64 a, u64 b) {
   if (!r->ok) return;
+  if (r->copy_start < r->copy_end) {
+    // Rows without edges must read the row they copy.
+    a = r->copy_start - 1;
+    b = r->copy_end;
+  }
   r->alias_start = r->alias_end = r->alias_source = 0;
   bool any = false;
   u64 fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
@@ -415,6 +431,8 @@ void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {
   x1 = num_umin(x1, r->stride);
   y1 = num_umin(y1, r->height);
   if (x1 <= x0 || y1 <= y0) return;
+  // Cells written directly may lie in any row: the next reset clears them all.
+  r->copy_start = r->copy_end = 0;
   raster_mark(r, y0, y1, x0, x1);
   if (!r->finished) {
     r->finished = 1;

@@ -38,6 +38,8 @@ struct Raster {
   u64 alias_start;      // rows alias_start .. alias_end - 1 read row alias_source
   u64 alias_end;
   u64 alias_source;
+  u64 copy_start;       // rows copy_start .. copy_end - 1 take no edges
+  u64 copy_end;         // (declared by raster_copy_rows before the edges)
 };
 
 // Set-up.
@@ -59,6 +61,11 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
 void raster_finish(Raster* r);
 // Finishes row a only and lets rows a + 1 .. b - 1 read it.
 void raster_finish_rows(Raster* r, u64 a, u64 b);
+// Declares, after raster_begin and before any edge, that rows a + 1 .. b - 1
+// will be copies of row a (the caller knows the outline is vertical there):
+// edges then leave those rows alone, and the finish of this use shares
+// row a with them whatever range it is given. Nothing for a + 1 >= b.
+void raster_copy_rows(Raster* r, u64 a, u64 b);
 
 // Reading.
 bool raster_ok(const Raster* r);

@@ -17,6 +17,7 @@
 #include "lib/qex/text/text_style.h"
 
 struct GpuContext;
+struct Raster;
 struct RunCacheKey;
 
 // Glyph slot table: one run's mask entries and their whole-pixel x.
@@ -53,3 +54,16 @@ void gpu_text_run(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, u64
 void gpu_text_glyph(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, const FontFace* face, u32 glyph,
                     Colour colour, double x, double y, double scale, double top, double bottom, bool gradient,
                     Colour colour1);
+
+// Hand-over to the renderer's glyph atlas. The key is eight words: 1, the
+// font, the glyph id, the size's bits, weight | italic << 16 | gamma level
+// << 32, and the quarter-pixel phase qy << 8 | qx. Without a renderer
+// nothing is found, nothing is stored and nothing is queued.
+constexpr u64 TEXT_GPU_KEY_WORDS = 8;
+const void* text_gpu_atlas_find(GpuContext* gpu, const u64* key);
+// The finished raster with its origin (rx, ry), placed relative to the
+// whole-pixel pen (px, py); null when it cannot be stored.
+const void* text_gpu_atlas_insert(GpuContext* gpu, const u64* key, const Raster* raster, double rx, double ry, i64 px,
+                                  i64 py);
+void text_gpu_draw_glyph(GpuContext* gpu, const void* entry, i64 x, i64 y, Colour colour, bool gradient, double top,
+                         double bottom, Colour colour1);

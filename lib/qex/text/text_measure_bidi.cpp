@@ -32,4 +32,11 @@ double text_route_bidi_draw_ellipsis(DrawContext*, const TextStyle*, Colour, u64
   return x;
 }
 
+u64 text_route_bidi_visual_count(const DrawContext*) { return 0; }
+
+u32 text_route_bidi_visual_glyph(const DrawContext*, u64, double* x_position) {
+  *x_position = 0;
+  return 0;
+}
+
 void text_route_bidi_glyphs(DrawContext*, const TextStyle*, double, double, double, double) {}

@@ -25,5 +25,9 @@ double text_route_bidi_draw_line(DrawContext* ctx, const TextStyle* style, Colou
                                  u64 align, double x, double y, double width);
 double text_route_bidi_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 end,
                                      u64 align, double x, double y, double width);
+// The laid-out visual line: its number of drawn glyphs, and entry k's glyph
+// id with its x position from the line's left edge.
+u64 text_route_bidi_visual_count(const DrawContext* ctx);
+u32 text_route_bidi_visual_glyph(const DrawContext* ctx, u64 k, double* x_position);
 // Adds the laid-out visual line's glyphs to the context's raster.
 void text_route_bidi_glyphs(DrawContext* ctx, const TextStyle* style, double x, double y, double dx, double dy);

@@ -285,6 +285,33 @@ TEST(Raster, IdenticalRowsReadTheirSource) {
   EXPECT_EQ(raster_right(&t.r), 9u);
 }
 
+TEST(Raster, DeclaredCopyRowsTakeNoEdges) {
+  TestRaster plain(12, 12), copied(12, 12);
+  raster_begin(&plain.r, 12, 12, 0, 0);
+  raster_begin(&copied.r, 12, 12, 0, 0);
+  raster_copy_rows(&copied.r, 2, 9);
+  for (TestRaster* t : {&plain, &copied}) {
+    raster_line(&t->r, 1.5, 0.5, 10.25, 0.5);
+    raster_line(&t->r, 10.25, 0.5, 10.25, 11.5);
+    raster_line(&t->r, 10.25, 11.5, 1.5, 11.5);
+    raster_line(&t->r, 1.5, 11.5, 1.5, 0.5);
+  }
+  raster_copy_rows(&copied.r, 3, 5);  // too late: edges were added
+  EXPECT_EQ(copied.r.copy_start, 3u);
+  raster_finish(&plain.r);
+  raster_finish(&copied.r);  // shares row 2 whatever range it is given
+  EXPECT_TRUE(raster_row_aliased(&copied.r, 8));
+  for (u64 j = 0; j < 12; j++) {
+    for (u64 i = 0; i < 12; i++) EXPECT_EQ(raster_coverage(&copied.r, i, j), raster_coverage(&plain.r, i, j)) << i << "," << j;
+    if (j > 2 && j < 9) {
+      EXPECT_EQ(copied.r.cells[j * 14 + 1], 0.0);  // never written
+    }
+  }
+  EXPECT_EQ(raster_bottom(&copied.r), 12u);
+  raster_begin(&copied.r, 12, 12, 0, 0);
+  for (double c : copied.buf) ASSERT_EQ(c, 0.0);
+}
+
 TEST(Raster, WrapAndTouch) {
   std::vector<double> cov(6 * 4, 0.0);
   Raster r;
