@@ -69,6 +69,11 @@ u64 text_bidi_break_line(DrawContext* ctx, const TextStyle* style, u64 start, u6
 // Lays out [start, end) in visual order (rules L1 and L2): x positions and
 // the visual glyph list. Returns the line width.
 double text_bidi_line_layout(DrawContext* ctx, const TextStyle* style, u64 start, u64 end);
+// The laid-out line's drawn glyphs: their number, and entry k from the left
+// as its glyph id with its x position from the line's left edge (glyph 0 at
+// 0 for k past the end).
+u64 text_bidi_visual_count(const DrawContext* ctx);
+u32 text_bidi_visual_glyph(const DrawContext* ctx, u64 k, double* x_position);
 // Adds the laid-out line's glyphs to the context's raster, the line's left
 // edge at x + dx and its baseline at y + dy.
 void text_bidi_glyphs(DrawContext* ctx, const TextStyle* style, double x, double y, double dx, double dy);

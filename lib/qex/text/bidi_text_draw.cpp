@@ -52,16 +52,30 @@ double text_bidi_line_layout(DrawContext* ctx, const TextStyle* style, u64 start
   return x;
 }
 
-void text_bidi_glyphs(DrawContext* ctx, const TextStyle* style, double x, double y, double dx, double dy) {
+u64 text_bidi_visual_count(const DrawContext* ctx) {
+  if (!ctx->text_arena) return 0;
+  return ctx->visual_count < TEXT_ARENA_CAPACITY ? ctx->visual_count : TEXT_ARENA_CAPACITY;
+}
+
+u32 text_bidi_visual_glyph(const DrawContext* ctx, u64 k, double* x_position) {
+  *x_position = 0;
+  if (k >= text_bidi_visual_count(ctx)) return 0;
   const TextArena* a = ctx->text_arena;
-  if (!a || !font_loaded(ctx->font)) return;
+  u32 i = a->visual_glyphs[k];
+  *x_position = a->x_positions[i];
+  return a->glyphs[i];
+}
+
+void text_bidi_glyphs(DrawContext* ctx, const TextStyle* style, double x, double y, double dx, double dy) {
+  if (!font_loaded(ctx->font)) return;
   const FontFace* face = font_face(ctx->font);
   double scale = style->size / (double)font_units_per_em(ctx->font);
-  u64 count = ctx->visual_count < TEXT_ARENA_CAPACITY ? ctx->visual_count : TEXT_ARENA_CAPACITY;
+  u64 count = text_bidi_visual_count(ctx);
   for (u64 k = 0; k < count; k++) {
-    u32 i = a->visual_glyphs[k];
+    double at;
+    u32 glyph = text_bidi_visual_glyph(ctx, k, &at);
     // A glyph id tagged for a fallback face is drawn from that face.
-    text_glyph_raster(ctx, style, face, a->glyphs[i], x + dx + a->x_positions[i], y + dy, scale);
+    text_glyph_raster(ctx, style, face, glyph, x + dx + at, y + dy, scale);
   }
 }
 

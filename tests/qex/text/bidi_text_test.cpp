@@ -334,6 +334,14 @@ TEST_F(BidiText, ArabicFormsAndLigaturesFromThePresentationForms) {
   EXPECT_DOUBLE_EQ(text_bidi_line_layout(dc, &s, 0, 3), 15);
   EXPECT_EQ(visual_glyph_list(), (std::vector<u32>{1, 0}));
   EXPECT_DOUBLE_EQ(arena()->x_positions[0], 10);
+  double at = -1;
+  EXPECT_EQ(text_bidi_visual_count(dc), 2u);
+  EXPECT_EQ(text_bidi_visual_glyph(dc, 0, &at), glyph(0xFEFC));
+  EXPECT_DOUBLE_EQ(at, 0);
+  EXPECT_EQ(text_bidi_visual_glyph(dc, 1, &at), glyph(0xFE91));
+  EXPECT_DOUBLE_EQ(at, 10);
+  EXPECT_EQ(text_bidi_visual_glyph(dc, 2, &at), 0u);
+  EXPECT_DOUBLE_EQ(at, 0);
 }
 
 // DejaVu Sans shapes through its GSUB lookups; the glyphs and their visual
