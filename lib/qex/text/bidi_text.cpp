@@ -103,6 +103,7 @@ u64 text_bidi_byte_offset(const DrawContext* ctx, u64 i) {
 BidiContext text_bidi_context(const DrawContext* ctx) {
   TextArena* a = ctx->text_arena;
   BidiContext bc;
+  if (!a) return *bidi_context_init(&bc, ctx->char_props, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
   bidi_context_init(&bc, ctx->char_props, a->code_points, prepared(ctx), a->classes, a->resolved, a->levels,
                     a->paragraph_levels, a->work);
   return bc;
@@ -111,11 +112,13 @@ BidiContext text_bidi_context(const DrawContext* ctx) {
 ShapePlan* text_bidi_shape_plan(DrawContext* ctx) { return reinterpret_cast<ShapePlan*>(ctx->shape_plan.bytes); }
 
 int text_bidi_hidden(const DrawContext* ctx, u64 i) {
+  if (i >= prepared(ctx)) return 1;
   const TextArena* a = ctx->text_arena;
   return a->skip[i] != 0 || bidi_is_removed(a->classes[i]);
 }
 
 int text_bidi_separator(const DrawContext* ctx, u64 i) {
+  if (i >= prepared(ctx)) return 0;
   const TextArena* a = ctx->text_arena;
   return a->classes[i] == BIDI_B || a->code_points[i] == LINE_SEPARATOR;
 }
@@ -136,6 +139,7 @@ double text_bidi_width(DrawContext* ctx, const TextStyle* style, u64 start, u64 
 }
 
 double text_bidi_advance(DrawContext* ctx, const TextStyle* style, u64 i, u64 end) {
+  if (i >= prepared(ctx)) return 0;
   double adv = ctx->text_arena->advances[i];
   if (!text_bidi_hidden(ctx, i) && i + 1 != end) adv += style->letter_spacing;
   return adv;

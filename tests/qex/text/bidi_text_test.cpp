@@ -229,6 +229,11 @@ TEST_F(BidiText, AdvanceAndHiddenCodePoints) {
   EXPECT_DOUBLE_EQ(text_bidi_advance(dc, &s, 0, 4), 0);
   EXPECT_DOUBLE_EQ(text_bidi_advance(dc, &s, 1, 4), 9);
   EXPECT_DOUBLE_EQ(text_bidi_advance(dc, &s, 2, 3), 7);  // last of its range
+  // Indexes and ranges past the prepared text read nothing of the arena.
+  EXPECT_TRUE(text_bidi_hidden(dc, 4));
+  EXPECT_DOUBLE_EQ(text_bidi_advance(dc, &s, 5000, 6000), 0);
+  EXPECT_DOUBLE_EQ(text_bidi_width(dc, &s, 2, 5000), 7);
+  EXPECT_EQ(text_bidi_fit(dc, &s, 3, 9999, 1).index, 4u);
 }
 
 // ---------------------------------------------------------------- hit testing
