@@ -101,10 +101,12 @@ std::string arabic_text() {
   return s;
 }
 
-// Levels, shaping and advances, then the visual order of the whole paragraph.
+// Levels, shaping and advances, then the visual order of the whole paragraph;
+// with the font's kerning (arg 1) or without (arg 0).
 void BM_BidiTextMixedParagraph(benchmark::State& state) {
   Setup su;
   if (!su.ok) return state.SkipWithError("DejaVu Sans or text memory missing");
+  su.style.kerning = state.range(0);
   std::string text = mixed_paragraph();
   for (auto _ : state) {
     u64 n = text_bidi_prepare(&su.dc, &su.style, text.data(), text.size());
@@ -112,7 +114,7 @@ void BM_BidiTextMixedParagraph(benchmark::State& state) {
   }
   state.SetItemsProcessed((int64_t)state.iterations() * 2000);
 }
-BENCHMARK(BM_BidiTextMixedParagraph);
+BENCHMARK(BM_BidiTextMixedParagraph)->Arg(1)->Arg(0);
 
 // The same paragraph broken into lines of 600 pixels, each laid out.
 void BM_BidiTextMixedParagraphLines(benchmark::State& state) {
