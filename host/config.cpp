@@ -11,6 +11,28 @@ namespace {
 HostConfig g_config;
 bool g_loaded = false;
 
+// A dotted IPv4 address, first octet in the high byte; 0 when malformed.
+uint32_t dotted(const char* text) {
+  uint32_t addr = 0;
+  for (int octet = 0; octet < 4; octet++) {
+    char* end = nullptr;
+    long part = strtol(text, &end, 10);
+    if (end == text || part < 0 || part > 255) return 0;
+    addr = addr << 8 | (uint32_t)part;
+    if (octet < 3 && *end != '.') return 0;
+    text = end + 1;
+  }
+  return addr;
+}
+
+int64_t ping_mode_of(const char* value) {
+  if (!strcmp(value, "none")) return HOST_PING_NONE;
+  if (!strcmp(value, "late")) return HOST_PING_LATE;
+  if (!strcmp(value, "stranger")) return HOST_PING_STRANGER;
+  if (!strcmp(value, "wrongid")) return HOST_PING_WRONG_ID;
+  return HOST_PING_REPLY;
+}
+
 void apply(HostConfig* c, const char* key, const char* value) {
   long long v = strtoll(value, nullptr, 10);
   if (!strcmp(key, "uid")) c->uid = v;
@@ -24,6 +46,22 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "high_contrast")) c->high_contrast = v;
   else if (!strcmp(key, "screen_reader")) c->screen_reader = v;
   else if (!strcmp(key, "wm_style_refuse")) c->wm_style_refuse = strtoull(value, nullptr, 0);
+  else if (!strcmp(key, "net_address")) c->net_address = dotted(value);
+  else if (!strcmp(key, "net_mask")) c->net_mask = dotted(value);
+  else if (!strcmp(key, "net_gateway")) c->net_gateway = dotted(value);
+  else if (!strcmp(key, "net_link")) c->net_link = v;
+  else if (!strcmp(key, "net_speed")) c->net_speed = v;
+  else if (!strcmp(key, "net_sent")) c->net_sent = v;
+  else if (!strcmp(key, "net_received")) c->net_received = v;
+  else if (!strcmp(key, "ping")) c->ping_mode = ping_mode_of(value);
+  else if (!strcmp(key, "ping_delay_ms")) c->ping_delay_ms = v;
+  else if (!strcmp(key, "ping_late_ms")) c->ping_late_ms = v;
+  else if (!strcmp(key, "ping_stranger")) c->ping_stranger = dotted(value);
+  else if (!strcmp(key, "netview_fallback")) c->netview_fallback = v;
+  else if (!strcmp(key, "netview_refuse")) c->netview_refuse = v != 0;
+  else if (!strcmp(key, "clip_short")) c->clip_short_off = !strcmp(value, "off");
+  else if (!strcmp(key, "clip_long")) c->clip_long_off = !strcmp(value, "off");
+  else if (!strcmp(key, "drag")) c->drag_active = v != 0;
 }
 }  // namespace
 
@@ -39,6 +77,22 @@ void host_config_defaults(HostConfig* c) {
   c->high_contrast = 0;
   c->screen_reader = 0;
   c->wm_style_refuse = 0;
+  c->net_address = 0x0A00020F;  // 10.0.2.15
+  c->net_mask = 0xFFFFFF00;
+  c->net_gateway = 0x0A000202;  // 10.0.2.2
+  c->net_link = 3;
+  c->net_speed = 1000;
+  c->net_sent = 0;
+  c->net_received = 0;
+  c->ping_mode = HOST_PING_REPLY;
+  c->ping_delay_ms = 0;
+  c->ping_late_ms = 1000;
+  c->ping_stranger = 0xC0000201;  // 192.0.2.1
+  c->netview_fallback = 0;
+  c->netview_refuse = false;
+  c->clip_short_off = false;
+  c->clip_long_off = false;
+  c->drag_active = false;
 }
 
 HostConfig* host_config() {

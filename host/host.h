@@ -18,6 +18,33 @@ struct HostConfig {
   int64_t high_contrast;   // call 1914 selector 7: 1 when the system asks for high contrast
   int64_t screen_reader;   // call 1914 selector 12: 1 when a screen reader listens
   uint64_t wm_style_refuse;  // call 2115: bit i set refuses style parameter i (i < 64)
+  // Network (call 1300) and the emulated gateway. Addresses are written
+  // dotted in host.conf and held with the first octet in the high byte.
+  uint32_t net_address;    // selector 1 ("net_address")
+  uint32_t net_mask;       // selector 2 ("net_mask")
+  uint32_t net_gateway;    // selector 3, 0 for none ("net_gateway")
+  int64_t net_link;        // selector 8: 0 disconnected, 1 no address, 2 no route, else connected
+  int64_t net_speed;       // selector 14, Mbit/s
+  int64_t net_sent;        // selector 15, bytes
+  int64_t net_received;    // selector 16, bytes
+  int64_t ping_mode;       // HostPingMode ("ping=reply|none|late|stranger|wrongid")
+  int64_t ping_delay_ms;   // an echo reply is ready this long after the request
+  int64_t ping_late_ms;    // the delay of a late reply
+  uint32_t ping_stranger;  // where a stranger's reply comes from
+  int64_t netview_fallback;  // the initial fallback of calls 1310/1313
+  bool netview_refuse;     // calls 1311 and 1313 answer EPERM ("netview_refuse=1")
+  bool clip_short_off;     // call 1960 operations 10 and 11 fail ("clip_short=off")
+  bool clip_long_off;      // calls 1803 and 1804 fail ("clip_long=off")
+  bool drag_active;        // operation 18 answers 1 until operation 17 ("drag=1")
+};
+
+// How the emulated gateway answers an ICMP echo request.
+enum HostPingMode : int64_t {
+  HOST_PING_REPLY = 0,     // an echo reply after ping_delay_ms
+  HOST_PING_NONE = 1,      // nothing
+  HOST_PING_LATE = 2,      // an echo reply after ping_late_ms
+  HOST_PING_STRANGER = 3,  // an echo reply, but from ping_stranger
+  HOST_PING_WRONG_ID = 4,  // an echo reply with another identifier
 };
 
 // Sets the root folder (an absolute Linux path) and reads its host.conf.
@@ -42,6 +69,16 @@ int host_open_in_root(const char* path, int flags, int mode);
 // Opens the folder of a path inside the root and gives its last component;
 // a negated errno on failure.
 int host_open_parent(const char* path, char* last, unsigned cap);
+
+// Message ports (call 1960) travel as Unix datagrams between the processes
+// that share a root: endpoints are sockets in <root>/run/ports. Tests may
+// answer calls 1960, 1803 and 1804 themselves: the hook gets the call number
+// and its first five arguments and returns the raw result; it may pass a call
+// on with host_port_pass. A null hook restores the transport.
+using HostPortHook = int64_t (*)(void* user, uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d,
+                                 uint64_t e);
+void host_port_hook_set(HostPortHook hook, void* user);
+int64_t host_port_pass(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e);
 
 int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
 int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);

@@ -1,6 +1,103 @@
-// Kernel calls of this group not emulated yet answer ENOSYS.
+// The network calls: link state and counters (1300), the fixed address
+// (1301) and the per-app network view (1310, 1311, 1313), all from the host
+// configuration. The process table (1003) and the kernel tables (1320) are
+// not emulated yet.
+#include <signal.h>
+
 #include <cerrno>
 
+#include "host/host.h"
 #include "host/host_internal.h"
 
-int64_t host_net_call(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return -ENOSYS; }
+namespace {
+
+constexpr size_t VIEW_MAX = 64;
+constexpr uint64_t VIEW_MODES = 4;     // real, filtered, faked, none
+constexpr uint64_t SEL_FALLBACK = 13;  // call 1310 (0, 13)
+
+struct View {
+  int64_t pid;
+  uint64_t mode;
+};
+
+View g_views[VIEW_MAX];
+size_t g_view_count = 0;
+bool g_fallback_set = false;
+int64_t g_fallback = 0;
+
+bool process_exists(int64_t pid) { return pid > 0 && pid <= 0x7fffffff && (kill((pid_t)pid, 0) == 0 || errno == EPERM); }
+
+int64_t net_info(uint64_t selector) {
+  HostConfig* c = host_config();
+  switch (selector) {
+    case 1: return c->net_address;
+    case 2: return c->net_mask;
+    case 3: return c->net_gateway;
+    case 8: return c->net_link;
+    case 14: return c->net_speed;
+    case 15: return c->net_sent;
+    case 16: return c->net_received;
+    default: return -EINVAL;
+  }
+}
+
+int64_t net_fixed(uint64_t address, uint64_t mask, uint64_t gateway) {
+  HostConfig* c = host_config();
+  if (address == 0 || address > 0xffffffffu || mask > 0xffffffffu || gateway > 0xffffffffu) return -EINVAL;
+  c->net_address = (uint32_t)address;
+  c->net_mask = (uint32_t)mask;
+  c->net_gateway = (uint32_t)gateway;
+  return 0;
+}
+
+int64_t fallback() { return g_fallback_set ? g_fallback : host_config()->netview_fallback; }
+
+int64_t view_query(uint64_t pid, uint64_t selector) {
+  if (pid == 0 && selector == SEL_FALLBACK) return fallback();
+  if (selector != 0) return -EINVAL;
+  if (!process_exists((int64_t)pid)) return -ESRCH;
+  for (size_t i = 0; i < g_view_count; i++)
+    if (g_views[i].pid == (int64_t)pid) return (int64_t)g_views[i].mode;
+  return 0;
+}
+
+int64_t view_set(uint64_t pid, uint64_t mode) {
+  if (host_config()->netview_refuse) return -EPERM;
+  if (mode >= VIEW_MODES) return -EINVAL;
+  if (!process_exists((int64_t)pid)) return -ESRCH;
+  for (size_t i = 0; i < g_view_count; i++)
+    if (g_views[i].pid == (int64_t)pid) {
+      g_views[i].mode = mode;
+      return 0;
+    }
+  // A full table forgets the views of processes that have ended.
+  if (g_view_count == VIEW_MAX) {
+    size_t kept = 0;
+    for (size_t i = 0; i < g_view_count; i++)
+      if (process_exists(g_views[i].pid)) g_views[kept++] = g_views[i];
+    g_view_count = kept;
+  }
+  if (g_view_count == VIEW_MAX) return -ENOSPC;
+  g_views[g_view_count++] = View{(int64_t)pid, mode};
+  return 0;
+}
+
+int64_t fallback_set(uint64_t value) {
+  if (host_config()->netview_refuse) return -EPERM;
+  g_fallback_set = true;
+  g_fallback = (int64_t)value;
+  return 0;
+}
+
+}  // namespace
+
+int64_t host_net_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t, uint64_t, uint64_t) {
+  switch (nr) {
+    case 1300: return net_info(a);
+    case 1301: return net_fixed(a, b, c);
+    case 1310: return view_query(a, b);
+    case 1311: return view_set(a, b);
+    case 1313: return fallback_set(a);
+    default: return -ENOSYS;
+  }
+}

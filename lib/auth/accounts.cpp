@@ -2,6 +2,7 @@
 
 #include "lib/auth/swap.h"
 #include "lib/base/lines.h"
+#include "lib/base/passwd.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr const char* PASSWD = "/etc/passwd";
 constexpr const char* SHADOW = "/etc/shadow";
 constexpr const char* SHADOW_NEW = "/etc/shadow.neu";
 constexpr const char* SHADOW_OLD = "/etc/shadow.alt";
@@ -22,25 +22,10 @@ constexpr u64 SHADOW_READ_CHUNK = 4096;
 
 LineReader g_reader;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool bytes_equal(const char* a, const char* b, u64 n) {
   for (u64 i = 0; i < n; i++)
     if (a[i] != b[i]) return false;
-  return true;
-}
-
-// Fields 0 and 2 of a passwd line; false when the line has no user name or
-// no numeric id (comments, blank and broken lines are passed over).
-bool passwd_fields(const char* line, u64 len, u64* name_len, u64* uid) {
-  u64 c1 = 0;
-  while (c1 < len && line[c1] != ':') c1++;
-  if (c1 == 0 || c1 >= len) return false;
-  u64 c2 = c1 + 1;
-  while (c2 < len && line[c2] != ':') c2++;
-  if (c2 >= len || c2 + 1 >= len || !is_digit(line[c2 + 1])) return false;
-  *name_len = c1;
-  *uid = str_to_uint(line + c2 + 1);
   return true;
 }
 
@@ -127,37 +112,9 @@ bool account_name_ok(const char* name) {
   return n > 0;
 }
 
-bool user_name_by_uid(u64 uid, char* out, u64 cap) {
-  if (cap == 0 || !line_reader_open(&g_reader, PASSWD)) return false;
-  char* line;
-  u64 len, name_len, id;
-  bool cut, found = false;
-  while (!found && line_reader_next(&g_reader, &line, &len, &cut)) {
-    if (!passwd_fields(line, len, &name_len, &id) || id != uid) continue;
-    u64 n = name_len < cap - 1 ? name_len : cap - 1;
-    for (u64 i = 0; i < n; i++) out[i] = line[i];
-    out[n] = 0;
-    found = true;
-  }
-  line_reader_close(&g_reader);
-  return found;
-}
+bool user_name_by_uid(u64 uid, char* out, u64 cap) { return passwd_name_of_uid(uid, out, cap); }
 
-bool user_uid_by_name(const char* name, u64* uid) {
-  u64 want = str_len(name);
-  if (want == 0 || !line_reader_open(&g_reader, PASSWD)) return false;
-  char* line;
-  u64 len, name_len, id;
-  bool cut, found = false;
-  while (!found && line_reader_next(&g_reader, &line, &len, &cut)) {
-    if (!passwd_fields(line, len, &name_len, &id)) continue;
-    if (name_len != want || !bytes_equal(line, name, want)) continue;
-    *uid = id;
-    found = true;
-  }
-  line_reader_close(&g_reader);
-  return found;
-}
+bool user_uid_by_name(const char* name, u64* uid) { return passwd_uid_of_name(name, uid); }
 
 // ---- /etc/shadow ----------------------------------------------------------
 

@@ -162,3 +162,37 @@ u16 dirent_reclen(const void* record) {
   const u8* p = (const u8*)record;
   return (u16)(p[16] | (p[17] << 8));
 }
+
+bool dir_reader_open(DirReader* r, const char* path) {
+  r->pos = r->got = 0;
+  r->fd = dir_open(path);
+  return !sys_failed(r->fd);
+}
+
+const char* dir_reader_next(DirReader* r) {
+  // getdents64 record: length at byte 16, name from byte 19 to a NUL.
+  constexpr u64 NAME_AT = 19;
+  for (;;) {
+    if (r->pos + NAME_AT >= r->got) {
+      if (sys_failed(r->fd)) return nullptr;
+      i64 got = dir_read(r->fd, r->buf, DIR_READER_BUF);
+      if (sys_failed(got) || got == 0) return nullptr;
+      r->got = (u64)got;
+      r->pos = 0;
+    }
+    const u8* rec = r->buf + r->pos;
+    u64 len = dirent_reclen(rec);
+    if (len <= NAME_AT || r->pos + len > r->got) {
+      r->pos = r->got = 0;  // a damaged chunk: go on with the next one
+      continue;
+    }
+    r->pos += len;
+    for (u64 k = NAME_AT; k < len; k++)
+      if (rec[k] == 0) return (const char*)rec + NAME_AT;
+  }
+}
+
+void dir_reader_close(DirReader* r) {
+  if (!sys_failed(r->fd)) sys_close(r->fd);
+  r->fd = -1;
+}

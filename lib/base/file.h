@@ -38,6 +38,20 @@ bool file_exists(const char* path);
 bool dir_exists(const char* path);
 i64 dir_make(const char* path, u64 mode);
 
+// Directory entries one name at a time, each record checked against the
+// bytes the kernel returned.
+constexpr u64 DIR_READER_BUF = 4096;
+struct DirReader {
+  i64 fd;
+  u64 pos;  // next record in buf
+  u64 got;  // bytes in buf
+  u8 buf[DIR_READER_BUF];
+};
+bool dir_reader_open(DirReader* r, const char* path);
+// The next entry's NUL-terminated name ("." and ".." included); null at the end.
+const char* dir_reader_next(DirReader* r);
+void dir_reader_close(DirReader* r);
+
 // Directory entries as getdents64 records.
 i64 dir_open(const char* path);
 i64 dir_read(i64 fd, void* buf, u64 size);

@@ -5,7 +5,7 @@
 //   start, switch and save
 #include "lib/base/msg.h"
 
-#include "lib/base/lines.h"
+#include "lib/base/passwd.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -231,32 +231,6 @@ u64 current_uid() {
   i64 r = sys_call(KSYS_LOGIN_UID, 8);
   if (!sys_failed(r) && r != 0) return (u64)r;
   return (u64)sys_call(SYS_GETEUID);
-}
-
-bool passwd_name_of_uid(u64 uid, char* buf, u64 cap) {
-  static LineReader reader;
-  LineReader* r = &reader;
-  if (!line_reader_open(r, "/etc/passwd")) return false;
-  char* line;
-  u64 len;
-  bool cut, found = false;
-  while (!found && line_reader_next(r, &line, &len, &cut)) {
-    u64 c1 = 0;
-    while (c1 < len && line[c1] != ':') c1++;
-    if (c1 == 0 || c1 >= len) continue;
-    u64 c2 = c1 + 1;
-    while (c2 < len && line[c2] != ':') c2++;
-    if (c2 >= len) continue;
-    u64 d = c2 + 1;
-    if (d >= len || line[d] < '0' || line[d] > '9') continue;
-    if (text_parse_decimal(line + d) != uid) continue;
-    u64 n = c1 < cap - 1 ? c1 : cap - 1;
-    for (u64 i = 0; i < n; i++) buf[i] = line[i];
-    buf[n] = 0;
-    found = true;
-  }
-  line_reader_close(r);
-  return found;
 }
 
 bool locale_user_path(char* buf) {

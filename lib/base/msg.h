@@ -3,6 +3,7 @@
 // The English catalogue defines the keys; the chosen language's catalogue is
 // laid over it and never adds keys. Files: /usr/share/locale/<lang>/messages.
 #pragma once
+#include "lib/base/passwd.h"
 #include "lib/base/types.h"
 
 constexpr u64 MSG_MAX_KEYS = 1024;
@@ -37,9 +38,6 @@ bool msg_code_valid(const char* code);
 // FNV-1a 64 over a byte range.
 u64 msg_hash(const void* bytes, u64 n);
 
-// The name of the user with the given id from /etc/passwd (the whole file is
-// searched); false when no line names the id.
-bool passwd_name_of_uid(u64 uid, char* buf, u64 cap);
 // The user id the program runs for: the logged-in user the kernel names, or
 // the effective user id when it names none.
 u64 current_uid();

@@ -44,9 +44,10 @@ u64 str_copy_bounded(char* dst, const char* src, u64 cap) {
 
 u64 text_list_index(const char* list, u64 len, const char* word) {
   u64 wlen = str_len(word);
+  if (wlen == 0) return 0xFFFFFFFFu;  // only non-empty lines can match
   u64 line = 0, start = 0;
   for (u64 i = 0; i <= len; i++) {
-    if (i == len || list[i] == '\n') {
+    if (i == len || list[i] == '\n' || list[i] == 0) {
       if (i - start == wlen) {
         bool same = true;
         for (u64 k = 0; k < wlen && same; k++) same = list[start + k] == word[k];

@@ -35,8 +35,9 @@ i64 str_find(const char* text, const char* needle);
 // Copies at most cap - 1 bytes and a NUL; a null source gives "".
 u64 str_copy_bounded(char* dst, const char* src, u64 cap);
 bool str_starts_with(const char* text, const char* prefix);
-// Number of the first line of a "\n"-separated list equal to the word, or
-// 0xFFFFFFFF.
+// Number of the first line of a "\n"-separated list (a NUL also ends a line;
+// empty lines are counted) equal to the word as a whole, or 0xFFFFFFFF. An
+// empty word matches nothing.
 u64 text_list_index(const char* list, u64 len, const char* word);
 
 // The status line: the catalogue text of the key, then a blank and the detail

@@ -12,8 +12,6 @@ namespace {
 
 char g_src[PRESET_PATH_CAP];
 char g_dst[PRESET_PATH_CAP];
-char g_folder[PRESET_PATH_CAP];
-u8 g_dir_chunk[PRESET_DIR_CHUNK];
 constexpr u64 TASKBAR_VALUE_MAX = 31;
 
 // The taskbar's edge and alignment as the taskbar file gives them.
@@ -104,31 +102,17 @@ u64 presets_copy_to_user() {
 u64 presets_copy_from_user() {
   if (!presets_user_dir_ready()) return 0;
   preset_dir_ensure(PRESET_DIR_LOCAL);
-  u64 n = str_copy_bounded(g_folder, presets_user_dir(), PRESET_PATH_CAP);
-  while (n > 1 && g_folder[n - 1] == '/') g_folder[--n] = 0;
-  i64 fd = dir_open(g_folder);
-  if (sys_failed(fd)) return 0;
+  static DirReader dir;
+  if (!dir_reader_open(&dir, presets_user_dir())) return 0;
   u64 copied = 0;
-  for (;;) {
-    i64 got = dir_read(fd, g_dir_chunk, PRESET_DIR_CHUNK);
-    if (sys_failed(got) || got == 0) break;
-    constexpr u64 NAME_AT = 19;
-    for (u64 pos = 0; pos + NAME_AT < (u64)got;) {
-      const u8* rec = g_dir_chunk + pos;
-      u64 len = dirent_reclen(rec);
-      if (len == 0 || len <= NAME_AT || pos + len > (u64)got) break;
-      const char* name = (const char*)rec + NAME_AT;
-      bool terminated = false;
-      for (u64 k = NAME_AT; k < len && !terminated; k++) terminated = rec[k] == 0;
-      pos += len;
-      // Only plain ids are copied, each checked and re-serialised.
-      if (!terminated || !preset_id_valid(name)) continue;
-      if (!preset_path_join(presets_user_dir(), name, g_src)) continue;
-      if (!preset_path_join(PRESET_DIR_LOCAL, name, g_dst)) continue;
-      if (preset_file_copy(g_src, g_dst, true, false)) copied++;
-    }
+  while (const char* name = dir_reader_next(&dir)) {
+    // Only plain ids are copied, each checked and re-serialised.
+    if (!preset_id_valid(name)) continue;
+    if (!preset_path_join(presets_user_dir(), name, g_src)) continue;
+    if (!preset_path_join(PRESET_DIR_LOCAL, name, g_dst)) continue;
+    if (preset_file_copy(g_src, g_dst, true, false)) copied++;
   }
-  sys_close(fd);
+  dir_reader_close(&dir);
   return copied;
 }
 

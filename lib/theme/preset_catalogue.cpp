@@ -7,9 +7,7 @@ PresetList g_preset_list;
 
 namespace {
 
-char g_folder[PRESET_PATH_CAP];  // a folder path without its trailing '/'
 char g_path[PRESET_PATH_CAP];
-u8 g_dir_chunk[PRESET_DIR_CHUNK];
 
 const Preset* row(u64 i) { return i < g_preset_list.count ? &g_preset_list.row[i] : nullptr; }
 
@@ -38,31 +36,15 @@ u64 preset_low_contrast(u64 i) { return row(i) ? row(i)->low_contrast : 0; }
 
 u64 preset_dir_scan(const char* folder, u64 source) {
   if (str_len(folder) >= PRESET_PATH_CAP) return 0;
-  u64 n = str_copy_bounded(g_folder, folder, PRESET_PATH_CAP);
-  while (n > 1 && g_folder[n - 1] == '/') g_folder[--n] = 0;
-  i64 fd = dir_open(g_folder);
-  if (sys_failed(fd)) return 0;
+  static DirReader dir;
+  if (!dir_reader_open(&dir, folder)) return 0;
   u64 tried = 0;
-  for (;;) {
-    i64 got = dir_read(fd, g_dir_chunk, PRESET_DIR_CHUNK);
-    if (sys_failed(got) || got == 0) break;
-    // Walk the getdents64 records: length at byte 16, name at byte 19.
-    constexpr u64 NAME_AT = 19;
-    for (u64 pos = 0; pos + NAME_AT < (u64)got;) {
-      const u8* rec = g_dir_chunk + pos;
-      u64 len = dirent_reclen(rec);
-      if (len == 0 || len <= NAME_AT || pos + len > (u64)got) break;
-      const char* name = (const char*)rec + NAME_AT;
-      bool terminated = false;
-      for (u64 k = NAME_AT; k < len && !terminated; k++) terminated = rec[k] == 0;
-      if (terminated && name[0] != '.' && name[0] != 0) {
-        tried++;
-        preset_load_file(folder, name, source);
-      }
-      pos += len;
-    }
+  while (const char* name = dir_reader_next(&dir)) {
+    if (name[0] == '.' || name[0] == 0) continue;
+    tried++;
+    preset_load_file(folder, name, source);
   }
-  sys_close(fd);
+  dir_reader_close(&dir);
   return tried;
 }
 

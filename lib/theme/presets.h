@@ -26,7 +26,6 @@ constexpr u64 PRESET_ID_CAP = 24;     // id (the file name): 23 bytes and a NUL
 constexpr u64 PRESET_FIELD_CAP = 24;  // scheme, shape, dark scheme
 constexpr u64 PRESET_TEXT_CAP = 4096; // text buffer: 4095 bytes and a NUL
 constexpr u64 PRESET_PATH_CAP = 128;  // paths: 127 bytes and a NUL
-constexpr u64 PRESET_DIR_CHUNK = 1024;
 
 constexpr u64 PRESET_UNSET = 0xFFFFFFFF;  // held in a 64-bit field
 constexpr u64 PRESET_CONTRAST_MIN = 450;

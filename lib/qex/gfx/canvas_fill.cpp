@@ -31,7 +31,15 @@ struct Memo {
 
 constexpr Memo MEMO_EMPTY = {0, 0, -1};
 
+// Every coverage above 1 blends as 1, and in normal mode every full
+// coverage blends alike: such coverages meet the memo as 1.
+inline double memo_coverage(const Canvas* c, double coverage) {
+  if (coverage > 1 || (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL)) return 1;
+  return coverage;
+}
+
 inline void blend_memo(const Canvas* c, u32* px, Colour colour, double coverage, Memo* m) {
+  coverage = memo_coverage(c, coverage);
   u32 old = *px;
   if (old == m->old_word && coverage == m->coverage) {
     *px = m->new_word;
@@ -56,8 +64,7 @@ inline void store_words(u32* px, u64 n, u32 word) {
       n--;
     }
     u64 pair = (u64)word << 32 | word;
-    u64* q = (u64*)px;
-    for (u64 i = 0; i < n / 2; i++) q[i] = pair;
+    for (u64 i = 0; i < n / 2; i++) std::memcpy(px + 2 * i, &pair, 8);  // one aligned store
     px += n & ~(u64)1;
     n &= 1;
   }
@@ -68,7 +75,7 @@ inline void store_words(u32* px, u64 n, u32 word) {
 
 // ---------------------------------------------------------------- rows and runs
 
-void canvas_row_runs(RunList* list, const double* cells, u64 n, bool opaque) {
+void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) {
   list->count = 0;
   u64 i = 0;
   while (i < n) {
@@ -82,7 +89,7 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool opaque) {
       return;
     }
     u64 start = i++;
-    if (opaque && v >= CANVAS_FULL) {
+    if (join_full && v >= CANVAS_FULL) {
       while (i < n && cells[i] >= CANVAS_FULL) i++;
     } else {
       while (i < n && cells[i] == v) i++;
@@ -252,7 +259,9 @@ void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Col
       canvas_fill_runs(c, row, &runs, colour, opaque_value, opaque);
     } else {
       canvas_fill_row(c, row, cells + lo, n, colour, opaque_value, opaque);
-      if (raster_row_aliased(raster, j + 1)) canvas_row_runs(&runs, cells + lo, n, opaque);
+      // Full cells join one run whenever they blend alike (normal mode).
+      if (raster_row_aliased(raster, j + 1))
+        canvas_row_runs(&runs, cells + lo, n, c->blend_mode == CANVAS_BLEND_NORMAL);
     }
   }
 }

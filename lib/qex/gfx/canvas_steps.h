@@ -49,10 +49,11 @@ void canvas_over_int(u8* pixel, Colour colour);
 // An opaque colour (channels 0..1) with coverage k; no blend mode.
 void canvas_over_px(u8* pixel, double r, double g, double b, double k);
 
-// Runs of [cells, cells + n): a cell <= 0 starts nothing; with opaque set a
-// full cell starts a run of full cells, any other value a run of exactly
-// equal values. More than 64 runs make the list unusable.
-void canvas_row_runs(RunList* list, const double* cells, u64 n, bool opaque);
+// Runs of [cells, cells + n): a cell <= 0 starts nothing; with join_full set
+// a full cell starts a run of full cells (they blend alike in normal mode),
+// any other value a run of exactly equal values. More than 64 runs make the
+// list unusable.
+void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full);
 // row[i] is the pixel of cell i.
 void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
                       bool opaque);

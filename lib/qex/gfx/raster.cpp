@@ -282,41 +282,44 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
 
 // ---------------------------------------------------------------- finishing
 
+namespace {
+
+// Coverage of a running sum: min(|sum|, 1), without branches (interior sums
+// sit at 1 give or take a rounding, which a branch would keep mispredicting).
+inline double sum_coverage(double sum) {
+  double v = __builtin_fabs(sum);
+  return v < 1 ? v : 1;
+}
+
+}  // namespace
+
 RasterRowSpan raster_row_finish(Raster* r, u64 j) {
   double* row = r->cells + j * r->stride;
   u64 width = r->width;
-  u64 c = r->touched_x0;
+  u64 start = r->touched_x0;
+  u64 c = start;
   u64 end = num_umin(width, r->touched_x1);
-  u64 first = 0, last = 0;
-  bool any = false;
+  u64 last = 0;  // last covered column + 1
   double sum = 0;
   for (; c < end; c++) {
     sum += row[c];
-    double v = sum < 0 ? -sum : sum;
-    if (v > 1) v = 1;
+    double v = sum_coverage(sum);
     row[c] = v;
-    if (v > 0) {
-      if (!any) first = c;
-      any = true;
-      last = c + 1;
-    }
+    last = v > 0 ? c + 1 : last;
   }
   // Carry the fill of an outline left open toward the right edge.
-  while (c < width) {
-    double a = sum < 0 ? -sum : sum;
-    if (a < RASTER_CARRY_EPSILON) break;
+  while (c < width && __builtin_fabs(sum) >= RASTER_CARRY_EPSILON) {
     sum += row[c];
-    double v = sum < 0 ? -sum : sum;
-    if (v > 1) v = 1;
+    double v = sum_coverage(sum);
     row[c] = v;
-    if (v > 0) {
-      if (!any) first = c;
-      any = true;
-      last = c + 1;
-    }
+    last = v > 0 ? c + 1 : last;
     c++;
   }
-  if (!any) first = last = 0;
+  u64 first = 0;
+  if (last > 0) {
+    first = start;
+    while (!(row[first] > 0)) first++;
+  }
   return RasterRowSpan{first, last, c};
 }
 

@@ -19,7 +19,9 @@ i64 effect_ceil(double v) {
   return v > (double)f ? f + 1 : f;
 }
 
-void effect_over(u32* pixel, Colour colour, double f) {
+namespace {
+
+inline void over(u32* pixel, Colour colour, double f) {
   i64 b = num_trunc((double)(colour >> 24) * f + 0.5);
   if (b <= 0) return;
   if (b >= 255) {
@@ -31,6 +33,23 @@ void effect_over(u32* pixel, Colour colour, double f) {
   *pixel = lanes_pack(lanes_div255(s * (u64)b + p * (u64)(255 - b)));
 }
 
+inline double box_distance(double px, double py, double cx, double cy, double hx, double hy, double r) {
+  double qx = num_abs(px - cx) - hx, qy = num_abs(py - cy) - hy;
+  double ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+  double m = qx > qy ? qx : qy;
+  double inside = m < 0 ? m : 0;
+  double big = ox > oy ? ox : oy, small = ox > oy ? oy : ox;
+  return big + EFFECT_OCTAGON * small + inside - r;
+}
+
+}  // namespace
+
+void effect_over(u32* pixel, Colour colour, double f) { over(pixel, colour, f); }
+
+double effect_box_distance(double px, double py, double cx, double cy, double hx, double hy, double r) {
+  return box_distance(px, py, cx, cy, hx, hy, r);
+}
+
 bool effect_clip_box(const Canvas* c, EffectBox* box, double x, double y, double w, double h) {
   i64 W = (i64)canvas_width(c), H = (i64)canvas_height(c);
   box->x0 = num_imax(num_imax(effect_round(x), 0), effect_ceil(canvas_clip_left(c)));
@@ -38,15 +57,6 @@ bool effect_clip_box(const Canvas* c, EffectBox* box, double x, double y, double
   box->x1 = num_imin(num_imin(effect_round(x + w), W), effect_floor(canvas_clip_right(c)));
   box->y1 = num_imin(num_imin(effect_round(y + h), H), effect_floor(canvas_clip_bottom(c)));
   return box->x1 > box->x0 && box->y1 > box->y0;
-}
-
-double effect_box_distance(double px, double py, double cx, double cy, double hx, double hy, double r) {
-  double qx = num_abs(px - cx) - hx, qy = num_abs(py - cy) - hy;
-  double ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
-  double m = qx > qy ? qx : qy;
-  double inside = m < 0 ? m : 0;
-  double big = ox > oy ? ox : oy, small = ox > oy ? oy : ox;
-  return big + EFFECT_OCTAGON * small + inside - r;
 }
 
 void effect_shadow(DrawContext* dc, Colour colour, double x, double y, double w, double h, double radius, double lift,
@@ -85,12 +95,14 @@ void effect_shadow(DrawContext* dc, Colour colour, double x, double y, double w,
         continue;
       }
       double px = (double)col + 0.5;
-      if (effect_box_distance(px, py, cx, cyb, hx, hy, r) < -1) continue;
-      double d = effect_box_distance(px, py, cx, cys, hx, hy, r);
-      double t = (d + lead) / span;
+      if (box_distance(px, py, cx, cyb, hx, hy, r) < -1) continue;
+      double x = box_distance(px, py, cx, cys, hx, hy, r) + lead;
+      // x >= span gives t >= 1; a quotient that rounds up to 1 draws nothing either.
+      if (x >= span) continue;
+      double t = x / span;
       if (t >= 1) continue;
       if (t < 0) t = 0;
-      effect_over(line + col, colour, 1 - t * t * (3 - 2 * t));
+      over(line + col, colour, 1 - t * t * (3 - 2 * t));
     }
   }
 }

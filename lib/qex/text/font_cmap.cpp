@@ -63,7 +63,7 @@ u32 lookup_format12(const FontFace* f, u64 st, u32 cp) {
 void font_cmap_choose(FontFace* face, u64 cmap) {
   face->cmap_subtable = 0;
   face->cmap_format = 0;
-  u16 count = font_read_u16(face, cmap + 2);
+  u64 count = font_count_fit(face, cmap + 4, font_read_u16(face, cmap + 2), 8);
   u32 best = 0;
   for (u64 i = 0; i < count; i++) {
     u64 rec = cmap + 4 + 8 * i;

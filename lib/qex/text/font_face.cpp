@@ -46,10 +46,16 @@ u16 font_read_u16(const FontFace* face, u64 offset) { return font_bytes_u16(face
 u32 font_read_u32(const FontFace* face, u64 offset) { return font_bytes_u32(face->data, face->length, offset); }
 i32 font_read_s16(const FontFace* face, u64 offset) { return font_s16_from(font_read_u16(face, offset)); }
 
+u64 font_count_fit(const FontFace* face, u64 at, u64 count, u64 size) {
+  if (at >= face->length) return 0;
+  u64 room = (face->length - at) / size;
+  return count < room ? count : room;
+}
+
 // The directory is walked in order; a first match whose offset lies outside
 // the file ends the search without trying later records.
 static bool table_find(const FontFace* face, u8 t1, u8 t2, u8 t3, u8 t4, u64* out_offset, u64* out_length) {
-  u16 count = font_read_u16(face, 4);
+  u64 count = font_count_fit(face, 12, font_read_u16(face, 4), 16);
   for (u64 i = 0; i < count; i++) {
     u64 rec = 12 + 16 * i;
     if (font_read_u8(face, rec) != t1 || font_read_u8(face, rec + 1) != t2 || font_read_u8(face, rec + 2) != t3 ||

@@ -74,6 +74,9 @@ u8 font_read_u8(const FontFace* face, u64 offset);
 u16 font_read_u16(const FontFace* face, u64 offset);
 u32 font_read_u32(const FontFace* face, u64 offset);
 i32 font_read_s16(const FontFace* face, u64 offset);
+// A record count read from the file, cut to the records of `size` bytes
+// that fit between `at` and the end of the file.
+u64 font_count_fit(const FontFace* face, u64 at, u64 count, u64 size);
 
 // The table record of a tag (first match in directory order).
 bool font_table_find(const FontFace* face, u8 t1, u8 t2, u8 t3, u8 t4, u64* out_offset, u64* out_length);

@@ -131,14 +131,14 @@ void font_gpos_collect(FontFace* face) {
   u64 gpos = face->gpos_offset;
   if (font_read_u16(face, gpos) != 1) return;
   u64 list = gpos + font_read_u16(face, gpos + 6);
-  u64 records = font_read_u16(face, list);
+  u64 records = font_count_fit(face, list + 2, font_read_u16(face, list), 6);
   for (u64 i = 0; i < records; i++) {
     u64 rec = list + 2 + 6 * i;
     if (font_read_u8(face, rec) != 'k' || font_read_u8(face, rec + 1) != 'e' || font_read_u8(face, rec + 2) != 'r' ||
         font_read_u8(face, rec + 3) != 'n')
       continue;
     u64 feature = list + font_read_u16(face, rec + 4);
-    u64 n = font_read_u16(face, feature + 2);
+    u64 n = font_count_fit(face, feature + 4, font_read_u16(face, feature + 2), 2);
     for (u64 j = 0; j < n; j++) {
       u32 index = font_read_u16(face, feature + 4 + 2 * j);
       u64 count = face->kern_lookup_count;
@@ -164,7 +164,7 @@ i32 font_gpos_pair(const FontFace* face, u32 left, u32 right) {
     if (index >= lookups) continue;
     u64 lookup = list + font_read_u16(face, list + 2 + 2 * (u64)index);
     u16 type = font_read_u16(face, lookup);
-    u64 subtables = font_read_u16(face, lookup + 4);
+    u64 subtables = font_count_fit(face, lookup + 6, font_read_u16(face, lookup + 4), 2);
     for (u64 s = 0; s < subtables; s++) {
       u64 st = lookup + font_read_u16(face, lookup + 6 + 2 * s);
       u16 kind = type;

@@ -9,6 +9,13 @@
 #include "lib/qex/text/font_manager_state.h"
 #include "lib/wlib/glyph_cache.h"
 
+// The records must keep fitting the room the manager reserves for them.
+// Start-up repeats the test because its refusal line is part of what the
+// manager reports.
+static_assert(sizeof(FontFace) <= FONT_FACE_SLOT_BYTES);
+static_assert(sizeof(Font) <= FONT_OBJECT_SLOT_BYTES);
+static_assert(sizeof(Raster) <= FONT_RASTER_SLOT_BYTES);
+
 FontManagerState g_fonts = {FONT_MANAGER_IDLE, {}, {}, {-1, -1, -1, -1, -1, -1}, false, false, 0, {}, nullptr, {}, {}};
 
 namespace {

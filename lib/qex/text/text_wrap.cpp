@@ -224,6 +224,7 @@ u64 text_count_lines(DrawContext* ctx, const TextStyle* style, const char* text,
     if (text_all_spaces(text + p, length - p)) break;
     u64 next;
     text_break_line(ctx, style, text + p, length - p, &next, width);
+    if (next == 0) break;  // no progress: never loop
     // A line of leading spaces before a word too long for it counts as a
     // blank line, and the word follows on the next.
     lines += 1;
@@ -244,6 +245,7 @@ u64 text_draw_wrapped(DrawContext* ctx, const TextStyle* style, Colour colour, c
     if (text_all_spaces(text + p, length - p)) break;
     u64 next;
     u64 r = text_break_line(ctx, style, text + p, length - p, &next, width);
+    if (next == 0) break;
     lines += 1;
     if (lines == max_lines && p + next < length)
       draw_last(ctx, style, colour, text + p, length - p, align, x, yy, width);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "lib/qex/gfx/raster.h"
@@ -64,10 +66,10 @@ struct OracleFace {
 
 // ---------------------------------------------------------------- oracle
 
-class DejaVuOracle : public ::testing::TestWithParam<const OracleFace*> {};
+class DejaVuOracle : public ::testing::TestWithParam<int> {};
 
 TEST_P(DejaVuOracle, MatchesFontTools) {
-  const OracleFace& o = *GetParam();
+  const OracleFace& o = *ORACLE_FACES[GetParam()];
   Parsed p(dejavu(o.file));
   ASSERT_EQ(p.bytes.size(), o.size) << o.file << " differs from the one the table was made from; "
                                     << "run tools/font_oracle.py";
@@ -121,7 +123,7 @@ TEST_P(DejaVuOracle, MatchesFontTools) {
 // The filled area of an outline, summed over the coverage cells, matches the
 // exact area of its quadratic outline.
 TEST_P(DejaVuOracle, OutlineAreasMatchFontTools) {
-  const OracleFace& o = *GetParam();
+  const OracleFace& o = *ORACLE_FACES[GetParam()];
   Parsed p(dejavu(o.file));
   ASSERT_TRUE(p.ok);
   std::vector<double> cells(256 * 1024);
@@ -161,12 +163,11 @@ TEST_P(DejaVuOracle, OutlineAreasMatchFontTools) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, DejaVuOracle, ::testing::ValuesIn(ORACLE_FACES),
-                         [](const ::testing::TestParamInfo<const OracleFace*>& info) {
-                           std::string n = info.param->file;
+INSTANTIATE_TEST_SUITE_P(Faces, DejaVuOracle, ::testing::Range(0, (int)std::size(ORACLE_FACES)),
+                         [](const ::testing::TestParamInfo<int>& info) {
                            std::string out;
-                           for (char c : n)
-                             if (isalnum((unsigned char)c)) out += c;
+                           for (const char* c = ORACLE_FACES[info.param]->file; *c && *c != '.'; c++)
+                             if (isalnum((unsigned char)*c)) out += *c;
                            return out;
                          });
 

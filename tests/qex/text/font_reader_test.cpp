@@ -1,6 +1,10 @@
 // The TrueType reader on small fonts built to show one rule each, and on
 // edited DejaVu faces.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "lib/qex/text/font_face.h"
 #include "tests/qex/text/font_test_util.h"
@@ -302,6 +306,26 @@ TEST(FontRead, TruncatedFacesNeverReadOutside) {
       font_glyph_kern(&f, 36, g);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fonts of our own under root/lib and the fixtures are the generator's
+// output; a change to one without the other shows here.
+TEST(FontFiles, CommittedFontsMatchTheirGenerator) {
+  std::string dir = testing::TempDir() + "ivra-fonts-" + std::to_string(getpid());
+  std::string src = IVRA_SOURCE_DIR;
+  for (const char* what : {"own", "fixtures"}) {
+    std::string cmd = "/usr/bin/python3 " + src + "/tools/make_fonts.py " + what + " " + dir + "/" + what;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  for (const char* f : {"icons.ttf", "symbols.ttf"})
+    EXPECT_EQ(file_bytes(dir + "/own/" + f), file_bytes(src + "/root/lib/" + f)) << f;
+  for (const char* f : {"outlines.ttf", "cmap12.ttf", "kerning.ttf", "gposonly.ttf", "kern17.ttf", "cff.otf"})
+    EXPECT_EQ(file_bytes(dir + "/fixtures/" + f), fixture(f)) << f;
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

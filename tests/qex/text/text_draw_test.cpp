@@ -15,7 +15,7 @@ constexpr Colour BLUE = 0xFF0000FF;
 constexpr Colour RED = 0xFFFF0000;
 constexpr Colour GREEN = 0xFF00FF00;
 
-struct Draw : ::testing::Test {
+struct TextDraw : ::testing::Test {
   TestFont blocks{blocks_font_bytes()};
   TextScene scene{100, 40, &blocks.font};
   DrawContext* dc = &scene.dc;
@@ -35,7 +35,7 @@ struct Draw : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Draw, PlainGlyphAtItsPixels) {
+TEST_F(TextDraw, PlainGlyphAtItsPixels) {
   EXPECT_EQ(line(s, BLUE, "a"), 16);
   expect_box(11, 13, 15, 20);
   EXPECT_EQ(scene.ink(), 4u * 7);
@@ -46,7 +46,7 @@ TEST_F(Draw, PlainGlyphAtItsPixels) {
   expect_box(11, 13, 15, 20);
 }
 
-TEST_F(Draw, NothingWithoutTextFontOrBinding) {
+TEST_F(TextDraw, NothingWithoutTextFontOrBinding) {
   EXPECT_EQ(line(s, BLUE, ""), 10);
   draw_set_font(dc, nullptr);
   EXPECT_EQ(line(s, BLUE, "a"), 10);
@@ -58,12 +58,33 @@ TEST_F(Draw, NothingWithoutTextFontOrBinding) {
   EXPECT_TRUE(scene.blank());
 }
 
-TEST_F(Draw, AlphaZeroDrawsOpaque) {
+// Text gamma corrects the partly covered cells of the text by its colour;
+// full cells, gradients, shadows and outlines are left as rasterised.
+TEST_F(TextDraw, GammaCorrectsPartialCoverageOfTheText) {
+  text_gamma_set(GAMMA_DEFAULT, GAMMA_CONTRAST_DEFAULT);
+  double w = text_measure(dc, &s, "a", 1);
+  // Pen at 10.5: columns 11 and 15 are half covered.
+  text_draw_run(dc, &s, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 16), 0.4201 * 255, 1);  // black text: row 0 at 0.5
+  EXPECT_EQ(scene.alpha(12, 16), 255u);
+  scene.clear();
+  TextStyle t;
+  text_style_with_gradient(&t, &s, 0xFF000000);
+  text_draw_run(dc, &t, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 16), 128, 1);
+  scene.clear();
+  text_style_with_shadow(&t, &s, 0xFF000000, 0, 10);  // the shadow lands below the text
+  text_draw_run(dc, &t, 0xFF000000, "a", 1, 0, 10.5, 20, w);
+  EXPECT_NEAR(scene.alpha(11, 26), 128, 1);
+  EXPECT_NEAR(scene.alpha(11, 16), 0.4201 * 255, 1);
+}
+
+TEST_F(TextDraw, AlphaZeroDrawsOpaque) {
   line(s, 0x000000FF, "a");
   EXPECT_EQ(scene.at(12, 15), BLUE);
 }
 
-TEST_F(Draw, Alignment) {
+TEST_F(TextDraw, Alignment) {
   // "mmmm" is 40 wide in a width of 100 from x 5.
   struct Case {
     u64 align;
@@ -83,7 +104,7 @@ TEST_F(Draw, Alignment) {
   EXPECT_EQ(text_draw(dc, BLUE, "a", 1, 0, 10, 20, 0, 10), 16);
 }
 
-TEST_F(Draw, CutToTheWidth) {
+TEST_F(TextDraw, CutToTheWidth) {
   // A's advance towards V is 5 (kerned): a narrower width draws nothing.
   EXPECT_EQ(line(s, BLUE, "AV", 0, 10, 4.9), 10);
   EXPECT_TRUE(scene.blank());
@@ -91,7 +112,7 @@ TEST_F(Draw, CutToTheWidth) {
   expect_box(11, 13, 15, 20);
 }
 
-TEST_F(Draw, Ellipsis) {
+TEST_F(TextDraw, Ellipsis) {
   // Fits: the same as a plain line.
   EXPECT_EQ(text_draw_ellipsis(dc, &s, BLUE, "abc", 3, TEXT_ALIGN_RIGHT, 10, 20, 30), 40);
   expect_box(23, 13, 39, 20);
@@ -112,7 +133,7 @@ TEST_F(Draw, Ellipsis) {
   EXPECT_TRUE(scene.blank());
 }
 
-TEST_F(Draw, Caret) {
+TEST_F(TextDraw, Caret) {
   text_caret_draw(dc, BLUE, 10.4, 5, 10, 0.3);
   EXPECT_EQ(scene.ink(), 10u);
   EXPECT_EQ(scene.ink(10, 5, 11, 15), 10u);
@@ -121,7 +142,7 @@ TEST_F(Draw, Caret) {
   EXPECT_EQ(scene.ink(11, 5, 13, 15), 20u);
 }
 
-TEST_F(Draw, Outline) {
+TEST_F(TextDraw, Outline) {
   TextStyle t;
   text_style_with_outline(&t, &s, RED, 1);
   EXPECT_EQ(line(t, BLUE, "a"), 16);  // the advance does not change
@@ -139,7 +160,7 @@ TEST_F(Draw, Outline) {
   expect_box(11, 13, 15, 20);
 }
 
-TEST_F(Draw, HardShadow) {
+TEST_F(TextDraw, HardShadow) {
   TextStyle t;
   text_style_with_shadow(&t, &s, GREEN, 3, 2);
   EXPECT_EQ(line(t, BLUE, "a"), 16);
@@ -156,7 +177,7 @@ TEST_F(Draw, HardShadow) {
   expect_box(17, 10, 25, 20);
 }
 
-TEST_F(Draw, FakeBoldWidensInkNotAdvance) {
+TEST_F(TextDraw, FakeBoldWidensInkNotAdvance) {
   TextStyle t;
   text_style_with_weight(&t, &s, 700);
   EXPECT_EQ(line(t, BLUE, "a"), 16);
@@ -168,7 +189,7 @@ TEST_F(Draw, FakeBoldWidensInkNotAdvance) {
   EXPECT_EQ(scene.ink(11, 0, 15, 13) + scene.ink(11, 20, 15, 40), 0u);  // and the height
 }
 
-TEST_F(Draw, ItalicShearsAboveTheBaseline) {
+TEST_F(TextDraw, ItalicShearsAboveTheBaseline) {
   TextStyle t;
   text_style_with_italic(&t, &s, 1);
   EXPECT_EQ(line(t, BLUE, "a"), 16);
@@ -183,7 +204,7 @@ TEST_F(Draw, ItalicShearsAboveTheBaseline) {
 
 // From the text colour at the ascent line (y 12) to the gradient colour at
 // the descent line (y 22), opaque although both colours carry alpha 0x80.
-TEST_F(Draw, Gradient) {
+TEST_F(TextDraw, Gradient) {
   TextStyle t;
   text_style_with_gradient(&t, &s, 0x80FF0000);
   EXPECT_EQ(line(t, 0x800000FF, "a"), 16);
@@ -193,7 +214,7 @@ TEST_F(Draw, Gradient) {
   EXPECT_EQ(scene.at(11, 16), scene.at(14, 16));  // one colour per row
 }
 
-TEST_F(Draw, CulledOutsideTheClip) {
+TEST_F(TextDraw, CulledOutsideTheClip) {
   ASSERT_EQ(canvas_push_clip(&scene.canvas, 60, 0, 100, 40), 1u);
   EXPECT_EQ(line(s, BLUE, "a"), 16);
   EXPECT_TRUE(scene.blank());
@@ -202,4 +223,19 @@ TEST_F(Draw, CulledOutsideTheClip) {
   ASSERT_EQ(canvas_push_clip(&scene.canvas, 13, 0, 100, 40), 1u);
   line(s, BLUE, "a");
   expect_box(13, 13, 15, 20);
+}
+
+// With a renderer attached the run is handed to it whole, effects included,
+// and nothing reaches the canvas pixels; without one the processor draws.
+TEST_F(TextDraw, RendererTakesTheRun) {
+  alignas(16) static u8 renderer_stand_in[64];
+  canvas_set_gpu(&scene.canvas, (GpuContext*)(void*)renderer_stand_in);
+  TextStyle t;
+  text_style_with_outline(&t, &s, RED, 1);
+  EXPECT_EQ(line(t, BLUE, "ab"), 22);
+  EXPECT_EQ(line(s, BLUE, "ab"), 22);
+  EXPECT_TRUE(scene.blank());
+  canvas_set_gpu(&scene.canvas, nullptr);
+  line(s, BLUE, "ab");
+  EXPECT_EQ(scene.ink(), 2u * 4 * 7);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Measure : ::testing::Test {
+struct TextMeasure : ::testing::Test {
   TestFont blocks{blocks_font_bytes()};
   TextScene scene{64, 32, &blocks.font};
   DrawContext* dc = &scene.dc;
@@ -91,7 +91,7 @@ TEST(TextDecode, Utf8WithReplacement) {
   EXPECT_EQ(text_next_code_point("a\0b", 3, 0, 1), 0u);  // a NUL ends the look-ahead
 }
 
-TEST_F(Measure, MalformedBytesMeasureAsReplacement) {
+TEST_F(TextMeasure, MalformedBytesMeasureAsReplacement) {
   TextStyle s = style_of(10);
   EXPECT_EQ(width(s, "\xC3"), 9);
   EXPECT_EQ(width(s, "a\xC3"), 6 + 9);
@@ -101,7 +101,7 @@ TEST_F(Measure, MalformedBytesMeasureAsReplacement) {
   EXPECT_EQ(hit(s, "\xC3" "A", 10), 1u);  // the A begins right after the bad byte
 }
 
-TEST_F(Measure, EmptyAndNoFont) {
+TEST_F(TextMeasure, EmptyAndNoFont) {
   TextStyle s = style_of(15);
   EXPECT_EQ(width(s, ""), 0);
   EXPECT_EQ(hit(s, "", 3), 0u);
@@ -119,7 +119,7 @@ TEST_F(Measure, EmptyAndNoFont) {
 }
 
 // Spacing and kerning sit between characters, never after the last one.
-TEST_F(Measure, SpacingAndKerningBetweenCharacters) {
+TEST_F(TextMeasure, SpacingAndKerningBetweenCharacters) {
   TextStyle s = style_of(10), t;
   EXPECT_EQ(width(s, "a"), 6);
   text_style_with_letter_spacing(&t, &s, 2);
@@ -146,7 +146,7 @@ TEST_F(Measure, SpacingAndKerningBetweenCharacters) {
   EXPECT_EQ(text_width(dc, "AV", 2, 10), 11);
 }
 
-TEST_F(Measure, HitIndexAtEdges) {
+TEST_F(TextMeasure, HitIndexAtEdges) {
   TextStyle s = style_of(10);
   struct Case {
     double x;
@@ -164,7 +164,7 @@ TEST_F(Measure, HitIndexAtEdges) {
   EXPECT_EQ(text_index_at(dc, "abc", 3, 10, 12), 2u);
 }
 
-TEST_F(Measure, EllipsisFit) {
+TEST_F(TextMeasure, EllipsisFit) {
   TextStyle s = style_of(10), t;
   EXPECT_EQ(text_ellipsis_width(dc, &s), 12);
   text_style_with_letter_spacing(&t, &s, 1);
@@ -193,7 +193,7 @@ TEST_F(Measure, EllipsisFit) {
   EXPECT_FALSE(cut);
 }
 
-TEST_F(Measure, VerticalMetrics) {
+TEST_F(TextMeasure, VerticalMetrics) {
   TextStyle s = style_of(10), t;
   EXPECT_EQ(text_line_height(dc, &s), 10);  // ascent 8 + descent 2
   text_style_with_line_height(&t, &s, 18);
@@ -205,7 +205,7 @@ TEST_F(Measure, VerticalMetrics) {
 }
 
 // DejaVu Sans against HarfBuzz: advances plus pair kerning, in font units.
-TEST(MeasureDejaVu, WidthMatchesHarfBuzz) {
+TEST(TextMeasureDejaVu, WidthMatchesHarfBuzz) {
   Bytes bytes = dejavu("DejaVuSans.ttf");
   if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans missing";
   TestFont sans(bytes);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Wrap : ::testing::Test {
+struct TextWrap : ::testing::Test {
   TestFont blocks{blocks_font_bytes()};
   TextScene scene{200, 80, &blocks.font};
   DrawContext* dc = &scene.dc;
@@ -36,7 +36,7 @@ using Line = std::pair<u64, u64>;
 
 }  // namespace
 
-TEST(TextWrap, TrimAndSpaces) {
+TEST(TextTrim, TrimAndSpaces) {
   EXPECT_EQ(text_trim_end("abc \n\r\t", 7), 7u);  // a tab is not trimmed
   EXPECT_EQ(text_trim_end("abc \n\r\x0B\x0C", 8), 3u);
   EXPECT_EQ(text_trim_end("   ", 3), 0u);
@@ -48,7 +48,7 @@ TEST(TextWrap, TrimAndSpaces) {
   EXPECT_EQ(linebreak_table(), linebreak_table());
 }
 
-TEST_F(Wrap, GreedyBreaks) {
+TEST_F(TextWrap, GreedyBreaks) {
   struct Case {
     const char* text;
     double width;
@@ -73,13 +73,13 @@ TEST_F(Wrap, GreedyBreaks) {
   for (const Case& c : cases) EXPECT_EQ(first(c.text, c.width), c.line) << c.text << " @" << c.width;
 }
 
-TEST_F(Wrap, WithoutFontTheTextIsOneLine) {
+TEST_F(TextWrap, WithoutFontTheTextIsOneLine) {
   draw_set_font(dc, nullptr);
   EXPECT_EQ(first("aaa bbb ccc", 5), Line(11, 11));
 }
 
 // Opportunities are worked out over at most 8192 bytes from each line start.
-TEST_F(Wrap, ScanLimit) {
+TEST_F(TextWrap, ScanLimit) {
   std::string early = std::string(100, 'a') + " " + std::string(9000, 'b');
   EXPECT_EQ(first(early, 6 * 200), Line(100, 101));
 
@@ -99,7 +99,7 @@ TEST_F(Wrap, ScanLimit) {
   EXPECT_EQ(r, wide.size());
 }
 
-TEST_F(Wrap, CountLines) {
+TEST_F(TextWrap, CountLines) {
   EXPECT_EQ(count("", 100), 0u);
   EXPECT_EQ(count("abc", 0), 0u);
   EXPECT_EQ(count("aaaaaaaa", 18), 3u);  // 3, 3 and 2 letters
@@ -112,14 +112,14 @@ TEST_F(Wrap, CountLines) {
   EXPECT_EQ(count("Wa", 20), 2u);
 }
 
-TEST_F(Wrap, DrawEmptyOrNarrow) {
+TEST_F(TextWrap, DrawEmptyOrNarrow) {
   EXPECT_EQ(draw("", 100, 5), 0u);
   EXPECT_EQ(draw("abc", 0, 5), 0u);
   EXPECT_EQ(draw("abc", 100, 0), 0u);
   EXPECT_TRUE(scene.blank());
 }
 
-TEST_F(Wrap, DrawLinesAtTheirBaselines) {
+TEST_F(TextWrap, DrawLinesAtTheirBaselines) {
   EXPECT_EQ(draw("ab cd\nef", 100, 5), 2u);
   // Line 1 at baseline 20 (ink rows 13..19), line 2 at 40 (33..39).
   u64 x0, y0, x1, y1;
@@ -134,7 +134,7 @@ TEST_F(Wrap, DrawLinesAtTheirBaselines) {
 
 // Leading line feeds and a trailing line feed have no glyph: nothing is
 // drawn for them (the block font would show its missing-glyph box).
-TEST_F(Wrap, LineEndsAreNotDrawn) {
+TEST_F(TextWrap, LineEndsAreNotDrawn) {
   EXPECT_EQ(draw("\n\nab", 100, 5), 1u);
   EXPECT_EQ(scene.ink(), 2u * 7 * 4);
   u64 x0, y0, x1, y1;
@@ -146,7 +146,7 @@ TEST_F(Wrap, LineEndsAreNotDrawn) {
 }
 
 // Five lines into three: the third shows the start of the rest and "...".
-TEST_F(Wrap, EllipsisOnTheLastLine) {
+TEST_F(TextWrap, EllipsisOnTheLastLine) {
   EXPECT_EQ(draw("aa aa aa aa aa aa aa aa aa aa", 30, 3), 3u);
   // Line 3: 12 px left for "aa a..." minus the ellipsis: "aa " then "...".
   EXPECT_EQ(scene.ink(0, 53, 200, 60), 2u * 7 * 4 + 3 * 2 * 2);
@@ -157,7 +157,7 @@ TEST_F(Wrap, EllipsisOnTheLastLine) {
 
 // A hard break on the last visible line ends it before the ellipsis; the
 // text after the break does not run into it.
-TEST_F(Wrap, HardBreakHonouredBeforeTheEllipsis) {
+TEST_F(TextWrap, HardBreakHonouredBeforeTheEllipsis) {
   EXPECT_EQ(draw("ab\ncd\nef", 100, 2), 2u);
   // Line 2: c, d, then "..." at pen 12: periods at 13-14, 17-18, 21-22.
   EXPECT_EQ(scene.ink(0, 33, 200, 40), 2u * 7 * 4 + 3 * 2 * 2);
@@ -167,7 +167,7 @@ TEST_F(Wrap, HardBreakHonouredBeforeTheEllipsis) {
 }
 
 // A glyph wider than the line is drawn on a line of its own, not dropped.
-TEST_F(Wrap, WideGlyphStillDrawn) {
+TEST_F(TextWrap, WideGlyphStillDrawn) {
   EXPECT_EQ(draw("aWa", 20, 5), 3u);
   EXPECT_EQ(scene.ink(0, 13, 200, 20), 4u * 7);       // a
   EXPECT_EQ(scene.ink(0, 33, 200, 40), 28u * 7);      // W: ink x 1..29
@@ -181,7 +181,7 @@ TEST_F(Wrap, WideGlyphStillDrawn) {
   EXPECT_EQ(x1, 59u);
 }
 
-TEST_F(Wrap, AlignedLines) {
+TEST_F(TextWrap, AlignedLines) {
   EXPECT_EQ(draw("ab cd", 20, 5, TEXT_ALIGN_RIGHT), 2u);
   // "ab" and "cd" are 12 wide: pen at 8, ink from 9 to 18.
   u64 x0, y0, x1, y1;

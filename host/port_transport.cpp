@@ -1,0 +1,310 @@
+// Message-port endpoints as Unix datagram sockets shared by the processes of
+// one root.
+//
+// An endpoint named N is the socket <root>/run/ports/N; a lock on
+// <root>/run/ports.lock/N, held for the life of the owning process, tells a
+// live endpoint from one left behind by a process that ended. A look-up hands
+// out a small handle that stands for one endpoint instance (its socket file):
+// an endpoint that was bound anew under the same name is another one, and
+// sending to the old handle fails. Every received frame comes with a sender
+// record that the host fills from what Linux reports, never from the frame:
+// the sender's process id (its credentials) and its endpoint, when it has one.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/ports_internal.h"
+
+namespace {
+
+constexpr size_t NAME_MAX_ = 31;
+constexpr size_t LOOKUP_MAX = 64;
+constexpr size_t FRAME = 64;
+constexpr size_t RECORD = 48;
+constexpr int SEND_BUFFER = 1 << 20;
+constexpr long BUSY_PAUSE_NS = 50000;  // lets a busy receiver drain before the caller tries again
+
+struct Lookup {
+  bool used;
+  char name[NAME_MAX_ + 1];
+  dev_t dev;
+  ino_t ino;
+};
+
+struct Own {
+  int sock = -1;
+  int lock = -1;
+  pid_t owner = 0;
+  char name[NAME_MAX_ + 1];
+};
+
+Lookup g_lookups[LOOKUP_MAX];
+Own g_own;
+int g_anon = -1;  // sends of a process that has no endpoint of its own
+
+// Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
+// beginning with "." (so no name is "." or ".." or hidden).
+bool name_from(uint64_t ptr, uint64_t len, char* out) {
+  if (!ptr || len == 0 || len > NAME_MAX_) return false;
+  const char* p = (const char*)ptr;
+  for (uint64_t i = 0; i < len; i++) {
+    char c = p[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+              c == '_';
+    if (!ok) return false;
+  }
+  if (p[0] == '.') return false;
+  memcpy(out, p, len);
+  out[len] = 0;
+  return true;
+}
+
+// The socket address of an endpoint; negated errno when it does not fit.
+int endpoint_address(const char* name, sockaddr_un* addr, socklen_t* len) {
+  char dir[sizeof addr->sun_path];
+  int r = host_run_dir("ports", dir, sizeof dir);
+  if (r < 0) return r;
+  memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  int n = snprintf(addr->sun_path, sizeof addr->sun_path, "%s/%s", dir, name);
+  if (n < 0 || (size_t)n >= sizeof addr->sun_path) return -ENAMETOOLONG;
+  *len = (socklen_t)(offsetof(sockaddr_un, sun_path) + (size_t)n + 1);
+  return 0;
+}
+
+// The socket file's identity; false when it is missing or not a socket.
+bool endpoint_identity(const sockaddr_un& addr, dev_t* dev, ino_t* ino) {
+  struct stat st;
+  if (lstat(addr.sun_path, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  *dev = st.st_dev;
+  *ino = st.st_ino;
+  return true;
+}
+
+bool slot_alive(const Lookup& l) {
+  sockaddr_un addr;
+  socklen_t len;
+  dev_t dev;
+  ino_t ino;
+  return endpoint_address(l.name, &addr, &len) == 0 && endpoint_identity(addr, &dev, &ino) && dev == l.dev &&
+         ino == l.ino;
+}
+
+int new_socket() {
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -errno;
+  int big = SEND_BUFFER;
+  setsockopt(s, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  return s;
+}
+
+// The handle of the sender of a received frame, as this process's look-ups
+// know it; 0 when none does.
+uint64_t handle_of(const char* name, const sockaddr_un& addr) {
+  dev_t dev;
+  ino_t ino;
+  if (!endpoint_identity(addr, &dev, &ino)) return 0;
+  for (size_t i = 0; i < LOOKUP_MAX; i++) {
+    const Lookup& l = g_lookups[i];
+    if (l.used && l.dev == dev && l.ino == ino && !strcmp(l.name, name)) return i + 1;
+  }
+  return 0;
+}
+
+// Fills the 48-byte sender record: handle, process id, endpoint name.
+void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, const ucred* cred) {
+  uint8_t rec[RECORD];
+  memset(rec, 0, sizeof rec);
+  uint64_t pid = cred ? (uint64_t)cred->pid : 0;
+  uint64_t handle = 0;
+  // Only a sender bound under this root's port folder has an endpoint name.
+  size_t path_len = from_len > offsetof(sockaddr_un, sun_path) ? from_len - offsetof(sockaddr_un, sun_path) : 0;
+  if (path_len > sizeof from.sun_path) path_len = sizeof from.sun_path;
+  char path[sizeof from.sun_path + 1];
+  memcpy(path, from.sun_path, path_len);
+  path[path_len] = 0;
+  const char* slash = strrchr(path, '/');
+  char name[NAME_MAX_ + 1];
+  sockaddr_un expect;
+  socklen_t expect_len;
+  if (path[0] && slash && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name) &&
+      endpoint_address(name, &expect, &expect_len) == 0 && !strcmp(expect.sun_path, path)) {
+    memcpy(rec + 16, name, strlen(name));
+    handle = handle_of(name, expect);
+  }
+  memcpy(rec, &handle, 8);
+  memcpy(rec + 8, &pid, 8);
+  memcpy(record, rec, sizeof rec);
+}
+
+// A process made by fork without exec does not own its parent's endpoint:
+// its copies of the descriptors are closed (the parent's lock stays held).
+void forget_inherited() {
+  if (g_own.sock < 0 || g_own.owner == getpid()) return;
+  close(g_own.sock);
+  close(g_own.lock);
+  g_own = Own{};
+}
+
+}  // namespace
+
+int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
+  char name[NAME_MAX_ + 1];
+  if (!name_from(name_ptr, length, name)) return -EINVAL;
+  forget_inherited();
+  // One endpoint per process; binding it again is harmless.
+  if (g_own.sock >= 0) return strcmp(g_own.name, name) == 0 ? 0 : -EBUSY;
+  sockaddr_un addr;
+  socklen_t addr_len;
+  int r = endpoint_address(name, &addr, &addr_len);
+  if (r < 0) return r;
+  char locks[256], lock_path[512];
+  r = host_run_dir("ports.lock", locks, sizeof locks);
+  if (r < 0) return r;
+  snprintf(lock_path, sizeof lock_path, "%s/%s", locks, name);
+  int lock = open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return -errno;
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    return -EADDRINUSE;
+  }
+  // The lock is ours, so a socket file there was left by an ended process.
+  unlink(addr.sun_path);
+  int s = new_socket();
+  if (s < 0) {
+    close(lock);
+    return s;
+  }
+  int one = 1;
+  if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &one, sizeof one) != 0 || bind(s, (sockaddr*)&addr, addr_len) != 0) {
+    int err = errno;
+    close(s);
+    close(lock);
+    return -err;
+  }
+  g_own.sock = s;
+  g_own.lock = lock;
+  g_own.owner = getpid();
+  strcpy(g_own.name, name);
+  return 0;
+}
+
+int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
+  char name[NAME_MAX_ + 1];
+  if (!name_from(name_ptr, length, name)) return -EINVAL;
+  sockaddr_un addr;
+  socklen_t addr_len;
+  int r = endpoint_address(name, &addr, &addr_len);
+  if (r < 0) return r;
+  dev_t dev;
+  ino_t ino;
+  if (!endpoint_identity(addr, &dev, &ino)) return -ENOENT;
+  // A socket file nobody listens on belongs to an ended process.
+  int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return -errno;
+  bool live = connect(probe, (sockaddr*)&addr, addr_len) == 0;
+  int err = errno;
+  close(probe);
+  if (!live) return err == ECONNREFUSED ? -ECONNREFUSED : -err;
+  size_t free_slot = LOOKUP_MAX;
+  for (size_t i = 0; i < LOOKUP_MAX; i++) {
+    Lookup& l = g_lookups[i];
+    if (l.used && l.dev == dev && l.ino == ino && !strcmp(l.name, name)) return (int64_t)(i + 1);
+    if (!l.used && free_slot == LOOKUP_MAX) free_slot = i;
+  }
+  // A full table gives up the slot of an endpoint that is gone.
+  for (size_t i = 0; free_slot == LOOKUP_MAX && i < LOOKUP_MAX; i++)
+    if (!slot_alive(g_lookups[i])) free_slot = i;
+  if (free_slot == LOOKUP_MAX) return -ENFILE;
+  Lookup& l = g_lookups[free_slot];
+  l.used = true;
+  strcpy(l.name, name);
+  l.dev = dev;
+  l.ino = ino;
+  return (int64_t)(free_slot + 1);
+}
+
+int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
+  if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
+  if (!frame) return -EFAULT;
+  if (length != FRAME) return -EINVAL;
+  const Lookup& l = g_lookups[handle - 1];
+  sockaddr_un addr;
+  socklen_t addr_len;
+  int r = endpoint_address(l.name, &addr, &addr_len);
+  if (r < 0) return r;
+  dev_t dev;
+  ino_t ino;
+  if (!endpoint_identity(addr, &dev, &ino) || dev != l.dev || ino != l.ino) return -ECONNREFUSED;
+  forget_inherited();
+  int s = g_own.sock;
+  if (s < 0) {
+    if (g_anon < 0) g_anon = new_socket();
+    if (g_anon < 0) return g_anon;
+    s = g_anon;
+  }
+  if (sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&addr, addr_len) >= 0) return 0;
+  int err = errno;
+  if (err == EAGAIN || err == EWOULDBLOCK) {
+    timespec pause{0, BUSY_PAUSE_NS};
+    nanosleep(&pause, nullptr);
+    return -1;  // busy: the caller tries again
+  }
+  return err == EPERM ? -EACCES : -err;  // -1 means busy and nothing else
+}
+
+int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {
+  forget_inherited();
+  if (g_own.sock < 0) return -ENOTCONN;
+  if (!frame) return -EFAULT;
+  if (capacity < FRAME) return -EINVAL;
+  bool waited = false;
+  for (;;) {
+    uint8_t buf[FRAME + 1];
+    sockaddr_un from;
+    memset(&from, 0, sizeof from);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    iovec iov{buf, sizeof buf};
+    msghdr msg;
+    memset(&msg, 0, sizeof msg);
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = recvmsg(g_own.sock, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n >= 0) {
+      if (n != (ssize_t)FRAME) continue;  // not a frame: dropped
+      const ucred* cred = nullptr;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) cred = (const ucred*)CMSG_DATA(c);
+      memcpy((void*)frame, buf, FRAME);
+      if (sender) fill_sender((void*)sender, from, msg.msg_namelen, cred);
+      return (int64_t)FRAME;
+    }
+    if (errno == EINTR) return 0;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -errno;
+    if (waited || wait_ms == 0) return 0;
+    waited = true;
+    if (host_config()->clock_virtual) {
+      // Virtual time: the wait passes at once.
+      host_clock_advance_ms(wait_ms);
+      return 0;
+    }
+    pollfd p{g_own.sock, POLLIN, 0};
+    int ready = poll(&p, 1, (int)(wait_ms > 60000 ? 60000 : wait_ms));
+    if (ready <= 0) return 0;
+  }
+}

@@ -1,0 +1,57 @@
+// The client of the settings service on the endpoint "travin.bus".
+//
+// A page composes a text request (a command line, then key=value lines),
+// calls `bus_call` and reads the answer by line or by key. The first answer
+// line tells the outcome: "ok..." done, "co..." ("confirm <id>") the service
+// wants a confirmation first, anything else refused.
+#pragma once
+#include "lib/base/bus_frame.h"
+#include "lib/base/bus_request.h"
+#include "lib/base/types.h"
+
+constexpr u64 BUS_ANSWER_CAP = 8192;  // 8191 answer bytes and a NUL
+constexpr u64 BUS_OWN_NAME_CAP = 24;
+constexpr u64 BUS_CALL_TIMEOUT = 300;  // ticks of 10 ms; what every caller passes
+constexpr const char* BUS_SERVICE_NAME = "travin.bus";
+constexpr const char* BUS_OWN_PREFIX = "r.";
+
+// Results of `bus_call`.
+enum BusResult : u64 {
+  BUS_OK = 0,
+  BUS_REFUSED = 1,
+  BUS_CONFIRM = 2,
+  BUS_NO_BUS = 3,  // no connection, the request could not be sent, or no whole answer in time
+};
+
+// `BusClient`: the program-wide connection.
+struct BusClient {
+  bool connected;
+  i64 service;                      // handle of "travin.bus"
+  char own_name[BUS_OWN_NAME_CAP];  // "r." and the process id
+};
+
+// `BusAnswer`: the concatenated payloads of the last call's reply frames.
+struct BusAnswer {
+  char text[BUS_ANSWER_CAP];
+  u64 length;
+  bool cut;  // bytes past the capacity were dropped
+};
+
+bool bus_connect();
+// Empties the request and adds the command and a newline. The command ends at
+// its first newline, so it is always exactly one line.
+void bus_begin(const char* command);
+// Adds the key, "=", the value up to its NUL or first newline, and a newline.
+// The key, too, ends at a newline.
+void bus_add_pair(const char* key, const char* value);
+// Sends the request and collects the answer for at most `timeout` ticks:
+// BUS_OK, BUS_REFUSED, BUS_CONFIRM or BUS_NO_BUS. A request that overflowed
+// its buffer is not sent (BUS_NO_BUS); an answer that was cut is not taken as
+// a whole one (BUS_NO_BUS, its text stays readable).
+u64 bus_call(u64 timeout);
+const char* bus_answer();
+u64 bus_answer_length();
+// The value of the first answer line that begins with the key and "=".
+bool bus_answer_value(const char* key, char* out, u64 cap);
+// Line n (from 0) of the answer without its newline.
+bool bus_answer_line(u64 n, char* out, u64 cap);

@@ -1,0 +1,242 @@
+// The cached paths of plain runs: the run cache keyed by the pen's sub-pixel
+// fractions, the glyph masks by phase (eighths across, quarters down), the
+// cases where each declines, and the pixels they give against the general
+// path. Each test runs in its own process, so the caches start empty.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "lib/qex/text/glyph_mask_cache.h"
+#include "lib/qex/text/run_cache.h"
+#include "lib/qex/text/text_cache.h"
+#include "lib/qex/text/text_draw.h"
+#include "lib/qex/text/text_measure.h"
+#include "tests/qex/text/text_test_util.h"
+
+namespace {
+
+constexpr Colour BLUE = 0xFF0000FF;
+
+u64 bits_of(double v) {
+  u64 b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+struct TextCache : ::testing::Test {
+  TestFont blocks{blocks_font_bytes()};
+  TextScene scene{120, 60, &blocks.font};
+  DrawContext* dc = &scene.dc;
+  TextStyle s = style_of(10);
+  double run(const std::string& t, double x, double y, const TextStyle* st = nullptr) {
+    const TextStyle* use = st ? st : &s;
+    double w = text_measure(dc, use, t.data(), t.size());
+    return text_draw_run(dc, use, BLUE, t.data(), t.size(), 0, x, y, w);
+  }
+  u64 entries() {
+    RunCache* c = run_cache_get();
+    return c ? c->count : 0;
+  }
+  // The key the run drawer makes for a plain run of this test's style.
+  RunCacheKey key_at(double x, double y) {
+    RunCacheKey k;
+    run_cache_key_init(&k, 1);
+    k.words[1] = (u64)(uintptr_t)&blocks.font;
+    k.words[2] = bits_of(10);
+    k.words[3] = 400 | (u64)1 << 24;  // weight, kerning on; gamma off
+    k.words[6] = bits_of(x - draw_floor(x));
+    k.words[7] = bits_of(y - draw_floor(y));
+    return k;
+  }
+  u32 glyph(u32 cp) { return font_glyph_index(&blocks.font.face, cp); }
+  GlyphMaskEntry* mask(u32 cp, u64 phase) {
+    return glyph_mask_cache_find((u64)(uintptr_t)&blocks.font, glyph(cp), bits_of(10), 400, phase);
+  }
+};
+
+}  // namespace
+
+TEST_F(TextCache, SameLabelTwiceComesFromTheRunCache) {
+  EXPECT_EQ(run("abc", 30, 30), 48);
+  ASSERT_EQ(entries(), 1u);
+  RunCacheKey k = key_at(30, 30);
+  RunCacheEntry* e = run_cache_find(&k, (const u8*)"abc", 3);
+  ASSERT_NE(e, nullptr);
+  std::vector<u32> first = scene.px;
+  u64 stamp = e->stamp;
+  scene.clear();
+  EXPECT_EQ(run("abc", 30, 30), 48);
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_GT(e->stamp, stamp);  // found again
+  EXPECT_EQ(scene.px, first);
+
+  // Another whole-pixel pen is the same entry, drawn shifted.
+  scene.clear();
+  run("abc", 50, 40);
+  EXPECT_EQ(entries(), 1u);
+  u64 x0, y0, x1, y1;
+  ASSERT_TRUE(scene.ink_box(&x0, &y0, &x1, &y1));
+  EXPECT_EQ(x0, 51u);
+  EXPECT_EQ(y0, 33u);
+}
+
+TEST_F(TextCache, SubPixelFractionsAreOtherEntries) {
+  run("abc", 30, 30);
+  run("abc", 30.3, 30);
+  EXPECT_EQ(entries(), 2u);
+  run("abc", 30, 30.25);
+  EXPECT_EQ(entries(), 3u);
+  RunCacheKey k = key_at(30.3, 30);
+  EXPECT_NE(run_cache_find(&k, (const u8*)"abc", 3), nullptr);
+  // The plain line rounds its start, so 0.3 further right is the same run.
+  text_draw_line(dc, &s, BLUE, "abc", 3, 0, 30.3, 30, 0);
+  EXPECT_EQ(entries(), 3u);
+}
+
+// Slant, weight, kerning and spacing are key words; runs with effects never
+// reach the caches.
+TEST_F(TextCache, StyleWordsAndEffects) {
+  TextStyle italic, bold, spaced;
+  text_style_with_italic(&italic, &s, 256);  // any non-zero flag is one key
+  text_style_with_weight(&bold, &s, 65536 + 400);
+  text_style_with_letter_spacing(&spaced, &s, 1);
+  run("AV", 30, 30);
+  run("AV", 30, 30, &italic);
+  run("AV", 30, 30, &bold);
+  run("AV", 30, 30, &spaced);
+  EXPECT_EQ(entries(), 4u);
+  text_style_with_italic(&italic, &s, 1);
+  run("AV", 30, 30, &italic);
+  EXPECT_EQ(entries(), 4u);
+
+  TextStyle outlined, shadowed, gradient;
+  text_style_with_outline(&outlined, &s, 0xFFFF0000, 1);
+  text_style_with_shadow(&shadowed, &s, 0xFF00FF00, 1, 1);
+  text_style_with_gradient(&gradient, &s, 0xFF00FF00);
+  u64 used = glyph_mask_cache_used();
+  for (const TextStyle* st : {&outlined, &shadowed, &gradient}) run("xyz", 30, 50, st);
+  EXPECT_EQ(entries(), 4u);
+  EXPECT_EQ(glyph_mask_cache_used(), used);
+}
+
+// The run box grown by the size must lie inside the canvas.
+TEST_F(TextCache, PartlyOutsideTheCanvasTakesTheGeneralPath) {
+  double w = text_measure(dc, &s, "abc", 3);
+  // Box x from 2, less the size: left of the canvas.
+  EXPECT_EQ(text_draw_cached_run(dc, &s, BLUE, "abc", 3, 2, 20, 2, 6, w, 20), 0u);
+  EXPECT_TRUE(scene.blank());
+  run("abc", 2, 20);
+  EXPECT_EQ(entries(), 0u);
+  EXPECT_EQ(scene.ink(), 3u * 4 * 7);  // drawn all the same
+  // Near the bottom: found nowhere, declined below the canvas.
+  run("abc", 30, 55);
+  EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(TextCache, WhollyOutsideTheClipCountsAsDrawn) {
+  ASSERT_EQ(canvas_push_clip(&scene.canvas, 80, 0, 120, 60), 1u);
+  double w = text_measure(dc, &s, "abc", 3);
+  EXPECT_EQ(text_draw_cached_run(dc, &s, BLUE, "abc", 3, 30, 30, 30, 16, w, 20), 1u);
+  EXPECT_TRUE(scene.blank());
+  EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(TextCache, MasksDeclineLargeSizesAndLongTexts) {
+  double fy;
+  TextStyle big = style_of(97), one = style_of(96);
+  EXPECT_EQ(text_glyph_masks(dc, &big, "a", 1, &fy, 10, 100), 0u);
+  TextScene large(600, 400, &blocks.font);
+  EXPECT_EQ(text_glyph_masks(&large.dc, &big, "a", 1, &fy, 10, 100), 0u);
+  EXPECT_EQ(text_glyph_masks(&large.dc, &one, "a", 1, &fy, 10, 100), 1u);
+  TextStyle tiny = style_of(0.5);
+  EXPECT_EQ(text_glyph_masks(dc, &tiny, "a", 1, &fy, 10, 20), 0u);
+  std::string t(256, 'i');
+  EXPECT_EQ(text_glyph_masks(dc, &s, t.data(), 256, &fy, 0, 20), 256u);
+  t += 'i';
+  EXPECT_EQ(text_glyph_masks(dc, &s, t.data(), 257, &fy, 0, 20), 0u);
+  // The cell (4s + 6) x (3s + 6) must fit the largest raster (128 x 68 here).
+  TextStyle s20 = style_of(20), s21 = style_of(21);
+  EXPECT_EQ(text_glyph_masks(dc, &s20, "a", 1, &fy, 10, 40), 1u);
+  EXPECT_EQ(text_glyph_masks(dc, &s21, "a", 1, &fy, 10, 40), 0u);
+}
+
+TEST_F(TextCache, MaskPhases) {
+  double fy;
+  ASSERT_EQ(text_glyph_masks(dc, &s, "a", 1, &fy, 10.0, 20), 1u);
+  EXPECT_NE(mask('a', 0), nullptr);
+  u64 used = glyph_mask_cache_used();
+  ASSERT_EQ(text_glyph_masks(dc, &s, "a", 1, &fy, 10.06, 20), 1u);  // 0.48 + 0.5 truncated: phase 0
+  EXPECT_EQ(glyph_mask_cache_used(), used);
+  ASSERT_EQ(text_glyph_masks(dc, &s, "a", 1, &fy, 10.07, 20), 1u);  // 1.06: phase 1
+  EXPECT_NE(mask('a', 1), nullptr);
+  EXPECT_GT(glyph_mask_cache_used(), used);
+  used = glyph_mask_cache_used();
+  ASSERT_EQ(text_glyph_masks(dc, &s, "a", 1, &fy, 10.97, 20), 1u);  // 8.26: the next pixel, phase 0
+  EXPECT_EQ(glyph_mask_cache_used(), used);
+  // 20.9 is drawn on baseline 21 with phase 0; 20.4 on 20 with phase 2.
+  ASSERT_EQ(text_glyph_masks(dc, &s, "b", 1, &fy, 10, 20.9), 1u);
+  EXPECT_EQ(fy, 21);
+  EXPECT_NE(mask('b', 0), nullptr);
+  ASSERT_EQ(text_glyph_masks(dc, &s, "b", 1, &fy, 10, 20.4), 1u);
+  EXPECT_EQ(fy, 20);
+  EXPECT_NE(mask('b', 2 << 8), nullptr);
+  // Weight and slant are part of the mask's key.
+  TextStyle bold;
+  text_style_with_weight(&bold, &s, 700);
+  ASSERT_EQ(text_glyph_masks(dc, &bold, "c", 1, &fy, 10, 20), 1u);
+  EXPECT_EQ(mask('c', 0), nullptr);
+  EXPECT_NE(glyph_mask_cache_find((u64)(uintptr_t)&blocks.font, glyph('c'), bits_of(10), 700, 0), nullptr);
+}
+
+// A run composed from masks matches the outline rasterised directly. On the
+// block font every pen lies on the phase grid and no glyphs overlap, so only
+// the byte storage of the masks differs.
+TEST_F(TextCache, MasksMatchTheGeneralPath) {
+  TextStyle bold, italic;
+  text_style_with_weight(&bold, &s, 700);
+  text_style_with_italic(&italic, &s, 1);
+  const char* t = "AVa.m";
+  for (const TextStyle* st : {&s, &bold, &italic}) {
+    TextScene other(120, 60, &blocks.font);
+    scene.clear();
+    double w = text_measure(dc, st, t, 5);
+    ASSERT_EQ(text_draw_from_masks(dc, st, BLUE, t, 5, true, 20.25, 30.5, 20, 10, w, 20, nullptr), 1u);
+    i64 ox, oy;
+    ASSERT_TRUE(draw_raster_begin(&other.dc, &ox, &oy, true, 20, 10, w, 20, 10));
+    text_run_glyphs(&other.dc, st, t, 5, 20.25, 30.5, 0, 0);
+    raster_finish(&other.dc.raster);
+    text_fill_raster(&other.dc, BLUE, (double)ox, (double)oy);
+    for (u64 y = 0; y < 60; y++)
+      for (u64 x = 0; x < 120; x++) ASSERT_NEAR(scene.alpha(x, y), other.alpha(x, y), 1) << x << "," << y;
+    EXPECT_GT(scene.ink(), 100u);
+  }
+}
+
+// DejaVu Sans: pens off the phase grid move by up to 1/16 pixel, and
+// overlapping glyphs combine as a union; the ink stays the same within 2%.
+TEST(TextCacheDejaVu, MasksCloseToTheGeneralPath) {
+  Bytes bytes = dejavu("DejaVuSans.ttf");
+  if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans missing";
+  TestFont sans(bytes);
+  TextScene a(200, 60, &sans.font), b(200, 60, &sans.font);
+  TextStyle s = style_of(15);
+  const char* t = "Kerning, Wave & fjord";
+  u64 n = std::strlen(t);
+  double w = text_measure(&a.dc, &s, t, n);
+  ASSERT_EQ(text_draw_from_masks(&a.dc, &s, BLUE, t, n, true, 20.3, 30.2, 5, 5, w + 30, 40, nullptr), 1u);
+  i64 ox, oy;
+  ASSERT_TRUE(draw_raster_begin(&b.dc, &ox, &oy, true, 5, 5, w + 30, 40, 15));
+  text_run_glyphs(&b.dc, &s, t, n, 20.3, 30.2, 0, 0);
+  raster_finish(&b.dc.raster);
+  text_fill_raster(&b.dc, BLUE, (double)ox, (double)oy);
+  double ink_a = 0, ink_b = 0;
+  for (u64 y = 0; y < 60; y++)
+    for (u64 x = 0; x < 200; x++) {
+      ink_a += a.alpha(x, y);
+      ink_b += b.alpha(x, y);
+      EXPECT_NEAR(a.alpha(x, y), b.alpha(x, y), 40) << x << "," << y;
+    }
+  EXPECT_GT(ink_a, 255.0 * 200);
+  EXPECT_NEAR(ink_a / ink_b, 1, 0.02);
+}

@@ -1,0 +1,44 @@
+// The stand-in settings service (host/tools/travin_standin) in a process of
+// its own, against a test's root.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_root.h"
+
+// One request as the service logged it.
+struct LoggedRequest {
+  std::string from;  // the sender's endpoint name
+  long pid;
+  uint32_t id;
+  std::string text;
+};
+
+struct BusService {
+  static constexpr const char* SCRIPT = "/host/travin.answers";
+  static constexpr const char* LOG = "/host/travin.log";
+
+  const TempRoot& root;
+  pid_t pid = -1;
+  std::string name;
+
+  explicit BusService(const TempRoot& r) : root(r) {}
+  ~BusService() { stop(); }
+  BusService(const BusService&) = delete;
+  BusService& operator=(const BusService&) = delete;
+
+  // Writes the script, starts the service and waits until its endpoint is
+  // bound; false when it did not come up within five seconds.
+  bool start(const std::string& script, const std::string& name = "travin.bus");
+  void stop();
+  // Replaces the script; the service reads it again for every request.
+  void set_script(const std::string& script) const;
+  std::vector<LoggedRequest> requests() const;
+  // Waits until the log holds at least n requests.
+  bool wait_requests(size_t n, int timeout_ms = 5000) const;
+};
+
+std::string standin_binary();
