@@ -1,11 +1,17 @@
+// The draw context's text working memory, served by the text code.
 #include "lib/qex/gfx/text_hooks.h"
 
-#include <cstring>
+#include "lib/qex/text/chardata.h"
+#include "lib/qex/text/shape_arabic.h"
+#include "lib/qex/text/text_arena.h"
 
-CharPropsTable* text_hook_char_props_create() { return nullptr; }
+static_assert(sizeof(ShapePlan) <= DRAW_SHAPE_PLAN_BYTES, "the plan must fit its storage");
+static_assert(alignof(ShapePlan) <= 8, "the plan storage is 8-byte aligned");
 
-void text_hook_char_props_free(CharPropsTable*) {}
+CharPropsTable* text_hook_char_props_create() { return char_props_create(); }
 
-u64 text_hook_arena_size() { return 0; }
+void text_hook_char_props_free(CharPropsTable* table) { char_props_free(table); }
 
-void text_hook_shape_plan_init(DrawShapePlanStore* plan) { std::memset(plan->bytes, 0, sizeof(plan->bytes)); }
+u64 text_hook_arena_size() { return text_arena_size(); }
+
+void text_hook_shape_plan_init(DrawShapePlanStore* plan) { shape_plan_init(reinterpret_cast<ShapePlan*>(plan->bytes)); }

@@ -1,7 +1,7 @@
 // The text services whose working memory the draw context holds: the
 // character data table, the bidirectional text arena and the Arabic shaping
-// plan. The text code fills these in; until then there is no character
-// data, no arena, and the plan is an empty block of its size.
+// plan. The text code serves them; this header keeps the graphics core's
+// headers free of the text code's.
 #pragma once
 #include "lib/base/types.h"
 

@@ -14,7 +14,7 @@
 #include "lib/qex/text/text_draw.h"
 #include "lib/qex/text/text_gamma.h"
 #include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_measure_bidi.h"
+#include "lib/qex/text/bidi_text.h"
 
 namespace {
 
@@ -71,10 +71,10 @@ void gpu_text_run(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, u64
   const FontFace* face = font_face(ctx->font);
   double scale = style->size / font_units_per_em(ctx->font);
   if (visual == 1) {
-    u64 n = text_route_bidi_visual_count(ctx);
+    u64 n = text_bidi_visual_count(ctx);
     for (u64 k = 0; k < n; k++) {
       double position;
-      u32 glyph = text_route_bidi_visual_glyph(ctx, k, &position);
+      u32 glyph = text_bidi_visual_glyph(ctx, k, &position);
       gpu_text_glyph(gpu, ctx, style, face, glyph, colour, x + dx + position, y + dy, scale, top, bottom, gradient,
                      colour1);
     }

@@ -14,7 +14,7 @@
 #include "lib/qex/text/text_cache.h"
 #include "lib/qex/text/text_gamma.h"
 #include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_measure_bidi.h"
+#include "lib/qex/text/bidi_text.h"
 
 const TextOffset OUTLINE_DIRECTIONS[TEXT_OUTLINE_PASSES] = {
     {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071, 0.7071}, {-0.7071, 0.7071}, {0.7071, -0.7071}, {-0.7071, -0.7071},
@@ -33,10 +33,10 @@ double whole_pixel(double x) { return (double)num_trunc(x + 0.5); }
 double text_draw_line(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length,
                       u64 align, double x, double y, double width) {
   if (!can_draw(ctx, length)) return x;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
   if (n) {
-    if (width > 0) n = text_route_bidi_fit(ctx, style, 0, n, width);
-    return text_route_bidi_draw_line(ctx, style, colour, 0, n, align, x, y, width);
+    if (width > 0) n = text_bidi_fit(ctx, style, 0, n, width).index;
+    return text_bidi_draw_line(ctx, style, colour, 0, n, align, x, y, width);
   }
   return text_draw_plain_line(ctx, style, colour, text, length, align, x, y, width);
 }
@@ -65,8 +65,8 @@ double text_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colou
                           u64 align, double x, double y, double width) {
   if (!can_draw(ctx, length)) return x;
   if (width <= 0) return text_draw_line(ctx, style, colour, text, length, align, x, y, width);
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
-  if (n) return text_route_bidi_draw_ellipsis(ctx, style, colour, 0, n, align, x, y, width);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_draw_ellipsis(ctx, style, colour, 0, n, align, x, y, width);
 
   bool cut;
   u64 keep = text_fit_ellipsis(ctx, style, text, length, &cut, width);
@@ -166,7 +166,7 @@ void text_run_glyphs(DrawContext* ctx, const TextStyle* style, const char* text,
 
 void text_run_glyphs_at(DrawContext* ctx, const TextStyle* style, u64 visual, const char* text, u64 length,
                         double x, double y, double dx, double dy) {
-  if (visual == 1) text_route_bidi_glyphs(ctx, style, x, y, dx, dy);
+  if (visual == 1) text_bidi_glyphs(ctx, style, x, y, dx, dy);
   else text_run_glyphs(ctx, style, text, length, x, y, dx, dy);
 }
 

@@ -3,7 +3,7 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/text/font.h"
-#include "lib/qex/text/text_measure_bidi.h"
+#include "lib/qex/text/bidi_text.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ double text_advance(DrawContext* ctx, const TextStyle* style, u32 c, u32 next) {
 
 double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, u64 length) {
   if (!font_loaded(ctx->font) || length == 0) return 0;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
-  if (n) return text_route_bidi_width(ctx, style, 0, n);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_width(ctx, style, 0, n);
   // Each character is decoded once: the look-ahead becomes the next current.
   double total = 0;
   u64 i = 0, len;
@@ -70,8 +70,8 @@ double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, 
 u64 text_hit_index(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, double x) {
   if (!font_loaded(ctx->font)) return length;
   if (length == 0) return 0;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
-  if (n) return text_route_bidi_byte_offset(ctx, text_route_bidi_fit(ctx, style, 0, n, x));
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_byte_offset(ctx, text_bidi_fit(ctx, style, 0, n, x).index);
   double total = 0;
   u64 i = 0, len;
   u32 c = text_utf8_decode(text, length, 0, &len);

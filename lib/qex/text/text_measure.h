@@ -6,7 +6,7 @@
 // are floating-point pixels. Every operation works on a DrawContext whose
 // current font supplies advances, kerning, ascent and descent. A text that
 // needs the bidirectional algorithm is measured by that path instead of the
-// plain loop (text_measure_bidi.h); every operation asks it first.
+// plain loop (bidi_text.h); every operation asks it first.
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qex/gfx/draw.h"

@@ -8,7 +8,7 @@
 #include "lib/qex/text/font.h"
 #include "lib/qex/text/text_draw.h"
 #include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_measure_bidi.h"
+#include "lib/qex/text/bidi_text.h"
 
 namespace {
 
@@ -141,12 +141,12 @@ u64 text_break_line(DrawContext* ctx, const TextStyle* style, const char* text, 
                     double width) {
   *next = length;
   if (!font_loaded(ctx->font) || length == 0) return length;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
   if (n) {
     u64 start;
-    u64 end = text_route_bidi_break_line(ctx, style, 0, n, &start, width);
-    *next = text_route_bidi_byte_offset(ctx, start);
-    return text_route_bidi_byte_offset(ctx, end);
+    u64 end = text_bidi_break_line(ctx, style, 0, n, &start, width);
+    *next = text_bidi_byte_offset(ctx, start);
+    return text_bidi_byte_offset(ctx, end);
   }
 
   // Flags for at most the scan limit, ending on a character start.
@@ -217,8 +217,8 @@ done:
 u64 text_count_lines(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, u64 max_lines,
                      double width) {
   if (length == 0 || width <= 0) return 0;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
-  if (n) return text_route_bidi_lines(ctx, style, 0, n, TEXT_ALIGN_LEFT, max_lines, 0, 0, width, 0, false);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_lines(ctx, style, 0, n, TEXT_ALIGN_LEFT, max_lines, 0, 0, width, 0, false);
   u64 lines = 0, p = 0;
   while (p < length && lines < max_lines) {
     if (text_all_spaces(text + p, length - p)) break;
@@ -237,8 +237,8 @@ u64 text_draw_wrapped(DrawContext* ctx, const TextStyle* style, Colour colour, c
                       u64 align, double x, double y, double width, double line_step, u64 max_lines) {
   if (!ctx->ready || !font_loaded(ctx->font) || length == 0) return 0;
   if (width <= 0 || max_lines == 0) return 0;
-  u64 n = text_route_bidi_prepare(ctx, style, text, length);
-  if (n) return text_route_bidi_lines(ctx, style, colour, n, align, max_lines, x, y, width, line_step, true);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_lines(ctx, style, colour, n, align, max_lines, x, y, width, line_step, true);
   u64 lines = 0, p = 0;
   double yy = y;
   while (p < length && lines < max_lines) {

@@ -229,7 +229,9 @@ TEST(Draw, RebindFreesTheEarlierBuffers) {
   EXPECT_EQ(s.dc.glyph_buffer, glyphs);
   draw_fill_rrect(&s.dc, 0xFFFFFFFF, 5, 5, 20, 10, 3);
   EXPECT_EQ(s.at(15, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(s.dc.char_props, nullptr);  // no character data yet
+  // The text working memory is bound too and comes back as well.
+  EXPECT_NE(s.dc.char_props, nullptr);
+  EXPECT_NE(s.dc.text_arena, nullptr);
 }
 
 TEST(Draw, Scalars) {

@@ -21,7 +21,7 @@
 #include "lib/qex/text/font.h"
 #include "lib/qex/text/text_draw.h"
 #include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_measure_bidi.h"
+#include "lib/qex/text/bidi_text.h"
 #include "lib/qex/text/text_wrap.h"
 #include "tests/qex/text/text_test_util.h"
 
@@ -104,11 +104,6 @@ struct BidiText : ::testing::Test {
     std::string r;
     for (u64 x = x0; x < x1; x++) r += scene.alpha(x, y) ? '#' : '.';
     return r;
-  }
-  // True once the text operations hand right-to-left text to this path.
-  bool routed() {
-    TextStyle st = s;
-    return text_route_bidi_prepare(dc, &st, ALEF, 2) != 0;
   }
 };
 
@@ -566,10 +561,9 @@ TEST(BidiTextBullets, SecretTextDrawsAsBullets) {
 
 // ---------------------------------------------------------------- through the text operations
 
-// These run once the measuring, breaking and drawing operations hand
-// right-to-left text to this path.
+// The measuring, breaking and drawing operations hand right-to-left text to
+// this path.
 TEST_F(BidiText, TextOperationsTakeThePath) {
-  if (!routed()) GTEST_SKIP() << "the text operations do not hand text to this path yet";
   std::string t = ALEF BET GIMEL;
   EXPECT_DOUBLE_EQ(text_measure(dc, &s, t.data(), t.size()), 21);
   EXPECT_EQ(text_hit_index(dc, &s, t.data(), t.size(), 7), 2u);  // bytes of alef
@@ -588,7 +582,6 @@ TEST_F(BidiText, TextOperationsTakeThePath) {
 }
 
 TEST_F(BidiText, DrawingMixedDirectionAndTheEllipsis) {
-  if (!routed()) GTEST_SKIP() << "the text operations do not hand text to this path yet";
   std::string t = ALEF BET " cd";
   EXPECT_DOUBLE_EQ(text_draw_line(dc, &s, INK, t.data(), t.size(), 0, 10, 20, 0), 39);
   EXPECT_EQ(row(15, 10, 42), ".####..####.....#####..#####....");  // c d, space, bet alef
