@@ -25,34 +25,13 @@ The output is byte for byte the same on every run (fixed time stamps).
 import os
 import sys
 
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import newTable
-from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
-
-STAMP = 0x7C259DC0  # a fixed creation time (2020-01-01 in Mac epoch seconds)
-UPEM, ASCENT, DESCENT = 1000, 800, 200
-
-
-def rect_glyph(x0, y0, x1, y1):
-    pen = TTGlyphPen(None)
-    if x1 > x0:
-        # Clockwise in font units: the outer contour of a TrueType glyph.
-        pen.moveTo((x0, y0))
-        pen.lineTo((x0, y1))
-        pen.lineTo((x1, y1))
-        pen.lineTo((x1, y0))
-        pen.closePath()
-    return pen.glyph()
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blockfont import BlockFont  # noqa: E402
 
 
 def main(dest):
-    shapes = {".notdef": ((50, 0, 450, 700), 500)}
-    cmap = {}
-
-    def add(cp, name, box, advance):
-        shapes[name] = (box, advance)
-        cmap[cp] = name
+    font = BlockFont()
+    add = font.add
 
     for ch in "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ":
         box, adv = (100, 0, 500, 700), 600
@@ -72,35 +51,7 @@ def main(dest):
     add(0xFFFD, "replacement", (100, 0, 800, 700), 900)
     add(0x2028, "lsep", (0, 0, 0, 0), 0)
 
-    fb = FontBuilder(UPEM, isTTF=True)
-    order = list(shapes)
-    fb.setupGlyphOrder(order)
-    fb.setupCharacterMap(cmap)
-    fb.setupGlyf({name: rect_glyph(*shapes[name][0]) for name in order})
-    glyf = fb.font["glyf"]
-    metrics = {}
-    for name in order:
-        glyf[name].recalcBounds(glyf)
-        metrics[name] = (shapes[name][1], getattr(glyf[name], "xMin", 0))
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
-    kern = newTable("kern")
-    kern.version = 0
-    sub = KernTable_format_0()
-    sub.version = 0
-    sub.coverage = 1
-    sub.format = 0
-    sub.kernTable = {("g_A_u", "g_V_u"): -100, ("g_V_u", "g_A_u"): -80}
-    kern.kernTables = [sub]
-    fb.font["kern"] = kern
-    fb.setupNameTable({"familyName": "Ivra Blocks", "styleName": "Regular"})
-    fb.setupOS2(sTypoAscender=ASCENT, usWinAscent=ASCENT, usWinDescent=DESCENT)
-    fb.setupPost()
-    head = fb.font["head"]
-    head.created = head.modified = STAMP
-    fb.font.recalcTimestamp = False
-    fb.save(os.path.join(dest, "blocks.ttf"))
-
+    font.save(os.path.join(dest, "blocks.ttf"), "Ivra Blocks", {("g_A_u", "g_V_u"): -100, ("g_V_u", "g_A_u"): -80})
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

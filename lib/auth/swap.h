@@ -3,7 +3,7 @@
 // The new text goes to a side file that is created empty without permission
 // bits, given its mode and owner before a byte is written, and flushed to
 // disk. Then the old file is renamed aside, the side file renamed into place
-// and the old copy removed; a failed final rename puts the old file back. A
+// and the old copy removed; a failed final rename restores the old file. A
 // file under the aside name with no file under the real name is what an
 // interrupted swap leaves: readers take it as the current text.
 #pragma once
