@@ -414,6 +414,13 @@ u64 raster_top(const Raster* r) { return raster_box(r).y0; }
 u64 raster_right(const Raster* r) { return raster_box(r).x1; }
 u64 raster_bottom(const Raster* r) { return raster_box(r).y1; }
 
+void raster_box_size(const Raster* r, u64* w, u64* h) {
+  u64 left = raster_left(r), top = raster_top(r), right = raster_right(r), bottom = raster_bottom(r);
+  bool empty = top >= bottom || left >= right;
+  *w = empty ? 0 : right - left;
+  *h = empty ? 0 : bottom - top;
+}
+
 u64 raster_row_source(const Raster* r, u64 y) {
   if (r->alias_start <= y && y < r->alias_end) return r->alias_source;
   return y;

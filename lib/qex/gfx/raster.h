@@ -77,6 +77,8 @@ u64 raster_left(const Raster* r);
 u64 raster_top(const Raster* r);
 u64 raster_right(const Raster* r);
 u64 raster_bottom(const Raster* r);
+// The box's width and height, both 0 when it is empty.
+void raster_box_size(const Raster* r, u64* w, u64* h);
 // 0 outside the raster or when not ok; an aliased row reads its source row.
 double raster_coverage(const Raster* r, u64 x, u64 y);
 double* raster_row(const Raster* r, u64 y);

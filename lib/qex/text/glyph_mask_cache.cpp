@@ -66,12 +66,8 @@ GlyphMaskEntry* glyph_mask_cache_insert(u64 k0, u64 k1, u64 k2, u64 k3, u64 k4, 
     if (!g_buckets) return nullptr;
   }
   u64 left = raster_left(raster), top = raster_top(raster);
-  u64 right = raster_right(raster), bottom = raster_bottom(raster);
-  u64 w = 0, h = 0;
-  if (top < bottom) {
-    w = right - left;
-    h = bottom - top;
-  }
+  u64 w, h;
+  raster_box_size(raster, &w, &h);
   u64 size = GLYPH_MASK_ENTRY_HEADER + w * h;
   if (g_used + size > GLYPH_MASK_BUDGET) glyph_mask_cache_flush();
   auto* e = (GlyphMaskEntry*)mem_alloc_pages(size);

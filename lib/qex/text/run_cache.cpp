@@ -102,12 +102,8 @@ void run_cache_insert(const RunCacheKey* key, const u8* text, u64 len, const Ras
   RunCache* c = run_cache_get();
   if (!c) return;
   u64 left = raster_left(raster), top = raster_top(raster);
-  u64 right = raster_right(raster), bottom = raster_bottom(raster);
-  u64 w = 0, h = 0;
-  if (top < bottom) {
-    w = right - left;
-    h = bottom - top;
-  }
+  u64 w, h;
+  raster_box_size(raster, &w, &h);
   u64 size = RUN_CACHE_ENTRY_HEADER + padded(len) + w * h * 8;
   if (size > RUN_CACHE_ENTRY_MAX) return;
   run_cache_evict(c, size);

@@ -12,6 +12,7 @@
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/canvas_steps.h"
 #include "lib/qex/gfx/raster.h"
+#include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ struct TestCanvas {
   }
 };
 
-struct TestRaster {
-  std::vector<double> buf;
-  Raster r;
-  TestRaster(u64 w, u64 h) : buf(raster_buffer_size(w, h) / 8, 0.0) {
-    raster_init(&r);
-    raster_bind(&r, buf.data(), buf.size() * 8);
-  }
-};
 
 void add_rect(Raster* r, double x0, double y0, double x1, double y1) {
   raster_line(r, x0, y0, x1, y0);

@@ -7,28 +7,10 @@
 #include <vector>
 
 #include "lib/qex/gfx/draw.h"
+#include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
 
-struct Scene {
-  std::vector<u32> px;
-  Canvas canvas;
-  DrawContext dc;
-  u64 w, h;
-  Scene(u64 w_, u64 h_, u64 max_w = 0, u64 max_h = 0) : px(w_ * h_, 0), w(w_), h(h_) {
-    canvas_init(&canvas);
-    canvas_bind_pixels(&canvas, px.data(), w, h);
-    draw_init(&dc);
-    EXPECT_EQ(draw_bind(&dc, &canvas, max_w ? max_w : w + 4, max_h ? max_h : h + 4), 1u);
-  }
-  u32 at(u64 x, u64 y) const { return px[y * w + x]; }
-  u32 alpha(u64 x, u64 y) const { return at(x, y) >> 24; }
-  bool blank() const {
-    for (u32 v : px)
-      if (v) return false;
-    return true;
-  }
-};
 
 bool in_rrect(double px, double py, double x, double y, double w, double h, double r) {
   r = std::max(0.0, std::min(r, std::min(w, h) / 2));
@@ -153,7 +135,7 @@ TEST(Draw, Gradient) {
 }
 
 TEST(Draw, GradientTooLargeFallsBackToThePlainBox) {
-  Scene s(64, 32, 16, 16);
+  Scene s(64, 32, 0, 16, 16);
   draw_fill_rrect_gradient(&s.dc, 0xFF000000, 0xFFFFFFFF, 0, 0, 64, 32, 8, 1, 0);
   EXPECT_EQ(s.at(0, 0), 0xFF000000u | 0x010101u * (u32)std::floor(255 * 0.5 / 64 + 0.5));  // no rounded corner
   EXPECT_EQ(s.at(63, 31) & 0xFF, 0xFFu - (u32)std::floor(255 * 0.5 / 64 + 0.5));
@@ -188,7 +170,7 @@ TEST(Draw, ClipAndBufferLimits) {
   EXPECT_EQ(s.at(30, 10), 0xFFFFFFFFu);
   canvas_pop_clip(&s.canvas);
 
-  Scene small(64, 48, 20, 20);
+  Scene small(64, 48, 0, 20, 20);
   draw_fill_rrect(&small.dc, 0xFFFFFFFF, 2, 2, 40, 30, 4);  // larger than the raster buffer
   draw_stroke_rrect(&small.dc, 0xFFFFFFFF, 2, 2, 40, 30, 4, 2);
   EXPECT_TRUE(small.blank());

@@ -9,29 +9,7 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/layer.h"
 #include "lib/qex/gfx/shadow.h"
-
-namespace {
-
-struct Scene {
-  std::vector<u32> px;
-  Canvas canvas;
-  DrawContext dc;
-  u64 w, h;
-  Scene(u64 w_, u64 h_, u32 fill = 0) : px(w_ * h_, fill), w(w_), h(h_) {
-    canvas_init(&canvas);
-    canvas_bind_pixels(&canvas, px.data(), w, h);
-    draw_init(&dc);
-    draw_bind(&dc, &canvas, w + 4, h + 4);
-  }
-  u32 at(u64 x, u64 y) const { return px[y * w + x]; }
-  bool blank() const {
-    for (u32 v : px)
-      if (v) return false;
-    return true;
-  }
-};
-
-}  // namespace
+#include "tests/qex/gfx/gfx_test_util.h"
 
 // ---------------------------------------------------------------- shadow
 

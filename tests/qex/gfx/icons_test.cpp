@@ -5,27 +5,10 @@
 
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/icons.h"
+#include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
 
-struct Scene {
-  std::vector<u32> px;
-  Canvas canvas;
-  DrawContext dc;
-  u64 w;
-  Scene(u64 w_ = 32, u64 h_ = 32) : px(w_ * h_, 0), w(w_) {
-    canvas_init(&canvas);
-    canvas_bind_pixels(&canvas, px.data(), w_, h_);
-    draw_init(&dc);
-    draw_bind(&dc, &canvas, w_ + 4, h_ + 4);
-  }
-  u32 at(u64 x, u64 y) const { return px[y * w + x]; }
-  bool blank() const {
-    for (u32 v : px)
-      if (v) return false;
-    return true;
-  }
-};
 
 constexpr Colour INK = 0x80204080;  // translucent, so double stamping shows
 

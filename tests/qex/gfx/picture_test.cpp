@@ -5,22 +5,10 @@
 
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/picture.h"
+#include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
 
-struct Scene {
-  std::vector<u32> px;
-  Canvas canvas;
-  DrawContext dc;
-  u64 w;
-  Scene(u64 w_, u64 h_) : px(w_ * h_, 0), w(w_) {
-    canvas_init(&canvas);
-    canvas_bind_pixels(&canvas, px.data(), w_, h_);
-    draw_init(&dc);
-    draw_bind(&dc, &canvas, w_ + 4, h_ + 4);
-  }
-  u32 at(u64 x, u64 y) const { return px[y * w + x]; }
-};
 
 // Image bytes R, G, B, A from 0xAARRGGBB values.
 std::vector<u8> image(const std::vector<Colour>& colours) {

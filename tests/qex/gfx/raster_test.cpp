@@ -8,6 +8,7 @@
 
 #include "lib/qex/gfx/raster.h"
 #include "lib/qex/gfx/raster_steps.h"
+#include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ struct Pt {
   double x, y;
 };
 
-// A raster bound to a zeroed buffer of w x h cells.
-struct TestRaster {
-  std::vector<double> buf;
-  Raster r;
-  TestRaster(u64 w, u64 h) : buf(raster_buffer_size(w, h) / 8, 0.0) {
-    raster_init(&r);
-    raster_bind(&r, buf.data(), buf.size() * 8);
-  }
-};
 
 void add_polygon(Raster* r, const std::vector<Pt>& p) {
   for (size_t i = 0; i < p.size(); i++) {

@@ -11,15 +11,6 @@
 
 namespace {
 
-struct Parsed {
-  Bytes bytes;
-  FontFace face;
-  bool ok;
-  explicit Parsed(Bytes b) : bytes(std::move(b)) {
-    font_face_init(&face);
-    ok = font_face_parse(&face, bytes.data(), bytes.size());
-  }
-};
 
 // ---------------------------------------------------------------- parsing
 

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/base/types.h"
+#include "lib/qex/text/font_face.h"
 
 using Bytes = std::vector<u8>;
 
@@ -42,3 +44,14 @@ inline long table_record(const Bytes& b, const char* tag) {
 inline u32 table_offset(const Bytes& b, const char* tag) { return be32(b, (size_t)table_record(b, tag) + 8); }
 // Renames a table in the directory, so the reader no longer finds it.
 inline void rename_table(Bytes& b, const char* from, const char* to) { memcpy(&b[(size_t)table_record(b, from)], to, 4); }
+
+// A font file's bytes with the face parsed over them.
+struct Parsed {
+  Bytes bytes;
+  FontFace face;
+  bool ok;
+  explicit Parsed(Bytes b) : bytes(std::move(b)) {
+    font_face_init(&face);
+    ok = font_face_parse(&face, bytes.data(), bytes.size());
+  }
+};
