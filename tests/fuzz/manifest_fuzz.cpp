@@ -2,9 +2,8 @@
 // the tables already hold an app, must neither read nor write out of bounds,
 // and a rejected text must leave the tables as they were.
 //
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/fuzz/manifest_fuzz.cpp lib/settingsman/manifest.cpp lib/settingsman/manifest_query.cpp \
-//     -o /tmp/manifest_fuzz && /tmp/manifest_fuzz -max_total_time=60 -max_len=4096
+// Built by a clang build (CMAKE_CXX_COMPILER=clang++, target manifest_fuzz);
+// run for example with -max_total_time=60 -max_len=4096.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
