@@ -21,7 +21,6 @@ namespace {
 constexpr u64 O_NONBLOCK_ = 04000;
 constexpr u32 MAY_READ = 4, MAY_WRITE = 2, MAY_SEARCH = 1;
 constexpr u64 NO_GID = ~0ull;
-constexpr u64 USER_NAME_CAP = 40;
 
 struct UserIds {
   u64 uid;
