@@ -152,46 +152,64 @@ double effective_radius(double w, double h, double r) {
 
 }  // namespace
 
-void draw_rrect_path(Raster* ras, double x, double y, double w, double h, double r) {
+namespace {
+
+// One outline segment: a line (two points) or a cubic (four points).
+struct PathSegment {
+  bool cubic;
+  double p[8];
+};
+
+// The rounded rectangle's outline, clockwise in canvas coordinates from the
+// top edge; four segments when the radius is 0, else eight.
+u64 rrect_segments(double x, double y, double w, double h, double r, PathSegment* seg) {
   double q = effective_radius(w, h, r);
   double x1 = x + w, y1 = y + h;
   if (q == 0) {
-    raster_line(ras, x, y, x1, y);
-    raster_line(ras, x1, y, x1, y1);
-    raster_line(ras, x1, y1, x, y1);
-    raster_line(ras, x, y1, x, y);
-    return;
+    seg[0] = {false, {x, y, x1, y}};
+    seg[1] = {false, {x1, y, x1, y1}};
+    seg[2] = {false, {x1, y1, x, y1}};
+    seg[3] = {false, {x, y1, x, y}};
+    return 4;
   }
   double k = q * DRAW_KAPPA;
-  raster_line(ras, x + q, y, x1 - q, y);
-  raster_cubic(ras, x1 - q, y, x1 - q + k, y, x1, y + q - k, x1, y + q);
-  raster_line(ras, x1, y + q, x1, y1 - q);
-  raster_cubic(ras, x1, y1 - q, x1, y1 - q + k, x1 - q + k, y1, x1 - q, y1);
-  raster_line(ras, x1 - q, y1, x + q, y1);
-  raster_cubic(ras, x + q, y1, x + q - k, y1, x, y1 - q + k, x, y1 - q);
-  raster_line(ras, x, y1 - q, x, y + q);
-  raster_cubic(ras, x, y + q, x, y + q - k, x + q - k, y, x + q, y);
+  seg[0] = {false, {x + q, y, x1 - q, y}};
+  seg[1] = {true, {x1 - q, y, x1 - q + k, y, x1, y + q - k, x1, y + q}};
+  seg[2] = {false, {x1, y + q, x1, y1 - q}};
+  seg[3] = {true, {x1, y1 - q, x1, y1 - q + k, x1 - q + k, y1, x1 - q, y1}};
+  seg[4] = {false, {x1 - q, y1, x + q, y1}};
+  seg[5] = {true, {x + q, y1, x + q - k, y1, x, y1 - q + k, x, y1 - q}};
+  seg[6] = {false, {x, y1 - q, x, y + q}};
+  seg[7] = {true, {x, y + q, x, y + q - k, x + q - k, y, x + q, y}};
+  return 8;
+}
+
+// Adds the segments in their order, or the reverse path (last segment first,
+// each walked from its end), which winds the other way.
+void add_segments(Raster* ras, const PathSegment* seg, u64 n, bool reverse) {
+  for (u64 i = 0; i < n; i++) {
+    const PathSegment& s = seg[reverse ? n - 1 - i : i];
+    const double* p = s.p;
+    if (s.cubic) {
+      if (reverse) raster_cubic(ras, p[6], p[7], p[4], p[5], p[2], p[3], p[0], p[1]);
+      else raster_cubic(ras, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    } else {
+      if (reverse) raster_line(ras, p[2], p[3], p[0], p[1]);
+      else raster_line(ras, p[0], p[1], p[2], p[3]);
+    }
+  }
+}
+
+}  // namespace
+
+void draw_rrect_path(Raster* ras, double x, double y, double w, double h, double r) {
+  PathSegment seg[8];
+  add_segments(ras, seg, rrect_segments(x, y, w, h, r, seg), false);
 }
 
 void draw_rrect_path_reverse(Raster* ras, double x, double y, double w, double h, double r) {
-  double q = effective_radius(w, h, r);
-  double x1 = x + w, y1 = y + h;
-  if (q == 0) {
-    raster_line(ras, x, y, x, y1);
-    raster_line(ras, x, y1, x1, y1);
-    raster_line(ras, x1, y1, x1, y);
-    raster_line(ras, x1, y, x, y);
-    return;
-  }
-  double k = q * DRAW_KAPPA;
-  raster_cubic(ras, x + q, y, x + q - k, y, x, y + q - k, x, y + q);
-  raster_line(ras, x, y + q, x, y1 - q);
-  raster_cubic(ras, x, y1 - q, x, y1 - q + k, x + q - k, y1, x + q, y1);
-  raster_line(ras, x + q, y1, x1 - q, y1);
-  raster_cubic(ras, x1 - q, y1, x1 - q + k, y1, x1, y1 - q + k, x1, y1 - q);
-  raster_line(ras, x1, y1 - q, x1, y + q);
-  raster_cubic(ras, x1, y + q, x1, y + q - k, x1 - q + k, y, x1 - q, y);
-  raster_line(ras, x1 - q, y, x + q, y);
+  PathSegment seg[8];
+  add_segments(ras, seg, rrect_segments(x, y, w, h, r, seg), true);
 }
 
 DrawRows draw_rrect_inner_rows(double /*x*/, double y, double w, double h, double r, double oy) {

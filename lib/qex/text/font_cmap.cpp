@@ -18,16 +18,8 @@ u32 lookup_format4(const FontFace* f, u64 st, u32 cp) {
   u64 seg_x2 = font_read_u16(f, st + 6);
   u64 segs = seg_x2 / 2;
   // First segment whose endCode is not below the code point.
-  u64 lo = 0, hi = segs;
-  while (lo < hi) {
-    u64 mid = lo + (hi - lo) / 2;
-    if (font_read_u16(f, st + 14 + 2 * mid) < cp)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo >= segs) return 0;
-  u64 i = lo;
+  u64 i = font_lower_bound(f, st + 14, segs, 2, 0, false, cp);
+  if (i >= segs) return 0;
   u32 start = font_read_u16(f, st + 16 + seg_x2 + 2 * i);
   if (cp < start) return 0;
   u16 delta = font_read_u16(f, st + 16 + 2 * seg_x2 + 2 * i);
@@ -43,14 +35,8 @@ u32 lookup_format4(const FontFace* f, u64 st, u32 cp) {
 
 u32 lookup_format12(const FontFace* f, u64 st, u32 cp) {
   u64 groups = font_read_u32(f, st + 12);
-  u64 lo = 0, hi = groups;
-  while (lo < hi) {
-    u64 mid = lo + (hi - lo) / 2;
-    if (font_read_u32(f, st + 16 + 12 * mid + 4) < cp)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  // First group whose end code is not below the code point.
+  u64 lo = font_lower_bound(f, st + 16, groups, 12, 4, true, cp);
   if (lo >= groups) return 0;
   u64 g = st + 16 + 12 * lo;
   u32 start = font_read_u32(f, g);

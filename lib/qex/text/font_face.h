@@ -77,6 +77,22 @@ i32 font_read_s16(const FontFace* face, u64 offset);
 // A record count read from the file, cut to the records of `size` bytes
 // that fit between `at` and the end of the file.
 u64 font_count_fit(const FontFace* face, u64 at, u64 count, u64 size);
+// Binary search over `count` records of `stride` bytes from `first`, sorted by
+// a big-endian key of 2 bytes (or 4 when wide) at `key_at` inside each record:
+// the index of the first record whose key is not below `key`, count when none.
+inline u64 font_lower_bound(const FontFace* face, u64 first, u64 count, u64 stride, u64 key_at, bool wide, u32 key) {
+  u64 lo = 0, hi = count;
+  while (lo < hi) {
+    u64 mid = lo + (hi - lo) / 2;
+    u64 at = first + stride * mid + key_at;
+    u32 k = wide ? font_read_u32(face, at) : font_read_u16(face, at);
+    if (k < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
 
 // The table record of a tag (first match in directory order).
 bool font_table_find(const FontFace* face, u8 t1, u8 t2, u8 t3, u8 t4, u64* out_offset, u64* out_length);

@@ -13,31 +13,15 @@ u32 bits_set(u32 v) { return (u32)__builtin_popcount(v); }
 bool coverage_index(const FontFace* f, u64 cov, u32 glyph, u32* out) {
   u16 format = font_read_u16(f, cov);
   u64 count = font_read_u16(f, cov + 2);
-  u64 lo = 0, hi = count;
   if (format == 1) {
-    while (lo < hi) {
-      u64 mid = lo + (hi - lo) / 2;
-      u32 g = font_read_u16(f, cov + 4 + 2 * mid);
-      if (g == glyph) {
-        *out = (u32)mid;
-        return true;
-      }
-      if (g < glyph)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return false;
+    u64 i = font_lower_bound(f, cov + 4, count, 2, 0, false, glyph);
+    if (i >= count || font_read_u16(f, cov + 4 + 2 * i) != glyph) return false;
+    *out = (u32)i;
+    return true;
   }
   if (format == 2) {
     // First range whose end is not below the glyph.
-    while (lo < hi) {
-      u64 mid = lo + (hi - lo) / 2;
-      if (font_read_u16(f, cov + 4 + 6 * mid + 2) < glyph)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
+    u64 lo = font_lower_bound(f, cov + 4, count, 6, 2, false, glyph);
     if (lo >= count) return false;
     u64 r = cov + 4 + 6 * lo;
     u32 start = font_read_u16(f, r);
@@ -58,14 +42,7 @@ u32 class_of(const FontFace* f, u64 cd, u32 glyph) {
   }
   if (format == 2) {
     u64 count = font_read_u16(f, cd + 2);
-    u64 lo = 0, hi = count;
-    while (lo < hi) {
-      u64 mid = lo + (hi - lo) / 2;
-      if (font_read_u16(f, cd + 4 + 6 * mid + 2) < glyph)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
+    u64 lo = font_lower_bound(f, cd + 4, count, 6, 2, false, glyph);
     if (lo >= count) return 0;
     u64 r = cd + 4 + 6 * lo;
     if (glyph < font_read_u16(f, r)) return 0;
@@ -94,19 +71,11 @@ bool pair_subtable(const FontFace* f, u64 st, u32 left, u32 right, i32* out) {
     u64 set = st + font_read_u16(f, st + 10 + 2 * (u64)ci);
     u64 count = font_read_u16(f, set);
     u64 rec_size = 2 + size1 + size2;
-    u64 lo = 0, hi = count;
-    while (lo < hi) {
-      u64 mid = lo + (hi - lo) / 2;
-      u64 rec = set + 2 + rec_size * mid;
-      u32 second = font_read_u16(f, rec);
-      if (second == right) {
-        *out = has_xadv ? font_read_s16(f, rec + 2 + xadv_at) : 0;
-        return true;
-      }
-      if (second < right)
-        lo = mid + 1;
-      else
-        hi = mid;
+    u64 i = font_lower_bound(f, set + 2, count, rec_size, 0, false, right);
+    u64 rec = set + 2 + rec_size * i;
+    if (i < count && font_read_u16(f, rec) == right) {
+      *out = has_xadv ? font_read_s16(f, rec + 2 + xadv_at) : 0;
+      return true;
     }
     return false;
   }
@@ -194,17 +163,9 @@ i32 font_kern_table_pair(const FontFace* face, u32 left, u32 right) {
     u16 coverage = font_read_u16(face, at + 4);
     if ((coverage & 1) && (coverage >> 8) == 0) {
       u64 pairs = font_read_u16(face, at + 6);
-      u64 lo = 0, hi = pairs;
-      while (lo < hi) {
-        u64 mid = lo + (hi - lo) / 2;
-        u64 rec = at + 14 + 6 * mid;
-        u32 k = font_read_u32(face, rec);
-        if (k == key) return font_read_s16(face, rec + 4);
-        if (k < key)
-          lo = mid + 1;
-        else
-          hi = mid;
-      }
+      u64 i = font_lower_bound(face, at + 14, pairs, 6, 0, true, key);
+      u64 rec = at + 14 + 6 * i;
+      if (i < pairs && font_read_u32(face, rec) == key) return font_read_s16(face, rec + 4);
     }
     if (length == 0) break;
     at += length;
