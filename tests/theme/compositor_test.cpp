@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/theme/compositor.h"
@@ -38,6 +40,14 @@ struct Compositor : ::testing::Test {
     theme_load();
     host_wm_style_clear();
   }
+  // The last value the host accepted for each parameter, as a table.
+  static void expect_sent(std::initializer_list<std::pair<u64, u64>> want) {
+    for (auto [index, value] : want) {
+      u64 v = 0;
+      ASSERT_TRUE(host_wm_style_value(index, &v)) << "parameter " << index;
+      EXPECT_EQ(v, value) << "parameter " << index;
+    }
+  }
 };
 
 TEST_F(Compositor, StrongTransparencyInOrder) {
@@ -64,53 +74,25 @@ TEST_F(Compositor, SubtleSendsFixedGlass) {
   load("transparency=subtle\nshadow=on\nblur=3\nblur_noise=9\n");
   theme_push_wm_style();
   u64 v;
-  ASSERT_TRUE(host_wm_style_value(12, &v));
-  EXPECT_EQ(v, 12u);
-  ASSERT_TRUE(host_wm_style_value(13, &v));
-  EXPECT_EQ(v, 58u);
-  ASSERT_TRUE(host_wm_style_value(14, &v));
-  EXPECT_EQ(v, 0u);
-  ASSERT_TRUE(host_wm_style_value(21, &v));
-  EXPECT_EQ(v, 28u);
-  ASSERT_TRUE(host_wm_style_value(15, &v));
-  EXPECT_EQ(v, 82u);
-  ASSERT_TRUE(host_wm_style_value(16, &v));
-  EXPECT_EQ(v, 100u);
+  expect_sent({{12, 12}, {13, 58}, {14, 0}, {21, 28}, {15, 82}, {16, 100}});
   EXPECT_FALSE(host_wm_style_value(8, &v));  // never sent
 }
 
 TEST_F(Compositor, OffIsOpaqueWithoutBlur) {
   load("transparency=off\ntaskbar_alpha=50\nwindow_alpha=50\n");
   theme_push_wm_style();
-  u64 v;
-  for (u64 i : {12, 13, 14, 21}) {
-    ASSERT_TRUE(host_wm_style_value(i, &v));
-    EXPECT_EQ(v, 0u) << i;
-  }
-  for (u64 i : {15, 16}) {
-    ASSERT_TRUE(host_wm_style_value(i, &v));
-    EXPECT_EQ(v, 100u) << i;
-  }
+  expect_sent({{12, 0}, {13, 0}, {14, 0}, {21, 0}, {15, 100}, {16, 100}});
   EXPECT_EQ(theme_window_alpha_effective(), 100u);
 }
 
 TEST_F(Compositor, ShadowSwitchGatesOnlyTheStrengths) {
   load("shadow=off\n");
   theme_set_shadow(0);
-  u64 v;
-  ASSERT_TRUE(host_wm_style_value(1, &v));
-  EXPECT_EQ(v, 0u);
-  ASSERT_TRUE(host_wm_style_value(4, &v));
-  EXPECT_EQ(v, 0u);
-  ASSERT_TRUE(host_wm_style_value(2, &v));
-  EXPECT_EQ(v, 12u);
-  ASSERT_TRUE(host_wm_style_value(5, &v));
-  EXPECT_EQ(v, 5u);
+  expect_sent({{1, 0}, {4, 0}, {2, 12}, {5, 5}});
   EXPECT_FALSE(theme_shadow_on());
   theme_set_shadow(7);
   EXPECT_TRUE(theme_shadow_on());
-  ASSERT_TRUE(host_wm_style_value(1, &v));
-  EXPECT_EQ(v, 40u);
+  expect_sent({{1, 40}});
   EXPECT_EQ(sent().size(), 42u);
 }
 
