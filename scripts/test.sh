@@ -6,7 +6,7 @@ bash "$here/scripts/deps.sh"
 san=${IVRA_SANITIZE:-0}
 if [ "$san" = 1 ]; then suffix=-san; sanitize=ON; else suffix=; sanitize=OFF; fi
 build=${IVRA_BUILD_DIR:-$here/build/test$suffix}
-jobs=$(nproc)
+jobs=${IVRA_JOBS:-$(nproc)}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIVRA_SANITIZE=$sanitize >/dev/null
 cmake --build "$build" -j "$jobs"

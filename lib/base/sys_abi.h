@@ -1,0 +1,163 @@
+// The kernel interface by name: every call number, selector, flag, record
+// and error number that the program and the host layer share. Nothing here
+// depends on anything but the fixed-width types.
+#pragma once
+#include "lib/base/types.h"
+
+// Linux-numbered calls the program uses.
+enum SysNr : u64 {
+  SYS_READ = 0,
+  SYS_WRITE = 1,
+  SYS_OPEN = 2,
+  SYS_CLOSE = 3,
+  SYS_STAT = 4,
+  SYS_FSTAT = 5,
+  SYS_LSTAT = 6,
+  SYS_LSEEK = 8,
+  SYS_MMAP = 9,
+  SYS_MPROTECT = 10,
+  SYS_MUNMAP = 11,
+  SYS_ACCESS = 21,
+  SYS_PIPE = 22,
+  SYS_SCHED_YIELD = 24,
+  SYS_DUP = 32,
+  SYS_DUP2 = 33,
+  SYS_NANOSLEEP = 35,
+  SYS_GETPID = 39,
+  SYS_SOCKET = 41,
+  SYS_SENDTO = 44,
+  SYS_RECVFROM = 45,
+  SYS_EXIT = 60,
+  SYS_WAIT4 = 61,
+  SYS_FSYNC = 74,
+  SYS_FTRUNCATE = 77,
+  SYS_RENAME = 82,
+  SYS_MKDIR = 83,
+  SYS_RMDIR = 84,
+  SYS_UNLINK = 87,
+  SYS_READLINK = 89,
+  SYS_CHMOD = 90,
+  SYS_FCHMOD = 91,
+  SYS_CHOWN = 92,
+  SYS_FCHOWN = 93,
+  SYS_LCHOWN = 94,
+  SYS_GETUID = 102,
+  SYS_GETGID = 104,
+  SYS_GETEUID = 107,
+  SYS_SYNC = 162,
+  SYS_GETDENTS64 = 217,
+  SYS_CLOCK_GETTIME = 228,
+  SYS_GETRANDOM = 318,
+  SYS_MEMFD_CREATE = 319,
+};
+
+// The kernel's own calls.
+enum KernelNr : u64 {
+  KSYS_SPAWN = 1001,       // (path, argv, argc) -> process id
+  KSYS_CLOCK = 1002,       // (selector) -> clock and calendar fields
+  KSYS_PROC_TABLE = 1003,  // (slot, field)
+  KSYS_NET_INFO = 1300,
+  KSYS_NET_FIXED = 1301,
+  KSYS_NETVIEW_GET = 1310,
+  KSYS_NETVIEW_SET = 1311,
+  KSYS_NETVIEW_FALLBACK = 1313,
+  KSYS_NET_TABLE = 1320,
+  KSYS_KEYMAP = 1703,
+  KSYS_BLIT = 1800,
+  KSYS_GLYPH = 1801,
+  KSYS_KERN = 1802,
+  KSYS_CLIP_PUT_OLD = 1803,
+  KSYS_CLIP_GET_OLD = 1804,
+  KSYS_DISPLAY = 1805,     // (selector) 0 width, 1 height, 6 scale
+  KSYS_POINTER = 1806,
+  KSYS_ADAPTER_QUERY = 1810,
+  KSYS_ADAPTER_SET = 1811,
+  KSYS_BRIDGE = 1843,
+  KSYS_LOGIN_UID = 1870,   // (8) -> uid of the logged-in user
+  KSYS_A11Y = 1910,
+  KSYS_SYS_FLAG = 1914,
+  KSYS_PORT = 1960,
+  KSYS_ZONE_SET = 1971,
+  KSYS_WIN_CREATE = 2100,
+  KSYS_WIN_EVENT = 2103,
+  KSYS_WIN_ATTR = 2104,
+  KSYS_WIN_MOVE = 2106,
+  KSYS_WIN_DESTROY = 2107,
+  KSYS_WIN_PROP = 2109,
+  KSYS_WIN_STYLE = 2115,
+  KSYS_WIN_TITLE = 2116,
+  KSYS_SURFACE_ATTACH = 2140,
+  KSYS_SURFACE_PRESENT = 2141,
+};
+
+// Selectors of the clock call.
+enum ClockSel : u64 {
+  CLOCK_TICKS = 0,  // 10 ms ticks
+  CLOCK_YEAR = 12,
+  CLOCK_MONTH = 13,
+  CLOCK_DAY = 14,
+  CLOCK_HOUR = 15,
+  CLOCK_MINUTE = 16,
+  CLOCK_SECOND = 17,
+  CLOCK_ZONE_MINUTES = 19,  // magnitude of the UTC offset
+  CLOCK_ZONE_FLAGS = 20,    // bit 8 west of UTC, low byte the daylight-saving rule
+};
+
+// Open flags (Linux values).
+enum OpenFlag : u64 {
+  O_RDONLY_ = 0,
+  O_WRONLY_ = 1,
+  O_RDWR_ = 2,
+  O_CREAT_ = 0100,
+  O_EXCL_ = 0200,
+  O_TRUNC_ = 01000,
+  O_APPEND_ = 02000,
+  O_DIRECTORY_ = 0200000,
+  O_NOFOLLOW_ = 0400000,
+  O_CLOEXEC_ = 02000000,
+};
+
+// The stat record as the Linux x86-64 stat call fills it.
+struct SysStat {
+  u64 dev;
+  u64 ino;
+  u64 nlink;
+  u32 mode;
+  u32 uid;
+  u32 gid;
+  u32 pad0;
+  u64 rdev;
+  i64 size;
+  i64 blksize;
+  i64 blocks;
+  u64 atime, atime_ns, mtime, mtime_ns, ctime, ctime_ns;
+  i64 reserved[3];
+};
+static_assert(sizeof(SysStat) == 144);
+
+constexpr u32 S_IFMT_ = 0170000;
+constexpr u32 S_IFDIR_ = 0040000;
+constexpr u32 S_IFREG_ = 0100000;
+constexpr u32 S_IFLNK_ = 0120000;
+
+// Error numbers (Linux values); a failed call answers the negated number.
+enum SysErr : i64 {
+  ERR_PERM = 1,
+  ERR_NOENT = 2,
+  ERR_INTR = 4,
+  ERR_IO = 5,
+  ERR_BADF = 9,
+  ERR_AGAIN = 11,
+  ERR_NOMEM = 12,
+  ERR_ACCES = 13,
+  ERR_EXIST = 17,
+  ERR_NOTDIR = 20,
+  ERR_ISDIR = 21,
+  ERR_INVAL = 22,
+  ERR_NOSPC = 28,
+  ERR_RANGE = 34,
+  ERR_NAMETOOLONG = 36,
+  ERR_NOSYS = 38,
+  ERR_LOOP = 40,
+  ERR_TIMEDOUT = 110,
+};
