@@ -43,7 +43,7 @@ struct Client {
   bool waits_idle;
 };
 
-bool g_started = false;
+char g_root[4096];  // the root the socket was made in
 int g_dir = -1;     // <root>/run/wm
 int g_listen = -1;
 Client g_clients[CLIENTS_MAX];
@@ -53,10 +53,18 @@ bool g_images = false;
 
 void reply(int fd, const char* text) { send(fd, text, strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
+// (Re)makes the socket when the root changed (tests run in fresh roots).
 void start() {
-  if (g_started) return;
-  g_started = true;
-  for (Client& c : g_clients) c = Client{-1, false};
+  const char* root = host_root();
+  if (!root || !strcmp(root, g_root)) return;
+  snprintf(g_root, sizeof g_root, "%s", root);
+  for (Client& c : g_clients) {
+    if (c.fd >= 0) close(c.fd);
+    c = Client{-1, false};
+  }
+  if (g_listen >= 0) close(g_listen);
+  if (g_dir >= 0) close(g_dir);
+  g_listen = g_dir = -1;
   char path[512];
   if (host_run_dir("wm", path, sizeof path) != 0) return;
   g_dir = host_open_in_root(HOST_WM_RUN_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
