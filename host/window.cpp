@@ -77,6 +77,7 @@ bool surface_take(HostWin* w, int64_t fd) {
 }
 
 void window_close(HostWin* w) {
+  wm_x11_close(w->handle);
   surface_drop(w);
   free(w->image);
   *w = HostWin{};
@@ -99,6 +100,7 @@ void copy_in(HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, const
   if (ch > src_rows) ch = src_rows;
   for (uint64_t r = 0; r < ch; r++) memcpy(w->image + (y + r) * w->w + x, src + r * stride_px * 4, cw * 4);
   w->dirty = true;
+  wm_x11_damage(w, x, y, cw, ch);
 }
 
 int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t fd_plus_one) {
@@ -128,6 +130,7 @@ int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t f
   w->h = ch;
   if (title) snprintf(w->title, sizeof w->title, "%s", title);
   w->dirty = true;
+  wm_x11_open(w);
   return (int64_t)w->handle;
 }
 
@@ -137,7 +140,11 @@ int64_t attribute(const HostWin* w, uint64_t sel) {
   switch (sel) {
     case WIN_ATTR_X: return w->x;
     case WIN_ATTR_Y: return w->y;
-    case WIN_ATTR_ACTIVE: return w->handle == host_wm_last_handle() ? 1 : 0;
+    case WIN_ATTR_ACTIVE: {
+      int focused = wm_x11_focused(w->handle);
+      if (focused >= 0) return focused;
+      return w->handle == host_wm_last_handle() ? 1 : 0;
+    }
     case WIN_ATTR_OPACITY: return 100;
     case WIN_ATTR_SURFACE_OK: return host_config()->wm_surface_off ? 0 : 1;
     default: return 0;
@@ -183,6 +190,7 @@ int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uin
 int64_t next_event(HostWin* w, void* out) {
   g_stats.polls++;
   wm_control_poll();
+  wm_x11_poll();
   if (!w->open || w->count == 0 || !out) {
     wm_control_quiet();
     return 0;
@@ -380,6 +388,7 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_WIN_MOVE:
       w->x = (int64_t)hi16(b);
       w->y = (int64_t)lo16(b);
+      wm_x11_move(w);
       return 0;
     case KSYS_WIN_DESTROY: window_close(w); return 0;
     case KSYS_WIN_PROP:
@@ -388,7 +397,9 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
       return 0;
     case KSYS_WIN_TITLE:
       if (!b) return -EINVAL;
-      snprintf(w->title, sizeof w->title, "%.*s", (int)(c > 0 && c <= HOST_WM_TITLE ? c - 1 : HOST_WM_TITLE), (const char*)b);
+      snprintf(w->title, sizeof w->title, "%.*s", (int)(c > 0 && c <= HOST_WM_TITLE ? c - 1 : HOST_WM_TITLE),
+               (const char*)b);
+      wm_x11_title(w);
       return 0;
     case KSYS_SURFACE_ATTACH: return surface_take(w, (int64_t)b) ? 0 : -EBADF;
     case KSYS_SURFACE_PRESENT: return present(w, b, c);

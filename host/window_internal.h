@@ -37,3 +37,13 @@ void wm_control_busy();
 // rename.
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
 bool wm_png_write_fd(int fd, const HostWin* w);
+
+// The X11 display, when windows are shown on one (host/window_x11.cpp).
+// wm_x11_open is false when the server stays headless.
+bool wm_x11_open(HostWin* w);
+void wm_x11_close(uint64_t handle);
+void wm_x11_title(const HostWin* w);
+void wm_x11_move(const HostWin* w);
+void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
+int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
+void wm_x11_poll();                     // shows damage, reads X events

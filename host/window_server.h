@@ -52,6 +52,13 @@ HostWmStats host_wm_stats();
 unsigned host_wm_a11y(const uint8_t** nodes);
 // Writes the window's image as an RGB PNG; false on failure.
 bool host_wm_write_png(uint64_t handle, const char* linux_path);
+// The X window showing a window, 0 when headless.
+uint64_t host_wm_x11_window(uint64_t handle);
+// A pixel as the display shows it (read back from the X server).
+bool host_wm_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
+// Closes the display connection (its windows included); the next window
+// connects again.
+void host_wm_x11_disconnect();
 // Forgets every window and counter (tests).
 void host_wm_reset();
 

@@ -12,7 +12,7 @@
 struct WlibRoot {
   TempRoot root;
   explicit WlibRoot(const std::string& conf = "display_width=320\ndisplay_height=200\ndisplay_scale=1\n") {
-    root.host_conf(conf);
+    root.host_conf("wm=headless\n" + conf);
     host_wm_reset();
     fb_reset_for_tests();
     wlib_glyph_reset_for_tests();
