@@ -182,7 +182,7 @@ void keep_images() {
   unsigned n = host_wm_windows(handles, HOST_WM_WINDOWS);
   for (unsigned i = 0; i < n; i++) {
     HostWin* w = wm_find(handles[i]);
-    if (!w->dirty) continue;
+    if (!w->dirty || host_wm_x11_window(w->handle)) continue;
     char name[64];
     snprintf(name, sizeof name, "window-%" PRIu64 ".png", w->handle);
     if (!wm_png_write_at(g_dir, name, w)) continue;

@@ -169,6 +169,12 @@ enum SysErr : i64 {
 // (call 319); the host maps it to what Linux accepts.
 constexpr u64 SHM_CREATE_FLAGS = 0x40000000;
 
+// Selectors of the system-flag call 1914.
+enum SysFlagSel : u64 {
+  SYS_FLAG_HIGH_CONTRAST = 7,  // 1: the system asks for high contrast
+  SYS_FLAG_SCREEN_READER = 12, // 1: a screen reader listens
+};
+
 // Selectors of the display call 1805.
 enum DisplaySel : u64 {
   DISPLAY_WIDTH = 0,
