@@ -307,6 +307,27 @@ unsigned host_wm_a11y(const uint8_t** nodes) {
   return g_a11y_count;
 }
 
+bool host_wm_a11y_node(unsigned index, HostA11yNode* out) {
+  if (index >= g_a11y_count) return false;
+  const uint8_t* n = g_a11y + (size_t)index * A11Y_NODE_BYTES;
+  uint64_t head, rect;
+  memcpy(&head, n, 8);
+  memcpy(&rect, n + 8, 8);
+  *out = HostA11yNode{};
+  out->role = (unsigned)(head & 0xFF);
+  out->states = (unsigned)((head >> 8) & 0xFF);
+  out->window = (unsigned)((head >> 16) & 0xFF);
+  out->widget = (unsigned)(head >> 48);
+  out->x = (unsigned)(rect & 0xFFFF);
+  out->y = (unsigned)((rect >> 16) & 0xFFFF);
+  out->w = (unsigned)((rect >> 32) & 0xFFFF);
+  out->h = (unsigned)(rect >> 48);
+  memcpy(&out->value, n + 16, 8);
+  memcpy(out->name, n + 24, 40);
+  memcpy(out->description, n + 64, 32);
+  return true;
+}
+
 void host_wm_reset() {
   for (HostWin& w : g_win)
     if (w.open) window_close(&w);

@@ -19,6 +19,7 @@
 // H 0 is the newest window.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -79,7 +80,9 @@ void start() {
   snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/%s", g_dir, name);
   int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (s < 0) return;
-  if (bind(s, (sockaddr*)&addr, sizeof addr) != 0 || listen(s, (int)CLIENTS_MAX) != 0) {
+  // Only the owner may drive the program.
+  if (bind(s, (sockaddr*)&addr, sizeof addr) != 0 || fchmodat(g_dir, name, 0600, 0) != 0 ||
+      listen(s, (int)CLIENTS_MAX) != 0) {
     close(s);
     return;
   }

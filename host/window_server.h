@@ -50,6 +50,15 @@ void host_wm_attr_clear(uint64_t handle, uint64_t selector);
 HostWmStats host_wm_stats();
 // The accessibility tree of the last committed upload: 96-byte nodes.
 unsigned host_wm_a11y(const uint8_t** nodes);
+// One node of it, decoded; false beyond the tree.
+struct HostA11yNode {
+  unsigned role, states, window, widget;
+  unsigned x, y, w, h;
+  uint64_t value;
+  char name[41];
+  char description[33];
+};
+bool host_wm_a11y_node(unsigned index, HostA11yNode* out);
 // Writes the window's image as an RGB PNG; false on failure.
 bool host_wm_write_png(uint64_t handle, const char* linux_path);
 // The X window showing a window, 0 when headless.

@@ -161,6 +161,11 @@ TEST(WlibWindow, AccessibilityUploadIsCaptured) {
   WlibRoot r;
   u8 nodes[40][96] = {};
   for (int i = 0; i < 40; i++) nodes[i][0] = (u8)(i + 1);
+  const u64 head = 3 | 0x05 << 8 | 1 << 16 | 1 << 24 | 7ull << 48, rect = 10 | 20 << 16 | 30ull << 32 | 40ull << 48;
+  memcpy(nodes[1], &head, 8);
+  memcpy(nodes[1] + 8, &rect, 8);
+  nodes[1][16] = 9;
+  memcpy(nodes[1] + 24, "Speichern", 9);
   ASSERT_FALSE(sys_failed(sys_a11y_begin()));
   sys_a11y_chunk(nodes[0], 32);
   sys_a11y_chunk(nodes[32], 8);
@@ -168,6 +173,20 @@ TEST(WlibWindow, AccessibilityUploadIsCaptured) {
   const u8* got;
   ASSERT_EQ(host_wm_a11y(&got), 40u);
   EXPECT_EQ(got[39 * 96], 40);
+  HostA11yNode n;
+  ASSERT_TRUE(host_wm_a11y_node(1, &n));
+  EXPECT_EQ(n.role, 3u);
+  EXPECT_EQ(n.states, 5u);
+  EXPECT_EQ(n.window, 1u);
+  EXPECT_EQ(n.widget, 7u);
+  EXPECT_EQ(n.x + n.y + n.w + n.h, 100u);
+  EXPECT_EQ(n.value, 9u);
+  EXPECT_STREQ(n.name, "Speichern");
+  EXPECT_FALSE(host_wm_a11y_node(40, &n));
+  // A refused upload leaves the last tree.
+  r.root.host_conf("a11y_refuse=1");
+  EXPECT_TRUE(sys_failed(sys_a11y_begin()));
+  EXPECT_EQ(host_wm_a11y(&got), 40u);
 }
 
 TEST(WlibWindow, PngDecodesToThePixels) {
