@@ -357,6 +357,7 @@ bool host_wm_inject_wheel(uint64_t handle, bool horizontal, int64_t notches, uin
 bool host_wm_inject_resize(uint64_t handle, uint64_t w, uint64_t h) {
   HostWin* win = wm_find(handle);
   if (!win || win->count >= HOST_WM_QUEUE || !wm_resize(win, w, h)) return false;
+  wm_x11_resize(win);
   return wm_push(win, WIN_EV_RESIZE, win_event_payload(w, h, 0));
 }
 

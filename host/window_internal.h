@@ -44,6 +44,7 @@ bool wm_x11_open(HostWin* w);
 void wm_x11_close(uint64_t handle);
 void wm_x11_title(const HostWin* w);
 void wm_x11_move(const HostWin* w);
+void wm_x11_resize(const HostWin* w);  // after a resize asked from outside
 void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
 int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
 void wm_x11_poll();                     // shows damage, reads X events

@@ -313,6 +313,10 @@ void wm_x11_move(const HostWin* w) {
   if (XWin* x = xwin_of(w->handle)) XMoveWindow(g_dpy, x->xw, (int)w->x, (int)w->y);
 }
 
+void wm_x11_resize(const HostWin* w) {
+  if (XWin* x = xwin_of(w->handle)) XResizeWindow(g_dpy, x->xw, (unsigned)w->w, (unsigned)w->h);
+}
+
 void wm_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw, uint64_t ch) {
   XWin* x = xwin_of(w->handle);
   if (!x) return;

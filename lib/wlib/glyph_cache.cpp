@@ -119,10 +119,10 @@ u8* wlib_glyph_arena_alloc(u64 bytes) {
   u64 n = (bytes + 15) & ~(u64)15;
   if (n > GLYPH_ARENA_CHUNK) return nullptr;
   GlyphArena& a = g_arena;
-  if (a.current >= a.chunks || GLYPH_ARENA_CHUNK - a.used < n) {
-    // The rest of the current chunk is abandoned.
-    u64 next = a.current < a.chunks ? a.current + 1 : a.current;
-    if (a.current >= a.chunks) next = 0;
+  if (a.chunks == 0 || GLYPH_ARENA_CHUNK - a.used < n) {
+    // The rest of the current chunk is abandoned; chunks mapped before the
+    // table was last emptied are used again before new ones are mapped.
+    u64 next = a.chunks == 0 ? 0 : a.current + 1;
     if (next >= a.chunks) {
       if (a.chunks >= GLYPH_ARENA_CHUNKS_MAX) return nullptr;
       i64 at = mem_map_anon(GLYPH_ARENA_CHUNK);
