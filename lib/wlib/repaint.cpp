@@ -116,9 +116,12 @@ void wlib_widget_paint(u64 widget) {
   if (flags & WDF_HIDDEN) return;
   u64 kind = wd_get(widget, WD_KIND);
   if (kind < WK_KINDS && g_rp.painters[kind]) g_rp.painters[kind](widget);
-  if (g_rp.drop_target == widget + 1)
-    qexb_stroke_box(wd_get(widget, WD_X), wd_get(widget, WD_Y), wd_get(widget, WD_W), wd_get(widget, WD_H), 0, 2,
-                    theme_role_colour(ROLE_ACCENT));
+  if (g_rp.drop_target != widget + 1) return;
+  // The stroke refuses a frame that starts above the band; the band's own
+  // border then draws the frame's part in this band.
+  u64 x = wd_get(widget, WD_X), y = wd_get(widget, WD_Y), w = wd_get(widget, WD_W), h = wd_get(widget, WD_H);
+  u64 accent = theme_role_colour(ROLE_ACCENT);
+  if (!qexb_stroke_box(x, y, w, h, 0, 2, accent)) qexb_round_border(x, y, w, h, 0, 2, accent);
 }
 
 void wlib_canvas_paint(u64 widget) {
