@@ -29,10 +29,10 @@ void mem_fill(void* memory, u8 byte, u64 n) {
   for (u64 i = 0; i < n; i++) p[i] = byte;
 }
 
+// Whole rows of pixels pass through here: the compiler's block move, which
+// also allows the two ranges to overlap.
 void mem_copy(void* dst, const void* src, u64 n) {
-  u8* d = (u8*)dst;
-  const u8* s = (const u8*)src;
-  for (u64 i = 0; i < n; i++) d[i] = s[i];
+  if (n) __builtin_memmove(dst, src, n);
 }
 
 void* mem_alloc_pages(u64 size) {
