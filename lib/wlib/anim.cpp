@@ -1,6 +1,5 @@
 #include "lib/wlib/anim.h"
 
-#include "lib/base/sys.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/trace_lines.h"
@@ -8,8 +7,6 @@
 #include "lib/wlib/window.h"
 
 namespace {
-
-enum Marker : u8 { MARKER_UNKNOWN = 0, MARKER_PRESENT = 1, MARKER_ABSENT = 2 };
 
 struct AnimTables {
   u64 slot[WLIB_ANIM_SLOTS][WLIB_ANIM_FIELDS];
@@ -135,13 +132,10 @@ void wlib_radius_trace_reset() {
 
 bool wlib_radius_trace_on() {
   if (wlib_trace_on()) return true;
-  if (g_anim.uitrace == MARKER_UNKNOWN) {
-    i64 fd = sys_open("/etc/uitrace", O_RDONLY_);
-    g_anim.uitrace = sys_failed(fd) ? MARKER_ABSENT : MARKER_PRESENT;
-    if (!sys_failed(fd)) sys_close(fd);
-    if (g_anim.uitrace == MARKER_PRESENT) qexb_trace_set(true);
-  }
-  return g_anim.uitrace == MARKER_PRESENT;
+  bool asked = g_anim.uitrace != 0;
+  bool present = wlib_marker_file(&g_anim.uitrace, "/etc/uitrace");
+  if (!asked && present) qexb_trace_set(true);
+  return present;
 }
 
 void wlib_radius_trace(u64 type, u64 variant, u64 r, u64 w, u64 h) {

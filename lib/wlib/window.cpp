@@ -48,15 +48,6 @@ WindowState fresh_state() {
 
 WindowState g_win = fresh_state();
 
-bool marker(u8* cache, const char* path) {
-  if (*cache == MARKER_UNKNOWN) {
-    i64 fd = sys_open(path, O_RDONLY_);
-    *cache = sys_failed(fd) ? MARKER_ABSENT : MARKER_PRESENT;
-    if (!sys_failed(fd)) sys_close(fd);
-  }
-  return *cache == MARKER_PRESENT;
-}
-
 bool readable(const char* path) {
   i64 fd = sys_open(path, O_RDONLY_);
   if (sys_failed(fd)) return false;
@@ -103,11 +94,16 @@ bool wlib_init(bool hit_test_off, bool clipboard_off) {
   return true;
 }
 
+bool wlib_marker_file(u8* cache, const char* path) {
+  if (*cache == MARKER_UNKNOWN) *cache = readable(path) ? MARKER_PRESENT : MARKER_ABSENT;
+  return *cache == MARKER_PRESENT;
+}
+
 bool wlib_hit_test_off() { return g_win.hit_test_off; }
 
-bool wlib_paintlog_enabled() { return marker(&g_win.paintlog, "/etc/paintlog"); }
-bool wlib_fulldamage_enabled() { return marker(&g_win.fulldamage, "/etc/fulldamage"); }
-bool wlib_paintdirect_enabled() { return marker(&g_win.paintdirect, "/etc/paintdirect"); }
+bool wlib_paintlog_enabled() { return wlib_marker_file(&g_win.paintlog, "/etc/paintlog"); }
+bool wlib_fulldamage_enabled() { return wlib_marker_file(&g_win.fulldamage, "/etc/fulldamage"); }
+bool wlib_paintdirect_enabled() { return wlib_marker_file(&g_win.paintdirect, "/etc/paintdirect"); }
 
 void wlib_surface_request(bool on) { g_win.surface_request = on; }
 void wlib_canvas_tab_keys_set(bool on) { g_win.tab_keys = on; }

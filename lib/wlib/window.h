@@ -47,7 +47,10 @@ enum WinType : u64 {
 bool wlib_init(bool hit_test_off, bool clipboard_off);
 bool wlib_hit_test_off();
 
-// Marker files, each tested once.
+// Marker files under /etc, each tested once with an open for reading; the
+// cache byte is 0 (not asked yet), 1 (present) or 2 (absent).
+bool wlib_marker_file(u8* cache, const char* path);
+// Marker files of the library.
 bool wlib_paintlog_enabled();
 bool wlib_fulldamage_enabled();
 bool wlib_paintdirect_enabled();

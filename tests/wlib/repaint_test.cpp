@@ -80,20 +80,31 @@ std::vector<Copy> server_log(const std::string& err) {
   return out;
 }
 
+// A started library on the wide display with the fonts, and a window showing
+// the scene in a canvas widget.
+struct SceneWindow {
+  WlibRoot r{WIDE};
+  Scene s;
+  u64 w = WLIB_NO_WINDOW;
+  SceneWindow(bool surface, const char* text) {
+    r.root.populate_default();
+    r.root.host_conf(WIDE);
+    EXPECT_TRUE(wlib_init(false, false));
+    s.paint(text);
+    w = open_canvas_window(s, surface);
+    if (surface) copy_to_surface(w, s);
+  }
+};
+
 }  // namespace
 
 TEST(WlibRepaint, SceneSameThroughSurfaceAndBands) {
   std::vector<u32> shown[2];
   for (int surface = 0; surface < 2; ++surface) {
     SCOPED_TRACE(surface ? "surface" : "bands");
-    WlibRoot r(WIDE);
-    r.root.populate_default();
-    r.root.host_conf(WIDE);
-    ASSERT_TRUE(wlib_init(false, false));
-    Scene s;
-    s.paint("Einstellungen qexb");
-    u64 w = open_canvas_window(s, surface == 1);
-    if (surface) copy_to_surface(w, s);
+    SceneWindow sw(surface == 1, "Einstellungen qexb");
+    Scene& s = sw.s;
+    u64 w = sw.w;
     testing::internal::CaptureStderr();
     EXPECT_EQ(wlib_repaint_all(), W * H);
     std::vector<Copy> log = server_log(testing::internal::GetCapturedStderr());
@@ -117,14 +128,9 @@ TEST(WlibRepaint, SceneSameThroughSurfaceAndBands) {
 TEST(WlibRepaint, OnlyDamagedRowsReachTheServer) {
   for (int surface = 0; surface < 2; ++surface) {
     SCOPED_TRACE(surface ? "surface" : "bands");
-    WlibRoot r(WIDE);
-    r.root.populate_default();
-    r.root.host_conf(WIDE);
-    ASSERT_TRUE(wlib_init(false, false));
-    Scene s;
-    s.paint("before");
-    u64 w = open_canvas_window(s, surface == 1);
-    if (surface) copy_to_surface(w, s);
+    SceneWindow sw(surface == 1, "before");
+    Scene& s = sw.s;
+    u64 w = sw.w;
     wlib_repaint_all();
     EXPECT_EQ(wlib_paint_all(), 0u);  // nothing damaged, nothing sent
     s.paint("after!");
