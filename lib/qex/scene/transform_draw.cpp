@@ -176,6 +176,7 @@ void picture_pixels(Canvas* canvas, const Affine& n, const Picture* picture, Col
       if (pw > 0 && ph > 0) s = picture_sample_bilinear(picture, (lx - x) / w * pw - 0.5, (ly - y) / h * ph - 0.5);
       double a = (double)colour_alpha(s) / 255.0 * opacity * cov;
       if (!(a > 0.0)) continue;
+      if (a > 1.0) a = 1.0;  // an opacity above 1 is full opacity
       Colour c = tinted ? tint_colour : ((s & 0xFFFFFF) | 0xFF000000u);
       canvas_plot(canvas, (u64)px, (u64)py, c, a);
     }

@@ -331,6 +331,10 @@ TEST(TransformPicture, OpacityTintAndRefusals) {
     Canvas40 c;
     xform_draw_picture(c.dc, &s, &f.pic, 0, 0, 10, 10, 0.5);
     EXPECT_NEAR(c.scene.alpha(2, 2), 128, 1);
+    Canvas40 full, over;
+    xform_draw_picture(full.dc, &s, &f.pic, 0.3, 0.3, 10, 10, 1.0);
+    xform_draw_picture(over.dc, &s, &f.pic, 0.3, 0.3, 10, 10, 3.0);
+    EXPECT_EQ(over.scene.px, full.scene.px);  // opacity above 1 is full
   }
   {
     Canvas40 c;
