@@ -161,6 +161,7 @@ void picture_pixels(Canvas* canvas, const Affine& n, const Picture* picture, Col
   double ux = geom_sqrt(n.a * n.a + n.c * n.c);
   double uy = geom_sqrt(n.b * n.b + n.d * n.d);
   if (!(ux > 0) || !(uy > 0)) return;
+  if (opacity > 1.0) opacity = 1.0;  // above 1 would blend more than the pixel
   bool tinted = tint != 0;
   Colour tint_colour = (tint & 0xFFFFFF) | 0xFF000000u;
   for (i64 py = by0; py < by1 && py < ch; py++) {
@@ -176,7 +177,6 @@ void picture_pixels(Canvas* canvas, const Affine& n, const Picture* picture, Col
       if (pw > 0 && ph > 0) s = picture_sample_bilinear(picture, (lx - x) / w * pw - 0.5, (ly - y) / h * ph - 0.5);
       double a = (double)colour_alpha(s) / 255.0 * opacity * cov;
       if (!(a > 0.0)) continue;
-      if (a > 1.0) a = 1.0;  // an opacity above 1 is full opacity
       Colour c = tinted ? tint_colour : ((s & 0xFFFFFF) | 0xFF000000u);
       canvas_plot(canvas, (u64)px, (u64)py, c, a);
     }
