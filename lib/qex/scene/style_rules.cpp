@@ -2,6 +2,9 @@
 // cascade.
 #include "lib/qex/scene/style_rules.h"
 
+#include <cstddef>
+#include <cstring>
+
 // ---- Selectors --------------------------------------------------------------
 
 Selector selector_init() {
@@ -81,75 +84,80 @@ bool style_decl_has(const StyleDecl& decl, u32 bits, bool transform) {
   return ((transform ? decl.transform_bits : decl.props.set_bits) & bits) != 0;
 }
 
-void style_decl_merge(StyleDecl* target, const StyleDecl& source) {
-  const StyleProps& s = source.props;
-  StyleProps& t = target->props;
-  u32 bits = s.set_bits;
-  if (bits & STYLE_BACKGROUND) t.background = s.background;
-  if (bits & STYLE_BORDER_COLOUR) {
-    t.border_colour = s.border_colour;
-    t.border_width = s.border_width;
-  }
-  if (bits & STYLE_TEXT_COLOUR) t.text_colour = s.text_colour;
-  if (bits & STYLE_BORDER_WIDTH) t.border_width = s.border_width;
-  if (bits & STYLE_RADIUS) t.radius = s.radius;
-  if (bits & STYLE_PADDING_X) t.padding_x = s.padding_x;
-  if (bits & STYLE_PADDING_Y) t.padding_y = s.padding_y;
-  if (bits & STYLE_FONT_SIZE) t.font_size = s.font_size;
-  if (bits & STYLE_FONT_WEIGHT) t.font_weight = s.font_weight;
-  if (bits & STYLE_ITALIC) t.italic = s.italic;
-  if (bits & STYLE_TEXT_ALIGN) t.text_align = s.text_align;
-  if (bits & STYLE_OPACITY) t.opacity = s.opacity;
-  if (bits & STYLE_FONT_SLOT) t.font_slot = s.font_slot;
-  if (bits & STYLE_LETTER_SPACING) t.letter_spacing = s.letter_spacing;
-  if (bits & STYLE_WORD_SPACING) t.word_spacing = s.word_spacing;
-  if (bits & STYLE_LINE_HEIGHT) {
-    t.line_height_permille = s.line_height_permille;
-    t.line_height = s.line_height;
-  }
-  if (bits & STYLE_KERNING) t.kerning = s.kerning;
-  if (bits & STYLE_OUTLINE) {
-    t.outline_width = s.outline_width;
-    t.outline_colour = s.outline_colour;
-  }
-  if (bits & STYLE_TEXT_SHADOW) {
-    t.text_shadow_dx = s.text_shadow_dx;
-    t.text_shadow_dy = s.text_shadow_dy;
-    t.text_shadow_colour = s.text_shadow_colour;
-  }
-  if (bits & STYLE_TEXT_GRADIENT) t.text_gradient_colour = s.text_gradient_colour;
-  if (bits & STYLE_FIXED_WIDTH) t.fixed_width = s.fixed_width;
-  if (bits & STYLE_FIXED_HEIGHT) t.fixed_height = s.fixed_height;
-  if (bits & STYLE_DIRECTION) t.direction = s.direction;
-  if (bits & STYLE_GRADIENT) {
-    t.gradient_colour = s.gradient_colour;
-    t.gradient_alpha = s.gradient_alpha;
-    t.gradient_colour_alpha = s.gradient_colour_alpha;
-    t.gradient_dx = s.gradient_dx;
-    t.gradient_dy = s.gradient_dy;
-  }
-  if (bits & STYLE_SHADOW) {
-    t.shadow_lift = s.shadow_lift;
-    t.shadow_blur = s.shadow_blur;
-    t.shadow_alpha = s.shadow_alpha;
-    t.shadow_colour = s.shadow_colour;
-  }
-  if (bits & STYLE_SPOT) {
-    t.spot_colour = s.spot_colour;
-    t.spot_x = s.spot_x;
-    t.spot_y = s.spot_y;
-    t.spot_rx = s.spot_rx;
-    t.spot_ry = s.spot_ry;
-    t.spot_strength = s.spot_strength;
-  }
-  if (bits & STYLE_RESPONSIVE_FONT) {
-    t.font_size_min = s.font_size_min;
-    t.font_size_max = s.font_size_max;
-    t.font_size_base = s.font_size_base;
-    t.font_size_slope = s.font_size_slope;
-  }
-  t.set_bits |= bits;
+// Which fields each set bit stands for: a bit may cover several fields, and
+// border width is covered by its own bit and by the border colour's.
+struct StyleFieldGroup {
+  u32 bit;
+  u16 offset;
+  u16 size;
+};
+#define STYLE_FIELD(bit, field) {bit, offsetof(StyleProps, field), sizeof(StyleProps::field)}
+constexpr StyleFieldGroup STYLE_FIELDS[] = {
+    STYLE_FIELD(STYLE_BACKGROUND, background),
+    STYLE_FIELD(STYLE_BORDER_COLOUR, border_colour),
+    STYLE_FIELD(STYLE_BORDER_COLOUR, border_width),
+    STYLE_FIELD(STYLE_TEXT_COLOUR, text_colour),
+    STYLE_FIELD(STYLE_BORDER_WIDTH, border_width),
+    STYLE_FIELD(STYLE_RADIUS, radius),
+    STYLE_FIELD(STYLE_PADDING_X, padding_x),
+    STYLE_FIELD(STYLE_PADDING_Y, padding_y),
+    STYLE_FIELD(STYLE_FONT_SIZE, font_size),
+    STYLE_FIELD(STYLE_FONT_WEIGHT, font_weight),
+    STYLE_FIELD(STYLE_ITALIC, italic),
+    STYLE_FIELD(STYLE_TEXT_ALIGN, text_align),
+    STYLE_FIELD(STYLE_OPACITY, opacity),
+    STYLE_FIELD(STYLE_FONT_SLOT, font_slot),
+    STYLE_FIELD(STYLE_LETTER_SPACING, letter_spacing),
+    STYLE_FIELD(STYLE_WORD_SPACING, word_spacing),
+    STYLE_FIELD(STYLE_LINE_HEIGHT, line_height_permille),
+    STYLE_FIELD(STYLE_LINE_HEIGHT, line_height),
+    STYLE_FIELD(STYLE_KERNING, kerning),
+    STYLE_FIELD(STYLE_OUTLINE, outline_width),
+    STYLE_FIELD(STYLE_OUTLINE, outline_colour),
+    STYLE_FIELD(STYLE_TEXT_SHADOW, text_shadow_dx),
+    STYLE_FIELD(STYLE_TEXT_SHADOW, text_shadow_dy),
+    STYLE_FIELD(STYLE_TEXT_SHADOW, text_shadow_colour),
+    STYLE_FIELD(STYLE_TEXT_GRADIENT, text_gradient_colour),
+    STYLE_FIELD(STYLE_FIXED_WIDTH, fixed_width),
+    STYLE_FIELD(STYLE_FIXED_HEIGHT, fixed_height),
+    STYLE_FIELD(STYLE_DIRECTION, direction),
+    STYLE_FIELD(STYLE_GRADIENT, gradient_colour),
+    STYLE_FIELD(STYLE_GRADIENT, gradient_alpha),
+    STYLE_FIELD(STYLE_GRADIENT, gradient_colour_alpha),
+    STYLE_FIELD(STYLE_GRADIENT, gradient_dx),
+    STYLE_FIELD(STYLE_GRADIENT, gradient_dy),
+    STYLE_FIELD(STYLE_SHADOW, shadow_lift),
+    STYLE_FIELD(STYLE_SHADOW, shadow_blur),
+    STYLE_FIELD(STYLE_SHADOW, shadow_alpha),
+    STYLE_FIELD(STYLE_SHADOW, shadow_colour),
+    STYLE_FIELD(STYLE_SPOT, spot_colour),
+    STYLE_FIELD(STYLE_SPOT, spot_x),
+    STYLE_FIELD(STYLE_SPOT, spot_y),
+    STYLE_FIELD(STYLE_SPOT, spot_rx),
+    STYLE_FIELD(STYLE_SPOT, spot_ry),
+    STYLE_FIELD(STYLE_SPOT, spot_strength),
+    STYLE_FIELD(STYLE_RESPONSIVE_FONT, font_size_min),
+    STYLE_FIELD(STYLE_RESPONSIVE_FONT, font_size_max),
+    STYLE_FIELD(STYLE_RESPONSIVE_FONT, font_size_base),
+    STYLE_FIELD(STYLE_RESPONSIVE_FONT, font_size_slope),
+};
+#undef STYLE_FIELD
 
+constexpr u32 STYLE_INHERITED =
+    STYLE_TEXT_COLOUR | STYLE_FONT_SIZE | STYLE_FONT_SLOT | STYLE_LINE_HEIGHT | STYLE_DIRECTION;
+
+// Copies the fields of every group in bits and adds the bits.
+static void style_props_copy_groups(StyleProps* target, const StyleProps& source, u32 bits) {
+  auto* to = reinterpret_cast<u8*>(target);
+  const auto* from = reinterpret_cast<const u8*>(&source);
+  for (const StyleFieldGroup& g : STYLE_FIELDS) {
+    if ((bits & g.bit) != 0) std::memcpy(to + g.offset, from + g.offset, g.size);
+  }
+  target->set_bits |= bits;
+}
+
+void style_decl_merge(StyleDecl* target, const StyleDecl& source) {
+  style_props_copy_groups(&target->props, source.props, source.props.set_bits);
   u32 xbits = source.transform_bits;
   if (xbits & STYLE_XFORM_TRANSLATE) {
     target->translate_x = source.translate_x;
@@ -164,19 +172,8 @@ void style_decl_merge(StyleDecl* target, const StyleDecl& source) {
 }
 
 void style_decl_inherit(StyleDecl* child, const StyleDecl& parent) {
-  const StyleProps& p = parent.props;
-  StyleProps& c = child->props;
-  auto wants = [&](u32 bit) { return (p.set_bits & bit) != 0 && (c.set_bits & bit) == 0; };
-  if (wants(STYLE_TEXT_COLOUR)) c.text_colour = p.text_colour;
-  if (wants(STYLE_FONT_SIZE)) c.font_size = p.font_size;
-  if (wants(STYLE_FONT_SLOT)) c.font_slot = p.font_slot;
-  if (wants(STYLE_LINE_HEIGHT)) {
-    c.line_height_permille = p.line_height_permille;
-    c.line_height = p.line_height;
-  }
-  if (wants(STYLE_DIRECTION)) c.direction = p.direction;
-  c.set_bits |= p.set_bits & ~c.set_bits &
-                (STYLE_TEXT_COLOUR | STYLE_FONT_SIZE | STYLE_FONT_SLOT | STYLE_LINE_HEIGHT | STYLE_DIRECTION);
+  u32 wanted = parent.props.set_bits & ~child->props.set_bits & STYLE_INHERITED;
+  style_props_copy_groups(&child->props, parent.props, wanted);
 }
 
 Affine style_decl_transform(const StyleDecl& decl, double cx, double cy) {
