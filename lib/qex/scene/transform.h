@@ -20,6 +20,7 @@
 
 struct DrawContext;
 struct Picture;
+struct WidgetNode;
 
 constexpr u64 XFORM_STACK_CAPACITY = 16;
 // Glyph outline decoding room of one xform_draw_text call.
@@ -35,6 +36,13 @@ struct TransformStack {
   Affine matrices[XFORM_STACK_CAPACITY];
   i64 depth;     // levels in use, 1 after xform_init; the top is matrices[depth - 1]
   u64 refused;   // pushes refused because every level was in use
+};
+
+// The hit data of xform_hit_callback: the stack to test through, and the
+// one widget tested through it (null: every widget).
+struct XformHitContext {
+  const TransformStack* stack;
+  const WidgetNode* only;
 };
 
 // The coverage mask of one shape, in page-allocator memory for one call.
@@ -99,3 +107,9 @@ u32 xform_utf8_next(const char* text, u64 length, u64 i, u64* n);
 // Hit tests: whether the device point (px, py) lies in the transformed box;
 // right and bottom edges are outside, a singular transform hits nothing.
 bool xform_hit_rect(const TransformStack* stack, double x, double y, double w, double h, double px, double py);
+// A disabled widget is never hit; otherwise its rectangle through the stack.
+bool xform_hit_widget(const TransformStack* stack, const WidgetNode* widget, double px, double py);
+// A hit test of the interaction state's shape, with an XformHitContext (or
+// null) as its data: the context's widget (every widget when it names none)
+// is tested through the stack, any other with the plain widget_hit.
+bool xform_hit_callback(void* data, const WidgetNode* widget, double px, double py);

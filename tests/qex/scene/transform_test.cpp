@@ -8,6 +8,7 @@
 
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/transform.h"
+#include "lib/qex/scene/widget.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {
@@ -114,6 +115,38 @@ TEST(TransformStack, HitRect) {
     if (r.sx != 1) xform_scale_at(&s, r.sx, 1, 5, 5);
     EXPECT_EQ(xform_hit_rect(&s, 0, 0, 10, 10, r.px, r.py), r.hit) << r.what;
   }
+}
+
+TEST(TransformStack, HitWidgetsThroughTheStack) {
+  WidgetNode a, b;
+  widget_init(&a, WIDGET_BUTTON);
+  widget_init(&b, WIDGET_BUTTON);
+  widget_set_rect(&a, 0, 0, 10, 10);
+  widget_set_rect(&b, 0, 0, 10, 10);
+  TransformStack s = fresh();
+  xform_translate(&s, 100, 0);  // a widget drawn 100 pixels to the right
+  EXPECT_TRUE(xform_hit_widget(&s, &a, 105, 5));
+  EXPECT_FALSE(xform_hit_widget(&s, &a, 5, 5));
+  widget_set_disabled(&a, true);
+  EXPECT_FALSE(xform_hit_widget(&s, &a, 105, 5));  // disabled: never hit
+  widget_set_disabled(&a, false);
+
+  // No context: every widget takes the plain test.
+  EXPECT_TRUE(xform_hit_callback(nullptr, &a, 5, 5));
+  EXPECT_FALSE(xform_hit_callback(nullptr, &a, 105, 5));
+  // Only a is transformed; b keeps the plain test.
+  XformHitContext only_a{&s, &a};
+  EXPECT_TRUE(xform_hit_callback(&only_a, &a, 105, 5));
+  EXPECT_FALSE(xform_hit_callback(&only_a, &a, 5, 5));
+  EXPECT_TRUE(xform_hit_callback(&only_a, &b, 5, 5));
+  EXPECT_FALSE(xform_hit_callback(&only_a, &b, 105, 5));
+  // No widget named: all go through the stack.
+  XformHitContext all{&s, nullptr};
+  EXPECT_TRUE(xform_hit_callback(&all, &b, 105, 5));
+  EXPECT_FALSE(xform_hit_callback(&all, &b, 5, 5));
+  widget_set_disabled(&b, true);
+  EXPECT_FALSE(xform_hit_callback(&all, &b, 105, 5));
+  EXPECT_FALSE(xform_hit_callback(&only_a, &b, 5, 5));
 }
 
 // ---------------------------------------------------------------- shapes
