@@ -2,6 +2,7 @@
 
 #include "lib/base/print.h"
 #include "lib/qex/gfx/picture.h"
+#include "lib/qex/scene/transform.h"
 #include "lib/qex/text/font_manager.h"
 #include "lib/qex/text/text_gamma.h"
 #include "lib/theme/palette.h"
@@ -344,32 +345,18 @@ bool qexb_image(const u32* pixels, u64 pw, u64 ph, u64 turns, u64 x, u64 y, u64 
   if (q == 0) {
     picture_draw(&g_qexb.draw, &picture, 0, (double)x, qexb_band_y(y), (double)w, (double)h);
   } else {
-    // Turned: each box pixel samples the image point it comes from (nearest),
-    // a clockwise quarter turn taking the image's top left to the box's top right.
-    u64 rw = (q == 2) ? pw : ph;
-    u64 rh = (q == 2) ? ph : pw;
-    u64 top = fb_band_top();
-    for (u64 by = 0; by < h; ++by) {
-      if (y + by < top) continue;
-      u64 row = y + by - top;
-      if (row >= g_qexb.canvas.height) break;
-      u64 ty = by * rh / h;  // row of the turned image
-      for (u64 bx = 0; bx < w; ++bx) {
-        u64 tx = bx * rw / w;
-        u64 sx, sy;
-        if (q == 1) {
-          sx = ty;
-          sy = ph - 1 - tx;
-        } else if (q == 2) {
-          sx = pw - 1 - tx;
-          sy = ph - 1 - ty;
-        } else {
-          sx = pw - 1 - ty;
-          sy = tx;
-        }
-        if (x + bx < g_qexb.canvas.width) canvas_blend_at(&g_qexb.canvas, x + bx, row, picture_pixel(&picture, sx, sy), 1.0);
-      }
-    }
+    // A clockwise quarter turn takes the image's top left corner to the box's
+    // top right: scale the turned image to the box, move it, then rotate.
+    double rw = (double)(q == 2 ? pw : ph), rh = (double)(q == 2 ? ph : pw);
+    TransformStack stack;
+    xform_init(&stack);
+    xform_translate(&stack, (double)x, qexb_band_y(y));
+    xform_scale_at(&stack, (double)w / rw, (double)h / rh, 0, 0);
+    if (q == 1) xform_translate(&stack, (double)ph, 0);
+    if (q == 2) xform_translate(&stack, (double)pw, (double)ph);
+    if (q == 3) xform_translate(&stack, 0, (double)pw);
+    xform_rotate(&stack, 90.0 * (double)q);
+    xform_draw_picture(&g_qexb.draw, &stack, &picture, 0, 0, (double)pw, (double)ph, 1.0);
   }
   ++g_qexb.prims;
   return true;

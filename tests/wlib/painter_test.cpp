@@ -229,14 +229,18 @@ TEST(WlibBridge, ImagesTurnClockwise) {
   const u32 img[2] = {0xFFFF0000, 0xFF0000FF};
   struct Case {
     u64 turns;
-    u64 x, y;  // where red lands in the 2 x 2 box at (0, 0) drawn 20 x 20
+    u64 red_x, red_y, blue_x, blue_y;  // in the 20 x 20 box at (0, 0)
   };
-  const Case cases[] = {{1, 10, 0}, {5, 10, 0}, {2, 10, 0}, {3, 0, 10}};
+  // Clockwise: a quarter turn stands the strip up with red on top.
+  const Case cases[] = {{1, 5, 3, 5, 16}, {5, 5, 3, 5, 16}, {2, 16, 5, 3, 5}, {3, 5, 16, 5, 3}, {0, 3, 5, 16, 5}};
+  auto reddish = [](u32 px) { return ((px >> 16) & 0xFF) > 0xC0 && (px & 0xFF) < 0x40; };
+  auto bluish = [](u32 px) { return (px & 0xFF) > 0xC0 && ((px >> 16) & 0xFF) < 0x40; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.turns);
     fb_fill_rect(0, 0, 320, 200, 0);
     EXPECT_TRUE(qexb_image(img, 2, 1, c.turns, 0, 0, 20, 20));
-    EXPECT_EQ(fb_get(c.x + 5, c.y + 5) & PIXEL_RGB, 0xFF0000u);
+    EXPECT_TRUE(reddish(fb_get(c.red_x, c.red_y))) << std::hex << fb_get(c.red_x, c.red_y);
+    EXPECT_TRUE(bluish(fb_get(c.blue_x, c.blue_y))) << std::hex << fb_get(c.blue_x, c.blue_y);
   }
   EXPECT_FALSE(qexb_image(nullptr, 2, 1, 0, 0, 0, 20, 20));
 }
