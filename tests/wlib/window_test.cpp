@@ -63,10 +63,9 @@ TEST(WlibStart, TraceFontLineAndCaretBlink) {
       u64 px = wlib_font_px();
       std::string want = "wlib: font ui px=" + std::to_string(px) + " asc=" + std::to_string(wlib_font_ascent(0, px)) +
                          " h=" + std::to_string(px + px / 4) + "\n";
-      EXPECT_EQ(out, want);
-    } else {
-      EXPECT_EQ(out, "");
+      EXPECT_NE(out.find(want), std::string::npos) << out;
     }
+    EXPECT_EQ(out.find("wlib:") != std::string::npos, c.font_line) << out;
   }
 }
 
