@@ -33,7 +33,9 @@ int64_t ping_mode_of(const char* value) {
   return HOST_PING_REPLY;
 }
 
-void apply(HostConfig* c, const char* key, const char* value) {
+}  // namespace
+
+void host_config_apply(HostConfig* c, const char* key, const char* value) {
   long long v = strtoll(value, nullptr, 10);
   if (!strcmp(key, "uid")) c->uid = v;
   else if (!strcmp(key, "display_width")) c->display_width = v;
@@ -62,8 +64,26 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "clip_short")) c->clip_short_off = !strcmp(value, "off");
   else if (!strcmp(key, "clip_long")) c->clip_long_off = !strcmp(value, "off");
   else if (!strcmp(key, "drag")) c->drag_active = v != 0;
+  else if (!strcmp(key, "net_rate_up")) c->net_rate_up = v;
+  else if (!strcmp(key, "net_rate_down")) c->net_rate_down = v;
+  else if (!strcmp(key, "keymap")) c->keymap = v;
+  else if (!strcmp(key, "bridge")) c->bridge = v != 0;
+  else if (!strcmp(key, "bridge_state")) c->bridge_state = v;
+  else if (!strcmp(key, "bridge_count1")) c->bridge_count1 = v;
+  else if (!strcmp(key, "bridge_count2")) c->bridge_count2 = v;
+  else if (!strcmp(key, "display_card")) c->display_card = v != 0;
+  else if (!strcmp(key, "display_vram")) c->display_vram = v;
+  else if (!strcmp(key, "display_rotation")) c->display_rotation = v;
+  else if (!strcmp(key, "display_scale_index")) c->display_scale_index = v;
+  else if (!strcmp(key, "display_brightness")) c->display_brightness = v;
+  else if (!strcmp(key, "display_brightness2")) c->display_brightness2 = v;
+  else if (!strcmp(key, "display_gamma")) c->display_gamma = v;
+  else if (!strcmp(key, "display_saturation")) c->display_saturation = v;
+  else if (!strcmp(key, "display_test_ms")) c->display_test_ms = v;
+  else if (!strcmp(key, "display_custom")) c->display_custom = v;
+  else if (!strcmp(key, "display_custom_tries")) c->display_custom_tries = v;
+  else if (!strcmp(key, "display_custom_applied")) c->display_custom_applied = v != 0;
 }
-}  // namespace
 
 void host_config_defaults(HostConfig* c) {
   c->uid = 1000;
@@ -93,6 +113,27 @@ void host_config_defaults(HostConfig* c) {
   c->clip_short_off = false;
   c->clip_long_off = false;
   c->drag_active = false;
+  c->net_rate_up = 2048;
+  c->net_rate_down = 16384;
+  c->net_hw_high = 0x52540012;  // 52:54:00:12:34:56
+  c->net_hw_low = 0x3456;
+  c->keymap = 0;
+  c->bridge = true;
+  c->bridge_state = 0;
+  c->bridge_count1 = 0;
+  c->bridge_count2 = 0;
+  c->display_card = true;
+  c->display_vram = 64 << 20;
+  c->display_rotation = 0;
+  c->display_scale_index = 0;
+  c->display_brightness = 100;
+  c->display_brightness2 = 100;
+  c->display_gamma = 100;
+  c->display_saturation = 100;
+  c->display_test_ms = 15000;
+  c->display_custom = 0;
+  c->display_custom_tries = 0;
+  c->display_custom_applied = false;
 }
 
 HostConfig* host_config() {
@@ -103,10 +144,8 @@ HostConfig* host_config() {
   return &g_config;
 }
 
-void host_config_load() {
-  HostConfig* c = host_config();
-  host_config_defaults(c);
-  int fd = host_open_in_root("/host/host.conf", O_RDONLY | O_CLOEXEC, 0);
+void host_config_apply_file(HostConfig* c, const char* path) {
+  int fd = host_open_in_root(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return;
   char buf[8192];
   ssize_t n = read(fd, buf, sizeof buf - 1);
@@ -119,6 +158,14 @@ void host_config_load() {
     char* eq = strchr(line, '=');
     if (!eq) continue;
     *eq = 0;
-    apply(c, line, eq + 1);
+    host_config_apply(c, line, eq + 1);
   }
+}
+
+void host_config_load() {
+  HostConfig* c = host_config();
+  host_config_defaults(c);
+  host_config_apply_file(c, "/host/host.conf");
+  host_config_apply_file(c, HOST_STATE_FILE);
+  host_state_refresh();
 }
