@@ -113,8 +113,8 @@ void host_config_defaults(HostConfig* c) {
   c->clip_short_off = false;
   c->clip_long_off = false;
   c->drag_active = false;
-  c->net_rate_up = 2048;
-  c->net_rate_down = 16384;
+  c->net_rate_up = 0;
+  c->net_rate_down = 0;
   c->net_hw_high = 0x52540012;  // 52:54:00:12:34:56
   c->net_hw_low = 0x3456;
   c->keymap = 0;

@@ -120,6 +120,12 @@ bool host_state_set(const char* key, const char* value) {
   // A new file renamed over the old one: a reader sees the old or the new.
   char tmp[64];
   snprintf(tmp, sizeof tmp, "%s.%d", HOST_STATE_FILE, (int)getpid());
+  char folder[256];
+  int top = host_open_parent("/host", folder, sizeof folder);
+  if (top >= 0) {
+    mkdirat(top, folder, 0755);  // the root may not have it yet
+    close(top);
+  }
   int fd = host_open_in_root(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
