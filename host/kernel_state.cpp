@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "host/root_files.h"
 #include "lib/base/sys_abi.h"
 
 namespace {
@@ -48,12 +49,7 @@ void remember(const struct stat& st) {
 
 std::string read_state() {
   std::string out;
-  int fd = host_open_in_root(HOST_STATE_FILE, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return out;
-  char buf[STATE_MAX];
-  ssize_t n = read(fd, buf, sizeof buf);
-  close(fd);
-  if (n > 0) out.assign(buf, (size_t)n);
+  root_file_read(HOST_STATE_FILE, &out, STATE_MAX);
   return out;
 }
 
@@ -117,26 +113,7 @@ bool host_state_set(const char* key, const char* value) {
   }
   text += std::string(key) + "=" + value + "\n";
   if (text.size() > STATE_MAX) return false;
-  // A new file renamed over the old one: a reader sees the old or the new.
-  char tmp[64];
-  snprintf(tmp, sizeof tmp, "%s.%d", HOST_STATE_FILE, (int)getpid());
-  char folder[256];
-  int top = host_open_parent("/host", folder, sizeof folder);
-  if (top >= 0) {
-    mkdirat(top, folder, 0755);  // the root may not have it yet
-    close(top);
-  }
-  int fd = host_open_in_root(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-  close(fd);
-  char last[256], last_tmp[256];
-  int dir = ok ? host_open_parent(HOST_STATE_FILE, last, sizeof last) : -1;
-  int dir_tmp = ok ? host_open_parent(tmp, last_tmp, sizeof last_tmp) : -1;
-  ok = dir >= 0 && dir_tmp >= 0 && renameat(dir_tmp, last_tmp, dir, last) == 0;
-  if (dir >= 0) close(dir);
-  if (dir_tmp >= 0) close(dir_tmp);
-  if (!ok) return false;
+  if (!root_file_replace(HOST_STATE_FILE, text)) return false;
   struct stat st;
   if (stat_state(&st)) remember(st);
   return true;
