@@ -39,9 +39,6 @@ std::string rights_text() {
   if (t.empty()) {
     t = DEFAULT_RIGHTS;
     travin_write(RIGHTS, t);
-    // Rule ids go on from the default rules.
-    while (travin_next_id() < 3) {
-    }
   }
   return t;
 }
@@ -106,6 +103,13 @@ bool is_word(const std::string& s) {
     if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || strchr("._-*", ch)))
       return false;
   return true;
+}
+
+// A new rule's id: above every id in the file.
+uint64_t next_rule_id() {
+  uint64_t top = 0;
+  for (const Rule& r : rules()) top = r.id > top ? r.id : top;
+  return top + 1;
 }
 
 bool add_rule(Rule r) {
@@ -225,7 +229,7 @@ std::string travin_rights_change(const TravinRequest& r) {
   if (w[0] == "block" && w.size() == 3 && w[2] == "*") {
     if (!is_word(w[1]) || w[1] == "*") return refuse(r, verb, subject, "badvalue", "bad client");
     if (w[1] == r.client) return refuse(r, verb, subject, "denied", "cannot block yourself");
-    Rule rule{travin_next_id(), "deny", w[1], "*", "", "permanent"};
+    Rule rule{next_rule_id(), "deny", w[1], "*", "", "permanent"};
     if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");
     return done(r, verb, subject, "blocked " + w[1] + " rule " + std::to_string(rule.id));
   }
@@ -233,7 +237,7 @@ std::string travin_rights_change(const TravinRequest& r) {
     long long seconds = atoll(w[4].c_str());
     if (!is_word(w[1]) || !is_word(w[2]) || (w[3] != "read" && w[3] != "write") || seconds <= 0)
       return refuse(r, verb, subject, "badvalue", "bad grant");
-    Rule rule{travin_next_id(), "allow", w[1], w[2], w[3],
+    Rule rule{next_rule_id(), "allow", w[1], w[2], w[3],
               "until=" + std::to_string(host_clock_epoch_now() + seconds)};
     if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");
     return done(r, verb, subject, "granted rule " + std::to_string(rule.id) + " for " + w[4] + " s");
