@@ -1,5 +1,6 @@
 #include "host/programs/apps_common.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/programs/sibling.h"
@@ -47,12 +48,13 @@ std::vector<std::string> apps_installed_names() {
     for (const std::string& o : out) seen = seen || o == base;
     if (!seen) out.push_back(base);
   }
+  std::sort(out.begin(), out.end());  // the same order on every file system
   return out;
 }
 
 int apps_right_bit(const std::string& name) {
   for (uint64_t b = 0; b < RIGHT_COUNT; b++)
-    if (name == right_name(b)) return (int)b;
+    if (name == right_name_at(b)) return (int)b;
   return -1;
 }
 
@@ -98,7 +100,7 @@ bool apps_granted_set(const std::string& name, uint64_t mask) {
   if (mask != 0) {
     out += name;
     for (uint64_t b = 0; b < RIGHT_COUNT; b++)
-      if (mask & (1ull << b)) out += std::string(" ") + right_name(b);
+      if (mask & (1ull << b)) out += std::string(" ") + right_name_at(b);
     out += "\n";
   }
   return root_file_replace(APPS_RIGHTS, out);
