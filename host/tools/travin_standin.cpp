@@ -22,9 +22,6 @@
 //
 // Each log entry: "request from=NAME pid=PID id=ID bytes=N", a newline, the N
 // bytes of the request, a newline when they did not end in one, and "end".
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +30,7 @@
 
 #include "host/bus_serve.h"
 #include "host/host.h"
+#include "host/root_files.h"
 
 namespace {
 
@@ -51,12 +49,7 @@ std::string g_name = "travin.bus";
 
 std::string read_in_root(const std::string& path) {
   std::string out;
-  int fd = host_open_in_root(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-  close(fd);
+  root_file_read(path.c_str(), &out);
   return out;
 }
 
