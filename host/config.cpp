@@ -11,18 +11,9 @@ namespace {
 HostConfig g_config;
 bool g_loaded = false;
 
-// A dotted IPv4 address, first octet in the high byte; 0 when malformed.
 uint32_t dotted(const char* text) {
   uint32_t addr = 0;
-  for (int octet = 0; octet < 4; octet++) {
-    char* end = nullptr;
-    long part = strtol(text, &end, 10);
-    if (end == text || part < 0 || part > 255) return 0;
-    addr = addr << 8 | (uint32_t)part;
-    if (octet < 3 && *end != '.') return 0;
-    text = end + 1;
-  }
-  return addr;
+  return host_parse_ipv4(text, &addr) ? addr : 0;
 }
 
 int64_t ping_mode_of(const char* value) {
@@ -34,6 +25,23 @@ int64_t ping_mode_of(const char* value) {
 }
 
 }  // namespace
+
+bool host_parse_ipv4(const char* text, uint32_t* out) {
+  uint32_t addr = 0;
+  for (int octet = 0; octet < 4; octet++) {
+    unsigned part = 0, digits = 0;
+    while (*text >= '0' && *text <= '9' && digits < 4) {
+      part = part * 10 + (unsigned)(*text++ - '0');
+      digits++;
+    }
+    if (digits == 0 || digits > 3 || part > 255) return false;
+    addr = addr << 8 | part;
+    if (octet < 3 && *text++ != '.') return false;
+  }
+  if (*text != 0) return false;
+  *out = addr;
+  return true;
+}
 
 void host_config_apply(HostConfig* c, const char* key, const char* value) {
   long long v = strtoll(value, nullptr, 10);

@@ -85,6 +85,9 @@ void host_config_defaults(HostConfig* c);
 // Re-reads <root>/host/host.conf over the defaults, then the kernel state
 // (<root>/host/kernel.state) over that.
 void host_config_load();
+// A dotted IPv4 address (four decimal parts of 0..255 and nothing else),
+// first octet in the high byte; false when the text is not one.
+bool host_parse_ipv4(const char* text, uint32_t* out);
 // Sets one configuration key from its text, as a host.conf line would.
 void host_config_apply(HostConfig* c, const char* key, const char* value);
 

@@ -99,18 +99,10 @@ void host_state_refresh() {
 bool host_state_set(const char* key, const char* value) {
   host_config_apply(host_config(), key, value);
   // The key's line moves to the end; every other line stays as it was.
-  std::string old = read_state(), text;
+  std::string text;
   size_t key_len = strlen(key);
-  size_t pos = 0;
-  while (pos < old.size()) {
-    size_t end = old.find('\n', pos);
-    if (end == std::string::npos) end = old.size();
-    std::string line = old.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.empty() || (line.compare(0, key_len, key) == 0 && line.size() > key_len && line[key_len] == '='))
-      continue;
-    text += line + "\n";
-  }
+  for (const std::string& line : root_text_lines(read_state()))
+    if (line.compare(0, key_len, key) != 0 || line.size() <= key_len || line[key_len] != '=') text += line + "\n";
   text += std::string(key) + "=" + value + "\n";
   if (text.size() > STATE_MAX) return false;
   if (!root_file_replace(HOST_STATE_FILE, text)) return false;

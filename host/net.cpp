@@ -5,10 +5,10 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "lib/base/text.h"
 
 namespace {
 
@@ -45,17 +45,14 @@ int64_t net_info(uint64_t selector) {
   }
 }
 
-void dotted(uint64_t address, char* out, size_t cap) {
-  snprintf(out, cap, "%u.%u.%u.%u", (unsigned)(address >> 24) & 255, (unsigned)(address >> 16) & 255,
-           (unsigned)(address >> 8) & 255, (unsigned)address & 255);
-}
+void dotted(uint64_t address, char* out) { out[text_append_ipv4(out, 0, (uint32_t)address)] = 0; }
 
 int64_t net_fixed(uint64_t address, uint64_t mask, uint64_t gateway) {
   if (address == 0 || address > 0xffffffffu || mask > 0xffffffffu || gateway > 0xffffffffu) return -EINVAL;
   char a[16], m[16], g[16];
-  dotted(address, a, sizeof a);
-  dotted(mask, m, sizeof m);
-  dotted(gateway, g, sizeof g);
+  dotted(address, a);
+  dotted(mask, m);
+  dotted(gateway, g);
   if (!host_state_set("net_address", a) || !host_state_set("net_mask", m) || !host_state_set("net_gateway", g))
     return -EIO;
   return 0;

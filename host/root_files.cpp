@@ -79,12 +79,31 @@ bool root_exists(const char* path) {
   return true;
 }
 
-void root_split_lines(const std::string& text, void (*each)(void* user, const std::string& line), void* user) {
+std::vector<std::string> root_text_lines(const std::string& text) {
+  std::vector<std::string> out;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    each(user, text.substr(pos, end - pos));
+    if (end > pos) out.push_back(text.substr(pos, end - pos));
     pos = end + 1;
   }
+  return out;
+}
+
+namespace {
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+}  // namespace
+
+std::vector<std::string> root_text_words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && is_blank(line[pos])) pos++;
+    size_t end = pos;
+    while (end < line.size() && !is_blank(line[end])) end++;
+    if (end > pos) out.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
 }

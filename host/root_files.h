@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The file's bytes (at most max); false when it cannot be opened.
 bool root_file_read(const char* path, std::string* out, size_t max = 1 << 20);
@@ -14,5 +15,7 @@ bool root_is_dir(const char* path);
 bool root_exists(const char* path);
 // Makes a folder and its parents; true when it exists afterwards.
 bool root_make_dirs(const char* path, int mode = 0755);
-// Splits a text into lines (without their line feeds).
-void root_split_lines(const std::string& text, void (*each)(void* user, const std::string& line), void* user);
+// The non-empty lines of a text, without their line feeds.
+std::vector<std::string> root_text_lines(const std::string& text);
+// The words of a text, separated by blanks, tabs and line ends.
+std::vector<std::string> root_text_words(const std::string& line);

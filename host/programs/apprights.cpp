@@ -64,14 +64,8 @@ int stop(const std::string& name) {
   long procs = atol(apps_usage(name, "procs").c_str());
   std::string usage, out;
   root_file_read((folder + "/USAGE").c_str(), &usage, 4096);
-  size_t pos = 0;
-  while (pos < usage.size()) {
-    size_t end = usage.find('\n', pos);
-    if (end == std::string::npos) end = usage.size();
-    std::string line = usage.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.compare(0, 6, "procs=") != 0 && !line.empty()) out += line + "\n";
-  }
+  for (const std::string& line : root_text_lines(usage))
+    if (line.compare(0, 6, "procs=") != 0) out += line + "\n";
   if (procs > 0) root_file_replace((folder + "/USAGE").c_str(), out + "procs=0\n");
   sibling_out("apprights: stop " + std::to_string(procs) + " " + name + "\n");
   return 0;

@@ -8,13 +8,7 @@
 #include "lib/base/rights.h"
 
 namespace {
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::istringstream in(line);
-  std::string s;
-  while (in >> s) w.push_back(s);
-  return w;
-}
+std::vector<std::string> words(const std::string& line) { return root_text_words(line); }
 }  // namespace
 
 bool apps_name_ok(const std::string& name) {

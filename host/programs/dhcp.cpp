@@ -15,15 +15,7 @@ namespace {
 
 uint32_t dotted(const std::string& text) {
   uint32_t addr = 0;
-  std::istringstream in(text);
-  for (int i = 0; i < 4; i++) {
-    long part = -1;
-    char dot = '.';
-    if (!(in >> part) || part < 0 || part > 255) return 0;
-    addr = addr << 8 | (uint32_t)part;
-    if (i < 3 && (!(in >> dot) || dot != '.')) return 0;
-  }
-  return addr;
+  return host_parse_ipv4(text.c_str(), &addr) ? addr : 0;
 }
 
 std::string value(const std::string& conf, const char* key, const char* fallback) {

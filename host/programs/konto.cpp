@@ -47,22 +47,9 @@ std::string read_text(const char* path) {
   return t;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l))
-    if (!l.empty()) out.push_back(l);
-  return out;
-}
+std::vector<std::string> lines(const std::string& text) { return root_text_lines(text); }
 
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::istringstream in(line);
-  std::string s;
-  while (in >> s) w.push_back(s);
-  return w;
-}
+std::vector<std::string> words(const std::string& line) { return root_text_words(line); }
 
 std::string conf(const char* key, const char* fallback) {
   for (const std::string& l : lines(read_text("/host/konto.conf")))

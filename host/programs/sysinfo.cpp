@@ -8,6 +8,7 @@
 #include "host/programs/sibling.h"
 #include "host/root_files.h"
 #include "lib/base/sys_abi.h"
+#include "lib/base/text.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ int64_t k(uint64_t nr, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0) { return 
 
 std::string dotted(int64_t v) {
   char buf[20];
-  snprintf(buf, sizeof buf, "%u.%u.%u.%u", (unsigned)(v >> 24) & 255, (unsigned)(v >> 16) & 255,
-           (unsigned)(v >> 8) & 255, (unsigned)v & 255);
+  buf[text_append_ipv4(buf, 0, (uint32_t)v)] = 0;
   return buf;
 }
 

@@ -5,6 +5,7 @@
 // rises.
 #include <cstdlib>
 
+#include "host/root_files.h"
 #include "host/travin/travin.h"
 
 namespace {
@@ -22,17 +23,7 @@ std::string word(const std::string& s) {
   return w.size() > 64 ? w.substr(0, 64) : w;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    if (end > pos) out.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return root_text_lines(text); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/host.h"
+#include "host/root_files.h"
 #include "host/travin/travin.h"
 
 namespace {
@@ -43,13 +44,7 @@ std::string rights_text() {
   return t;
 }
 
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::istringstream in(line);
-  std::string s;
-  while (in >> s) w.push_back(s);
-  return w;
-}
+std::vector<std::string> words(const std::string& line) { return root_text_words(line); }
 
 bool expired(const Rule& r) {
   return r.expiry.compare(0, 6, "until=") == 0 && atoll(r.expiry.c_str() + 6) <= host_clock_epoch_now();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/root_files.h"
 #include "host/travin/travin.h"
 #include "lib/base/sys_abi.h"
 
@@ -143,23 +144,7 @@ std::string apply_set(const TravinRequest& r, const std::string& key, const std:
   return "ok set " + key + "\n";
 }
 
-bool dotted(const std::string& text, uint32_t* out) {
-  uint32_t addr = 0;
-  size_t pos = 0;
-  for (int octet = 0; octet < 4; octet++) {
-    size_t end = pos;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') end++;
-    if (end == pos || end - pos > 3) return false;
-    int part = atoi(text.substr(pos, end - pos).c_str());
-    if (part > 255) return false;
-    addr = addr << 8 | (uint32_t)part;
-    if (octet < 3 && (end >= text.size() || text[end] != '.')) return false;
-    pos = end + 1;
-    if (octet == 3 && end != text.size()) return false;
-  }
-  *out = addr;
-  return true;
-}
+bool dotted(const std::string& text, uint32_t* out) { return host_parse_ipv4(text.c_str(), out); }
 
 std::string apply_net(const TravinRequest& r, const std::string& args) {
   uint32_t ip = 0, mask = 0, gw = 0;
@@ -183,14 +168,9 @@ std::string apply_net(const TravinRequest& r, const std::string& args) {
 
 // The pending line "<id> <client> <action>" of an id; false when none.
 bool pending_take(const std::string& id, std::string* client, std::string* action) {
-  std::string text = travin_read(PENDING), kept;
+  std::string kept;
   bool found = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string& line : root_text_lines(travin_read(PENDING))) {
     size_t sp1 = line.find(' '), sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
     if (!found && sp2 != std::string::npos && line.substr(0, sp1) == id) {
       *client = line.substr(sp1 + 1, sp2 - sp1 - 1);
@@ -198,7 +178,7 @@ bool pending_take(const std::string& id, std::string* client, std::string* actio
       found = true;
       continue;
     }
-    if (!line.empty()) kept += line + "\n";
+    kept += line + "\n";
   }
   if (found) travin_write(PENDING, kept);
   return found;
