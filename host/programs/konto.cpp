@@ -168,7 +168,7 @@ int device_login(const Args& a) {
   std::string code, provider, kept;
   for (const std::string& l : lines(wait)) {
     std::vector<std::string> w = words(l);
-    if (w.size() == 3 && w[0] == a.token) {
+    if (w.size() == 3 && w[0] == a.token && w[1].size() >= 4) {
       code = w[1];
       provider = w[2];
     } else {

@@ -306,8 +306,9 @@ std::string travin_undo(const TravinRequest& r) {
   size_t start = undo.rfind('\n', undo.size() - 2);
   start = start == std::string::npos ? 0 : start + 1;
   std::string line = undo.substr(start, undo.size() - start - 1);
-  std::string key = line.substr(0, line.find('='));
-  std::string old = line.substr(key.size() + 1);
+  size_t eq = line.find('=');
+  std::string key = line.substr(0, eq);
+  std::string old = eq == std::string::npos ? "" : line.substr(eq + 1);
   if (!travin_allowed(r.client, key, TRAVIN_WRITE)) {
     travin_count(r.client, "denied");
     travin_audit(r.client, "undo", key, "deny", "denied");
