@@ -120,13 +120,22 @@ bool raster_begin(Raster* r, u64 w, u64 h, double x, double y) {
   return true;
 }
 
-void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
-  double* row = r->cells + j * r->stride;
-  i64 stride = (i64)r->stride;
-  i64 i0 = (i64)num_floor(xa);
-  i64 i1 = (i64)num_ceil(xb);
+namespace {
+
+// Whole number at or below x as an integer; a plain truncation for the
+// non-negative coordinates the rasteriser clamps to.
+inline i64 cell_floor(double x) { return x >= 0 && x < 9e18 ? (i64)x : (i64)num_floor(x); }
+inline i64 cell_ceil(double x) {
+  i64 f = cell_floor(x);
+  return (double)f < x ? f + 1 : f;
+}
+
+// The cells of one row piece. Checked adds drop cells outside the row; the
+// unchecked form is for pieces already known to lie inside it.
+template <bool Checked>
+inline void cells_add(double* row, i64 stride, i64 i0, i64 i1, double xa, double xb, double d) {
   auto add = [&](i64 i, double v) {
-    if (i >= 0 && i < stride) row[i] += v;
+    if (!Checked || (i >= 0 && i < stride)) row[i] += v;
   };
   if (i1 <= i0 + 1) {
     double m = 0.5 * (xa + xb) - (double)i0;
@@ -150,6 +159,20 @@ void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
     add(i1 - 1, d * (1.0 - (a1 + (double)(i1 - i0 - 3) * s) - am));
   }
   add(i1, d * am);
+}
+
+}  // namespace
+
+void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
+  double* row = r->cells + j * r->stride;
+  i64 stride = (i64)r->stride;
+  i64 i0 = cell_floor(xa);
+  i64 i1 = cell_ceil(xb);
+  // The piece writes cells i0 .. max(i1, i0 + 1).
+  if (i0 >= 0 && i1 < stride && i0 + 1 < stride)
+    cells_add<false>(row, stride, i0, i1, xa, xb, d);
+  else
+    cells_add<true>(row, stride, i0, i1, xa, xb, d);
 }
 
 namespace {
@@ -230,17 +253,13 @@ void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
 
 double raster_sqrt(double x) {
   if (x != x || x <= 0) return 0;
-  double a = 1;
-  while (x > a * a) a *= 2;
-  double b = a;
-  for (int i = 0; i < 8; i++) b = 0.5 * (b + x / b);
-  return b;
+  return __builtin_sqrt(x);
 }
 
 u64 raster_segments(double len) {
-  if (len != len || len <= 0) return 1;
+  if (len - len != 0 || len <= 0) return 1;  // NaN or infinite
   double n = num_floor(raster_sqrt(3.5 * len) + 1);
-  if (!(n >= 1)) return 1;  // NaN from an infinite length
+  if (!(n >= 1)) return 1;
   if (n > (double)RASTER_MAX_SEGMENTS) return RASTER_MAX_SEGMENTS;
   return (u64)n;
 }

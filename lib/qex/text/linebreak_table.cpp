@@ -3,7 +3,7 @@
 // general categories of the pictograph bit: Unicode 17.0.0. 2053 ranges.
 #include "lib/qex/text/linebreak_words.h"
 
-const u64 LINEBREAK_RANGES[2053] = {
+constexpr u64 LINEBREAK_RANGES[2053] = {
     0x0000180001000000ull, 0x0000040001200009ull, 0x00005c000140000aull,
     0x00000c000180000bull, 0x0000200001a0000dull, 0x0000180003e0000eull,
     0x0000800004000020ull, 0x00002c0004200021ull, 0x0000780004400022ull,
@@ -690,3 +690,18 @@ const u64 LINEBREAK_RANGES[2053] = {
     0x0001447fffa30000ull, 0x000019c0002e0001ull, 0x000019c00fee0020ull,
     0x000019c03dee0100ull,
 };
+
+namespace {
+
+constexpr LineBreakDirect direct_from_ranges() {
+  LineBreakDirect d{};
+  for (u64 r : LINEBREAK_RANGES) {
+    u32 first = (u32)(r & 0x1FFFFF), last = (u32)(r >> 21 & 0x1FFFFF);
+    for (u32 cp = first; cp <= last && cp < LINEBREAK_DIRECT_COUNT; cp++) d.props[cp] = (u8)(r >> 42);
+  }
+  return d;
+}
+
+}  // namespace
+
+constexpr LineBreakDirect LINEBREAK_DIRECT = direct_from_ranges();
