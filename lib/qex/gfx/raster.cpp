@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster_steps.h"
 
@@ -241,7 +245,17 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
-    if (j < r->copy_start || j >= r->copy_end) raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
+    if (j < r->copy_start || j >= r->copy_end) {
+      double xa = num_min(x, xn), xb = num_max(x, xn);
+      if (xa >= 0 && xb <= W) {
+        // Inside the raster: the cells lie in the row, no cut and no checks.
+        i64 i0 = (i64)xa, i1 = (i64)xb;
+        i1 += (double)i1 < xb;
+        cells_add<false>(r->cells + j * r->stride, (i64)r->stride, i0, i1, xa, xb, dy * dir);
+      } else {
+        raster_row_piece(r, j, xa, xb, dy * dir, W);
+      }
+    }
     x = xn;
   }
 }
@@ -454,6 +468,31 @@ double* raster_row(const Raster* r, u64 y) { return r->cells + raster_row_source
 double raster_coverage(const Raster* r, u64 x, u64 y) {
   if (!r->ok || !r->cells || x >= r->width || y >= r->height) return 0;
   return raster_row(r, y)[x];
+}
+
+void raster_row_octets(const double* cells, u64 n, u8* out) {
+  u64 i = 0;
+#if defined(__SSE2__)
+  // Eight cells a step; max(v, 0) answers 0 for NaN (maxpd returns its
+  // second operand when either is NaN).
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+  const __m128d scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  auto two = [&](const double* p) {
+    __m128d v = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(p), zero), one);
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, scale), half));
+  };
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = _mm_unpacklo_epi64(two(cells + i), two(cells + i + 2));
+    __m128i b = _mm_unpacklo_epi64(two(cells + i + 4), two(cells + i + 6));
+    _mm_storel_epi64((__m128i*)(out + i), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()));
+  }
+#endif
+  for (; i < n; i++) {
+    double c = cells[i];
+    if (!(c > 0)) c = 0;
+    if (c > 1) c = 1;
+    out[i] = (u8)(c * 255 + 0.5);
+  }
 }
 
 void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {

@@ -323,3 +323,26 @@ TEST(Raster, WrapAndTouch) {
   EXPECT_EQ(raster_right(&t.r), 6u);  // capped at the width when read
   EXPECT_EQ(raster_bottom(&t.r), 3u);
 }
+
+// Coverage to bytes, in the eight-cell steps and the tail alike: rounding
+// half up, clamping to 0..1, NaN as 0.
+TEST(Raster, RowOctets) {
+  struct Case {
+    double c;
+    u8 want;
+  } cases[] = {
+      {0, 0},          {-0.25, 0},       {NAN, 0},         {-INFINITY, 0},   {1, 255},
+      {1.5, 255},      {INFINITY, 255},  {0.5, 128},       {0.5 / 255, 1},   {0.49 / 255, 0},
+      {254.5 / 255, 255}, {254.49 / 255, 254}, {0.25, 64}, {1e-300, 0},      {0.999, 255},
+      {100.0 / 255, 100}, {0.75, 191},  {0.1, 26},        {0.9, 230},
+  };
+  constexpr size_t N = sizeof cases / sizeof cases[0];
+  for (size_t shift = 0; shift < N; shift++) {
+    std::vector<double> cells(N);
+    for (size_t i = 0; i < N; i++) cells[i] = cases[(i + shift) % N].c;
+    std::vector<u8> out(N + 1, 0xEE);
+    raster_row_octets(cells.data(), N, out.data());
+    for (size_t i = 0; i < N; i++) ASSERT_EQ(out[i], cases[(i + shift) % N].want) << cells[i];
+    ASSERT_EQ(out[N], 0xEE);
+  }
+}
