@@ -128,7 +128,7 @@ namespace {
 
 // Whole number at or below x as an integer; a plain truncation for the
 // non-negative coordinates the rasteriser clamps to.
-inline i64 cell_floor(double x) { return x >= 0 && x < 9e18 ? (i64)x : (i64)num_floor(x); }
+[[gnu::always_inline]] inline i64 cell_floor(double x) { return x >= 0 && x < 9e18 ? (i64)x : (i64)num_floor(x); }
 inline i64 cell_ceil(double x) {
   i64 f = cell_floor(x);
   return (double)f < x ? f + 1 : f;
@@ -137,7 +137,7 @@ inline i64 cell_ceil(double x) {
 // The cells of one row piece. Checked adds drop cells outside the row; the
 // unchecked form is for pieces already known to lie inside it.
 template <bool Checked>
-inline void cells_add(double* row, i64 stride, i64 i0, i64 i1, double xa, double xb, double d) {
+[[gnu::always_inline]] inline void cells_add(double* row, i64 stride, i64 i0, i64 i1, double xa, double xb, double d) {
   auto add = [&](i64 i, double v) {
     if (!Checked || (i >= 0 && i < stride)) row[i] += v;
   };
@@ -233,10 +233,11 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   double xe = x + slope * (ye - ys);
   double lo = num_clamp(num_min(x, xe), 0, W);
   double hi = num_clamp(num_max(x, xe), 0, W);
-  u64 row0 = (u64)num_floor(ys);
-  u64 row1 = num_umin((u64)num_ceil(ye), r->height);
-  u64 col0 = (u64)num_floor(lo);
-  u64 col1 = num_umin((u64)num_ceil(hi) + 2, r->stride);
+  // ys, ye, lo and hi lie in [0, H] and [0, W]: truncation is the floor.
+  u64 row0 = (u64)ys;
+  u64 row1 = num_umin((u64)cell_ceil(ye), r->height);
+  u64 col0 = (u64)lo;
+  u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
   raster_mark(r, row0, row1, col0, col1);
 
   for (u64 j = row0; j < row1; j++) {
@@ -288,7 +289,7 @@ void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x
     double u = 1 - t;
     double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
     double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
-    raster_line(r, px, py, qx, qy);
+    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
     px = qx;
     py = qy;
   }
@@ -307,7 +308,7 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
     double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
     double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
     double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
-    raster_line(r, px, py, qx, qy);
+    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
     px = qx;
     py = qy;
   }
