@@ -60,8 +60,17 @@ inline void over_opaque(u32* px, Colour colour, double k) {
                  CANVAS_UNIT[colour & 0xFF], k);
 }
 
-// Two pixels per store where the span allows.
+// Four pixels per store on SSE2, else two, where the span allows.
 inline void store_words(u32* px, u64 n, u32 word) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128i v = _mm_set1_epi32((int)word);
+    u64 i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(px + i), v);
+    px += i;
+    n -= i;
+  }
+#endif
   if (n >= 4) {
     if ((uintptr_t)px & 4) {
       *px++ = word;
@@ -153,12 +162,17 @@ void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour col
 void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colour colour, u32 opaque_value,
                      bool opaque) {
   if (opaque) {
-    for (u64 i = 0; i < n; i++) {
+    for (u64 i = 0; i < n;) {
       double v = cells[i];
-      if (v >= CANVAS_FULL)
-        row[i] = opaque_value;
-      else if (v > 0)
-        over_opaque(row + i, colour, v);
+      if (v >= CANVAS_FULL) {
+        u64 end = i + 1;
+        while (end < n && cells[end] >= CANVAS_FULL) end++;
+        store_words(row + i, end - i, opaque_value);
+        i = end;
+        continue;
+      }
+      if (v > 0) over_opaque(row + i, colour, v);
+      i++;
     }
     return;
   }
