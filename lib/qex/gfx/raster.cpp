@@ -335,11 +335,20 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
   u64 end = num_umin(width, r->touched_x1);
   u64 last = 0;  // last covered column + 1
   double sum = 0;
-  for (; c < end; c++) {
-    sum += row[c];
+  while (c < end) {
+    if (row[c] != 0) {
+      sum += row[c];
+      double v = sum_coverage(sum);
+      row[c] = v;
+      last = v > 0 ? c + 1 : last;
+      c++;
+      continue;
+    }
+    // Adding a zero cell leaves the coverage as it is: a run of them takes
+    // the value before it, without the chain of additions.
     double v = sum_coverage(sum);
-    row[c] = v;
-    last = v > 0 ? c + 1 : last;
+    while (c < end && row[c] == 0) row[c++] = v;
+    last = v > 0 ? c : last;
   }
   // Carry the fill of an outline left open toward the right edge.
   while (c < width && __builtin_fabs(sum) >= RASTER_CARRY_EPSILON) {
