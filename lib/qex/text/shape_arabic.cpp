@@ -20,18 +20,20 @@ void apply_gsub(const FontFace* face, const ShapePlan* plan, u64 count, u32* gly
   for (u64 slot = 0; slot < slots; slot++) {
     u32 mask = plan->lookup_mask[slot];
     u16 type = gsub_lookup_type(face, plan, slot);
-    bool ignore_marks = gsub_lookup_ignores_marks(face, plan, slot);
     if (type != LOOKUP_SINGLE && type != LOOKUP_LIGATURE) continue;
+    GsubLookupView view;
+    gsub_lookup_view(face, plan, slot, &view);
+    bool ignore_marks = view.ignore_marks != 0;
     for (u64 i = 0; i < count; i++) {
       if (forms[i] == SHAPE_FORM_NONE || skip[i]) continue;
       if (!(mask & LIGATURE_MASKS) && !(mask & arabic_form_mask(forms[i]))) continue;
       if (type == LOOKUP_SINGLE) {
         if (ignore_marks && gdef_is_mark(face, plan, glyphs[i])) continue;
-        glyphs[i] = gsub_single_subst(face, plan, slot, glyphs[i]);
+        glyphs[i] = gsub_view_single_subst(face, &view, glyphs[i]);
       } else {
         u32 consumed = 0;
-        u32 lig = gsub_ligature_subst(face, plan, slot, glyphs, skip, count, i, components,
-                                      SHAPE_LIGATURE_COMPONENTS, &consumed);
+        u32 lig = gsub_view_ligature_subst(face, plan, &view, glyphs, skip, count, i, components,
+                                           SHAPE_LIGATURE_COMPONENTS, &consumed);
         if (!lig) continue;
         glyphs[i] = lig;
         for (u32 k = 0; k < consumed; k++) skip[components[k]] = 1;
