@@ -93,6 +93,9 @@ struct GsubLookupView {
 };
 void gsub_lookup_view(const FontFace* face, const ShapePlan* plan, u64 slot, GsubLookupView* view);
 u32 gsub_view_single_subst(const FontFace* face, const GsubLookupView* view, u32 glyph);
+// True when a subtable of the ligature lookup covers the glyph (a ligature
+// may start with it).
+bool gsub_view_starts_ligature(const FontFace* face, const GsubLookupView* view, u32 glyph);
 u32 gsub_view_ligature_subst(const FontFace* face, const ShapePlan* plan, const GsubLookupView* view,
                              const u32* glyphs, const u8* skip, u64 count, u64 position, u32* components,
                              u32 component_limit, u32* consumed);

@@ -239,6 +239,16 @@ u32 gsub_single_subst(const FontFace* face, const ShapePlan* plan, u64 slot, u32
   return gsub_view_single_subst(face, &view, glyph);
 }
 
+bool gsub_view_starts_ligature(const FontFace* face, const GsubLookupView* view, u32 glyph) {
+  for (u32 j = 0; j < view->subtables; j++) {
+    u64 coverage;
+    u64 sub = view_subtable(face, view, j, &coverage);
+    i32 index = otf_coverage_index(face, coverage, glyph);
+    if (index >= 0 && (u32)index < rd16(face, sub + 4)) return true;
+  }
+  return false;
+}
+
 u32 gsub_view_ligature_subst(const FontFace* face, const ShapePlan* plan, const GsubLookupView* view,
                              const u32* glyphs, const u8* skip, u64 count, u64 position, u32* components,
                              u32 component_limit, u32* consumed) {
