@@ -268,13 +268,28 @@ void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
 
 double raster_sqrt(double x) {
   if (x != x || x <= 0) return 0;
-  return __builtin_sqrt(x);
+  double a = 1;
+  while (x > a * a) a *= 2;
+  double b = a;
+  for (int i = 0; i < 8; i++) b = 0.5 * (b + x / b);
+  return b;
 }
 
 u64 raster_segments(double len) {
-  if (len - len != 0 || len <= 0) return 1;  // NaN or infinite
-  double n = num_floor(raster_sqrt(3.5 * len) + 1);
-  if (!(n >= 1)) return 1;
+  if (len != len || len <= 0) return 1;
+  // The hardware square root decides unless its result lies within a hair
+  // of a whole count, where the last bits of raster_sqrt's Newton steps
+  // could fall the other way; those cases (and huge or infinite lengths,
+  // where raster_sqrt gives NaN) take raster_sqrt itself.
+  double x = 3.5 * len;
+  double n = -1;
+  if (x < 1e12) {
+    double s = __builtin_sqrt(x) + 1;
+    n = (double)(i64)s;
+    if (s - n < 1e-6 || n + 1 - s < 1e-6) n = -1;
+  }
+  if (n < 0) n = num_floor(raster_sqrt(x) + 1);
+  if (!(n >= 1)) return 1;  // NaN from an infinite length
   if (n > (double)RASTER_MAX_SEGMENTS) return RASTER_MAX_SEGMENTS;
   return (u64)n;
 }

@@ -18,6 +18,6 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1);
 void raster_cells(Raster* r, u64 j, double xa, double xb, double d);
 // Line segments for a curve whose control polygon has L1 length `len`.
 u64 raster_segments(double len);
-// The square root; 0 for NaN and x <= 0.
+// Eight Newton steps from a power of two; 0 for NaN and x <= 0.
 double raster_sqrt(double x);
 RasterRowSpan raster_row_finish(Raster* r, u64 j);
