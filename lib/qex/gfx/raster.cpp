@@ -217,8 +217,9 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     xb = x0;
     yb = y0;
   }
-  double H = (double)r->height;
-  double W = (double)r->width;
+  // Sides below 2^30 (raster_begin): the signed conversion is exact and cheaper.
+  double H = (double)(i64)r->height;
+  double W = (double)(i64)r->width;
   if (yb <= 0 || yt >= H) return;
   double slope = (xb - xt) / (yb - yt);
   double x = xt;
@@ -240,9 +241,10 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
   raster_mark(r, row0, row1, col0, col1);
 
-  for (u64 j = row0; j < row1; j++) {
-    double top = (double)j > ys ? (double)j : ys;
-    double bottom = (double)(j + 1) < ye ? (double)(j + 1) : ye;
+  double fj = (double)(i64)row0;  // j as a double
+  for (u64 j = row0; j < row1; j++, fj += 1) {
+    double top = fj > ys ? fj : ys;
+    double bottom = fj + 1 < ye ? fj + 1 : ye;
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
