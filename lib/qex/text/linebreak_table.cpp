@@ -691,17 +691,4 @@ constexpr u64 LINEBREAK_RANGES[2053] = {
     0x000019c03dee0100ull,
 };
 
-namespace {
-
-constexpr LineBreakDirect direct_from_ranges() {
-  LineBreakDirect d{};
-  for (u64 r : LINEBREAK_RANGES) {
-    u32 first = (u32)(r & 0x1FFFFF), last = (u32)(r >> 21 & 0x1FFFFF);
-    for (u32 cp = first; cp <= last && cp < LINEBREAK_DIRECT_COUNT; cp++) d.props[cp] = (u8)(r >> 42);
-  }
-  return d;
-}
-
-}  // namespace
-
-constexpr LineBreakDirect LINEBREAK_DIRECT = direct_from_ranges();
+constexpr LineBreakDirect LINEBREAK_DIRECT = linebreak_direct_from(LINEBREAK_RANGES);
