@@ -105,10 +105,21 @@ void canvas_span_over_int(u32* px, u64 n, Colour colour) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), src);
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   };
+  // Four pixels equal to the last four blended take the same result (a
+  // fill over a plain backdrop mostly meets the same pixels again).
+  __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
+  bool have_last = false;
   for (; i + 4 <= n; i += 4) {
     __m128i d = _mm_loadu_si128((const __m128i*)(px + i));
+    if (have_last && _mm_movemask_epi8(_mm_cmpeq_epi8(d, last_in)) == 0xFFFF) {
+      _mm_storeu_si128((__m128i*)(px + i), last_out);
+      continue;
+    }
     __m128i lo = half(_mm_unpacklo_epi8(d, zero)), hi = half(_mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128((__m128i*)(px + i), _mm_packus_epi16(lo, hi));
+    last_in = d;
+    last_out = _mm_packus_epi16(lo, hi);
+    have_last = true;
+    _mm_storeu_si128((__m128i*)(px + i), last_out);
   }
 #endif
   for (; i < n; i++) pixel_over_int((u8*)(px + i), colour);

@@ -116,9 +116,12 @@ TEST(Canvas, StraightColourOverOnePixel) {
 // alpha, every backdrop byte in every channel position, spans of every
 // length around the four-pixel step.
 TEST(Canvas, SpanOverMatchesEachPixel) {
+  // Pixels all different, then runs of equal pixels (equal groups of four
+  // reuse the last result) broken at odd places.
   std::vector<u32> backdrop(256 + 7);
   for (u32 i = 0; i < backdrop.size(); i++)
     backdrop[i] = (i & 0xFF) | ((255 - (i & 0xFF)) << 8) | (((i * 37) & 0xFF) << 16) | (((i * 101) & 0xFF) << 24);
+  for (u32 i = 0; i < 300; i++) backdrop.push_back(i % 97 == 5 ? 0x01020304u * (i & 7) : 0x80C0FF40u + (i / 40));
   for (u32 a = 0; a < 256; a++) {
     Colour colour = a << 24 | ((a * 7 + 3) & 0xFF) << 16 | ((255 - a) << 8) | ((a * 13) & 0xFF);
     std::vector<u32> got = backdrop, want = backdrop;
