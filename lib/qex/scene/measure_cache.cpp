@@ -28,6 +28,13 @@ u64 ptr_id(const void* p) { return u64(reinterpret_cast<uintptr_t>(p)); }
 
 double frac(double v) { return v - double(i64(v)); }
 
+void store_rect(MeasureCacheEntry* e, double x, double y, double w, double h) {
+  e->arranged_x = x;
+  e->arranged_y = y;
+  e->arranged_width = w;
+  e->arranged_height = h;
+}
+
 }  // namespace
 
 MeasureCache* cache_init(MeasureCache* c) {
@@ -237,18 +244,12 @@ bool cache_arrange(MeasureCache* c, SceneTree* tree, PaintContext* pc, u64 node,
     double dx = x - e->arranged_x, dy = y - e->arranged_y;
     for (u64 i = n->first_child; i != SCENE_NONE; i = tree->nodes[i].next_sibling)
       cache_shift_subtree(c, tree, pc, i, dx, dy);
-    e->arranged_x = x;
-    e->arranged_y = y;
-    e->arranged_width = w;
-    e->arranged_height = h;
+    store_rect(e, x, y, w, h);
     return true;
   }
   ++c->arrange_misses;
   e->arrange_key = key;
-  e->arranged_x = x;
-  e->arranged_y = y;
-  e->arranged_width = w;
-  e->arranged_height = h;
+  store_rect(e, x, y, w, h);
   return false;
 }
 

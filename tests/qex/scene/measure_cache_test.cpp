@@ -153,15 +153,21 @@ TEST(MeasureCache, SameResultsAsFullPassesAfterRandomEdits) {
   EXPECT_GT(cache.arrange_hits, 0u);
 }
 
-TEST(MeasureCache, IdenticalRebuildHitsEverywhere) {
-  auto h = make_harness(400, 300);
-  auto sheet = make_sheet();
-  fill_sheet(sheet.get(), 0);
+// One tree with a cache attached, rendered headless.
+struct CachedTree : ::testing::Test {
+  std::unique_ptr<SceneHarness> h = make_harness(400, 300);
+  std::unique_ptr<StyleSheet> sheet = make_sheet();
   SceneTree t;
-  scene_init(&t);
   MeasureCache cache;
-  cache_init(&cache);
-  scene_set_measure_cache(&t, &cache);
+  void SetUp() override {
+    scene_init(&t);
+    cache_init(&cache);
+    scene_set_measure_cache(&t, &cache);
+  }
+};
+
+TEST_F(CachedTree, IdenticalRebuildHitsEverywhere) {
+  fill_sheet(sheet.get(), 0);
   World world(7);
   for (Spec& s : world.specs) s.max_lines = 0;  // no wrap passes, one arrange per frame
   world.build(&t);
@@ -178,14 +184,7 @@ TEST(MeasureCache, IdenticalRebuildHitsEverywhere) {
   EXPECT_EQ(cache.arrange_hits - before.arrange_hits, 1u);  // the root; its subtree is moved
 }
 
-TEST(MeasureCache, HalfPixelMoveMissesTheArrangeCache) {
-  auto h = make_harness(200, 200);
-  auto sheet = make_sheet();
-  SceneTree t;
-  scene_init(&t);
-  MeasureCache cache;
-  cache_init(&cache);
-  scene_set_measure_cache(&t, &cache);
+TEST_F(CachedTree, HalfPixelMoveMissesTheArrangeCache) {
   u64 root = scene_add_box(&t, SCENE_NONE, 0, FLEX_COLUMN, 0, 0);
   u64 child = scene_add(&t, root, SCENE_BOX);
   scene_set_fixed_size(&t, child, 10, 10);
@@ -198,13 +197,8 @@ TEST(MeasureCache, HalfPixelMoveMissesTheArrangeCache) {
   EXPECT_EQ(cache.arrange_hits, hits + 1);
 }
 
-TEST(MeasureCache, NoCacheMovesNoCounter) {
-  auto h = make_harness(200, 200);
-  auto sheet = make_sheet();
-  SceneTree t;
-  scene_init(&t);
-  MeasureCache cache;
-  cache_init(&cache);
+TEST_F(CachedTree, NoCacheMovesNoCounter) {
+  scene_set_measure_cache(&t, nullptr);
   World world(3);
   world.build(&t);
   harness_render(h.get(), &t, sheet.get());
