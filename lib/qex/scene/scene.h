@@ -134,7 +134,7 @@ void scene_set_measure_cache(SceneTree* tree, MeasureCache* cache);
 u64 scene_node_count(const SceneTree* tree);
 u64 scene_root(const SceneTree* tree);
 // Indices above 4095 read slot 4095; slots up to the index are prepared first.
-// Null only when the node block cannot be obtained.
+// When the node block cannot be obtained, a shared record of initial values.
 SceneNode* scene_node(SceneTree* tree, u64 node);
 u64 scene_parent(SceneTree* tree, u64 node);
 u32 scene_kind(SceneTree* tree, u64 node);

@@ -63,6 +63,44 @@ const SceneScrollOps* scroll_of(const SceneNode* n) {
   return n->kind == SCENE_SCROLL && n->scroll_view ? scene_scroll_ops() : nullptr;
 }
 
+// The flex work of one container, kept out of the recursive steps so that
+// their stack frames stay small however deep the tree goes.
+[[gnu::noinline]] void measure_container(SceneTree* t, PaintContext* pc, const SceneNode* n, u64 node, double* w,
+                                         double* h) {
+  FlexItem items[FLEX_MAX_ITEMS];
+  u64 count = scene_flex_items(t, pc, node, items);
+  FlexContainer c = scene_scaled_container(pc, n->container);
+  bool row = flex_is_row(&c);
+  i64 main = flex_measure_main(&c, items, count);
+  i64 cross = flex_measure_cross(&c, items, count);
+  double fixed_main = row ? n->fixed_width : n->fixed_height;
+  if (fixed_main > 0) cross = flex_measure_cross_wrapped(&c, items, count, i64(rounded_px(pc, fixed_main)));
+  *w = double(row ? main : cross);
+  *h = double(row ? cross : main);
+}
+
+// Lays the children out in the content rectangle and writes each one's
+// rectangle into it, for the arrange step that follows; the count placed.
+[[gnu::noinline]] u64 place_children(SceneTree* t, PaintContext* pc, const SceneNode* n, u64 node, double x, double y,
+                                     double w, double h) {
+  FlexItem items[FLEX_MAX_ITEMS];
+  Rect out[FLEX_MAX_ITEMS];
+  i64 sizes[FLEX_MAX_ITEMS], frozen[FLEX_MAX_ITEMS];
+  u64 count = scene_flex_items(t, pc, node, items);
+  for (u64 i = 0; i < count; ++i) out[i] = Rect{0, 0, 0, 0};
+  FlexContainer c = scene_scaled_container(pc, n->container);
+  flex_arrange(&c, items, count, Rect{i64(x), i64(y), i64(w), i64(h)}, out, sizes, frozen);
+  u64 i = 0;
+  for (u64 k = n->first_child; k != SCENE_NONE && i < count; k = t->nodes[k].next_sibling, ++i) {
+    SceneNode* ch = &t->nodes[k];
+    ch->x = double(out[i].x);
+    ch->y = double(out[i].y);
+    ch->width = double(out[i].w);
+    ch->height = double(out[i].h);
+  }
+  return count;
+}
+
 }  // namespace
 
 i32 scene_kind_code(SceneTree* t, u64 node) {
@@ -138,16 +176,7 @@ void scene_measure_node(SceneTree* t, PaintContext* pc, u64 node) {
     u64 key = cache ? cache_container_key(cache, t, node) : 0;
     subtree_key = key;
     if (!key || !cache_lookup_container(cache, node, key, &w, &h)) {
-      FlexItem items[FLEX_MAX_ITEMS];
-      u64 count = scene_flex_items(t, pc, node, items);
-      FlexContainer c = scene_scaled_container(pc, n->container);
-      bool row = flex_is_row(&c);
-      i64 main = flex_measure_main(&c, items, count);
-      i64 cross = flex_measure_cross(&c, items, count);
-      double fixed_main = row ? n->fixed_width : n->fixed_height;
-      if (fixed_main > 0) cross = flex_measure_cross_wrapped(&c, items, count, i64(rounded_px(pc, fixed_main)));
-      w = double(row ? main : cross);
-      h = double(row ? cross : main);
+      measure_container(t, pc, n, node, &w, &h);
       if (key) cache_store_container(cache, node, key, w, h);
     }
   } else {
@@ -198,16 +227,12 @@ void scene_arrange_node(SceneTree* t, PaintContext* pc, u64 node, double x, doub
   }
   if (t->measure_cache && cache_arrange(t->measure_cache, t, pc, node, x, y, w, h)) return;
   if (!n->child_count) return;
-  FlexItem items[FLEX_MAX_ITEMS];
-  Rect out[FLEX_MAX_ITEMS];
-  i64 sizes[FLEX_MAX_ITEMS], frozen[FLEX_MAX_ITEMS];
-  u64 count = scene_flex_items(t, pc, node, items);
-  for (u64 i = 0; i < count; ++i) out[i] = Rect{0, 0, 0, 0};
-  FlexContainer c = scene_scaled_container(pc, n->container);
-  flex_arrange(&c, items, count, Rect{i64(cx), i64(cy), i64(cw), i64(ch)}, out, sizes, frozen);
+  u64 count = place_children(t, pc, n, node, cx, cy, cw, ch);
   u64 i = 0;
-  for (u64 k = n->first_child; k != SCENE_NONE && i < count; k = t->nodes[k].next_sibling, ++i)
-    scene_arrange_node(t, pc, k, double(out[i].x), double(out[i].y), double(out[i].w), double(out[i].h));
+  for (u64 k = n->first_child; k != SCENE_NONE && i < count; k = t->nodes[k].next_sibling, ++i) {
+    const SceneNode* c = &t->nodes[k];
+    scene_arrange_node(t, pc, k, c->x, c->y, c->width, c->height);
+  }
 }
 
 bool scene_wrap_fixup(SceneTree* t, const PaintContext* pc) {

@@ -195,7 +195,12 @@ u64 scene_root(const SceneTree* t) { return t->root; }
 
 SceneNode* scene_node(SceneTree* t, u64 node) {
   if (node >= SCENE_MAX_NODES) node = SCENE_MAX_NODES - 1;
-  if (!ensure_block(t)) return nullptr;
+  if (!ensure_block(t)) {
+    // Without memory every reader sees one node holding the initial values.
+    static SceneNode absent;
+    node_init(&absent);
+    return &absent;
+  }
   prepare_to(t, node);
   return &t->nodes[node];
 }

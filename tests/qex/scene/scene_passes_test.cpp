@@ -168,6 +168,18 @@ TEST_F(ScenePasses, WrappingChildInARowMayShrink) {
   EXPECT_EQ(items[1].min, flex_ceil(scene_node(t, b)->measured_width));
 }
 
+TEST_F(ScenePasses, AChainAsDeepAsTheTreeAllows) {
+  u64 n = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_START);
+  for (u64 i = 1; i < SCENE_MAX_NODES; ++i) n = scene_add(t, n, SCENE_BOX);
+  scene_set_fixed_size(t, n, 7, 3);
+  scene_set_culling(t, true);
+  harness_render(h.get(), t, sheet.get());
+  EXPECT_EQ(t->depth_overflows, 1u);
+  EXPECT_EQ(scene_node(t, 0)->measured_width, 7);
+  EXPECT_EQ(rect_of(t, n), (RectD{0, 0, 7, 3}));
+  EXPECT_EQ(scene_hit_test(t, 1, 1), n);
+}
+
 TEST_F(ScenePasses, NoRootDoesNothing) {
   scene_add(t, SCENE_NONE, SCENE_BOX);
   scene_reset(t);
