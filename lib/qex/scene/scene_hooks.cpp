@@ -4,6 +4,7 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/transform.h"
 #include "lib/qex/scene/widget.h"
 #include "lib/qex/text/text_draw.h"
 #include "lib/qex/text/text_measure.h"
@@ -16,7 +17,7 @@ constexpr double PLAIN_FONT_SIZE = 14;  // design units, when the style sets non
 
 void plain_icon(PaintContext*, const WidgetNode*) {}
 void plain_widget(PaintContext* pc, const WidgetNode* w) { scene_plain_content(pc, w); }
-void plain_content_xform(PaintContext* pc, const WidgetNode* w, const TransformStack*) { scene_plain_content(pc, w); }
+void plain_content_xform(PaintContext* pc, const WidgetNode* w, const TransformStack* xf);
 void plain_icon_xform(PaintContext*, const WidgetNode*, const TransformStack*) {}
 bool plain_type_xform_generic(u32) { return true; }
 
@@ -123,22 +124,59 @@ Colour scene_plain_background_colour(const PaintContext* pc, const WidgetNode* w
   return colour_ref_paintable(ref) ? resolve(pc, ref) : 0;
 }
 
+namespace {
+
+// What the plain painters draw for a widget: its background box and one line
+// of text, with the colours resolved for its visual state.
+struct PlainLook {
+  bool background, text;
+  Colour background_colour, text_colour;
+  double radius, text_x, text_width, baseline, size;
+};
+
+PlainLook plain_look(const PaintContext* pc, const WidgetNode* w) {
+  PlainLook k{};
+  u32 state = widget_visual_state(w);
+  ColourRef bg = style_background_for(w->style, state, colour_ref_none());
+  k.background = !pc->suppress_background && colour_ref_paintable(bg);
+  k.background_colour = k.background ? resolve(pc, bg) : 0;
+  k.radius = scene_plain_corner_radius(pc, w);
+  ColourRef fg = style_text_colour_for(w->style, state, colour_ref_rgb(0x202020));
+  k.text = w->text_length && colour_ref_paintable(fg);
+  if (k.text) {
+    const StyleProps& p = w->style.props;
+    double px = scene_scale(pc, style_value_or_default(p, STYLE_PADDING_X, p.padding_x, 0));
+    k.text_colour = resolve(pc, fg);
+    k.size = font_px(pc, p);
+    k.text_x = w->x + px;
+    k.text_width = w->width - 2 * px;
+    k.baseline = text_baseline_centred(pc->draw, w->y, w->height, k.size);
+  }
+  return k;
+}
+
+void plain_content_xform(PaintContext* pc, const WidgetNode* w, const TransformStack* xf) {
+  if (!pc->draw) return;
+  PlainLook k = plain_look(pc, w);
+  if (k.background) xform_fill_rrect(pc->draw, xf, k.background_colour, w->x, w->y, w->width, w->height, k.radius);
+  if (k.text)
+    xform_draw_text(pc->draw, xf, k.text_colour, (const char*)w->text, w->text_length, XFORM_ALIGN_LEFT, k.text_x,
+                    k.baseline, k.text_width, k.size);
+}
+
+}  // namespace
+
 void scene_plain_background(PaintContext* pc, const WidgetNode* w) {
-  if (pc->suppress_background || !pc->draw) return;
-  ColourRef ref = style_background_for(w->style, widget_visual_state(w), colour_ref_none());
-  if (!colour_ref_paintable(ref)) return;
-  draw_fill_rrect(pc->draw, resolve(pc, ref), w->x, w->y, w->width, w->height, scene_plain_corner_radius(pc, w));
+  if (!pc->draw) return;
+  PlainLook k = plain_look(pc, w);
+  if (k.background) draw_fill_rrect(pc->draw, k.background_colour, w->x, w->y, w->width, w->height, k.radius);
 }
 
 void scene_plain_content(PaintContext* pc, const WidgetNode* w) {
-  scene_plain_background(pc, w);
-  if (!w->text_length || !pc->draw) return;
-  const StyleProps& p = w->style.props;
-  ColourRef ref = style_text_colour_for(w->style, widget_visual_state(w), colour_ref_rgb(0x202020));
-  if (!colour_ref_paintable(ref)) return;
-  double px = scene_scale(pc, style_value_or_default(p, STYLE_PADDING_X, p.padding_x, 0));
-  double size = font_px(pc, p);
-  double base = text_baseline_centred(pc->draw, w->y, w->height, size);
-  text_draw(pc->draw, resolve(pc, ref), (const char*)w->text, w->text_length, 0, w->x + px, base, w->width - 2 * px,
-            size);
+  if (!pc->draw) return;
+  PlainLook k = plain_look(pc, w);
+  if (k.background) draw_fill_rrect(pc->draw, k.background_colour, w->x, w->y, w->width, w->height, k.radius);
+  if (k.text)
+    text_draw(pc->draw, k.text_colour, (const char*)w->text, w->text_length, 0, k.text_x, k.baseline, k.text_width,
+              k.size);
 }

@@ -7,14 +7,7 @@
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qex/scene/scene_hooks.h"
-#if __has_include("lib/qex/scene/transform.h")
 #include "lib/qex/scene/transform.h"
-#else
-#include "lib/qex/gfx/geom.h"
-struct TransformStack { int unused; };
-inline void xform_init(TransformStack*) {}
-inline bool style_decl_apply_transform(const StyleDecl& d, TransformStack*, double, double) { return style_decl_has(d, 14, true); }
-#endif
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "lib/qex/gfx/layer.h"
 #include "lib/qex/scene/scene_hooks.h"
+#include "lib/qex/scene/transform.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {
@@ -288,11 +289,12 @@ TEST_F(ScenePaint, ScrolledAndClippedChildren) {
   EXPECT_EQ(scene_scroll_container_at(t, 195, 10), SCENE_NONE);
 }
 
-TEST_F(ScenePaint, TransformedNodesHitByTheirRectangle) {
+TEST_F(ScenePaint, TransformedNodesPaintTurnedAndHitByTheirRectangle) {
   u64 root = root_box();
   u64 a = scene_add(t, root, SCENE_WIDGET);
   scene_set_fixed_size(t, a, 40, 40);
   scene_add_class(t, a, 4);
+  rule(4, background(0x000000));
   StyleDecl d;
   style_decl_init(&d);
   d.transform_bits = STYLE_XFORM_ROTATE;
@@ -300,11 +302,53 @@ TEST_F(ScenePaint, TransformedNodesHitByTheirRectangle) {
   stylesheet_append(sheet.get(), selector_for_class(4), d);
   scene_set_culling(t, true);
   render();
+  // Turned about its centre (20, 20): a corner reaches x = 48 on the middle row.
+  EXPECT_EQ(harness_pixel(h.get(), 44, 20), 0u);
+  EXPECT_EQ(harness_pixel(h.get(), 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(t->transforms_ignored, 0u);
   double l, tp, r, b;
   EXPECT_FALSE(scene_ink_bounds(t, a, &l, &tp, &r, &b));  // unbounded
   EXPECT_EQ(scene_hit_test(t, 20, 20), a);
   EXPECT_TRUE(scene_widget_hit(t, scene_widget(t, a), 20, 20));
   EXPECT_EQ(scene_hit_test(t, 45, 20), root);
+}
+
+TEST_F(ScenePaint, WidgetsThatCannotTurnAreCountedAndPaintedUpright) {
+  ScenePainters p{};
+  p.type_xform_generic = [](u32 type) { return type != WIDGET_SLIDER; };
+  scene_set_painters(&p);
+  u64 root = root_box();
+  u64 a = scene_add(t, root, SCENE_WIDGET);
+  scene_set_widget_type(t, a, WIDGET_SLIDER);
+  scene_set_fixed_size(t, a, 40, 40);
+  scene_add_class(t, a, 4);
+  rule(4, background(0x000000));
+  StyleDecl d;
+  style_decl_init(&d);
+  d.transform_bits = STYLE_XFORM_ROTATE;
+  d.rotate = 45;
+  stylesheet_append(sheet.get(), selector_for_class(4), d);
+  render();
+  scene_set_painters(nullptr);
+  EXPECT_EQ(t->transforms_ignored, 1u);
+  EXPECT_EQ(harness_pixel(h.get(), 2, 2), 0u);
+  EXPECT_EQ(harness_pixel(h.get(), 44, 20), 0xFFFFFFu);
+}
+
+TEST(StyleDeclTransform, AppliesOnlyWhenABitIsSet) {
+  StyleDecl d;
+  style_decl_init(&d);
+  TransformStack xf;
+  xform_init(&xf);
+  d.translate_x = 5;
+  EXPECT_FALSE(style_decl_apply_transform(d, &xf, 10, 10));
+  EXPECT_EQ(xform_top(&xf).e, 0);
+  d.transform_bits = STYLE_XFORM_TRANSLATE;
+  d.translate_y = -3;
+  EXPECT_TRUE(style_decl_apply_transform(d, &xf, 10, 10));
+  EXPECT_TRUE(style_decl_apply_transform(d, &xf, 10, 10));  // multiplies onto what is there
+  EXPECT_EQ(xform_top(&xf).e, 10);
+  EXPECT_EQ(xform_top(&xf).f, -6);
 }
 
 }  // namespace
