@@ -29,6 +29,11 @@ int write_file(const char* path, const void* bytes, u64 count);
 // copied, 0 when nothing was (the destination then stays as it was).
 u64 copy_file(const char* src, const char* dst);
 
+// Opens a file for reading only when it is a regular file: a FIFO, a device
+// or a folder in its place is refused at once (-ERR_ISDIR) instead of
+// blocking or feeding endless bytes. The descriptor or the raw failure.
+i64 file_open_regular(const char* path, u64 extra_flags = 0);
+
 // Raw descriptor helpers (raw call results).
 i64 fd_open(const char* path, u64 flags);
 void fd_close(i64 fd);
