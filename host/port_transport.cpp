@@ -162,10 +162,10 @@ void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, cons
   path[path_len] = 0;
   const char* slash = strrchr(path, '/');
   char name[NAME_MAX_ + 1];
-  if (path[0] && slash && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name) && cred) {
+  if (path[0] && slash && cred && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name)) {
+    // The name is what the sender's address says; only the handle vouches.
     handle = handle_of(name, cred->pid);
-    // Only a sender that is the endpoint's owner is named as that endpoint.
-    if (handle != 0 || lock_holder(name) == cred->pid) memcpy(rec + 16, name, strlen(name));
+    memcpy(rec + 16, name, strlen(name));
   }
   memcpy(rec, &handle, 8);
   memcpy(rec + 8, &pid, 8);
@@ -296,7 +296,11 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   dev_t dev;
   ino_t ino;
   int r = endpoint_address(dir, l.name, &addr, &addr_len);
-  if (r == 0 && (!endpoint_identity(dir, l.name, &dev, &ino) || dev != l.dev || ino != l.ino)) r = -ECONNREFUSED;
+  // The endpoint looked up is gone when its socket file or its owner changed
+  // (a socket's inode number can come back for the next one).
+  if (r == 0 && (!endpoint_identity(dir, l.name, &dev, &ino) || dev != l.dev || ino != l.ino ||
+                 lock_holder(l.name) != l.holder))
+    r = -ECONNREFUSED;
   if (r == 0 && sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&addr, addr_len) < 0)
     r = -errno;
   close(dir);
