@@ -108,7 +108,7 @@ TEST_F(RunRace, ClipboardStoresStayInTheRunFolder) {
   pid_t user = swapper("/run/clipboard");
   const char text[] = "copied text";
   long end = now_ms() + RACE_MS;
-  for (int round = 0; round < RACE_ROUNDS && now_ms() < end; round++)
+  for (int round = 0; round < 200 * RACE_ROUNDS && now_ms() < end; round++)
     sys_call(KSYS_CLIP_PUT_OLD, (u64)text, sizeof text - 1);
   stop_child(user);
   EXPECT_EQ(outside_names(), "");
@@ -119,7 +119,7 @@ TEST_F(RunRace, EndpointBindsDeleteNothingOutside) {
   close(open(victim.c_str(), O_CREAT | O_WRONLY, 0644));
   pid_t user = swapper("/run/ports");
   long end = now_ms() + RACE_MS;
-  for (int round = 0; round < RACE_ROUNDS / 3 && now_ms() < end; round++)
+  for (int round = 0; round < RACE_ROUNDS && now_ms() < end; round++)
     exit_code(child([] { return bind_name("victim") == 0 ? 0 : 1; }));
   stop_child(user);
   EXPECT_EQ(outside_names(), "victim ");
@@ -163,11 +163,16 @@ TEST_F(RunRace, StrangerAtTheServicesPathIsNotTheService) {
     long end = now_ms() + RACE_MS;
     for (int round = 0; round < RACE_ROUNDS && now_ms() < end; round++) {
       if (rename(svc.c_str(), aside.c_str()) != 0) continue;
+      // Bound at the service's path, then moved away and the real socket
+      // put back: the address the answer comes from names the service.
       int s = socket(AF_UNIX, SOCK_DGRAM, 0);
-      if (bind(s, (sockaddr*)&own, sizeof own) == 0) sendto(s, answer, sizeof answer, 0, (sockaddr*)&to, sizeof to);
-      close(s);
-      unlink(svc.c_str());
+      bool bound = bind(s, (sockaddr*)&own, sizeof own) == 0;
+      std::string mine = svc + ".mine";
+      if (bound) rename(svc.c_str(), mine.c_str());
       rename(aside.c_str(), svc.c_str());
+      if (bound) sendto(s, answer, sizeof answer, 0, (sockaddr*)&to, sizeof to);
+      close(s);
+      unlink(mine.c_str());
     }
   });
   exit_code(stranger);
