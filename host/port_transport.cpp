@@ -97,6 +97,21 @@ bool endpoint_identity(int dir, const char* name, dev_t* dev, ino_t* ino) {
   return true;
 }
 
+// An endpoint's address and its socket file's identity.
+struct Endpoint {
+  sockaddr_un addr;
+  socklen_t len;
+  dev_t dev;
+  ino_t ino;
+};
+
+// -ENOENT when no socket is there.
+int endpoint_at(int dir, const char* name, Endpoint* e) {
+  int r = endpoint_address(dir, name, &e->addr, &e->len);
+  if (r == 0 && !endpoint_identity(dir, name, &e->dev, &e->ino)) r = -ENOENT;
+  return r;
+}
+
 // The process holding the endpoint's lock; 0 when none does. A process
 // never opens its own endpoint's lock file here: closing any descriptor of
 // a file drops the process's record locks on it.
@@ -242,16 +257,12 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   if (!name_from(name_ptr, length, name)) return -EINVAL;
   int dir = host_run_dir("ports");
   if (dir < 0) return dir;
-  sockaddr_un addr;
-  socklen_t addr_len;
-  dev_t dev;
-  ino_t ino;
-  int r = endpoint_address(dir, name, &addr, &addr_len);
-  if (r == 0 && !endpoint_identity(dir, name, &dev, &ino)) r = -ENOENT;
+  Endpoint e;
+  int r = endpoint_at(dir, name, &e);
   // A socket file nobody listens on belongs to an ended process.
   int probe = r < 0 ? -1 : socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (r == 0 && probe < 0) r = -errno;
-  if (r == 0 && connect(probe, (sockaddr*)&addr, addr_len) != 0) r = errno == ECONNREFUSED ? -ECONNREFUSED : -errno;
+  if (r == 0 && connect(probe, (sockaddr*)&e.addr, e.len) != 0) r = errno == ECONNREFUSED ? -ECONNREFUSED : -errno;
   if (probe >= 0) close(probe);
   close(dir);
   if (r < 0) return r;
@@ -260,7 +271,7 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   size_t free_slot = LOOKUP_MAX;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     Lookup& l = g_lookups[i];
-    if (l.used && l.dev == dev && l.ino == ino && l.holder == holder && !strcmp(l.name, name))
+    if (l.used && l.dev == e.dev && l.ino == e.ino && l.holder == holder && !strcmp(l.name, name))
       return (int64_t)(i + 1);
     if (!l.used && free_slot == LOOKUP_MAX) free_slot = i;
   }
@@ -271,8 +282,8 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   Lookup& l = g_lookups[free_slot];
   l.used = true;
   strcpy(l.name, name);
-  l.dev = dev;
-  l.ino = ino;
+  l.dev = e.dev;
+  l.ino = e.ino;
   l.holder = holder;
   return (int64_t)(free_slot + 1);
 }
@@ -291,17 +302,13 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   }
   int dir = host_run_dir("ports");
   if (dir < 0) return dir;
-  sockaddr_un addr;
-  socklen_t addr_len;
-  dev_t dev;
-  ino_t ino;
-  int r = endpoint_address(dir, l.name, &addr, &addr_len);
+  Endpoint e;
+  int r = endpoint_at(dir, l.name, &e);
   // The endpoint looked up is gone when its socket file or its owner changed
   // (a socket's inode number can come back for the next one).
-  if (r == 0 && (!endpoint_identity(dir, l.name, &dev, &ino) || dev != l.dev || ino != l.ino ||
-                 lock_holder(l.name) != l.holder))
+  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lock_holder(l.name) != l.holder)))
     r = -ECONNREFUSED;
-  if (r == 0 && sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&addr, addr_len) < 0)
+  if (r == 0 && sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0)
     r = -errno;
   close(dir);
   if (r == -EAGAIN || r == -EWOULDBLOCK) {

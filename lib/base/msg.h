@@ -42,4 +42,3 @@ bool msg_code_valid(const char* code);
 // FNV-1a 64 over a byte range.
 u64 msg_hash(const void* bytes, u64 n);
 
-// current_uid() lives in lib/base/user_tree.h.
