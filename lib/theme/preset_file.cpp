@@ -247,9 +247,8 @@ bool preset_id_valid(const char* id) {
   u64 n = 0;
   for (; id[n]; n++) {
     char c = id[n];
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-';
-    if (!ok || n + 1 >= PRESET_ID_CAP) return false;
+    // The id is the file name: one path component on one line, whole.
+    if (c == '/' || c == '\n' || c == '\r' || n + 1 >= PRESET_ID_CAP) return false;
   }
   return n > 0 && id[0] != '.';
 }
@@ -258,7 +257,9 @@ bool preset_id_valid(const char* id) {
 
 u64 preset_file_read(const char* path) {
   g_preset_text[0] = 0;
-  i64 fd = sys_open(path, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
+  // Links among the system's presets are followed: the kernel resolves them
+  // inside the root, and only a regular file is read.
+  i64 fd = sys_open(path, O_RDONLY_ | O_NONBLOCK_ | O_CLOEXEC_);
   if (sys_failed(fd)) return 0;
   SysStat st;
   if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
