@@ -197,7 +197,9 @@ TEST_F(Durability, LongPasswdLineIsSkippedInBufferSizedReads) {
   ASSERT_TRUE(passwd_name_of_uid(1000, name, sizeof name));
   long after = reads();
   EXPECT_STREQ(name, "ada");
-  if (before >= 0) EXPECT_LT(after - before, 2L * (16 << 20) / 4096 + 64);
+  if (before >= 0) {
+    EXPECT_LT(after - before, 2L * (16 << 20) / 4096 + 64);
+  }
   u64 gid = 0;
   ASSERT_TRUE(passwd_gid_of_uid(1000, &gid));
   EXPECT_EQ(gid, 1001u);

@@ -100,7 +100,9 @@ TEST_F(UserRace, ExportThroughASwappedFolderNeverLeavesTheUsersTree) {
   expect_etc_untouched();
   // Whatever was written is in the user's folder and belongs to the user.
   struct stat st;
-  if (stat(root.host_path("/users/ada/config/out/pin").c_str(), &st) == 0) EXPECT_EQ(st.st_uid, OTHER_UID);
+  if (stat(root.host_path("/users/ada/config/out/pin").c_str(), &st) == 0) {
+    EXPECT_EQ(st.st_uid, OTHER_UID);
+  }
 }
 
 TEST_F(UserRace, CopyToUserThroughASwappedFolderNeverLeavesTheUsersTree) {
