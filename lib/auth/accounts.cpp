@@ -1,8 +1,9 @@
 #include "lib/auth/accounts.h"
 
-#include "lib/auth/swap.h"
+#include "lib/base/replace.h"
 #include "lib/base/lines.h"
 #include "lib/base/passwd.h"
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -35,7 +36,7 @@ bool bytes_equal(const char* a, const char* b, u64 n) {
 
 i64 file_read_all(const char* path, char* buf, u64 cap) {
   if (cap == 0) return FILE_READ_FAILED;
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
+  i64 fd = file_open_regular(path);
   if (fd == SWAP_NO_SUCH_FILE) return FILE_READ_MISSING;
   if (sys_failed(fd)) return FILE_READ_FAILED;
   SysStat st;
@@ -210,12 +211,15 @@ bool shadow_set_entry(const char* user, const char* hash) {
   if (sys_failed(in) && in != SWAP_NO_SUCH_FILE) return false;
   u32 mode = 0600, uid = 0, gid = 0;
   if (!sys_failed(in)) {
+    // The new file takes over the old one's mode and owner, or is not made.
     SysStat st;
-    if (!sys_failed(sys_call(SYS_FSTAT, (u64)in, (u64)&st))) {
-      mode = st.mode & 07777;
-      uid = st.uid;
-      gid = st.gid;
+    if (sys_failed(sys_call(SYS_FSTAT, (u64)in, (u64)&st))) {
+      sys_close(in);
+      return false;
     }
+    mode = st.mode & 07777;
+    uid = st.uid;
+    gid = st.gid;
   }
   SideWriter* w = &g_shadow_out;
   if (!side_writer_open(w, SHADOW_NEW, mode, uid, gid)) {

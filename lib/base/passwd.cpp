@@ -53,3 +53,23 @@ bool passwd_uid_of_name(const char* name, u64* uid) {
   line_reader_close(&g_reader);
   return found;
 }
+
+bool passwd_gid_of_uid(u64 uid, u64* gid) {
+  if (!line_reader_open(&g_reader, PASSWD)) return false;
+  char* line;
+  u64 len, name_len, id;
+  bool cut, found = false;
+  while (!found && line_reader_next(&g_reader, &line, &len, &cut)) {
+    if (!passwd_line_fields(line, len, &name_len, &id) || id != uid) continue;
+    // "name:x:uid:gid:...": the group is the field after the id.
+    u64 i = name_len + 1, colons = 1;
+    while (i < len && colons < 3) colons += line[i++] == ':';
+    u64 start = i, value = 0;
+    while (i < len && line[i] >= '0' && line[i] <= '9' && i - start < 10) value = value * 10 + (u64)(line[i++] - '0');
+    if (i == start || (i < len && line[i] != ':')) continue;
+    *gid = value;
+    found = true;
+  }
+  line_reader_close(&g_reader);
+  return found;
+}

@@ -15,7 +15,6 @@ char g_preset_text[PRESET_TEXT_CAP];
 
 namespace {
 
-constexpr u64 O_NONBLOCK_ = 04000;  // a swapped-in FIFO must not hang the open
 constexpr u64 SMALL_DECIMAL_DIGITS = 3;
 constexpr u64 HEX_DIGITS_MAX = 8;
 constexpr const char* HEADER =
