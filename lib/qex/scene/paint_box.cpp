@@ -5,6 +5,7 @@
 #include "lib/qex/gfx/shadow.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint_label.h"
+#include "lib/qex/scene/scene_hooks.h"
 #include "lib/qex/scene/style.h"
 #include "lib/qex/scene/transform.h"
 #include "lib/qex/scene/widget.h"
@@ -42,20 +43,14 @@ PaintContext* paint_ctx_init(PaintContext* pc, UiTheme* theme, DrawContext* draw
 }
 
 i64 paint_ctx_run_hook(PaintContext* pc, const WidgetNode* w) {
-  if (!pc->anim) return 0;
-  return pc->hook(pc->anim, pc, w, pc->clock_ms);
+  if (!pc->anim || !pc->hook) return 0;
+  // Widgets live in the caller's tree; a hook may restyle one before it is painted.
+  return pc->hook(pc->anim, pc, const_cast<WidgetNode*>(w), pc->clock_ms);
 }
 
-double paint_scale(const PaintContext* pc, i64 length) {
-  if (length <= 0) return 0;
-  u64 scale = pc->theme ? pc->theme->scale : 1000;
-  u64 s = (u64(length) * scale + 500) / 1000;
-  return double(s == 0 ? 1 : s);
-}
+double paint_scale(const PaintContext* pc, i64 length) { return scene_scale(pc, length); }
 
-double paint_scale_signed(const PaintContext* pc, i64 length) {
-  return length < 0 ? -paint_scale(pc, -length) : paint_scale(pc, length);
-}
+double paint_scale_signed(const PaintContext* pc, i64 length) { return scene_scale(pc, length); }
 
 Colour paint_colour(const PaintContext* pc, ColourRef ref) {
   if (pc->theme) return uitheme_resolve(pc->theme, ref);

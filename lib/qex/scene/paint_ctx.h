@@ -12,10 +12,12 @@ struct WidgetNode;
 struct PaintContext;
 
 // Called as hook(anim, context, widget, clock_ms) before a widget other than
-// a label is painted, only while anim is not null; its result is ignored.
-using PaintHook = i64 (*)(AnimContext* anim, PaintContext* pc, const WidgetNode* w, i64 clock_ms);
+// a label is painted, only while anim is not null; its result is ignored. A
+// hook may write the widget's style just before it is painted (state
+// transitions do).
+using PaintHook = i64 (*)(AnimContext* anim, PaintContext* pc, WidgetNode* w, i64 clock_ms);
 
-inline i64 paint_hook_none(AnimContext*, PaintContext*, const WidgetNode*, i64) { return 0; }
+inline i64 paint_hook_none(AnimContext*, PaintContext*, WidgetNode*, i64) { return 0; }
 
 struct PaintContext {
   UiTheme* theme;     // not owned

@@ -94,7 +94,7 @@ TEST(UiTheme, ResolveColourRefs) {
   EXPECT_EQ(colour_ref_kind(0x02ABCDEF), 2u);
   EXPECT_EQ(colour_ref_value(0x02ABCDEF), 0xABCDEFu);
 
-  PaintContext pc{&t, nullptr};
+  PaintContext pc{&t, nullptr, 0};
   EXPECT_EQ(paint_ctx_theme(&pc), &t);
   EXPECT_EQ(paint_ctx_draw(&pc), nullptr);
 }

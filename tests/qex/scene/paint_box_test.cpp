@@ -35,7 +35,7 @@ TEST(PaintBox, ContextDefaultsAndHook) {
   EXPECT_EQ(paint_ctx_clock(&pc), 0);
   EXPECT_EQ(pc.suppress_background, 0u);
   static int calls = 0;
-  pc.hook = [](AnimContext*, PaintContext*, const WidgetNode*, i64 now) -> i64 { ++calls; return now + 1; };
+  pc.hook = [](AnimContext*, PaintContext*, WidgetNode*, i64 now) -> i64 { ++calls; return now + 1; };
   WidgetNode w = make_widget(WIDGET_BUTTON, 0, 0, 10, 10);
   EXPECT_EQ(paint_ctx_run_hook(&pc, &w), 0);  // no animation context: not called
   EXPECT_EQ(calls, 0);
