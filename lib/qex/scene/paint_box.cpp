@@ -243,7 +243,6 @@ void paint_widget(PaintContext* pc, const WidgetNode* w) {
 void paint_widget_xform(PaintContext* pc, const WidgetNode* w, const TransformStack* xf) {
   paint_ctx_run_hook(pc, w);
   if (!pc->draw) return;
-  const StyleProps& p = w->style.props;
   u32 state = widget_visual_state(w);
   ColourRef bg = background_ref(w);
   double r = paint_corner_radius(pc, w);
