@@ -39,14 +39,14 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case 1810:
     case 1811:
     case 1843:
-    case 1910:
     case 1914:
     case 1971:
       return host_system_call(nr, a, b, c, d, e, f);
     default:
       // The window server: windows, surfaces, blits, glyph fallbacks, pointer
-      // and style parameters (host/window.cpp).
-      if ((nr >= 1800 && nr <= 1806) || (nr >= 2100 && nr <= 2141)) return host_window_call(nr, a, b, c, d, e, f);
+      // style parameters and the accessibility upload (host/window*.cpp).
+      if ((nr >= 1800 && nr <= 1806) || (nr >= 2100 && nr <= 2141) || nr == 1910)
+        return host_window_call(nr, a, b, c, d, e, f);
       return -ENOSYS;
   }
 }
