@@ -13,15 +13,6 @@
 
 namespace {
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (!pc->theme) {
-    i64 defaults[UITHEME_METRIC_COUNT];
-    uitheme_default_metrics(defaults);
-    return defaults[m];
-  }
-  return pc->theme->metrics[m];
-}
-
 ColourRef background_ref(const WidgetNode* w) {
   return style_background_for(w->style, widget_visual_state(w),
                               paint_background_default(w->type, widget_visual_state(w)));
@@ -65,6 +56,14 @@ Colour paint_with_alpha(Colour rgb, u32 alpha) {
   return (alpha << 24) | (rgb & 0xFFFFFF);
 }
 
+i64 paint_metric(const PaintContext* pc, u32 metric) {
+  if (metric >= UITHEME_METRIC_COUNT) return 0;
+  if (pc->theme) return pc->theme->metrics[metric];
+  i64 defaults[UITHEME_METRIC_COUNT];
+  uitheme_default_metrics(defaults);
+  return defaults[metric];
+}
+
 // ---- Type defaults -------------------------------------------------------
 
 ColourRef paint_background_default(u32 type, u32 state) {
@@ -97,26 +96,26 @@ ColourRef paint_text_colour_default(u32) { return colour_ref_palette(UI_TEXT); }
 i64 paint_radius_default(const PaintContext* pc, u32 type) {
   switch (type) {
     case WIDGET_LABEL: case WIDGET_SEPARATOR: return 0;
-    case WIDGET_TEXT_FIELD: return metric(pc, UI_RADIUS_INPUT);
-    case WIDGET_CARD: case WIDGET_PANEL: return metric(pc, UI_RADIUS_PANEL);
-    default: return metric(pc, UI_RADIUS_CONTROL);
+    case WIDGET_TEXT_FIELD: return paint_metric(pc, UI_RADIUS_INPUT);
+    case WIDGET_CARD: case WIDGET_PANEL: return paint_metric(pc, UI_RADIUS_PANEL);
+    default: return paint_metric(pc, UI_RADIUS_CONTROL);
   }
 }
 
 i64 paint_border_width_default(const PaintContext* pc, u32 type) {
-  if (type == WIDGET_BUTTON || type == WIDGET_TEXT_FIELD) return metric(pc, UI_BORDER_WIDTH);
+  if (type == WIDGET_BUTTON || type == WIDGET_TEXT_FIELD) return paint_metric(pc, UI_BORDER_WIDTH);
   return 0;
 }
 
 i64 paint_padding_x_default(const PaintContext* pc, u32 type) {
-  return type == WIDGET_LABEL ? 0 : metric(pc, UI_PAD_X);
+  return type == WIDGET_LABEL ? 0 : paint_metric(pc, UI_PAD_X);
 }
 
 i64 paint_padding_y_default(const PaintContext* pc, u32 type) {
-  return type == WIDGET_LABEL ? 0 : metric(pc, UI_PAD_Y);
+  return type == WIDGET_LABEL ? 0 : paint_metric(pc, UI_PAD_Y);
 }
 
-i64 paint_font_size_default(const PaintContext* pc) { return metric(pc, UI_TEXT_SIZE); }
+i64 paint_font_size_default(const PaintContext* pc) { return paint_metric(pc, UI_TEXT_SIZE); }
 
 u64 paint_elevation_level(u32 type) {
   if (type == WIDGET_GLASS_TILE || type == WIDGET_CARD) return 2;
@@ -134,7 +133,7 @@ bool paint_elevation_shadow(PaintContext* pc, u64 level, double x, double y, dou
 
 bool paint_elevation_shadow_strength(PaintContext* pc, u64 level, u32 strength, double x, double y, double w,
                                      double h, double radius) {
-  if (level == 0 || metric(pc, UI_ELEVATION) == 0 || !pc->draw) return true;
+  if (level == 0 || paint_metric(pc, UI_ELEVATION) == 0 || !pc->draw) return true;
   if (level > PAINT_ELEVATION_MAX_LEVEL) level = PAINT_ELEVATION_MAX_LEVEL;
   u32 a = uitheme_elevation_alpha(level);
   if (pc->theme && uitheme_is_dark(pc->theme)) a = a * 3 / 2;
@@ -208,7 +207,7 @@ void paint_background(PaintContext* pc, const WidgetNode* w) {
 
 void paint_focus_ring(PaintContext* pc, const WidgetNode* w) {
   if (!focus_shown(w) || !pc->draw) return;
-  double fw = paint_scale(pc, metric(pc, UI_FOCUS_WIDTH));
+  double fw = paint_scale(pc, paint_metric(pc, UI_FOCUS_WIDTH));
   double r = paint_corner_radius(pc, w);
   Colour c = paint_colour(pc, colour_ref_palette(UI_ACCENT));
   if (w->type == WIDGET_TEXT_FIELD) {
@@ -223,7 +222,7 @@ void paint_focus_ring_around(PaintContext* pc, const WidgetNode* w, double x, do
   if (!focus_shown(w) || !pc->draw) return;
   double g = paint_scale(pc, 2);
   draw_stroke_rrect(pc->draw, paint_colour(pc, colour_ref_palette(UI_ACCENT)), x - g, y - g, width + 2 * g,
-                    height + 2 * g, radius + g, paint_scale(pc, metric(pc, UI_FOCUS_WIDTH)));
+                    height + 2 * g, radius + g, paint_scale(pc, paint_metric(pc, UI_FOCUS_WIDTH)));
 }
 
 // ---- Whole widgets -------------------------------------------------------
@@ -257,7 +256,7 @@ void paint_widget_xform(PaintContext* pc, const WidgetNode* w, const TransformSt
       xform_fill_rrect(pc->draw, xf, b, x + bw, y + bw, wd - 2 * bw, ht - 2 * bw, r - bw > 0 ? r - bw : 0);
     }
     if (focus_shown(w)) {
-      double fw = paint_scale(pc, metric(pc, UI_FOCUS_WIDTH));
+      double fw = paint_scale(pc, paint_metric(pc, UI_FOCUS_WIDTH));
       xform_fill_rrect(pc->draw, xf, colour_opaque(paint_colour(pc, colour_ref_palette(UI_ACCENT))), x, y, wd, ht,
                        r);
       xform_fill_rrect(pc->draw, xf, b, x + fw, y + fw, wd - 2 * fw, ht - 2 * fw, r - fw > 0 ? r - fw : 0);

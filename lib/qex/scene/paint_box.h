@@ -19,6 +19,9 @@ constexpr u32 PAINT_ELEVATION_ALPHA_MAX = 200;
 // Lengths: design units to pixels at the theme's UI scale.
 double paint_scale(const PaintContext* pc, i64 length);
 double paint_scale_signed(const PaintContext* pc, i64 length);
+// Theme metric m in design units (the built-in default without a theme; 0
+// for a slot past the table).
+i64 paint_metric(const PaintContext* pc, u32 m);
 // 0x00RRGGBB; none and unset resolve to palette 10.
 Colour paint_colour(const PaintContext* pc, ColourRef ref);
 // alpha (above 255 taken as 255, 0 raised to 1) over the low 24 bits.

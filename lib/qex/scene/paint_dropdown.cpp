@@ -15,18 +15,11 @@ namespace {
 constexpr u64 GLASS_TEXT_UNITS = 12;
 constexpr double CAPTION_BAND = 3;  // pixels, not scaled
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (pc->theme) return pc->theme->metrics[m];
-  i64 defaults[UITHEME_METRIC_COUNT];
-  uitheme_default_metrics(defaults);
-  return defaults[m];
-}
-
 bool has(const WidgetNode* w, u32 bit) { return (w->style.props.set_bits & bit) != 0; }
 
 void default_border(const PaintContext* pc, WidgetNode* w) {
   if (!has(w, STYLE_BORDER_COLOUR))
-    w->style.props = style_with_border(w->style.props, colour_ref_palette(UI_BORDER), u64(metric(pc, UI_BORDER_WIDTH)));
+    w->style.props = style_with_border(w->style.props, colour_ref_palette(UI_BORDER), u64(paint_metric(pc, UI_BORDER_WIDTH)));
 }
 
 // A label node over (x, y, width, height) with the widget's text, a default
@@ -53,12 +46,12 @@ void wpaint_drop_down(PaintContext* pc, const WidgetNode* widget) {
   WidgetNode w = *widget;
   default_border(pc, &w);
   paint_background(pc, &w);
-  double pad = paint_scale(pc, metric(pc, UI_PAD_X));
+  double pad = paint_scale(pc, paint_metric(pc, UI_PAD_X));
   double c = paint_scale(pc, 12);
   double cx = w.x + w.width - pad - c;
   if (pc->draw) icon_chevron(pc->draw, wpaint_mark_colour(pc, &w, false), cx, w.y + (w.height - c / 2) / 2, c);
   double lx = w.x + pad;
-  wpaint_side_label(pc, &w, lx, cx - paint_scale(pc, metric(pc, UI_GAP_SMALL)) - lx);
+  wpaint_side_label(pc, &w, lx, cx - paint_scale(pc, paint_metric(pc, UI_GAP_SMALL)) - lx);
   paint_focus_ring(pc, &w);
 }
 
@@ -78,22 +71,14 @@ void wpaint_tab(PaintContext* pc, const WidgetNode* widget) {
   }
   paint_background(pc, &w);
   if (selected) {
-    double t = paint_scale(pc, 2), i = paint_scale(pc, metric(pc, UI_GAP_SMALL));
+    double t = paint_scale(pc, 2), i = paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
     WidgetNode bar = wpaint_box_node(pc, &w, WIDGET_BOX, colour_ref_palette(disabled ? UI_DIVIDER : UI_ACCENT), true,
                                      w.x + i, w.y + w.height - t, w.width - 2 * i, t, 1);
     paint_background(pc, &bar);
   }
-  double pad = paint_scale(pc, metric(pc, UI_PAD_X));
+  double pad = paint_scale(pc, paint_metric(pc, UI_PAD_X));
   WidgetNode label = label_node(&w, w.x + pad, w.y, w.width - 2 * pad, w.height);
-  if (widget_has_icon(&w)) {
-    label.icon = w.icon;
-    label.icon_kind = w.icon_kind;
-    label.icon_placement = w.icon_placement;
-    label.icon_width = w.icon_width;
-    label.icon_height = w.icon_height;
-    label.icon_gap = w.icon_gap;
-    label.icon_tint = w.icon_tint;
-  }
+  wpaint_copy_icon(&label, &w);
   label.style.props = style_with_text_align(label.style.props, PAINT_ALIGN_CENTRE);
   if (!selected && !disabled)
     label.style.props = style_with_text_colour(label.style.props, colour_ref_palette(UI_TEXT_MUTED));
@@ -125,10 +110,10 @@ void wpaint_group_box(PaintContext* pc, const WidgetNode* widget) {
   paint_background(pc, &w);
   if (!w.text || w.text_length == 0 || !pc->draw) return;
   const StyleProps& p = w.style.props;
-  double f = paint_scale(pc, style_value_or_default(p, STYLE_FONT_SIZE, p.font_size, metric(pc, UI_TEXT_SIZE)));
+  double f = paint_scale(pc, style_value_or_default(p, STYLE_FONT_SIZE, p.font_size, paint_metric(pc, UI_TEXT_SIZE)));
   double tw = text_width(pc->draw, reinterpret_cast<const char*>(w.text), w.text_length, f);
-  double gap = paint_scale(pc, metric(pc, UI_GAP_SMALL));
-  double cx = w.x + paint_scale(pc, metric(pc, UI_TEXT_INSET));
+  double gap = paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
+  double cx = w.x + paint_scale(pc, paint_metric(pc, UI_TEXT_INSET));
   Colour knock = paint_colour(pc, colour_ref_palette(UI_WINDOW_BG));
   if (colour_ref_paintable(p.background)) knock = paint_colour(pc, p.background);
   draw_fill_rect(pc->draw, knock, cx - gap / 2, w.y - 1, tw + gap, CAPTION_BAND);
@@ -141,11 +126,11 @@ void wpaint_glass_tile(PaintContext* pc, const WidgetNode* widget) {
   WidgetNode w = *widget;
   if (!has(&w, STYLE_BACKGROUND)) w.style.props = style_with_background(w.style.props, colour_ref_palette(UI_SURFACE));
   default_border(pc, &w);
-  if (!has(&w, STYLE_RADIUS)) w.style.props = style_with_radius(w.style.props, u64(metric(pc, UI_RADIUS_INPUT)));
+  if (!has(&w, STYLE_RADIUS)) w.style.props = style_with_radius(w.style.props, u64(paint_metric(pc, UI_RADIUS_INPUT)));
   // No frosted backdrop is available to draw here, so a frosted tile is drawn
   // as its box: the outline-only form is for a backdrop that was drawn.
   paint_background(pc, &w);
-  double pad = paint_scale(pc, metric(pc, UI_GAP_SMALL));
+  double pad = paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
   WidgetNode label = label_node(&w, w.x + pad, w.y, w.width - 2 * pad, w.height);
   const StyleProps& p = w.style.props;
   u64 size = u64(style_value_or_default(p, STYLE_FONT_SIZE, p.font_size, GLASS_TEXT_UNITS));

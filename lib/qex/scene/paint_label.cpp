@@ -15,13 +15,6 @@
 
 namespace {
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (pc->theme) return pc->theme->metrics[m];
-  i64 defaults[UITHEME_METRIC_COUNT];
-  uitheme_default_metrics(defaults);
-  return defaults[m];
-}
-
 bool has_text(const WidgetNode* w) { return w->text && w->text_length > 0; }
 
 double icon_gap(const PaintContext* pc, const WidgetNode* w) {
@@ -49,8 +42,8 @@ WidgetNode masked_copy(const WidgetNode* w, u8* buffer) {
 
 // ---- Icons ---------------------------------------------------------------
 
-i64 paint_icon_size_default(const PaintContext* pc) { return metric(pc, UI_TEXT_SIZE); }
-i64 paint_icon_gap_default(const PaintContext* pc) { return metric(pc, UI_GAP_SMALL); }
+i64 paint_icon_size_default(const PaintContext* pc) { return paint_metric(pc, UI_TEXT_SIZE); }
+i64 paint_icon_gap_default(const PaintContext* pc) { return paint_metric(pc, UI_GAP_SMALL); }
 
 void paint_icon_size(const PaintContext* pc, const WidgetNode* w, double* width, double* height) {
   i64 iw = i64(w->icon_width), ih = i64(w->icon_height);
@@ -367,7 +360,7 @@ void paint_measure_content(PaintContext* pc, const WidgetNode* w, double* width,
   *width = cw + 2 * px;
   *height = ch + 2 * py;
   if (w->type != WIDGET_LABEL) {
-    double least = paint_scale(pc, metric(pc, UI_MIN_CONTROL_HEIGHT));
+    double least = paint_scale(pc, paint_metric(pc, UI_MIN_CONTROL_HEIGHT));
     if (*height < least) *height = least;
   }
 }

@@ -14,19 +14,12 @@
 
 namespace {
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (pc->theme) return pc->theme->metrics[m];
-  i64 defaults[UITHEME_METRIC_COUNT];
-  uitheme_default_metrics(defaults);
-  return defaults[m];
-}
-
 // Writes the background, border and radius a type takes when its Style has none.
 void complete(const PaintContext* pc, WidgetNode* w, ColourRef background, bool border, i64 radius) {
   StyleProps& p = w->style.props;
   if (!(p.set_bits & STYLE_BACKGROUND)) p = style_with_background(p, background);
   if (border && !(p.set_bits & STYLE_BORDER_COLOUR))
-    p = style_with_border(p, colour_ref_palette(UI_BORDER), u64(metric(pc, UI_BORDER_WIDTH)));
+    p = style_with_border(p, colour_ref_palette(UI_BORDER), u64(paint_metric(pc, UI_BORDER_WIDTH)));
   if (!(p.set_bits & STYLE_RADIUS)) p = style_with_radius(p, u64(radius));
 }
 
@@ -50,24 +43,24 @@ void paint_text_box(PaintContext* pc, const u8* text, u64 length, ColourRef colo
 }
 
 double paint_title_band_height(PaintContext* pc) {
-  double size = paint_scale(pc, metric(pc, UI_TEXT_SIZE));
+  double size = paint_scale(pc, paint_metric(pc, UI_TEXT_SIZE));
   double text = pc->draw ? text_ascent(pc->draw, size) + text_descent(pc->draw, size) : size;
-  return text + 2 * paint_scale(pc, metric(pc, UI_INNER_SPACING));
+  return text + 2 * paint_scale(pc, paint_metric(pc, UI_INNER_SPACING));
 }
 
 void paint_frame_box(PaintContext* pc, const WidgetNode* widget) {
   WidgetNode w = *widget;
-  complete(pc, &w, colour_ref_palette(UI_INPUT_BG), true, metric(pc, UI_RADIUS_INPUT));
+  complete(pc, &w, colour_ref_palette(UI_INPUT_BG), true, paint_metric(pc, UI_RADIUS_INPUT));
   paint_background(pc, &w);
   paint_focus_ring(pc, &w);
 }
 
 void paint_panel(PaintContext* pc, const WidgetNode* widget) {
   WidgetNode w = *widget;
-  complete(pc, &w, colour_ref_palette(UI_SURFACE), true, metric(pc, UI_RADIUS_PANEL));
+  complete(pc, &w, colour_ref_palette(UI_SURFACE), true, paint_metric(pc, UI_RADIUS_PANEL));
   paint_background(pc, &w);
   if (has_text(&w)) {
-    double px = paint_scale(pc, metric(pc, UI_TEXT_INSET)), py = paint_scale(pc, metric(pc, UI_GAP_SMALL));
+    double px = paint_scale(pc, paint_metric(pc, UI_TEXT_INSET)), py = paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
     ColourRef colour = colour_ref_palette(widget_is_disabled(&w) ? UI_TEXT_FAINT : UI_TEXT);
     paint_text_box(pc, w.text, w.text_length, colour, PAINT_ALIGN_LEFT, false, w.x + px, w.y + py, w.width - 2 * px,
                    paint_title_band_height(pc), 0);
@@ -91,12 +84,12 @@ ColourRef paint_notice_text_colour(u64 value) {
 
 void paint_notice(PaintContext* pc, const WidgetNode* widget) {
   WidgetNode w = *widget;
-  complete(pc, &w, paint_notice_background(w.value), false, metric(pc, UI_RADIUS_CONTROL));
+  complete(pc, &w, paint_notice_background(w.value), false, paint_metric(pc, UI_RADIUS_CONTROL));
   paint_background(pc, &w);
   if (!has_text(&w)) return;
   ColourRef colour = widget_is_disabled(&w) ? colour_ref_palette(UI_TEXT_FAINT) : paint_notice_text_colour(w.value);
   paint_text_box(pc, w.text, w.text_length, colour, PAINT_ALIGN_CENTRE, true, w.x, w.y, w.width, w.height,
-                 u64(metric(pc, UI_TEXT_SIZE)));
+                 u64(paint_metric(pc, UI_TEXT_SIZE)));
 }
 
 bool paint_styled_widget(PaintContext* pc, const WidgetNode* w) {

@@ -16,13 +16,6 @@ constexpr u64 PILL_RADIUS_UNITS = 999;
 constexpr double SCROLL_INSET = 2;    // pixels, not scaled
 constexpr double SCROLL_FALLBACK_FRACTION = 0.333;
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (pc->theme) return pc->theme->metrics[m];
-  i64 defaults[UITHEME_METRIC_COUNT];
-  uitheme_default_metrics(defaults);
-  return defaults[m];
-}
-
 Colour palette(const PaintContext* pc, u32 i) { return paint_colour(pc, colour_ref_palette(i)); }
 
 u64 clamp_range(u64 v) { return v > WPAINT_RANGE_MAX ? WPAINT_RANGE_MAX : v; }
@@ -50,7 +43,7 @@ Mark mark_begin(PaintContext* pc, const WidgetNode* w) {
 }
 
 void add_border(const PaintContext* pc, WidgetNode* box) {
-  box->style.props = style_with_border(box->style.props, colour_ref_palette(UI_BORDER), u64(metric(pc, UI_BORDER_WIDTH)));
+  box->style.props = style_with_border(box->style.props, colour_ref_palette(UI_BORDER), u64(paint_metric(pc, UI_BORDER_WIDTH)));
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ void wpaint_damage_box(PaintContext* pc, const WidgetNode* w) {
   tween_damage_box(pc, w->x - m, w->y - m, w->x + w->width + m, w->y + w->height + m);
 }
 
-double wpaint_label_offset(const PaintContext* pc, double s) { return s + paint_scale(pc, metric(pc, UI_GAP_SMALL)); }
+double wpaint_label_offset(const PaintContext* pc, double s) { return s + paint_scale(pc, paint_metric(pc, UI_GAP_SMALL)); }
 
 void wpaint_side_label(PaintContext* pc, const WidgetNode* w, double x, double width) {
   bool text = w->text && w->text_length > 0;
@@ -116,15 +109,7 @@ void wpaint_side_label(PaintContext* pc, const WidgetNode* w, double x, double w
   label.text = w->text;
   label.text_length = w->text_length;
   label.style = w->style;
-  if (widget_has_icon(w)) {
-    label.icon = w->icon;
-    label.icon_kind = w->icon_kind;
-    label.icon_placement = w->icon_placement;
-    label.icon_width = w->icon_width;
-    label.icon_height = w->icon_height;
-    label.icon_gap = w->icon_gap;
-    label.icon_tint = w->icon_tint;
-  }
+  wpaint_copy_icon(&label, w);
   StyleProps& p = label.style.props;
   p = style_with_background(p, colour_ref_none());
   p = style_with_padding(p, 0, 0);
@@ -133,6 +118,17 @@ void wpaint_side_label(PaintContext* pc, const WidgetNode* w, double x, double w
   label.line_count = w->line_count;
   paint_icon(pc, &label);
   paint_label(pc, &label);
+}
+
+void wpaint_copy_icon(WidgetNode* dst, const WidgetNode* src) {
+  if (!widget_has_icon(src)) return;
+  dst->icon = src->icon;
+  dst->icon_kind = src->icon_kind;
+  dst->icon_placement = src->icon_placement;
+  dst->icon_width = src->icon_width;
+  dst->icon_height = src->icon_height;
+  dst->icon_gap = src->icon_gap;
+  dst->icon_tint = src->icon_tint;
 }
 
 u32 wpaint_state_flags(const WidgetNode* w) {
@@ -156,7 +152,7 @@ void wpaint_check_box(PaintContext* pc, const WidgetNode* w) {
   Mark m = mark_begin(pc, w);
   bool disabled = widget_is_disabled(w);
   WidgetNode box = wpaint_box_node(pc, w, WIDGET_BOX, colour_ref_rgb(m.fill), true, m.x, m.y, m.s, m.s,
-                                   u64(metric(pc, UI_RADIUS_INPUT)));
+                                   u64(paint_metric(pc, UI_RADIUS_INPUT)));
   if (m.progress < 0.5 || disabled) add_border(pc, &box);
   paint_background(pc, &box);
   if ((m.on || m.progress > MARK_FADED) && pc->draw) {
@@ -171,14 +167,14 @@ void wpaint_check_box(PaintContext* pc, const WidgetNode* w) {
   tween_clear_damage_box(pc);
   double lx = m.x + wpaint_label_offset(pc, m.s);
   wpaint_side_label(pc, w, lx, w->x + w->width - lx);
-  paint_focus_ring_around(pc, w, m.x, m.y, m.s, m.s, paint_scale(pc, metric(pc, UI_RADIUS_INPUT)));
+  paint_focus_ring_around(pc, w, m.x, m.y, m.s, m.s, paint_scale(pc, paint_metric(pc, UI_RADIUS_INPUT)));
 }
 
 void wpaint_radio(PaintContext* pc, const WidgetNode* w) {
   Mark m = mark_begin(pc, w);
   bool disabled = widget_is_disabled(w);
   const StyleProps& p = w->style.props;
-  u64 radius = u64(style_value_or_default(p, STYLE_FONT_SIZE, p.font_size, metric(pc, UI_TEXT_SIZE)));
+  u64 radius = u64(style_value_or_default(p, STYLE_FONT_SIZE, p.font_size, paint_metric(pc, UI_TEXT_SIZE)));
   WidgetNode box = wpaint_box_node(pc, w, WIDGET_BOX, colour_ref_rgb(m.fill), true, m.x, m.y, m.s, m.s, radius);
   if (m.progress < 0.5 || disabled) add_border(pc, &box);
   paint_background(pc, &box);
@@ -213,7 +209,7 @@ void wpaint_switch(PaintContext* pc, const WidgetNode* w) {
   Colour kc = wpaint_tween_colour(pc, w, WPAINT_TWEEN_KNOB_COLOUR, palette(pc, knob), WPAINT_SWITCH_MS);
   if (pc->draw) icon_dot(pc->draw, kc, kx, ky, k);
   tween_clear_damage_box(pc);
-  double lx = tx + 2 * s + paint_scale(pc, metric(pc, UI_GAP_SMALL));
+  double lx = tx + 2 * s + paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
   wpaint_side_label(pc, w, lx, w->x + w->width - lx);
   paint_focus_ring_around(pc, w, tx, ty, 2 * s, s, s / 2);
 }

@@ -9,13 +9,6 @@
 
 namespace {
 
-i64 metric(const PaintContext* pc, u32 m) {
-  if (pc->theme) return pc->theme->metrics[m];
-  i64 defaults[UITHEME_METRIC_COUNT];
-  uitheme_default_metrics(defaults);
-  return defaults[m];
-}
-
 bool differs(double a, double b) { return !(a == b); }  // NaN always differs
 
 }  // namespace
@@ -83,7 +76,7 @@ double transition_target_radius(const PaintContext* pc, const WidgetNode* w, u32
 double transition_target_border(const PaintContext* pc, const WidgetNode* w, u32 state) {
   const StyleProps& p = w->style.props;
   double b = double(style_value_or_default(p, STYLE_BORDER_WIDTH, p.border_width, paint_border_width_default(pc, w->type)));
-  if (state == STYLE_STATE_FOCUSED) b += double(metric(pc, UI_FOCUS_WIDTH));
+  if (state == STYLE_STATE_FOCUSED) b += double(paint_metric(pc, UI_FOCUS_WIDTH));
   return b;
 }
 

@@ -75,6 +75,14 @@ bool tween_running(const Tween* slot) { return slot->progress < 1; }
 
 namespace {
 
+// The first request of a slot shows its target at once.
+bool first_request(Tween* slot) {
+  if (slot->started) return false;
+  slot->progress = 1;
+  slot->started = 1;
+  return true;
+}
+
 void restart(Tween* slot, i64 now, i64 duration_ms) {
   slot->start = now;
   slot->duration = duration_ms;
@@ -84,10 +92,8 @@ void restart(Tween* slot, i64 now, i64 duration_ms) {
 }  // namespace
 
 double tween_number_step(Tween* slot, i64 now, i64 duration_ms, double target) {
-  if (!slot->started) {
+  if (first_request(slot)) {
     slot->from = slot->to = target;
-    slot->progress = 1;
-    slot->started = 1;
     return target;
   }
   if (!(target == slot->to)) {  // a NaN target always differs
@@ -100,10 +106,8 @@ double tween_number_step(Tween* slot, i64 now, i64 duration_ms, double target) {
 }
 
 Colour tween_colour_step(Tween* slot, i64 now, Colour colour, i64 duration_ms) {
-  if (!slot->started) {
+  if (first_request(slot)) {
     slot->colour_from = slot->colour_to = colour;
-    slot->progress = 1;
-    slot->started = 1;
     return colour;
   }
   if (colour != slot->colour_to) {

@@ -38,6 +38,8 @@ void wpaint_damage_box(PaintContext* pc, const WidgetNode* w);
 double wpaint_label_offset(const PaintContext* pc, double s);
 void wpaint_side_label(PaintContext* pc, const WidgetNode* w, double x, double width);
 u32 wpaint_state_flags(const WidgetNode* w);
+// The icon (kind, pointer, placement, size, gap and tint) when src has one.
+void wpaint_copy_icon(WidgetNode* dst, const WidgetNode* src);
 WidgetNode wpaint_box_node(const PaintContext* pc, const WidgetNode* w, i32 type, ColourRef background,
                            bool with_radius, double x, double y, double width, double height, u64 radius_units);
 
