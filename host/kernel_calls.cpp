@@ -20,27 +20,33 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case 1870:
       if (a == 8) return cfg->uid;
       return -EINVAL;
-    // Processes, network, per-app network view (host/net.cpp).
+    // The process table and the kernel's network tables (host/net_tables.cpp).
     case 1003:
+    case 1320:
+      return host_table_call(nr, a, b, c);
+    // Network, per-app network view (host/net.cpp).
     case 1300:
     case 1301:
     case 1310:
     case 1311:
     case 1313:
-    case 1320:
       return host_net_call(nr, a, b, c, d, e, f);
     // Message ports and the clipboards (host/ports.cpp).
     case 1803:
     case 1804:
     case 1960:
       return host_port_call(nr, a, b, c, d, e, f);
-    // System flags, keyboard, zone, bridge, display adapter (host/system.cpp).
+    // Keyboard layout, assistant bridge, time zone (host/kernel_state.cpp).
     case 1703:
+    case 1843:
+    case 1971:
+      return host_state_call(nr, a, b, c);
+    // The display driver (host/display_driver.cpp).
     case 1810:
     case 1811:
-    case 1843:
+      return host_display_call(nr, a, b);
+    // System flags (host/system.cpp).
     case 1914:
-    case 1971:
       return host_system_call(nr, a, b, c, d, e, f);
     default:
       // The window server: windows, surfaces, blits, glyph fallbacks, pointer
