@@ -267,7 +267,7 @@ struct DocAreaState {
 };
 
 // The modal dialog (not switched on by this program).
-struct DialogState {
+struct UiDialogState {
   u8 open;
   u8 mode;  // 1: with a text entry
   u64 default_button;
@@ -332,7 +332,7 @@ struct UiState {
   A11yState a11y;
   ImageViewState images;
   DocAreaState docs;
-  DialogState dialog;
+  UiDialogState dialog;
   // Shared by all windows from here on.
   SliderLabel slider_labels[UI_SLIDER_LABELS];
   u64 slider_label_count;
