@@ -4,6 +4,7 @@
 // hover pass (a pointer move onto another button and the frame it causes).
 #include <benchmark/benchmark.h>
 
+#include "host/host.h"
 #include "host/window_server.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
@@ -66,12 +67,14 @@ static void BM_HoverPass200(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("no window");
   ui_rebuild();
   ui_paint_frame();
-  u64 n = 0;
+  u64 n = 0, frames = ui_state()->frames_painted;
   for (auto _ : state) {
     i64 b = g_buttons[n++ % 2];
+    host_clock_advance_ms(16);  // a frame's time apart, as a real pointer moves
     InputRecord move{INPUT_MOVE, 0, element_x(b) + 4, element_y(b) + 4, 0};
     ui_step_record(move, 0);
     if (router_needs_redraw(ui_router())) ui_paint_frame();
   }
+  state.counters["frames"] = (double)(ui_state()->frames_painted - frames) / (double)state.iterations();
 }
 BENCHMARK(BM_HoverPass200)->Unit(benchmark::kMillisecond);
