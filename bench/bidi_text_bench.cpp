@@ -12,10 +12,10 @@
 #include "lib/base/mem.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/unicode/chardata.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/layout/text_style.h"
 
 namespace {
 

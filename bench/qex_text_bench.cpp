@@ -11,12 +11,12 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/glyph_mask_cache.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_gamma.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_wrap.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/draw/glyph_mask_cache.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/draw/text_gamma.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/text_wrap.h"
 
 namespace {
 

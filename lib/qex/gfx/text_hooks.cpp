@@ -1,9 +1,9 @@
 // The draw context's text working memory, served by the text code.
 #include "lib/qex/gfx/text_hooks.h"
 
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/shape_arabic.h"
-#include "lib/qex/text/text_arena.h"
+#include "lib/qex/text/unicode/chardata.h"
+#include "lib/qex/text/shape/shape_arabic.h"
+#include "lib/qex/text/layout/text_arena.h"
 
 static_assert(sizeof(ShapePlan) <= DRAW_SHAPE_PLAN_BYTES, "the plan must fit its storage");
 static_assert(alignof(ShapePlan) <= 8, "the plan storage is 8-byte aligned");

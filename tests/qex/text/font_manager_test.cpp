@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/font_manager.h"
+#include "lib/qex/text/font/font_manager.h"
 #include "lib/wlib/glyph_cache.h"
 #include "tests/qex/text/font_test_util.h"
 #include "tests/support/temp_root.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/linebreak.h"
+#include "lib/qex/text/unicode/linebreak.h"
 
 namespace {
 

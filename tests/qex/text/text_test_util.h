@@ -13,9 +13,9 @@
 
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_gamma.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/draw/text_gamma.h"
+#include "lib/qex/text/layout/text_style.h"
 #include "tests/qex/text/font_test_util.h"
 
 inline Bytes blocks_font_bytes() { return file_bytes(std::string(IVRA_SOURCE_DIR) + "/tests/qex/text/text_fixtures/blocks.ttf"); }
