@@ -11,6 +11,7 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/font/font.h"
 #include "lib/qex/text/draw/glyph_mask_cache.h"
 #include "lib/qex/text/draw/text_draw.h"
@@ -45,6 +46,7 @@ struct Bench {
     pixels.assign(400 * 1200, 0);
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, pixels.data(), 400, 1200);
+    text_draw_hooks_install();
     draw_init(&dc);
     if (!draw_bind(&dc, &canvas, 408, 1208)) return;
     draw_set_font(&dc, &font);

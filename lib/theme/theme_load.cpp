@@ -2,12 +2,11 @@
 
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
-#include "lib/qex/gfx/corner.h"
 #include "lib/theme/palette.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 #include "lib/theme/theme_file.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ u64 theme_reload(bool reuse) {
   s.shape[0] = 0;
   g_shape_metrics.label[0] = 0;
   g_shape_metrics.keys = 0;
-  corner_aa_reset();
+  theme_corner_aa_reset();
 
   s.mode = THEME_MODE_AUTO;
   s.accent = 0;

@@ -29,8 +29,7 @@ void draw_release(DrawContext* dc) {
 
 void draw_init(DrawContext* dc) {
   std::memset(dc, 0, sizeof(*dc));
-  raster_init(&dc->raster);
-  text_hook_shape_plan_init(&dc->shape_plan);
+  raster_init(&dc->raster);  // the zeroed shaping plan store is an empty plan
 }
 
 u64 draw_bind(DrawContext* dc, Canvas* canvas, u64 max_w, u64 max_h) {

@@ -13,6 +13,7 @@
 
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/font/font.h"
 #include "lib/qex/text/draw/text_gamma.h"
 #include "lib/qex/text/layout/text_style.h"
@@ -40,6 +41,7 @@ struct TextScene {
     text_gamma_set(0, 0);  // coverage as rasterised, as the program draws it
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, px.data(), w, h);
+    text_draw_hooks_install();
     draw_init(&dc);
     EXPECT_EQ(draw_bind(&dc, &canvas, w + 8, h + 8), 1u);
     draw_set_font(&dc, font);

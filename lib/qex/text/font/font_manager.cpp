@@ -7,7 +7,7 @@
 #include "lib/base/print.h"
 #include "lib/base/sys.h"
 #include "lib/qex/text/font/font_manager_state.h"
-#include "lib/wlib/glyph_cache.h"
+#include "lib/qex/text/font/glyph_source.h"
 
 // The records must keep fitting the room the manager reserves for them.
 // Start-up repeats the test because its refusal line is part of what the
@@ -185,10 +185,15 @@ u64 render_adapter(u64 font, u64 size, u32 cp, u8* buffer, u64 capacity, void*) 
 }
 i64 kern_adapter(u64 font, u64 size, u32 left, u32 right, void*) { return font_kern_cb(font, size, left, right); }
 
+GlyphInstallFn g_glyph_install = nullptr;
+
 }  // namespace
+
+void font_glyph_target_set(GlyphInstallFn install) { g_glyph_install = install; }
 
 bool font_attach_wlib() {
   if (!font_manager_init()) return false;
-  wlib_glyph_renderer_set(GlyphRenderCallback{render_adapter, nullptr}, GlyphKernCallback{kern_adapter, nullptr});
+  if (g_glyph_install)
+    g_glyph_install(GlyphRenderCallback{render_adapter, nullptr}, GlyphKernCallback{kern_adapter, nullptr});
   return true;
 }

@@ -62,7 +62,8 @@ bool font_manager_init();
 bool font_file_load(u64 slot, const char* path);
 Font* font_for_role(u64 role);
 // Starts the manager and registers the glyph callbacks with the window
-// library; false (nothing registered) when no UI font loads.
+// library through the installer it handed over (glyph_source.h); false
+// (nothing registered) when no UI font loads.
 bool font_attach_wlib();
 
 // The window library's glyph source.

@@ -1,5 +1,4 @@
-// The system's flags and the display scale, as the window library asks the
-// kernel for them.
+// The system's flags and the display scale, asked of the kernel.
 #pragma once
 #include "lib/base/types.h"
 

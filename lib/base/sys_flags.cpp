@@ -1,4 +1,4 @@
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 #include "lib/base/sys.h"
 
