@@ -40,6 +40,6 @@ void host_wm_style_clear() {
 }
 
 int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t, uint64_t, uint64_t, uint64_t) {
-  if (nr == 2115) return wm_style_set(a, b);
+  if (nr == KSYS_WIN_STYLE) return wm_style_set(a, b);
   return -ENOSYS;
 }

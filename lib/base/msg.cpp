@@ -228,7 +228,7 @@ u64 msg_key_count() { return g_cat.count; }
 MsgCounters msg_counters() { return g_cat.counters; }
 
 u64 current_uid() {
-  i64 r = sys_call(KSYS_LOGIN_UID, 8);
+  i64 r = sys_call(KSYS_LOGIN_UID, LOGIN_SEL_UID);
   if (!sys_failed(r) && r != 0) return (u64)r;
   return (u64)sys_call(SYS_GETEUID);
 }

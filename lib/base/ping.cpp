@@ -2,13 +2,6 @@
 
 #include "lib/base/sys.h"
 
-namespace {
-constexpr u64 AF_INET_ = 2;
-constexpr u64 SOCK_DGRAM_ = 2;
-constexpr u64 IPPROTO_ICMP_ = 1;
-constexpr u64 MSG_DONTWAIT_ = 0x40;
-}  // namespace
-
 i64 ping_socket(u64 domain, u64 type, u64 protocol) { return sys_call(SYS_SOCKET, domain, type, protocol); }
 
 i64 ping_socket_open() { return ping_socket(AF_INET_, SOCK_DGRAM_, IPPROTO_ICMP_); }

@@ -3,7 +3,6 @@
 #include "lib/base/sys.h"
 
 namespace {
-constexpr u64 DISPLAY_SEL_SCALE = 6;
 u64 g_display_scale = 0;  // 0 until asked
 }  // namespace
 

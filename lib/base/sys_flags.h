@@ -1,9 +1,8 @@
 // The system's flags and the display scale, asked of the kernel.
 #pragma once
+#include "lib/base/sys_abi.h"  // the flag selectors
 #include "lib/base/types.h"
 
-constexpr u64 SYS_FLAG_HIGH_CONTRAST = 7;  // 1: the system asks for high contrast
-constexpr u64 SYS_FLAG_SCREEN_READER = 12;  // 1: a screen reader listens
 constexpr u64 DISPLAY_SCALE_MAX = 4;
 
 // Call 1914 with the selector; the raw answer.

@@ -69,7 +69,7 @@ u64 passwd_gid_of(u64 uid) {
 // The user the kernel names as logged in. When it names none, no one is
 // known: the program's own (privileged) id must not stand in for a user.
 bool user_ids(UserIds* u) {
-  i64 r = sys_call(KSYS_LOGIN_UID, 8);
+  i64 r = sys_call(KSYS_LOGIN_UID, LOGIN_SEL_UID);
   if (sys_failed(r) || r < 0) return false;
   u->uid = (u64)r;
   u->gid = passwd_gid_of(u->uid);

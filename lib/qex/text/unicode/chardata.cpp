@@ -9,8 +9,6 @@ static_assert(std::endian::native == std::endian::little, "the table's bytes are
 
 namespace {
 
-constexpr u64 PROT_RW = 3;              // PROT_READ | PROT_WRITE
-constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
 constexpr u64 CP_MASK = 0x1FFFFF;
 
 const u8* table_bytes(const CharPropsTable* table) { return (const u8*)table->words; }
