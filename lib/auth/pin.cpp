@@ -299,7 +299,7 @@ bool pin_table_save(u64 length) {
 
 // ---- entry points -----------------------------------------------------------
 
-u64 pin_status(const char* user, u64* failures, u64* seconds_left) {
+PinResult pin_status(const char* user, u64* failures, u64* seconds_left) {
   if (!account_name_ok(user) || !pin_table_load()) return PIN_ERROR;
   i64 i = pin_table_find(user);
   if (i < 0 || !pin_record_read(i)) return PIN_NONE;
@@ -311,7 +311,7 @@ u64 pin_status(const char* user, u64* failures, u64* seconds_left) {
   return PIN_LOCKED;
 }
 
-u64 pin_verify(const char* user, const char* pin, u64* seconds_left) {
+PinResult pin_verify(const char* user, const char* pin, u64* seconds_left) {
   u64 r = pin_status(user, nullptr, seconds_left);
   if (r != PIN_OK) return r;
   u64 n = g_rec.failures + 1;
@@ -329,7 +329,7 @@ u64 pin_verify(const char* user, const char* pin, u64* seconds_left) {
   return pin_table_put(user, stored, 0, 0, now) ? PIN_OK : PIN_ERROR;
 }
 
-u64 pin_set(const char* user, const char* pin) {
+PinResult pin_set(const char* user, const char* pin) {
   if (!pin_rules_ok(pin)) return PIN_RULES;
   if (!account_name_ok(user) || !pin_table_load()) return PIN_ERROR;
   char digest[PIN_DIGEST_HEX + 1];
@@ -347,7 +347,7 @@ bool pin_remove(const char* user) {
   return pin_table_put(user, nullptr, 0, 0, 0);
 }
 
-u64 pin_change(const char* user, const char* old_pin, const char* new_pin) {
+PinResult pin_change(const char* user, const char* old_pin, const char* new_pin) {
   if (!pin_rules_ok(new_pin)) return PIN_RULES;
   u64 s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
@@ -358,7 +358,7 @@ u64 pin_change(const char* user, const char* old_pin, const char* new_pin) {
   return pin_set(user, new_pin);
 }
 
-u64 pin_remove_verified(const char* user, const char* pin) {
+PinResult pin_remove_verified(const char* user, const char* pin) {
   u64 s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
   if (s == PIN_NONE) return PIN_OK;

@@ -48,7 +48,7 @@ void bus_add_pair(const char* key, const char* value);
 // BUS_OK, BUS_REFUSED, BUS_CONFIRM or BUS_NO_BUS. A request that overflowed
 // its buffer is not sent (BUS_NO_BUS); an answer that was cut is not taken as
 // a whole one (BUS_NO_BUS, its text stays readable).
-u64 bus_call(u64 timeout);
+BusResult bus_call(u64 timeout);
 const char* bus_answer();
 u64 bus_answer_length();
 // The value of the first answer line that begins with the key and "=".

@@ -20,7 +20,7 @@ struct MsgCatalogue {
   u64 count;
   bool ready;
   char language[MSG_LANG_MAX + 1];
-  u64 source;
+  MsgSource source;
   MsgCounters counters;
   char file[MSG_FILE_MAX];
 };
@@ -222,7 +222,7 @@ const char* msg_text(const char* key) {
 }
 
 const char* msg_language() { return g_cat.language; }
-u64 msg_language_source() { return g_cat.source; }
+MsgSource msg_language_source() { return g_cat.source; }
 bool msg_ready() { return g_cat.ready; }
 u64 msg_key_count() { return g_cat.count; }
 MsgCounters msg_counters() { return g_cat.counters; }
@@ -242,7 +242,7 @@ bool locale_user_path(char* buf) {
   return true;
 }
 
-u64 msg_language_choose(char code[8]) {
+MsgSource msg_language_choose(char code[8]) {
   if (locale_user_read(code)) return MSG_SRC_USER;
   if (locale_system_read(code)) return MSG_SRC_SYSTEM;
   text_append(code, 0, "en");

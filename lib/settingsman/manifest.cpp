@@ -332,4 +332,4 @@ u64 manifest_load_app(const char* text, u64 length, const char* app) {
   return r;
 }
 
-u64 manifest_last_error() { return T.last_error; }
+ManifestError manifest_last_error() { return T.last_error; }
