@@ -312,7 +312,7 @@ PinResult pin_status(const char* user, u64* failures, u64* seconds_left) {
 }
 
 PinResult pin_verify(const char* user, const char* pin, u64* seconds_left) {
-  u64 r = pin_status(user, nullptr, seconds_left);
+  PinResult r = pin_status(user, nullptr, seconds_left);
   if (r != PIN_OK) return r;
   u64 n = g_rec.failures + 1;
   u64 now = pin_now();
@@ -349,20 +349,20 @@ bool pin_remove(const char* user) {
 
 PinResult pin_change(const char* user, const char* old_pin, const char* new_pin) {
   if (!pin_rules_ok(new_pin)) return PIN_RULES;
-  u64 s = pin_status(user, nullptr, nullptr);
+  PinResult s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
   if (s != PIN_NONE) {
-    u64 r = pin_verify(user, old_pin, nullptr);
+    PinResult r = pin_verify(user, old_pin, nullptr);
     if (r != PIN_OK) return r;
   }
   return pin_set(user, new_pin);
 }
 
 PinResult pin_remove_verified(const char* user, const char* pin) {
-  u64 s = pin_status(user, nullptr, nullptr);
+  PinResult s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
   if (s == PIN_NONE) return PIN_OK;
-  u64 r = pin_verify(user, pin, nullptr);
+  PinResult r = pin_verify(user, pin, nullptr);
   if (r != PIN_OK) return r;
   return pin_remove(user) ? PIN_OK : PIN_ERROR;
 }

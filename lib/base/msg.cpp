@@ -5,6 +5,7 @@
 //   start, switch and save
 #include "lib/base/msg.h"
 
+#include "lib/base/file.h"
 #include "lib/base/passwd.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -110,16 +111,8 @@ u64 msg_file_read(const char* code) {
   u64 p = text_append(path, 0, "/usr/share/locale/");
   p = text_append(path, p, code);
   text_append(path, p, "/messages");
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return 0;
-  u64 got = 0;
-  while (got < MSG_FILE_MAX) {
-    i64 r = sys_read(fd, g_cat.file + got, MSG_FILE_MAX - got);
-    if (sys_failed(r) || r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  return got;
+  i64 got = file_read_bytes(path, g_cat.file, MSG_FILE_MAX);
+  return sys_failed(got) ? 0 : (u64)got;
 }
 
 // ---------------------------------------------------------------- language choice
@@ -140,11 +133,8 @@ bool copy_code(const char* s, u64 n, char out[8]) {
 bool locale_user_read(char out[8]) {
   char path[64];
   if (!locale_user_path(path)) return false;
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return false;
   char buf[16];
-  i64 r = sys_read(fd, buf, 15);
-  sys_close(fd);
+  i64 r = file_read_bytes(path, buf, 15);
   if (sys_failed(r) || r == 0) return false;
   return copy_code(buf, (u64)r, out);
 }
@@ -152,11 +142,8 @@ bool locale_user_read(char out[8]) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool locale_system_read(char out[8]) {
-  i64 fd = sys_open("/etc/locale.conf", O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return false;
   char buf[256];
-  i64 r = sys_read(fd, buf, 255);
-  sys_close(fd);
+  i64 r = file_read_bytes("/etc/locale.conf", buf, 255);
   if (sys_failed(r) || r == 0) return false;
   u64 n = (u64)r;
   u64 pos = 0;

@@ -15,7 +15,6 @@ char g_preset_text[PRESET_TEXT_CAP];
 
 namespace {
 
-constexpr u64 O_NONBLOCK_ = 04000;  // a swapped-in FIFO must not hang the open
 constexpr u64 SMALL_DECIMAL_DIGITS = 3;
 constexpr u64 HEX_DIGITS_MAX = 8;
 constexpr const char* HEADER =
@@ -258,29 +257,9 @@ bool preset_id_valid(const char* id) {
 // -------------------------------------------------------------------- [files]
 
 u64 preset_file_read(const char* path) {
-  g_preset_text[0] = 0;
-  i64 fd = sys_open(path, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return 0;
-  SysStat st;
-  if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
-    sys_close(fd);
-    return 0;
-  }
-  u64 got = 0;
-  bool failed = false;
-  while (got < PRESET_TEXT_CAP - 1) {
-    i64 r = sys_read(fd, g_preset_text + got, PRESET_TEXT_CAP - 1 - got);
-    if (sys_failed(r)) {
-      failed = true;
-      break;
-    }
-    if (r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  if (failed) got = 0;
-  g_preset_text[got] = 0;
-  return got;
+  // Not through a link; a swapped-in FIFO must not hang the open.
+  ReadStatus st;
+  return file_read_text(path, O_NOFOLLOW_ | O_NONBLOCK_, g_preset_text, PRESET_TEXT_CAP, &st);
 }
 
 bool preset_file_write(const char* path, u64 length) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr u64 O_NONBLOCK_ = 04000;
 constexpr u32 MAY_READ = 4, MAY_WRITE = 2, MAY_SEARCH = 1;
 constexpr u64 NO_GID = ~0ull;
 
@@ -137,18 +136,12 @@ u64 preset_file_read_user(const char* path) {
   bool same = !sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) && st.dev == link.dev && st.ino == link.ino &&
               (st.mode & S_IFMT_) == S_IFREG_ && st.size > 0 && (u64)st.size < PRESET_TEXT_CAP;
   u64 got = 0;
-  while (same && got < PRESET_TEXT_CAP - 1) {
-    i64 r = sys_read(fd, g_preset_text + got, PRESET_TEXT_CAP - 1 - got);
-    if (sys_failed(r)) {
-      same = false;
-      break;
-    }
-    if (r == 0) break;
-    got += (u64)r;
+  if (same) {
+    // A cut read means the file grew past the cap meanwhile.
+    ReadStatus read;
+    got = fd_read_text(fd, g_preset_text, PRESET_TEXT_CAP, &read);
+    same = read == READ_WHOLE;
   }
-  // One more byte means the file grew past the cap meanwhile.
-  char probe;
-  if (same && got == PRESET_TEXT_CAP - 1 && sys_read(fd, &probe, 1) > 0) same = false;
   sys_close(fd);
   if (!same) got = 0;
   g_preset_text[got] = 0;

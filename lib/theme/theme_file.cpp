@@ -7,6 +7,7 @@
 //   [parsers]     keys, hex colours, decimals, H:MM, names and paths
 #include "lib/theme/theme_file.h"
 
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
@@ -293,16 +294,7 @@ bool theme_conf_flaky() {
 
 u64 theme_conf_read_once(char buffer[THEME_CONF_COPY_CAP]) {
   if (theme_conf_flaky()) return 0;
-  i64 fd = sys_open(THEME_CONF_PATH, O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return 0;
-  u64 got = 0;
-  while (got < THEME_CONF_COPY_CAP - 1) {
-    i64 r = sys_read(fd, buffer + got, THEME_CONF_COPY_CAP - 1 - got);
-    if (sys_failed(r) || r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  return got;
+  return read_small_file(THEME_CONF_PATH, buffer, THEME_CONF_COPY_CAP);
 }
 
 u64 theme_conf_read() {

@@ -1,6 +1,8 @@
 // Text appends, the status line, and the small-file operations.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,6 +123,35 @@ TEST_F(FilesTest, ReadSmallFileCutsAndTells) {
   EXPECT_EQ(read_small_file("/etc/missing", buf, sizeof buf), 0u);
   root.write("/etc/empty", "");
   EXPECT_EQ(read_small_file("/etc/empty", buf, sizeof buf), 0u);
+}
+
+TEST_F(FilesTest, WholeFileReadersShareTheirRules) {
+  root.write("/etc/ten", "0123456789");
+  root.mkdir("/etc/dir");
+  char buf[16];
+  ReadStatus st;
+  struct Case {
+    const char* path;
+    ReadStatus want;
+  } cases[] = {
+      {"/etc/ten", READ_WHOLE},
+      {"/etc/none", READ_MISSING},
+      {"/etc/dir", READ_FAILED},  // no regular file
+  };
+  for (const Case& c : cases) {
+    std::memset(buf, 'x', sizeof buf);
+    u64 n = file_read_text(c.path, 0, buf, sizeof buf, &st);
+    EXPECT_EQ(st, c.want) << c.path;
+    EXPECT_EQ(n, c.want == READ_WHOLE ? 10u : 0u) << c.path;
+    EXPECT_EQ(std::strlen(buf), n) << c.path;  // an empty text on failure
+  }
+  u8 bytes[4];
+  EXPECT_EQ(file_read_bytes("/etc/ten", bytes, sizeof bytes), 4);
+  EXPECT_EQ(bytes[3], '3');
+  u8 more[32];
+  EXPECT_EQ(file_read_bytes("/etc/ten", more, sizeof more), 10);  // the end of the file comes first
+  EXPECT_EQ(file_read_bytes("/etc/none", more, sizeof more), -ERR_NOENT);
+  EXPECT_TRUE(sys_failed(file_read_bytes("/etc/dir", more, sizeof more)));
 }
 
 TEST_F(FilesTest, WriteFileCountsAndReplaces) {

@@ -31,18 +31,7 @@ void print_line(const char* text) {
 }
 
 // Reads the whole file into the mapping; false on any short or failed read.
-bool read_whole(const char* path, u8* into, u64 size) {
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return false;
-  u64 got = 0;
-  while (got < size) {
-    i64 n = sys_read(fd, into + got, size - got);
-    if (sys_failed(n) || n == 0) break;
-    got += (u64)n;
-  }
-  sys_close(fd);
-  return got == size;
-}
+bool read_whole(const char* path, u8* into, u64 size) { return file_read_bytes(path, into, size) == (i64)size; }
 
 void load_serif() {
   if (g_fonts.serif_loaded) return;
