@@ -34,14 +34,7 @@ SideWriter g_writer;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Leading digits of a field, held at the largest value instead of wrapping.
-u64 span_decimal(const char* p, u64 n) {
-  u64 v = 0;
-  for (u64 i = 0; i < n && is_digit(p[i]); i++) {
-    u64 d = (u64)(p[i] - '0');
-    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
-  }
-  return v;
-}
+u64 span_decimal(const char* p, u64 n) { return text_decimal_prefix(p, n, nullptr); }
 
 // Field n of the line at p (n bytes long); false when it has fewer fields.
 bool span_field(const char* p, u64 len, u64 n, u64* start, u64* flen) {

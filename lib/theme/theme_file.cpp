@@ -9,6 +9,7 @@
 
 #include "lib/base/file.h"
 #include "lib/base/sys.h"
+#include "lib/base/text.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 
@@ -346,13 +347,9 @@ bool theme_parse_hex6(const char* text, u64 len, u64* colour) {
 }
 
 bool theme_parse_decimal(const char* text, u64 len, u64* value) {
-  if (len == 0) return false;
-  u64 v = 0;
-  for (u64 i = 0; i < len; i++) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    u64 d = (u64)(text[i] - '0');
-    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
-  }
+  u64 digits;
+  u64 v = text_decimal_prefix(text, len, &digits);
+  if (len == 0 || digits != len) return false;
   *value = v;
   return true;
 }

@@ -83,6 +83,22 @@ TEST(TextParse, DecimalPrefixes) {
   EXPECT_EQ(text_parse_decimal(""), 0u);
   EXPECT_EQ(text_parse_decimal("18446744073709551616"), 0u);  // wraps modulo 2^64
   EXPECT_EQ(str_to_uint("12345678901234567890123"), 1000000000000000000ull + 234567890123456789ull);
+  struct Prefix {
+    const char* text;
+    u64 n, want, digits;
+  } prefixes[] = {
+      {"42abc", 5, 42, 2},
+      {"4217", 2, 42, 2},                             // only the first n bytes
+      {"x1", 2, 0, 0},
+      {"18446744073709551615", 20, ~0ull, 20},         // 2^64 - 1 exactly
+      {"18446744073709551616", 20, ~0ull, 20},         // held, not wrapped
+      {"99999999999999999999999", 23, ~0ull, 23},
+  };
+  for (const Prefix& p : prefixes) {
+    u64 digits = 99;
+    EXPECT_EQ(text_decimal_prefix(p.text, p.n, &digits), p.want) << p.text;
+    EXPECT_EQ(digits, p.digits) << p.text;
+  }
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "beta"), 1u);
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "bet"), 0xFFFFFFFFu);
   EXPECT_EQ(str_find("hello world", "o w"), 4);
