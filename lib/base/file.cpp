@@ -1,5 +1,6 @@
 #include "lib/base/file.h"
 
+#include "lib/base/bytes.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -205,8 +206,7 @@ i64 dir_read(i64 fd, void* buf, u64 size) { return sys_call(SYS_GETDENTS64, (u64
 const char* dirent_name(const void* record) { return (const char*)record + 19; }
 
 u16 dirent_reclen(const void* record) {
-  const u8* p = (const u8*)record;
-  return (u16)(p[16] | (p[17] << 8));
+  return bytes_le16((const u8*)record + 16);
 }
 
 bool dir_reader_open(DirReader* r, const char* path) {

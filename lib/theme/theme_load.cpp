@@ -139,9 +139,8 @@ bool theme_dark_now() {
 }
 
 bool theme_conf_poll_due() {
-  i64 r = sys_call(KSYS_CLOCK, CLOCK_TICKS);
-  if (sys_failed(r)) return true;
-  u64 t = (u64)r;
+  u64 t;
+  if (!sys_clock_read_ticks(&t)) return true;
   u64& last = g_theme_load.last_poll;
   if (last == POLL_NEVER || t < last || t - last >= THEME_POLL_TICKS) {
     last = t;

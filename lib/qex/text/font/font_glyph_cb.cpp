@@ -2,23 +2,20 @@
 // kerning in 26.6 fixed point.
 #include <cmath>
 
+#include "lib/base/bytes.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/font/font_manager_state.h"
 #include "lib/qex/text/font/font_outline.h"
 
 namespace {
 
-void put_le64(u8* at, u64 v) {
-  for (int i = 0; i < 8; i++) at[i] = (u8)(v >> (8 * i));
-}
-
 void put_header(u8* buffer, u64 width, u64 height, i64 left, i64 top, i64 advance) {
-  put_le64(buffer, width);
-  put_le64(buffer + 8, height);
-  put_le64(buffer + 16, (u64)left);
-  put_le64(buffer + 24, (u64)top);
-  put_le64(buffer + 32, (u64)advance);
-  put_le64(buffer + 40, width * height);
+  bytes_put_le64(buffer, width);
+  bytes_put_le64(buffer + 8, height);
+  bytes_put_le64(buffer + 16, (u64)left);
+  bytes_put_le64(buffer + 24, (u64)top);
+  bytes_put_le64(buffer + 32, (u64)advance);
+  bytes_put_le64(buffer + 40, width * height);
 }
 
 // Largest kerning size the 26.6 conversion is kept exact for.

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "lib/base/bytes.h"
 #include "lib/base/sys.h"
 #include "lib/qex/text/unicode/chardata_words.h"
 
@@ -52,7 +53,7 @@ u8 char_props_lookup(const CharPropsTable* table, u32 cp) {
   const u8* bytes = table_bytes(table);
   u32 block = bytes[cp >> 9];
   const u8* s2 = bytes + CHAR_PROPS_STAGE2_OFFSET + (block * 32 + ((cp >> 4) & 31)) * 2;
-  u32 leaf = (u32)s2[0] | (u32)s2[1] << 8;
+  u32 leaf = bytes_le16(s2);
   return bytes[CHAR_PROPS_LEAF_OFFSET + leaf * 16 + (cp & 15)];
 }
 
