@@ -1,8 +1,7 @@
 // The glyph source of the window library: GlyphBitmap rendering and pair
 // kerning in 26.6 fixed point.
-#include <cmath>
-
 #include "lib/base/bytes.h"
+#include "lib/qex/gfx/numeric.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/font/font_manager_state.h"
 #include "lib/qex/text/font/font_outline.h"
@@ -61,10 +60,10 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
   u64 width = 0, height = 0;
   i32 x0, y0, x1, y1;
   if (font_glyph_bounds(face, glyph, &x0, &y0, &x1, &y1) && x0 < x1 && y0 < y1) {
-    left = (i64)std::floor(x0 * s);
-    i64 right = (i64)std::ceil(x1 * s);
-    i64 bottom = (i64)std::floor(y0 * s);
-    top = (i64)std::ceil(y1 * s);
+    left = (i64)num_floor(x0 * s);
+    i64 right = (i64)num_ceil(x1 * s);
+    i64 bottom = (i64)num_floor(y0 * s);
+    top = (i64)num_ceil(y1 * s);
     width = (u64)(right - left);
     height = (u64)(top - bottom);
   }
