@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "lib/qex/gfx/blob.h"
+#include "bench/bench_frame.h"
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/layer.h"
 #include "lib/qex/gfx/raster.h"
 #include "lib/qex/gfx/shadow.h"
 
 namespace {
-
-constexpr u64 W = 1000, H = 700;
-
-struct Frame {
-  std::vector<u32> px;
-  Canvas canvas;
-  DrawContext dc;
-  Frame() : px(W * H, 0xFFF3F3F3) {
-    canvas_init(&canvas);
-    canvas_bind_pixels(&canvas, px.data(), W, H);
-    draw_init(&dc);
-    draw_bind(&dc, &canvas, W + 8, H + 8);
-  }
-};
 
 struct Box {
   double x, y, w, h, r;

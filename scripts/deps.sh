@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
       fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3)
 # Regenerating the committed test vectors (tools/auth_vectors.py) also needs
-# python3-cryptography-vectors; the build and the tests do not.
+# python3-cryptography-vectors, and tools/linebreak_joiner_oracle.py needs ICU's
+# common library (libicu72); the build and the tests do not.
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

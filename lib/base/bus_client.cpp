@@ -112,7 +112,9 @@ BusResult bus_call(u64 timeout) {
   }
   bool whole = collect_answer(id, timeout);
   g_answer.text[g_answer.length] = 0;
-  if (!whole || g_answer.cut) return BUS_NO_BUS;
+  if (!whole) return BUS_NO_BUS;
+  // An answer longer than the buffer is kept cut (bus_answer_cut tells); its
+  // first line still tells the outcome.
   if (g_answer.length >= 2 && g_answer.text[0] == 'o' && g_answer.text[1] == 'k') return BUS_OK;
   if (g_answer.length >= 2 && g_answer.text[0] == 'c' && g_answer.text[1] == 'o') return BUS_CONFIRM;
   return BUS_REFUSED;
@@ -121,6 +123,8 @@ BusResult bus_call(u64 timeout) {
 const char* bus_answer() { return g_answer.text; }
 
 u64 bus_answer_length() { return g_answer.length; }
+
+bool bus_answer_cut() { return g_answer.cut; }
 
 bool bus_answer_value(const char* key, char* out, u64 cap) {
   if (cap == 0) return false;

@@ -46,11 +46,13 @@ void bus_begin(const char* command);
 void bus_add_pair(const char* key, const char* value);
 // Sends the request and collects the answer for at most `timeout` ticks:
 // BUS_OK, BUS_REFUSED, BUS_CONFIRM or BUS_NO_BUS. A request that overflowed
-// its buffer is not sent (BUS_NO_BUS); an answer that was cut is not taken as
-// a whole one (BUS_NO_BUS, its text stays readable).
+// its buffer is not sent (BUS_NO_BUS). An answer longer than the buffer is
+// kept cut at BUS_ANSWER_CAP - 1 bytes and classified by its first line.
 BusResult bus_call(u64 timeout);
 const char* bus_answer();
 u64 bus_answer_length();
+// True when the last call's answer was longer than the buffer and was cut.
+bool bus_answer_cut();
 // The value of the first answer line that begins with the key and "=".
 bool bus_answer_value(const char* key, char* out, u64 cap);
 // Line n (from 0) of the answer without its newline.

@@ -247,9 +247,8 @@ bool preset_id_valid(const char* id) {
   u64 n = 0;
   for (; id[n]; n++) {
     char c = id[n];
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-';
-    if (!ok || n + 1 >= PRESET_ID_CAP) return false;
+    // The id is the file name: one path component on one line, whole.
+    if (c == '/' || c == '\n' || c == '\r' || n + 1 >= PRESET_ID_CAP) return false;
   }
   return n > 0 && id[0] != '.';
 }
@@ -257,9 +256,10 @@ bool preset_id_valid(const char* id) {
 // -------------------------------------------------------------------- [files]
 
 u64 preset_file_read(const char* path) {
-  // Not through a link; a swapped-in FIFO must not hang the open.
+  // Links among the system's presets are followed: the kernel resolves them
+  // inside the root, and only a regular file is read.
   ReadStatus st;
-  return file_read_text(path, O_NOFOLLOW_ | O_NONBLOCK_, g_preset_text, PRESET_TEXT_CAP, &st);
+  return file_read_text(path, O_NONBLOCK_, g_preset_text, PRESET_TEXT_CAP, &st);
 }
 
 bool preset_file_write(const char* path, u64 length) {

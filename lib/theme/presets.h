@@ -116,13 +116,16 @@ u64 preset_text_build(const char* display_name, const char* scheme, u64 mode, co
                       u64 edge, u64 align);
 // The scratch preset's own values as a preset text; its length.
 u64 preset_text_serialise();
-// An id is 1 to 23 bytes of letters, digits, '.', '_' and '-', not beginning
-// with '.'.
+// An id is the preset's file name, the name a person typed ("My evening
+// look", "Grün"): 1 to 23 bytes of anything but '/', CR and LF, not
+// beginning with '.' (so neither "." nor ".." nor a hidden file). A longer
+// id is refused, never cut.
 bool preset_id_valid(const char* id);
 
 // ------------------------------------------------------------ files
-// Reads at most 4095 bytes of a regular file (no symbolic link followed) into
-// the text buffer; 0 when it cannot be opened or read or is empty.
+// Reads at most 4095 bytes of a regular file of the system's own (a
+// symbolic link is followed, resolved inside the root) into the text buffer;
+// 0 when it cannot be opened or read or is empty.
 u64 preset_file_read(const char* path);
 // The same for a file the user names or owns: refused (0) unless it is a
 // regular file of at most 4095 bytes that the logged-in user could read by

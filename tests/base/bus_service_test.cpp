@@ -33,6 +33,10 @@ const char* SCRIPT =
     "? audit 40\n"
     "= ok\n"
     "! fill 9000\n"
+    "? call settings.list\n"
+    "= ok\n"
+    "= mouse.speed=5\n"
+    "! fill 12000\n"
     "? rights\n"
     "! wrongid\n"
     "= ok rights\n"
@@ -123,10 +127,21 @@ TEST_F(BusServiceTest, LongRequestsAndAnswersCrossWhole) {
   ASSERT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
   EXPECT_EQ(std::string(bus_answer()), "ok\n" + std::string(5000, 'x') + "\n");
 
-  // An answer past the client's buffer is not taken as a whole one.
+  // An answer past the client's buffer arrives cut, classified by its
+  // first line.
   bus_begin("audit 40");
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_NO_BUS);
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
+  EXPECT_TRUE(bus_answer_cut());
   EXPECT_EQ(bus_answer_length(), BUS_ANSWER_CAP - 1);
+  char line[8];
+  EXPECT_TRUE(bus_answer_line(0, line, sizeof line));
+  EXPECT_STREQ(line, "ok");
+  bus_begin("call settings.list");
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
+  EXPECT_TRUE(bus_answer_cut());
+  char value[8];
+  EXPECT_TRUE(bus_answer_value("mouse.speed", value, sizeof value));
+  EXPECT_STREQ(value, "5");
 }
 
 TEST_F(BusServiceTest, AnswerUnderAnotherIdIsIgnored) {

@@ -2,6 +2,7 @@
 // the port calls are answered in the test process, frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -381,13 +382,33 @@ TEST_F(BusTest, DamagedRepliesAreNotTakenAsWhole) {
   EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
 }
 
-TEST_F(BusTest, AnswerLongerThanTheBufferIsCutAndNotTakenAsWhole) {
-  EXPECT_EQ(call_answered("ok\n" + std::string(8188, 'x')), BUS_OK);  // 8191 bytes fit
-  EXPECT_EQ(bus_answer_length(), 8191u);
-  EXPECT_EQ(call_answered("ok\n" + std::string(8189, 'x')), BUS_NO_BUS);
-  EXPECT_EQ(bus_answer_length(), 8191u);
-  EXPECT_EQ(bus_answer()[8191], 0);
-  EXPECT_EQ(strncmp(bus_answer(), "ok\nxxx", 6), 0);
+// A long answer (an audit log, a settings list) is cut at the buffer's end,
+// marked cut, and still classified by its first line.
+TEST_F(BusTest, AnswerLongerThanTheBufferIsCutAndClassified) {
+  struct Case {
+    std::string head;
+    u64 tail;  // bytes of 'x' after the head
+    u64 result;
+    bool cut;
+  } cases[] = {
+      {"ok\n", 8188, BUS_OK, false},  // 8191 bytes fit
+      {"ok\n", 8189, BUS_OK, true},
+      {"ok\n", 20000, BUS_OK, true},
+      {"confirm 17\n", 9000, BUS_CONFIRM, true},
+      {"refused busy\n", 9000, BUS_REFUSED, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head + std::to_string(c.tail));
+    EXPECT_EQ(call_answered(c.head + std::string(c.tail, 'x')), c.result);
+    EXPECT_EQ(bus_answer_cut(), c.cut);
+    u64 want = std::min<u64>(c.head.size() + c.tail, BUS_ANSWER_CAP - 1);
+    EXPECT_EQ(bus_answer_length(), want);
+    EXPECT_EQ(bus_answer()[want], 0);
+    EXPECT_EQ(std::string(bus_answer(), c.head.size()), c.head);
+  }
+  // The next call starts uncut.
+  EXPECT_EQ(call_answered("ok\n"), BUS_OK);
+  EXPECT_FALSE(bus_answer_cut());
 }
 
 TEST_F(BusTest, FailedSendLooksTheServiceUpAgainAndSendsOnceMore) {

@@ -26,7 +26,7 @@ struct Actions : ::testing::Test {
 // ------------------------------------------------------------------ save
 
 TEST_F(Actions, SaveRefusesBadIds) {
-  for (const char* id : {"", ".", "..", "a/b", "../x", ".hidden", "an-id-of-twenty-four-byt", "sp ace"})
+  for (const char* id : {"", ".", "..", "a/b", "../x", ".hidden", "an-id-of-twenty-four-byt", "two\nlines", "cr\r"})
     EXPECT_FALSE(preset_save_current(id, "x")) << id;
   EXPECT_FALSE(r.root.exists("/etc/themes.local"));
 }
@@ -37,6 +37,38 @@ TEST_F(Actions, SaveCreatesTheLocalFolder) {
   std::string t = r.root.read("/etc/themes.local/mine");
   EXPECT_NE(t.find("\nname=Mine\nscheme=\nmode=dark\nshape=\naccent=\nedge=bottom\nalign=left\n"), std::string::npos)
       << t;
+}
+
+// The presets page passes the name a person typed as the id: such names
+// save, list, apply, export and import.
+TEST_F(Actions, NamesAsPeopleTypeThem) {
+  r.root.write("/etc/theme.conf", "accent=2563eb\nmode=dark\n");
+  theme_load();
+  ASSERT_TRUE(preset_save_current("My evening look", "My evening look"));
+  EXPECT_NE(r.root.read("/etc/themes.local/My evening look").find("\nname=My evening look\n"), std::string::npos);
+  r.root.write("/home/in.preset", GOOD);
+  ASSERT_TRUE(preset_import("/home/in.preset", "Gr\xC3\xBCn"));
+  EXPECT_TRUE(r.root.exists("/etc/themes.local/Gr\xC3\xBCn"));
+  r.root.write("/etc/themes/Sea side", "name=Sea\nscheme=ocean\nedge=top\n");
+  ASSERT_EQ(presets_scan(), 3u);
+  for (u64 i = 0; i < presets_count(); i++) {
+    std::string id = preset_id(i);
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(id == "My evening look" || id == "Gr\xC3\xBCn" || id == "Sea side");
+    r.root.mkdir("/home/ada");
+    EXPECT_TRUE(preset_export(i, "/home/ada/out.preset"));
+    EXPECT_TRUE(preset_apply(i));
+    if (id == "Sea side") {
+      EXPECT_NE(r.root.read("/etc/taskbar.conf").find("\nedge=top\n"), std::string::npos);
+    }
+    if (id == "Gr\xC3\xBCn") {
+      EXPECT_NE(r.root.read("/etc/theme.conf").find("\nscheme=nord\n"), std::string::npos);
+    }
+  }
+  // Too long for the id field: refused whole, never saved under a cut name.
+  EXPECT_FALSE(preset_save_current("A rather long evening look", "A rather long evening look"));
+  EXPECT_FALSE(preset_import("/home/in.preset", "Gr\xC3\xBCner Abendhimmel \xC3\xBC" "ber"));
+  EXPECT_EQ(presets_scan(), 3u);
 }
 
 TEST_F(Actions, SaveTakesAccentAndTaskbar) {

@@ -118,9 +118,14 @@ TEST(PresetFormat, WrittenTextReadsBack) {
   EXPECT_EQ(s.taskbar_blur, 0u);
 }
 
+// The id is the name a person types on the presets page.
 TEST(PresetFormat, IdRules) {
-  for (const char* ok : {"a", "my-look_2.v1", "ABCDEFGHIJKLMNOPQRSTUVW"}) EXPECT_TRUE(preset_id_valid(ok)) << ok;
-  for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a b", "ABCDEFGHIJKLMNOPQRSTUVWX", "ü", "a\nb"})
+  for (const char* ok : {"a", "my-look_2.v1", "ABCDEFGHIJKLMNOPQRSTUVW", "My evening look", "Gr\xC3\xBCn", "Sea side",
+                         "a..b", "x.", "\xFF\xFE", "tab\there", "Abendlicht \xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"})
+    EXPECT_TRUE(preset_id_valid(ok)) << ok;
+  // Not one file name on one line, hidden, or longer than 23 bytes (never cut).
+  for (const char* bad : {"", ".", "..", ".hidden", ". x", "a/b", "/", "a\nb", "a\rb", "ABCDEFGHIJKLMNOPQRSTUVWX",
+                          "Abendlicht x\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"})
     EXPECT_FALSE(preset_id_valid(bad)) << bad;
 }
 
@@ -162,6 +167,7 @@ TEST_F(Catalogue, SkipsMalformedHiddenAndLongNames) {
   add("/etc/themes/", ".hidden", preset_text("Hidden", ""));
   add("/etc/themes/", "a-name-longer-than-23-bytes", preset_text("Long", ""));
   add("/etc/themes/", "mixed", "bogus=1\nscheme=nord\nradius=x\n");
+  add("/etc/themes/", "two\rlines", preset_text("CR", ""));
   r.root.mkdir("/etc/themes/folder");
   EXPECT_EQ(presets_scan(), 1u);
   EXPECT_STREQ(preset_id(0), "mixed");
@@ -170,6 +176,42 @@ TEST_F(Catalogue, SkipsMalformedHiddenAndLongNames) {
   EXPECT_EQ(g_preset_list.row[0].rejected, 2u);
   EXPECT_EQ(g_preset_list.row[0].mode, 2u);
   EXPECT_EQ(g_preset_list.row[0].accent, PRESET_UNSET);
+}
+
+// Names as people give them are listed under their own names.
+TEST_F(Catalogue, ListsNamesWithBlanksAndLetters) {
+  add("/etc/themes/", "Sea side", preset_text("Sea side", "scheme=ocean\n"));
+  add("/etc/themes.local/", "Gr\xC3\xBCn", "scheme=forest\n");
+  add("/users/ada/config/themes/", "My evening look", preset_text("Evening", ""));
+  ASSERT_EQ(presets_scan(), 3u);
+  std::set<std::string> seen;
+  for (u64 i = 0; i < presets_count(); i++) seen.insert(preset_id(i));
+  EXPECT_EQ(seen, (std::set<std::string>{"Sea side", "Gr\xC3\xBCn", "My evening look"}));
+  EXPECT_STREQ(preset_display_name(0), "Gr\xC3\xBCn");  // no name line: the file name
+}
+
+// A link among the system's presets is followed, resolved inside the root: an
+// absolute target names a file of this root, never one of the host's.
+TEST(PresetLinks, SystemFoldersFollowLinksInsideTheRoot) {
+  TempRoot outside;
+  outside.write("/evil", preset_text("Outside", "scheme=slate\n"));
+  PresetRoot r;
+  r.root.write("/usr/share/presets/evening", preset_text("Evening", "scheme=nord\n"));
+  r.root.mkdir("/etc/themes");
+  r.symlink("/usr/share/presets/evening", "/etc/themes/evening");
+  r.root.mkdir("/etc/themes.local");
+  r.symlink("../themes/evening", "/etc/themes.local/relative");
+  r.symlink(outside.host_path("/evil"), "/etc/themes/outside");
+  r.symlink("../../../../../../../../../../" + outside.host_path("/evil"), "/etc/themes/climb");
+  r.symlink("/usr/share/presets/missing", "/etc/themes/dangling");
+  r.symlink("/usr/share/presets", "/etc/themes/folder");
+  ASSERT_EQ(presets_scan(), 2u);
+  std::set<std::string> seen;
+  for (u64 i = 0; i < presets_count(); i++) {
+    seen.insert(preset_id(i));
+    EXPECT_STREQ(preset_display_name(i), "Evening");
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"evening", "relative"}));
 }
 
 TEST_F(Catalogue, AtMostTwentyFourRows) {

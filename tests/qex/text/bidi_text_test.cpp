@@ -510,6 +510,37 @@ TEST_F(BidiText, WrappedLinesEndInAnEllipsis) {
   EXPECT_EQ(row(8, 0, 60), row(4, 0, 60));
 }
 
+// Three right-to-left paragraphs into two lines: the second shows its own
+// paragraph and "...", and the third paragraph does not run into it.
+TEST_F(BidiText, LastLineStopsAtTheParagraphEnd) {
+  const std::string text = ALEF BET "\n" GIMEL DALET "\n" HE ALEF;
+  ASSERT_EQ(prep(text), 8u);
+  EXPECT_EQ(text_bidi_lines(dc, &s, INK, 8, 0, 10, 10, 10, 100, 10, false), 3u);
+  // Alone, one Hebrew letter inks this many pixels of the second line.
+  ASSERT_EQ(prep(GIMEL), 1u);
+  text_bidi_draw_line(dc, &s, INK, 0, 1, 0, 10, 20, 100);
+  u64 gimel = scene.ink(0, 11, 200, 21);
+  scene.clear();
+  ASSERT_EQ(prep(DALET), 1u);
+  text_bidi_draw_line(dc, &s, INK, 0, 1, 0, 10, 20, 100);
+  u64 dalet = scene.ink(0, 11, 200, 21);
+  scene.clear();
+
+  ASSERT_EQ(prep(text), 8u);
+  EXPECT_EQ(text_bidi_lines(dc, &s, INK, 8, 0, 2, 10, 10, 100, 10, true), 2u);
+  // "..." first at the left (pen 10), then gimel and dalet (14 px) from 22.
+  EXPECT_EQ(row(19, 9, 23), "..##..##..##..");
+  EXPECT_EQ(scene.ink(0, 11, 200, 21), gimel + dalet + 3 * 2 * 2);
+  EXPECT_EQ(scene.ink(36, 11, 200, 21), 0u);  // nothing of he and alef
+  // The same paragraphs in a line too narrow for the second: cut before "...".
+  scene.clear();
+  const std::string wide = ALEF "\n" GIMEL DALET HE ALEF BET "\n" HE;
+  ASSERT_EQ(prep(wide), 9u);
+  EXPECT_EQ(text_bidi_lines(dc, &s, INK, 9, 0, 2, 10, 10, 40, 10, true), 2u);
+  EXPECT_EQ(row(19, 9, 23), "..##..##..##..");
+  EXPECT_EQ(scene.ink(50, 11, 200, 21), 0u);
+}
+
 // ---------------------------------------------------------------- bullets
 
 TEST(BidiTextBullets, OneBulletPerCharacter) {

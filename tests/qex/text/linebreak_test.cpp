@@ -180,6 +180,64 @@ TEST_F(LineBreak, Predicates) {
   }
 }
 
+// ---- joiners and marks in the middle of a text
+
+// A mark after a zero width joiner joins the character before the joiner
+// (LB8a, then LB9): after an ideograph the next letter may start a line.
+TEST_F(LineBreak, MarkAfterJoinerKeepsTheClassBeforeIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> flags;
+  } cases[] = {
+      {"ID ZWJ CM AL", utf8({0x4E00, 0x200D, 0x0301, 'a'}), {0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},
+      {"ID ZWJ AL", utf8({0x4E00, 0x200D, 'a'}), {0, 0, 0, 0, 0, 0, 0, 2}},
+      {"AL ZWJ CM AL", utf8({'a', 0x200D, 0x0301, 'b'}), {0, 0, 0, 0, 0, 0, 0, 2}},
+      {"SP ZWJ CM AL", utf8({' ', 0x200D, 0x0301, 'b'}), {0, 1, 0, 0, 0, 0, 0, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(flags_of(c.text), c.flags) << c.name;
+}
+
+// The same with a character of every class before and after the joiner,
+// against ICU's line break iterator (tools/linebreak_joiner_oracle.py).
+struct JoinerSequence {
+  const char* name;
+  u32 cps[3];
+  u64 count;
+};
+struct JoinerCase {
+  const char* before;
+  const char* after;
+  u32 before_cp, after_cp;
+  const char* flags;  // per sequence: before each code point from it on, and the end
+};
+#include "tests/qex/text/linebreak_joiner_oracle.inc"
+
+TEST_F(LineBreak, JoinerSequencesAgreeWithIcu) {
+  u64 failed = 0;
+  for (const JoinerCase& c : JOINER_CASES) {
+    std::string got;
+    for (const JoinerSequence& j : JOINER_SEQUENCES) {
+      std::vector<u32> cps = {0x78, c.before_cp};
+      cps.insert(cps.end(), j.cps, j.cps + j.count);
+      cps.push_back(c.after_cp);
+      std::string text;
+      std::vector<size_t> starts;
+      for (u32 cp : cps) {
+        starts.push_back(text.size());
+        text += utf8({cp});
+      }
+      auto flags = flags_of(text);
+      if (!got.empty()) got += ' ';
+      for (size_t k = 2; k < cps.size(); k++) got += (char)('0' + flags[starts[k]]);
+      got += (char)('0' + flags[text.size()]);
+    }
+    if (got != c.flags && ++failed <= 20) ADD_FAILURE() << c.before << " before, " << c.after << " after: " << got << " want " << c.flags;
+  }
+  EXPECT_GT(std::size(JOINER_CASES), 900u);
+  EXPECT_EQ(failed, 0u);
+}
+
 // ---- LineBreakTest.txt
 
 struct Boundary {

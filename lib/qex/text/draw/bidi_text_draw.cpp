@@ -89,28 +89,59 @@ double text_bidi_draw_line(DrawContext* ctx, const TextStyle* style, Colour colo
   return text_draw_run(ctx, style, colour, "", 0, 1, whole_pixel(x), y, w);
 }
 
-double text_bidi_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 end,
-                               u64 align, double x, double y, double width) {
+namespace {
+
+// [start, end) cut to the width with "..." at its reading end. With `more`
+// (text follows after a paragraph separator) the ellipsis is drawn even when
+// the range fits, and stands alone when not one code point fits before it.
+double draw_cut(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 end, u64 align, double x,
+                double y, double width, bool more) {
   double full = text_bidi_width(ctx, style, start, end);
-  if (width <= 0 || full <= width) return text_bidi_draw_line(ctx, style, colour, start, end, align, x, y, width);
+  if (width <= 0 || (!more && full <= width))
+    return text_bidi_draw_line(ctx, style, colour, start, end, align, x, y, width);
   double el = text_ellipsis_width(ctx, style);
   if (el > width) return x;
-  u64 keep = text_bidi_fit(ctx, style, start, end, width - el).index;
-  if (keep <= start) return x;
+  u64 keep = full + el <= width ? end : text_bidi_fit(ctx, style, start, end, width - el).index;
+  if (keep <= start && !more) return x;
   // The kept part is the logical prefix, reordered on its own.
   double l = text_bidi_line_layout(ctx, style, start, keep);
   double x0 = aligned(align, x, width, l + el);
   // The ellipsis stands where reading continues: left of a right-to-left
   // paragraph's text, right of a left-to-right one.
-  bool rtl = (ctx->text_arena->paragraph_levels[start] & 1) != 0;
+  bool rtl = start < end && (ctx->text_arena->paragraph_levels[start] & 1) != 0;
   double text_x = whole_pixel(rtl ? x0 + el : x0);
   double dots_x = rtl ? x0 : x0 + l;
   // The text goes first: the ellipsis is drawn on the plain path, which may
   // prepare its three periods in this arena.
-  text_draw_run(ctx, style, colour, "", 0, 1, text_x, y, l);
+  if (keep > start) text_draw_run(ctx, style, colour, "", 0, 1, text_x, y, l);
   double after = text_draw_plain_line(ctx, style, colour, TEXT_ELLIPSIS, TEXT_ELLIPSIS_BYTES, TEXT_ALIGN_LEFT, dots_x,
                                       y, 0);
   return rtl ? text_x + l : after;
+}
+
+bool trailing_blank(u32 cp) { return cp == SPACE || cp == 0x0B || cp == 0x0C; }
+
+// The last allowed line when text remains: the rest of the text up to its
+// next paragraph separator, cut to the width and followed by "...", so the
+// paragraphs after it never run into it. As on the plain path, a line that
+// ends at a separator shows the ellipsis even when it fits.
+void draw_last(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 n, u64 align, double x,
+               double y, double width) {
+  const TextArena* a = ctx->text_arena;
+  u64 s = start;
+  while (s < n && text_bidi_separator(ctx, s)) s++;
+  u64 h = s;
+  while (h < n && !text_bidi_separator(ctx, h)) h++;
+  u64 e = h;
+  while (e > s && trailing_blank(a->code_points[e - 1])) e--;
+  draw_cut(ctx, style, colour, s, e, align, x, y, width, h < n);
+}
+
+}  // namespace
+
+double text_bidi_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 end,
+                               u64 align, double x, double y, double width) {
+  return draw_cut(ctx, style, colour, start, end, align, x, y, width, false);
 }
 
 u64 text_bidi_lines(DrawContext* ctx, const TextStyle* style, Colour colour, u64 n, u64 align, u64 max_lines,
@@ -128,8 +159,7 @@ u64 text_bidi_lines(DrawContext* ctx, const TextStyle* style, Colour colour, u64
     if (r == h) break;
     lines++;
     if (draw) {
-      // The last allowed line shows as much of the whole rest as fits.
-      if (lines == max_lines && next < n) text_bidi_draw_ellipsis(ctx, style, colour, h, n, align, x, yy, width);
+      if (lines == max_lines && next < n) draw_last(ctx, style, colour, h, n, align, x, yy, width);
       else text_bidi_draw_line(ctx, style, colour, h, r, align, x, yy, width);
     }
     yy += line_step;

@@ -86,8 +86,9 @@ double text_bidi_draw_line(DrawContext* ctx, const TextStyle* style, Colour colo
 double text_bidi_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colour, u64 start, u64 end,
                                u64 align, double x, double y, double width);
 // Breaks the prepared text into at most max_lines lines and, with `draw`,
-// draws them line_step apart, the last one cut with "..." when text remains.
-// Returns the number of lines.
+// draws them line_step apart. When text remains, the last line shows the
+// rest of its paragraph (up to the next separator) cut with "...". Returns
+// the number of lines.
 u64 text_bidi_lines(DrawContext* ctx, const TextStyle* style, Colour colour, u64 n, u64 align, u64 max_lines,
                     double x, double y, double width, double line_step, bool draw);
 

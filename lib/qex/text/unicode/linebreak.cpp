@@ -164,7 +164,8 @@ void linebreak_opportunities(const LineBreakTable* table, const u8* text, u64 le
     u8 c = props & 0x3F;
     bool wide = (props & LINEBREAK_WIDE) != 0;
     bool pictograph = (props & LINEBREAK_PICTOGRAPH) != 0;
-    u8 e = (c == LB_CM || c == LB_ZWJ) ? (u8)LB_AL : c;
+    bool mark = c == LB_CM || c == LB_ZWJ;
+    u8 e = mark ? (u8)LB_AL : c;
 
     if (p == 0) {
       regional = e == LB_RI ? 1 : 0;
@@ -191,10 +192,13 @@ void linebreak_opportunities(const LineBreakTable* table, const u8* text, u64 le
       f = BREAK_NONE;  // LB7
     } else if (prev == LB_ZW || (prev == LB_SP && before_spaces == LB_ZW)) {
       f = BREAK_ALLOWED;  // LB8
-    } else if (raw == LB_ZWJ) {
+    } else if (raw == LB_ZWJ && !mark) {
       f = BREAK_NONE;  // LB8a
-    } else if ((c == LB_CM || c == LB_ZWJ) && prev != LB_SP && prev != LB_ZW) {
-      // LB9: the mark joins the character before it and changes no state.
+    } else if (mark && (raw == LB_ZWJ || (prev != LB_SP && prev != LB_ZW))) {
+      // LB9: the mark joins the character before it and changes no state. A
+      // mark right after a joiner joins too: LB8a only forbids the break, and
+      // the joiner itself joined the character before it (or, after a space,
+      // counts as AL).
       flags[p] = BREAK_NONE;
       raw = c;
       p += n;
