@@ -62,6 +62,15 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "clip_short")) c->clip_short_off = !strcmp(value, "off");
   else if (!strcmp(key, "clip_long")) c->clip_long_off = !strcmp(value, "off");
   else if (!strcmp(key, "drag")) c->drag_active = v != 0;
+  else if (!strcmp(key, "wm")) c->wm_mode = !strcmp(value, "headless") ? HOST_WM_HEADLESS
+                                             : !strcmp(value, "x11")    ? HOST_WM_X11
+                                                                        : HOST_WM_AUTO;
+  else if (!strcmp(key, "wm_surface")) c->wm_surface_off = v == 0;
+  else if (!strcmp(key, "wm_present_fail")) c->wm_present_fail = v != 0;
+  else if (!strcmp(key, "wm_blit_fail")) c->wm_blit_fail = v != 0;
+  else if (!strcmp(key, "wm_log")) c->wm_log = v != 0;
+  else if (!strcmp(key, "wm_image")) c->wm_image = v != 0;
+  else if (!strcmp(key, "a11y_refuse")) c->a11y_refuse = v != 0;
 }
 }  // namespace
 
@@ -93,6 +102,13 @@ void host_config_defaults(HostConfig* c) {
   c->clip_short_off = false;
   c->clip_long_off = false;
   c->drag_active = false;
+  c->wm_mode = HOST_WM_AUTO;
+  c->wm_surface_off = false;
+  c->wm_present_fail = false;
+  c->wm_blit_fail = false;
+  c->wm_log = false;
+  c->wm_image = false;
+  c->a11y_refuse = false;
 }
 
 HostConfig* host_config() {

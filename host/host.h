@@ -36,6 +36,20 @@ struct HostConfig {
   bool clip_short_off;     // call 1960 operations 10 and 11 fail ("clip_short=off")
   bool clip_long_off;      // calls 1803 and 1804 fail ("clip_long=off")
   bool drag_active;        // operation 18 answers 1 until operation 17 ("drag=1")
+  // The window server.
+  int64_t wm_mode;         // HostWmMode ("wm=auto|headless|x11")
+  bool wm_surface_off;     // attribute 30 answers 0: no shared surfaces ("wm_surface=0")
+  bool wm_present_fail;    // call 2141 fails ("wm_present_fail=1")
+  bool wm_blit_fail;       // call 1800 fails ("wm_blit_fail=1")
+  bool wm_log;             // presents and blits are logged on standard error ("wm_log=1")
+  bool wm_image;           // each window's image kept as a PNG under run/wm ("wm_image=1")
+  bool a11y_refuse;        // call 1910 refuses the upload ("a11y_refuse=1")
+};
+
+enum HostWmMode : int64_t {
+  HOST_WM_AUTO = 0,      // X11 when DISPLAY is set and reachable, else headless
+  HOST_WM_HEADLESS = 1,
+  HOST_WM_X11 = 2,
 };
 
 // How the emulated gateway answers an ICMP echo request.

@@ -13,9 +13,9 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_CLOCK:
       return host_clock_call(a);
     case KSYS_DISPLAY:
-      if (a == DISPLAY_SEL_WIDTH) return cfg->display_width;
-      if (a == DISPLAY_SEL_HEIGHT) return cfg->display_height;
-      if (a == DISPLAY_SEL_SCALE) return cfg->display_scale;
+      if (a == DISPLAY_WIDTH) return cfg->display_width;
+      if (a == DISPLAY_HEIGHT) return cfg->display_height;
+      if (a == DISPLAY_SCALE) return cfg->display_scale;
       return -EINVAL;
     case KSYS_LOGIN_UID:
       if (a == LOGIN_SEL_UID) return cfg->uid;
@@ -39,14 +39,14 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_ADAPTER_QUERY:
     case KSYS_ADAPTER_SET:
     case KSYS_BRIDGE:
-    case KSYS_A11Y:
     case KSYS_SYS_FLAG:
     case KSYS_ZONE_SET:
       return host_system_call(nr, a, b, c, d, e, f);
     default:
       // The window server: windows, surfaces, blits, glyph fallbacks, pointer
-      // and style parameters (host/window.cpp).
-      if ((nr >= KSYS_BLIT && nr <= KSYS_POINTER) || (nr >= KSYS_WIN_CREATE && nr <= KSYS_SURFACE_PRESENT))
+      // style parameters and the accessibility upload (host/window*.cpp).
+      if ((nr >= KSYS_BLIT && nr <= KSYS_POINTER) || (nr >= KSYS_WIN_CREATE && nr <= KSYS_SURFACE_PRESENT) ||
+          nr == KSYS_A11Y)
         return host_window_call(nr, a, b, c, d, e, f);
       return -ENOSYS;
   }

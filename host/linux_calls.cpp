@@ -1,5 +1,6 @@
 // Linux-numbered calls: passed to Linux, paths resolved inside the root.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "lib/base/sys_abi.h"
 
 namespace {
 
@@ -81,6 +83,16 @@ int64_t path_access(const char* path, uint64_t mode) {
   return done(fd, raw(SYS_faccessat, (uint64_t)fd, (uint64_t)"", mode, AT_EMPTY_PATH));
 }
 
+// The kernel's shared-memory object: the name may be null and the flag word
+// is the kernel's own (0x40000000: the surface of a window), so Linux gets a
+// name and the flags it knows.
+int64_t shm_create(const char* name, uint64_t flags) {
+  unsigned linux_flags = MFD_CLOEXEC;
+  if (flags & ~(uint64_t)(SHM_CREATE_FLAGS | MFD_CLOEXEC | MFD_ALLOW_SEALING)) return -EINVAL;
+  if (flags & MFD_ALLOW_SEALING) linux_flags |= MFD_ALLOW_SEALING;
+  return raw(SYS_memfd_create, (uint64_t)(name ? name : "ivra-surface"), linux_flags);
+}
+
 }  // namespace
 
 int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f) {
@@ -111,8 +123,9 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
     case SYS_sync:
     case SYS_getdents64:
     case SYS_getrandom:
-    case SYS_memfd_create:
       return raw((long)nr, a, b, c, d, e, f);
+    case SYS_memfd_create:
+      return shm_create((const char*)a, b);
     case SYS_exit:
       _exit((int)a);
     // Time: the host clock, which may be virtual.

@@ -1,16 +1,36 @@
-// The window server's style parameters (call 2115) are recorded so tests can
-// read back what the program sent. The other window calls are not emulated
-// yet and answer ENOSYS.
+// The window server: windows (2100..2116), shared surfaces (2140, 2141), the
+// band blit (1800), the pointer shape (1806), the accessibility upload (1910)
+// and the style parameters (2115). Each window keeps an image of its pixels
+// that presents and blits copy into and that tests, the driving tool and the
+// PNG dumps read.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "host/window_internal.h"
 
 namespace {
 HostWmStyleSet g_log[HOST_WM_STYLE_LOG_MAX];
 unsigned g_log_count = 0;
 uint64_t g_value[HOST_WM_STYLE_INDEX_MAX + 1];
 bool g_value_set[HOST_WM_STYLE_INDEX_MAX + 1];
+
+HostWin g_win[HOST_WM_WINDOWS];
+uint64_t g_next_handle = 1;
+HostWmStats g_stats;
+uint8_t g_a11y_pending[HOST_WM_A11Y_NODES * A11Y_NODE_BYTES];
+unsigned g_a11y_pending_count;
+bool g_a11y_open;
+uint8_t g_a11y[HOST_WM_A11Y_NODES * A11Y_NODE_BYTES];
+unsigned g_a11y_count;
 
 int64_t wm_style_set(uint64_t index, uint64_t value) {
   bool accepted = index <= HOST_WM_STYLE_INDEX_MAX &&
@@ -21,7 +41,334 @@ int64_t wm_style_set(uint64_t index, uint64_t value) {
   g_value_set[index] = true;
   return 0;
 }
+
+uint64_t hi16(uint64_t packed) { return packed >> 16; }
+uint64_t lo16(uint64_t packed) { return packed & 0xFFFF; }
+
+void surface_drop(HostWin* w) {
+  if (w->surface) munmap(w->surface, w->surface_bytes);
+  if (w->surface_fd >= 0) close(w->surface_fd);
+  w->surface = nullptr;
+  w->surface_bytes = 0;
+  w->surface_fd = -1;
+}
+
+// Takes a descriptor of the program's: dups it, sizes it with fstat and maps
+// it. False leaves the window as it was.
+bool surface_take(HostWin* w, int64_t fd) {
+  if (fd < 0 || fd > 0x7FFFFFFF) return false;
+  int own = fcntl((int)fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return false;
+  struct stat st;
+  if (fstat(own, &st) != 0 || st.st_size <= 0) {
+    close(own);
+    return false;
+  }
+  void* at = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_SHARED, own, 0);
+  if (at == MAP_FAILED) {
+    close(own);
+    return false;
+  }
+  surface_drop(w);
+  w->surface_fd = own;
+  w->surface = (uint8_t*)at;
+  w->surface_bytes = (uint64_t)st.st_size;
+  return true;
+}
+
+void window_close(HostWin* w) {
+  wm_x11_close(w->handle);
+  surface_drop(w);
+  free(w->image);
+  *w = HostWin{};
+  w->surface_fd = -1;
+}
+
+void log_copy(const char* what, const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, int64_t r) {
+  if (!host_config()->wm_log) return;
+  fprintf(stderr, "host: %s win=%llu x=%llu y=%llu w=%llu h=%llu r=%lld\n", what, (unsigned long long)w->handle,
+          (unsigned long long)x, (unsigned long long)y, (unsigned long long)cw, (unsigned long long)ch,
+          (long long)r);
+}
+
+// Copies rows of pixel words into the window's image, clipped to it.
+void copy_in(HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, const uint8_t* src, uint64_t stride_px,
+             uint64_t src_rows) {
+  if (x >= w->w || y >= w->h) return;
+  if (cw > w->w - x) cw = w->w - x;
+  if (ch > w->h - y) ch = w->h - y;
+  if (ch > src_rows) ch = src_rows;
+  for (uint64_t r = 0; r < ch; r++) memcpy(w->image + (y + r) * w->w + x, src + r * stride_px * 4, cw * 4);
+  w->dirty = true;
+  wm_x11_damage(w, x, y, cw, ch);
+}
+
+int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t fd_plus_one) {
+  uint64_t cw = hi16(size), ch = lo16(size);
+  if (cw == 0 || ch == 0 || cw > HOST_WM_SIDE_MAX || ch > HOST_WM_SIDE_MAX) return -EINVAL;
+  HostWin* w = nullptr;
+  for (HostWin& s : g_win)
+    if (!s.open) {
+      w = &s;
+      break;
+    }
+  if (!w) return -ENOMEM;
+  *w = HostWin{};
+  w->surface_fd = -1;
+  w->image = (uint32_t*)calloc(cw * ch, 4);
+  if (!w->image) return -ENOMEM;
+  if (fd_plus_one && !surface_take(w, (int64_t)fd_plus_one - 1)) {
+    free(w->image);
+    w->image = nullptr;
+    return -EBADF;
+  }
+  w->open = true;
+  w->handle = g_next_handle++;
+  w->x = (int64_t)hi16(pos);
+  w->y = (int64_t)lo16(pos);
+  w->w = cw;
+  w->h = ch;
+  if (title) snprintf(w->title, sizeof w->title, "%s", title);
+  w->dirty = true;
+  wm_x11_open(w);
+  return (int64_t)w->handle;
+}
+
+int64_t attribute(const HostWin* w, uint64_t sel) {
+  if (sel > WIN_ATTR_MAX) return -EINVAL;
+  if (w->attr_set[sel]) return w->attr[sel];
+  switch (sel) {
+    case WIN_ATTR_X: return w->x;
+    case WIN_ATTR_Y: return w->y;
+    case WIN_ATTR_ACTIVE: {
+      int focused = wm_x11_focused(w->handle);
+      if (focused >= 0) return focused;
+      return w->handle == host_wm_last_handle() ? 1 : 0;
+    }
+    case WIN_ATTR_OPACITY: return 100;
+    case WIN_ATTR_SURFACE_OK: return host_config()->wm_surface_off ? 0 : 1;
+    default: return 0;
+  }
+}
+
+int64_t present(HostWin* w, uint64_t pos, uint64_t size) {
+  uint64_t x = hi16(pos), y = lo16(pos), cw = hi16(size), ch = lo16(size);
+  int64_t r = 0;
+  if (host_config()->wm_present_fail) {
+    r = -EIO;
+    g_stats.presents_failed++;
+  } else if (!w->surface) {
+    r = -EINVAL;
+    g_stats.presents_failed++;
+  } else {
+    uint64_t rows = w->surface_bytes / (w->w * 4);
+    if (y < rows) copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y);
+    w->presents++;
+    g_stats.presents++;
+  }
+  log_copy("present", w, x, y, cw, ch, r);
+  return r;
+}
+
+int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uint64_t stride) {
+  uint64_t x = hi16(pos), y = lo16(pos), cw = hi16(size), ch = lo16(size);
+  int64_t r = 0;
+  if (host_config()->wm_blit_fail) {
+    r = -EIO;
+  } else if (!pixels || stride < cw) {
+    r = -EINVAL;  // rows narrower than the rectangle
+  } else {
+    copy_in(w, x, y, cw, ch, pixels, stride, ch);
+    w->blits++;
+  }
+  if (r < 0) g_stats.blits_failed++;
+  else g_stats.blits++;
+  log_copy("blit", w, x, y, cw, ch, r);
+  return r;
+}
+
+int64_t next_event(HostWin* w, void* out) {
+  g_stats.polls++;
+  wm_control_poll();
+  wm_x11_poll();
+  if (!w->open || w->count == 0 || !out) {
+    wm_control_quiet();
+    return 0;
+  }
+  wm_control_busy();
+  memcpy(out, &w->queue[w->head], sizeof(WinEvent));
+  w->head = (w->head + 1) % HOST_WM_QUEUE;
+  w->count--;
+  return 1;
+}
+
+int64_t a11y(uint64_t a, uint64_t b) {
+  if (a == 0 && b == 1) {
+    if (host_config()->a11y_refuse) return -EPERM;
+    g_a11y_open = true;
+    g_a11y_pending_count = 0;
+    return 0;
+  }
+  if (!g_a11y_open) return -EINVAL;
+  if (a == 0 && b == 0) {
+    memcpy(g_a11y, g_a11y_pending, (size_t)g_a11y_pending_count * A11Y_NODE_BYTES);
+    g_a11y_count = g_a11y_pending_count;
+    g_a11y_open = false;
+    g_stats.a11y_commits++;
+    return 0;
+  }
+  if (b > A11Y_RUN_MAX || g_a11y_pending_count + b > HOST_WM_A11Y_NODES) return -EINVAL;
+  memcpy(g_a11y_pending + (size_t)g_a11y_pending_count * A11Y_NODE_BYTES, (const void*)a, b * A11Y_NODE_BYTES);
+  g_a11y_pending_count += (unsigned)b;
+  return 0;
+}
+
 }  // namespace
+
+HostWin* wm_find(uint64_t handle) {
+  HostWin* newest = nullptr;
+  for (HostWin& w : g_win) {
+    if (!w.open) continue;
+    if (handle != 0 && w.handle == handle) return &w;
+    if (handle == 0 && (!newest || w.handle > newest->handle)) newest = &w;
+  }
+  return newest;
+}
+
+bool wm_push(HostWin* w, uint64_t type, uint64_t payload) {
+  if (!w || w->count >= HOST_WM_QUEUE) return false;
+  w->queue[(w->head + w->count) % HOST_WM_QUEUE] = WinEvent{type, payload};
+  w->count++;
+  return true;
+}
+
+bool wm_resize(HostWin* w, uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0 || width > HOST_WM_SIDE_MAX || height > HOST_WM_SIDE_MAX) return false;
+  uint32_t* image = (uint32_t*)calloc(width * height, 4);
+  if (!image) return false;
+  for (uint64_t r = 0; r < height && r < w->h; r++)
+    memcpy(image + r * width, w->image + r * w->w, (width < w->w ? width : w->w) * 4);
+  free(w->image);
+  w->image = image;
+  w->w = width;
+  w->h = height;
+  w->dirty = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and injecting.
+
+unsigned host_wm_windows(uint64_t* handles, unsigned cap) {
+  unsigned n = 0;
+  for (uint64_t h = 1; h < g_next_handle; h++)
+    for (const HostWin& w : g_win)
+      if (w.open && w.handle == h && n < cap) handles[n++] = h;
+  return n;
+}
+
+uint64_t host_wm_last_handle() {
+  HostWin* w = wm_find(0);
+  return w ? w->handle : 0;
+}
+
+bool host_wm_window(uint64_t handle, HostWmWindow* out) {
+  HostWin* w = wm_find(handle);
+  if (!w) return false;
+  *out = HostWmWindow{w->handle, w->x, w->y, w->w, w->h, {}, w->surface != nullptr, w->surface_bytes,
+                      w->presents, w->blits, w->count};
+  memcpy(out->title, w->title, sizeof out->title);
+  return true;
+}
+
+bool host_wm_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out) {
+  HostWin* w = wm_find(handle);
+  if (!w || x >= w->w || y >= w->h) return false;
+  *out = w->image[y * w->w + x] & PIXEL_RGB;
+  return true;
+}
+
+void host_wm_attr_set(uint64_t handle, uint64_t selector, int64_t value) {
+  HostWin* w = wm_find(handle);
+  if (!w || selector > WIN_ATTR_MAX) return;
+  w->attr[selector] = value;
+  w->attr_set[selector] = true;
+}
+
+void host_wm_attr_clear(uint64_t handle, uint64_t selector) {
+  HostWin* w = wm_find(handle);
+  if (w && selector <= WIN_ATTR_MAX) w->attr_set[selector] = false;
+}
+
+HostWmStats host_wm_stats() { return g_stats; }
+
+unsigned host_wm_a11y(const uint8_t** nodes) {
+  *nodes = g_a11y;
+  return g_a11y_count;
+}
+
+bool host_wm_a11y_node(unsigned index, HostA11yNode* out) {
+  if (index >= g_a11y_count) return false;
+  const uint8_t* n = g_a11y + (size_t)index * A11Y_NODE_BYTES;
+  uint64_t head, rect;
+  memcpy(&head, n, 8);
+  memcpy(&rect, n + 8, 8);
+  *out = HostA11yNode{};
+  out->role = (unsigned)(head & 0xFF);
+  out->states = (unsigned)((head >> 8) & 0xFF);
+  out->window = (unsigned)((head >> 16) & 0xFF);
+  out->widget = (unsigned)(head >> 48);
+  out->x = (unsigned)(rect & 0xFFFF);
+  out->y = (unsigned)((rect >> 16) & 0xFFFF);
+  out->w = (unsigned)((rect >> 32) & 0xFFFF);
+  out->h = (unsigned)(rect >> 48);
+  memcpy(&out->value, n + 16, 8);
+  memcpy(out->name, n + 24, 40);
+  memcpy(out->description, n + 64, 32);
+  return true;
+}
+
+void host_wm_reset() {
+  for (HostWin& w : g_win)
+    if (w.open) window_close(&w);
+  g_stats = HostWmStats{};
+  g_a11y_count = g_a11y_pending_count = 0;
+  g_a11y_open = false;
+}
+
+bool host_wm_inject(uint64_t handle, uint64_t type, uint64_t payload) { return wm_push(wm_find(handle), type, payload); }
+
+bool host_wm_inject_bytes(uint64_t handle, const void* bytes, size_t n) {
+  HostWin* w = wm_find(handle);
+  if (!w || HOST_WM_QUEUE - w->count < n) return false;
+  for (size_t i = 0; i < n; i++) wm_push(w, WIN_EV_KEY, win_event_payload(((const uint8_t*)bytes)[i], 0, 0));
+  return true;
+}
+
+bool host_wm_inject_pointer(uint64_t handle, uint64_t type, uint64_t x, uint64_t y, uint64_t flags) {
+  return wm_push(wm_find(handle), type, win_event_payload(x, y, flags));
+}
+
+bool host_wm_inject_wheel(uint64_t handle, bool horizontal, int64_t notches, uint64_t x, uint64_t y) {
+  return wm_push(wm_find(handle), horizontal ? WIN_EV_WHEEL_H : WIN_EV_WHEEL_V,
+                 win_event_payload(x, y, (uint64_t)notches & 0xFFFF));
+}
+
+bool host_wm_inject_resize(uint64_t handle, uint64_t w, uint64_t h) {
+  HostWin* win = wm_find(handle);
+  if (!win || win->count >= HOST_WM_QUEUE || !wm_resize(win, w, h)) return false;
+  wm_x11_resize(win);
+  return wm_push(win, WIN_EV_RESIZE, win_event_payload(w, h, 0));
+}
+
+bool host_wm_inject_close(uint64_t handle) { return wm_push(wm_find(handle), WIN_EV_CLOSE, 0); }
+
+bool host_wm_inject_reader(uint64_t handle, uint64_t node) {
+  return wm_push(wm_find(handle), WIN_EV_READER, win_event_payload(node, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
+// The style parameters.
 
 unsigned host_wm_style_log(const HostWmStyleSet** calls) {
   *calls = g_log;
@@ -39,7 +386,46 @@ void host_wm_style_clear() {
   for (unsigned i = 0; i <= HOST_WM_STYLE_INDEX_MAX; i++) g_value_set[i] = false;
 }
 
-int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t, uint64_t, uint64_t, uint64_t) {
-  if (nr == KSYS_WIN_STYLE) return wm_style_set(a, b);
-  return -ENOSYS;
+// ---------------------------------------------------------------------------
+// The calls.
+
+int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t) {
+  switch (nr) {
+    case KSYS_WIN_STYLE: return wm_style_set(a, b);
+    case KSYS_WIN_CREATE: return window_create(a, b, (const char*)c, e);
+    case KSYS_A11Y: return a11y(a, b);
+    case KSYS_POINTER:
+      g_stats.pointer_shape = a;
+      g_stats.pointer_shape_calls++;
+      return 0;
+    case KSYS_GLYPH: return -ENOSYS;  // no rasteriser of its own: the font manager draws
+    case KSYS_KERN: return 0;
+    default: break;
+  }
+  HostWin* w = a ? wm_find(a) : nullptr;
+  if (!w) return -EBADF;
+  switch (nr) {
+    case KSYS_WIN_EVENT: return next_event(w, (void*)b);
+    case KSYS_WIN_ATTR: return attribute(w, b);
+    case KSYS_WIN_MOVE:
+      w->x = (int64_t)hi16(b);
+      w->y = (int64_t)lo16(b);
+      wm_x11_move(w);
+      return 0;
+    case KSYS_WIN_DESTROY: window_close(w); return 0;
+    case KSYS_WIN_PROP:
+      if (b > WIN_PROP_MAX) return -EINVAL;
+      w->prop[b] = c;
+      return 0;
+    case KSYS_WIN_TITLE:
+      if (!b) return -EINVAL;
+      snprintf(w->title, sizeof w->title, "%.*s", (int)(c > 0 && c <= HOST_WM_TITLE ? c - 1 : HOST_WM_TITLE),
+               (const char*)b);
+      wm_x11_title(w);
+      return 0;
+    case KSYS_SURFACE_ATTACH: return surface_take(w, (int64_t)b) ? 0 : -EBADF;
+    case KSYS_SURFACE_PRESENT: return present(w, b, c);
+    case KSYS_BLIT: return blit(w, b, c, (const uint8_t*)d, e);
+    default: return -ENOSYS;
+  }
 }

@@ -3,7 +3,8 @@
 # when they are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
-      fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3)
+      fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3
+      libxext-dev xvfb xdotool x11-utils)
 # Regenerating the committed test vectors (tools/auth_vectors.py) also needs
 # python3-cryptography-vectors, and tools/linebreak_joiner_oracle.py needs ICU's
 # common library (libicu72); the build and the tests do not.

@@ -9,4 +9,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVRA_B
 cmake --build "$build" -j "$(nproc)" --target settings
 root=${IVRA_ROOT:-$here/build/root}
 [ -d "$root/etc" ] || bash "$here/scripts/make_root.sh" "$root" "$build"
-IVRA_ROOT=$root exec "$build/settings" "$@"
+# Headless (no DISPLAY), each window's image is kept as a PNG under
+# $root/run/wm; build/run/host/wmctl drives the running program (wmctl --help).
+cmake --build "$build" -j "$(nproc)" --target wmctl
+IVRA_ROOT=$root IVRA_WM_IMAGE=1 exec "$build/settings" "$@"

@@ -104,21 +104,8 @@ enum ClockSel : u64 {
 };
 constexpr u64 CLOCK_ZONE_WEST = 0x100;  // the bit of CLOCK_ZONE_FLAGS
 
-// Selectors of the display call.
-enum DisplaySel : u64 {
-  DISPLAY_SEL_WIDTH = 0,
-  DISPLAY_SEL_HEIGHT = 1,
-  DISPLAY_SEL_SCALE = 6,
-};
-
 // Selector of the login call: the logged-in user's id.
 constexpr u64 LOGIN_SEL_UID = 8;
-
-// Selectors of the system-flag call; each flag answers 0 or 1.
-enum SysFlagSel : u64 {
-  SYS_FLAG_HIGH_CONTRAST = 7,  // the system asks for high contrast
-  SYS_FLAG_SCREEN_READER = 12,  // a screen reader listens
-};
 
 // Selectors of the network information call.
 enum NetInfoSel : u64 {
@@ -220,3 +207,99 @@ enum SysErr : i64 {
   ERR_LOOP = 40,
   ERR_TIMEDOUT = 110,
 };
+
+// ---------------------------------------------------------------------------
+// The window server, the display and the accessibility service.
+
+// Flag word of the shared-memory object behind a window's pixel surface
+// (call 319); the host maps it to what Linux accepts.
+constexpr u64 SHM_CREATE_FLAGS = 0x40000000;
+
+// Selectors of the system-flag call 1914.
+enum SysFlagSel : u64 {
+  SYS_FLAG_HIGH_CONTRAST = 7,  // 1: the system asks for high contrast
+  SYS_FLAG_SCREEN_READER = 12, // 1: a screen reader listens
+};
+
+// Selectors of the display call 1805.
+enum DisplaySel : u64 {
+  DISPLAY_WIDTH = 0,
+  DISPLAY_HEIGHT = 1,
+  DISPLAY_SCALE = 6,
+};
+
+// Selectors of the window-attribute call 2104.
+enum WinAttr : u64 {
+  WIN_ATTR_X = 2,
+  WIN_ATTR_Y = 3,
+  WIN_ATTR_VALUE = 4,         // passed on as the window's accessibility value
+  WIN_ATTR_ACTIVE = 8,        // 1 when the window is the active window
+  WIN_ATTR_STEADY_CARET = 10, // 1 when the caret is to stay visible
+  WIN_ATTR_CLIENT_DX = 16,    // client area offset from the window position
+  WIN_ATTR_CLIENT_DY = 17,
+  WIN_ATTR_OPACITY = 18,      // opacity in force, 1..100
+  WIN_ATTR_SURFACE_OK = 30,   // 1 when a shared surface is accepted
+};
+constexpr u64 WIN_ATTR_MAX = 31;  // selectors 0..31 exist
+
+// Window property keys of call 2109.
+enum WinProp : u64 {
+  WIN_PROP_KIND = 0,
+  WIN_PROP_DECOR = 2,
+  WIN_PROP_RANGE = 6,  // high half << 32 | low half
+};
+constexpr u64 WIN_PROP_MAX = 15;
+
+// Types of the 16-byte window event (call 2103).
+enum WinEventType : u64 {
+  WIN_EV_KEY = 1,
+  WIN_EV_PRESS = 2,
+  WIN_EV_RELEASE = 3,
+  WIN_EV_MOVE = 4,
+  WIN_EV_CLOSE = 5,
+  WIN_EV_RESIZE = 7,
+  WIN_EV_READER = 8,
+  WIN_EV_WHEEL_V = 9,   // flags: signed notches, positive away from the user
+  WIN_EV_WHEEL_H = 10,
+};
+
+// The window event as call 2103 writes it. Payload: bits 32-47 x (key byte,
+// new width, reader node id), bits 16-31 y (new height), bits 0-15 flags.
+struct WinEvent {
+  u64 type;
+  u64 payload;
+};
+static_assert(sizeof(WinEvent) == 16);
+
+inline u64 win_event_payload(u64 x, u64 y, u64 flags) {
+  return ((x & 0xFFFF) << 32) | ((y & 0xFFFF) << 16) | (flags & 0xFFFF);
+}
+
+// Pointer flags of press, release and move events.
+enum WinPointerFlag : u64 {
+  WIN_PTR_PRIMARY = 0x01,
+  WIN_PTR_SECONDARY = 0x02,
+  WIN_PTR_SHIFT = 0x08,  // extends a selection
+  WIN_PTR_CTRL = 0x10,   // toggles one row of a selection
+};
+
+// Pointer shapes of call 1806.
+enum PointerShape : u64 {
+  POINTER_ARROW = 0,
+  POINTER_TEXT = 1,
+  POINTER_HAND = 2,
+  POINTER_COLUMN = 3,
+};
+
+// The accessibility upload (call 1910): (0, 1) begins, (nodes, count) sends
+// a run, (0, 0) commits.
+constexpr u64 A11Y_NODE_BYTES = 96;
+constexpr u64 A11Y_RUN_MAX = 32;
+
+// Operations of the port call 1960 that the window library asks.
+constexpr u64 PORT_OP_DRAG_END = 17;
+constexpr u64 PORT_OP_DRAG_ACTIVE = 18;
+
+// Pixel words of windows: 0x00RRGGBB with the keep-opaque mark in bit 24.
+constexpr u32 PIXEL_KEEP_OPAQUE = 0x1000000;
+constexpr u32 PIXEL_RGB = 0xFFFFFF;

@@ -12,7 +12,7 @@ bool sys_high_contrast() { return sys_flag_query(SYS_FLAG_HIGH_CONTRAST) == 1; }
 
 u64 display_scale() {
   if (g_display_scale == 0) {
-    i64 r = sys_call(KSYS_DISPLAY, DISPLAY_SEL_SCALE);
+    i64 r = sys_call(KSYS_DISPLAY, DISPLAY_SCALE);
     g_display_scale = (sys_failed(r) || r <= 0 || r > (i64)DISPLAY_SCALE_MAX) ? 1 : (u64)r;
   }
   return g_display_scale;

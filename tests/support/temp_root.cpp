@@ -67,7 +67,8 @@ void TempRoot::populate_default() const {
     fs::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + f[0], path + f[1],
                   fs::copy_options::overwrite_existing, ec);
   }
-  host_config_load();
+  // Tests never open windows on the developer's display.
+  host_conf("wm=headless");
 }
 
 void TempRoot::host_conf(const std::string& lines) const {

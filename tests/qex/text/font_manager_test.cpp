@@ -16,6 +16,9 @@
 
 namespace {
 
+// The window library's transfer buffer: a header and 256 x 256 coverage bytes.
+constexpr u64 GLYPH_TRANSFER_BYTES = 48 + 256 * 256;
+
 struct Bitmap {
   u64 bytes;
   GlyphBitmap h;

@@ -6,8 +6,6 @@
 #pragma once
 #include "lib/base/types.h"
 
-constexpr u64 GLYPH_TRANSFER_BYTES = 2048;  // buffer handed to the glyph source
-
 // Render callback: (font role, pixel size, code point, buffer, capacity,
 // user data) -> bytes of the GlyphBitmap written, 0 when it cannot render.
 using GlyphRenderFn = u64 (*)(u64 font, u64 size, u32 code_point, u8* buffer, u64 capacity, void* user);

@@ -1,0 +1,243 @@
+// The window server's control socket: <root>/run/wm/<pid>.sock, a Unix
+// seqpacket socket through which the driving tool (or a test in another
+// process) injects events, asks for images and waits until the program is
+// idle. It is served whenever the program asks for its next event, so a
+// request is answered within one pass of the program's loop.
+//
+// Requests are one line of text; answers begin "ok" or "error".
+//   list                       open windows: "handle w h title" per line
+//   event H TYPE PAYLOAD       a raw 16-byte event
+//   keys H HEX                 one key event per byte
+//   pointer H TYPE X Y FLAGS   press (2), release (3), move (4)
+//   wheel H v|h NOTCHES X Y
+//   resize H W HEIGHT
+//   close H
+//   reader H NODE
+//   png H                      writes an image into the run folder: "ok NAME"
+//   idle                       answered once the program found its queues
+//                              empty twice with no event between
+// H 0 is the newest window.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/ports_internal.h"
+#include "host/window_internal.h"
+
+namespace {
+
+constexpr unsigned CLIENTS_MAX = 8;
+constexpr unsigned REQUEST_MAX = 8192;
+constexpr unsigned QUIET_POLLS = 2;
+
+struct Client {
+  int fd;
+  bool waits_idle;
+};
+
+char g_root[4096];  // the root the socket was made in
+int g_dir = -1;     // <root>/run/wm
+int g_listen = -1;
+Client g_clients[CLIENTS_MAX];
+unsigned g_quiet = 0;  // empty polls since the last event
+unsigned g_shots = 0;
+bool g_images = false;
+
+void reply(int fd, const char* text) { send(fd, text, strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+// (Re)makes the socket when the root changed (tests run in fresh roots).
+void start() {
+  const char* root = host_root();
+  if (!root || !strcmp(root, g_root)) return;
+  snprintf(g_root, sizeof g_root, "%s", root);
+  for (Client& c : g_clients) {
+    if (c.fd >= 0) close(c.fd);
+    c = Client{-1, false};
+  }
+  if (g_listen >= 0) close(g_listen);
+  if (g_dir >= 0) close(g_dir);
+  g_listen = g_dir = -1;
+  char path[512];
+  if (host_run_dir("wm", path, sizeof path) != 0) return;
+  g_dir = host_open_in_root(HOST_WM_RUN_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  if (g_dir < 0) return;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  // Reached through the folder's descriptor: the root's own path may be too
+  // long for a socket address.
+  char name[64];
+  snprintf(name, sizeof name, "%d.sock", (int)getpid());
+  unlinkat(g_dir, name, 0);
+  snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/%s", g_dir, name);
+  int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) return;
+  // Only the owner may drive the program.
+  if (bind(s, (sockaddr*)&addr, sizeof addr) != 0 || fchmodat(g_dir, name, 0600, 0) != 0 ||
+      listen(s, (int)CLIENTS_MAX) != 0) {
+    close(s);
+    return;
+  }
+  g_listen = s;
+  const char* env = getenv("IVRA_WM_IMAGE");
+  g_images = host_config()->wm_image || (env && !strcmp(env, "1"));
+}
+
+HostWin* window_of(const char* arg) { return wm_find(strtoull(arg, nullptr, 0)); }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void answer_list(int fd) {
+  char out[4096];
+  size_t n = (size_t)snprintf(out, sizeof out, "ok\n");
+  uint64_t handles[HOST_WM_WINDOWS];
+  unsigned count = host_wm_windows(handles, HOST_WM_WINDOWS);
+  for (unsigned i = 0; i < count && n < sizeof out; i++) {
+    HostWmWindow w;
+    if (!host_wm_window(handles[i], &w)) continue;
+    n += (size_t)snprintf(out + n, sizeof out - n, "%" PRIu64 " %" PRIu64 " %" PRIu64 " %s\n", w.handle, w.w, w.h,
+                          w.title);
+  }
+  reply(fd, out);
+}
+
+// One request; false when the answer is deferred (idle).
+bool handle(Client& c, char* line) {
+  char* argv[8] = {};
+  int argc = 0;
+  for (char* save = nullptr, *t = strtok_r(line, " \n", &save); t && argc < 8; t = strtok_r(nullptr, " \n", &save))
+    argv[argc++] = t;
+  if (argc == 0) return reply(c.fd, "error empty request"), true;
+  const char* cmd = argv[0];
+  if (!strcmp(cmd, "list")) return answer_list(c.fd), true;
+  if (!strcmp(cmd, "idle")) {
+    c.waits_idle = true;
+    g_quiet = 0;
+    return false;
+  }
+  HostWin* w = argc > 1 ? window_of(argv[1]) : nullptr;
+  if (!w) return reply(c.fd, "error no such window"), true;
+  auto num = [&](int i) { return i < argc ? strtoull(argv[i], nullptr, 0) : 0; };
+  bool ok = false;
+  if (!strcmp(cmd, "event") && argc == 4) {
+    ok = wm_push(w, num(2), num(3));
+  } else if (!strcmp(cmd, "keys") && argc == 3) {
+    size_t len = strlen(argv[2]);
+    ok = len % 2 == 0 && HOST_WM_QUEUE - w->count >= len / 2;
+    for (size_t i = 0; ok && i < len; i += 2) {
+      int hi = hex_value(argv[2][i]), lo = hex_value(argv[2][i + 1]);
+      ok = hi >= 0 && lo >= 0;
+    }
+    for (size_t i = 0; ok && i < len; i += 2)
+      wm_push(w, WIN_EV_KEY, win_event_payload((uint64_t)(hex_value(argv[2][i]) * 16 + hex_value(argv[2][i + 1])), 0, 0));
+  } else if (!strcmp(cmd, "pointer") && argc == 6) {
+    uint64_t type = num(2);
+    ok = (type == WIN_EV_PRESS || type == WIN_EV_RELEASE || type == WIN_EV_MOVE) &&
+         wm_push(w, type, win_event_payload(num(3), num(4), num(5)));
+  } else if (!strcmp(cmd, "wheel") && argc == 6) {
+    int64_t notches = strtoll(argv[3], nullptr, 0);
+    ok = host_wm_inject_wheel(w->handle, argv[2][0] == 'h', notches, num(4), num(5));
+  } else if (!strcmp(cmd, "resize") && argc == 4) {
+    ok = host_wm_inject_resize(w->handle, num(2), num(3));
+  } else if (!strcmp(cmd, "close") && argc == 2) {
+    ok = host_wm_inject_close(w->handle);
+  } else if (!strcmp(cmd, "reader") && argc == 3) {
+    ok = host_wm_inject_reader(w->handle, num(2));
+  } else if (!strcmp(cmd, "png") && argc == 2) {
+    char name[64], out[96];
+    snprintf(name, sizeof name, "shot-%d-%u.png", (int)getpid(), g_shots++);
+    if (g_dir >= 0 && wm_png_write_at(g_dir, name, w)) {
+      snprintf(out, sizeof out, "ok %s", name);
+      return reply(c.fd, out), true;
+    }
+    return reply(c.fd, "error cannot write the image"), true;
+  } else {
+    return reply(c.fd, "error unknown request"), true;
+  }
+  if (ok) g_quiet = 0;
+  reply(c.fd, ok ? "ok" : "error refused");
+  return true;
+}
+
+void drop(Client& c) {
+  close(c.fd);
+  c = Client{-1, false};
+}
+
+// Writes the image of every window changed since its last one.
+void keep_images() {
+  static bool told = false;
+  if (!g_images || g_dir < 0) return;
+  uint64_t handles[HOST_WM_WINDOWS];
+  unsigned n = host_wm_windows(handles, HOST_WM_WINDOWS);
+  for (unsigned i = 0; i < n; i++) {
+    HostWin* w = wm_find(handles[i]);
+    if (!w->dirty || host_wm_x11_window(w->handle)) continue;
+    char name[64];
+    snprintf(name, sizeof name, "window-%" PRIu64 ".png", w->handle);
+    if (!wm_png_write_at(g_dir, name, w)) continue;
+    w->dirty = false;
+    if (!told) {
+      fprintf(stderr, "host: window images are kept in %s%s/window-<n>.png\n", host_root(), HOST_WM_RUN_DIR);
+      told = true;
+    }
+  }
+}
+
+}  // namespace
+
+void wm_control_poll() {
+  start();
+  if (g_listen < 0) return;
+  for (;;) {
+    int fd = accept4(g_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) break;
+    Client* slot = nullptr;
+    for (Client& c : g_clients)
+      if (c.fd < 0) slot = &c;
+    if (!slot) {
+      reply(fd, "error busy");
+      close(fd);
+      continue;
+    }
+    *slot = Client{fd, false};
+  }
+  for (Client& c : g_clients) {
+    if (c.fd < 0 || c.waits_idle) continue;
+    char req[REQUEST_MAX + 1];
+    ssize_t n = recv(c.fd, req, REQUEST_MAX, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      drop(c);
+      continue;
+    }
+    if (n < 0) continue;
+    req[n] = 0;
+    handle(c, req);
+  }
+}
+
+void wm_control_quiet() {
+  keep_images();
+  if (++g_quiet < QUIET_POLLS) return;
+  for (Client& c : g_clients) {
+    if (c.fd >= 0 && c.waits_idle) {
+      reply(c.fd, "ok idle");
+      c.waits_idle = false;
+    }
+  }
+}
+
+void wm_control_busy() { g_quiet = 0; }

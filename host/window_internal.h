@@ -1,0 +1,50 @@
+// Pieces of the window server shared by its files.
+#pragma once
+#include <cstdint>
+
+#include "host/window_server.h"
+#include "lib/base/sys_abi.h"
+
+struct HostWin {
+  bool open;
+  uint64_t handle;
+  int64_t x, y;
+  uint64_t w, h;
+  char title[HOST_WM_TITLE];
+  uint32_t* image;  // w * h words, the server's copy of the window
+  int surface_fd;   // the server's own descriptor, -1 without a surface
+  uint8_t* surface;
+  uint64_t surface_bytes;
+  WinEvent queue[HOST_WM_QUEUE];
+  unsigned head, count;
+  int64_t attr[WIN_ATTR_MAX + 1];
+  bool attr_set[WIN_ATTR_MAX + 1];
+  uint64_t prop[WIN_PROP_MAX + 1];
+  uint64_t presents, blits;
+  bool dirty;       // changed since its PNG was last written
+};
+
+HostWin* wm_find(uint64_t handle);  // 0: the newest open window
+bool wm_push(HostWin* w, uint64_t type, uint64_t payload);
+bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
+
+// The control socket: served on every call 2103 (wm_control_poll); then the
+// call reports whether it found the queue empty (quiet) or delivered (busy).
+void wm_control_poll();
+void wm_control_quiet();
+void wm_control_busy();
+// The PNG of a window into an open folder, written through a new file and a
+// rename.
+bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
+bool wm_png_write_fd(int fd, const HostWin* w);
+
+// The X11 display, when windows are shown on one (host/window_x11.cpp).
+// wm_x11_open is false when the server stays headless.
+bool wm_x11_open(HostWin* w);
+void wm_x11_close(uint64_t handle);
+void wm_x11_title(const HostWin* w);
+void wm_x11_move(const HostWin* w);
+void wm_x11_resize(const HostWin* w);  // after a resize asked from outside
+void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
+int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
+void wm_x11_poll();                     // shows damage, reads X events

@@ -1,0 +1,68 @@
+// PNG images of the window server's windows (libpng): RGB, 8 bits a channel,
+// the keep-opaque mark dropped.
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/window_internal.h"
+
+bool wm_png_write_fd(int fd, const HostWin* w) {
+  int own = dup(fd);
+  if (own < 0) return false;
+  FILE* f = fdopen(own, "wb");
+  if (!f) {
+    close(own);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  uint8_t* row = (uint8_t*)malloc(w->w * 3);
+  bool ok = png && info && row;
+  // libpng reports errors by longjmp; nothing below allocates after this.
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, (png_uint_32)w->w, (png_uint_32)w->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (uint64_t y = 0; y < w->h; y++) {
+      for (uint64_t x = 0; x < w->w; x++) {
+        uint32_t p = w->image[y * w->w + x];
+        row[3 * x] = (uint8_t)(p >> 16);
+        row[3 * x + 1] = (uint8_t)(p >> 8);
+        row[3 * x + 2] = (uint8_t)p;
+      }
+      png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  free(row);
+  return fclose(f) == 0 && ok;
+}
+
+bool wm_png_write_at(int dirfd, const char* name, const HostWin* w) {
+  char tmp[256];
+  snprintf(tmp, sizeof tmp, ".%s.new", name);
+  int fd = openat(dirfd, tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = wm_png_write_fd(fd, w);
+  close(fd);
+  if (ok && renameat(dirfd, tmp, dirfd, name) == 0) return true;
+  unlinkat(dirfd, tmp, 0);
+  return false;
+}
+
+bool host_wm_write_png(uint64_t handle, const char* linux_path) {
+  HostWin* w = wm_find(handle);
+  if (!w) return false;
+  int fd = open(linux_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = wm_png_write_fd(fd, w);
+  close(fd);
+  return ok;
+}

@@ -1,0 +1,99 @@
+// The window server of the host layer: the windows of this process with
+// their server-side images, event queues, attributes and shared surfaces.
+//
+// Events reach a window from three places: a test in the same process (the
+// inject functions below), the driving tool in another process (through the
+// control socket under <root>/run/wm, served whenever the program asks for
+// its next event), and an X11 window when the server shows windows on a
+// display.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr unsigned HOST_WM_WINDOWS = 16;
+constexpr unsigned HOST_WM_QUEUE = 1024;  // events queued per window
+constexpr unsigned HOST_WM_TITLE = 128;
+constexpr unsigned HOST_WM_SIDE_MAX = 16384;
+constexpr unsigned HOST_WM_A11Y_NODES = 1024;
+
+struct HostWmWindow {
+  uint64_t handle;
+  int64_t x, y;
+  uint64_t w, h;
+  char title[HOST_WM_TITLE];
+  bool has_surface;
+  uint64_t surface_bytes;  // from fstat of the descriptor handed over
+  uint64_t presents;       // calls 2141 that copied pixels
+  uint64_t blits;          // calls 1800 that copied pixels
+  uint64_t queued;         // events waiting
+};
+
+// What the server counts across windows.
+struct HostWmStats {
+  uint64_t presents, presents_failed;
+  uint64_t blits, blits_failed;
+  uint64_t pointer_shape;  // the last shape of call 1806
+  uint64_t pointer_shape_calls;
+  uint64_t a11y_commits;
+  uint64_t polls;          // calls 2103
+};
+
+// Windows.
+unsigned host_wm_windows(uint64_t* handles, unsigned cap);  // open windows, oldest first
+uint64_t host_wm_last_handle();                              // newest open window, 0 when none
+bool host_wm_window(uint64_t handle, HostWmWindow* out);
+// A pixel of the server's image of the window (0x00RRGGBB, the mark dropped).
+bool host_wm_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
+// Sets what attribute `selector` of call 2104 answers; clear gives the default.
+void host_wm_attr_set(uint64_t handle, uint64_t selector, int64_t value);
+void host_wm_attr_clear(uint64_t handle, uint64_t selector);
+HostWmStats host_wm_stats();
+// The accessibility tree of the last committed upload: 96-byte nodes.
+unsigned host_wm_a11y(const uint8_t** nodes);
+// One node of it, decoded; false beyond the tree.
+struct HostA11yNode {
+  unsigned role, states, window, widget;
+  unsigned x, y, w, h;
+  uint64_t value;
+  char name[41];
+  char description[33];
+};
+bool host_wm_a11y_node(unsigned index, HostA11yNode* out);
+// Writes the window's image as an RGB PNG; false on failure.
+bool host_wm_write_png(uint64_t handle, const char* linux_path);
+// The X window showing a window, 0 when headless.
+uint64_t host_wm_x11_window(uint64_t handle);
+// A pixel as the display shows it (read back from the X server).
+bool host_wm_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
+// Closes the display connection (its windows included); the next window
+// connects again.
+void host_wm_x11_disconnect();
+// Forgets every window and counter (tests).
+void host_wm_reset();
+
+// Injection. Handle 0 means the newest open window. False when the window is
+// unknown or its queue is full.
+bool host_wm_inject(uint64_t handle, uint64_t type, uint64_t payload);
+// One key event per byte.
+bool host_wm_inject_bytes(uint64_t handle, const void* bytes, size_t n);
+bool host_wm_inject_pointer(uint64_t handle, uint64_t type, uint64_t x, uint64_t y, uint64_t flags);
+// Wheel: vertical or horizontal, signed notches (positive away from the user).
+bool host_wm_inject_wheel(uint64_t handle, bool horizontal, int64_t notches, uint64_t x, uint64_t y);
+// The server's window takes the new size at once; the event tells the program.
+bool host_wm_inject_resize(uint64_t handle, uint64_t w, uint64_t h);
+bool host_wm_inject_close(uint64_t handle);
+bool host_wm_inject_reader(uint64_t handle, uint64_t node);
+
+// Key names to the bytes the window server sends: "Enter", "Esc", "Tab",
+// "Backspace", "Delete", "Up", "Down", "Left", "Right", "Home", "End",
+// "PageUp", "PageDown", "Space", "F1".."F12", single characters, and
+// "Ctrl+", "Shift+", "Alt+" in front ("Ctrl+F", "Shift+Tab", "Ctrl+Up").
+// The byte count, 0 for an unknown name.
+size_t host_wm_key_bytes(const char* name, char* out, size_t cap);
+// An escape sequence for a cursor or editing key with the xterm modifier
+// number m (1 none, 2 Shift, 3 Alt, 5 Ctrl, ...); final is the letter or '~'
+// with number n.
+size_t host_wm_key_sequence(unsigned n, char final, unsigned m, char* out, size_t cap);
+
+// The control socket's folder inside the root and the socket of a process.
+constexpr const char* HOST_WM_RUN_DIR = "/run/wm";

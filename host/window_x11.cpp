@@ -1,0 +1,372 @@
+// The window server on an X11 display: one X window per program window,
+// drawn with XPutImage (MIT-SHM when the display offers it), and X input
+// turned into the window server's events: keys as bytes and VT escape
+// sequences with ";m" modifiers, buttons 1 and 3 as primary and secondary
+// presses with the Shift and Ctrl flags, buttons 4 to 7 as wheel notches,
+// ConfigureNotify as resize, WM_DELETE_WINDOW as close, focus as the active
+// window attribute.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/window_internal.h"
+
+namespace {
+
+struct XWin {
+  uint64_t handle;  // 0 = free
+  Window xw;
+  XImage* image;
+  XShmSegmentInfo shm;
+  bool shm_used;
+  uint64_t image_w, image_h;
+  bool focused;
+  // Damage not yet shown, right and bottom exclusive.
+  uint64_t x0, y0, x1, y1;
+};
+
+Display* g_dpy = nullptr;
+bool g_tried = false;
+bool g_shm = false;
+Atom g_delete;
+GC g_gc;
+XWin g_x[HOST_WM_WINDOWS];
+
+XWin* xwin_of(uint64_t handle) {
+  for (XWin& x : g_x)
+    if (x.handle == handle && handle) return &x;
+  return nullptr;
+}
+
+XWin* xwin_by_id(Window id) {
+  for (XWin& x : g_x)
+    if (x.handle && x.xw == id) return &x;
+  return nullptr;
+}
+
+// A request on a window the display no longer knows is not fatal.
+int tolerate(Display*, XErrorEvent* e) {
+  static bool told = false;
+  if (!told) fprintf(stderr, "host: X error %d on request %d (ignored)\n", e->error_code, e->request_code);
+  told = true;
+  return 0;
+}
+
+// Connects on the first window shown; a display that cannot be opened is
+// tried again at the next window (said once).
+bool connect_display() {
+  if (g_dpy) return true;
+  if (host_config()->wm_mode == HOST_WM_HEADLESS) return false;
+  const char* name = getenv("DISPLAY");
+  if (!name || !*name) return false;
+  g_dpy = XOpenDisplay(name);
+  if (!g_dpy) {
+    if (!g_tried) fprintf(stderr, "host: cannot open the display %s; windows stay headless\n", name);
+    g_tried = true;
+    return false;
+  }
+  XSetErrorHandler(tolerate);
+  int major, minor;
+  Bool pixmaps;
+  g_shm = XShmQueryVersion(g_dpy, &major, &minor, &pixmaps) && !getenv("IVRA_NO_SHM");
+  g_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
+  g_gc = DefaultGC(g_dpy, DefaultScreen(g_dpy));
+  return true;
+}
+
+void image_free(XWin* x) {
+  if (!x->image) return;
+  if (x->shm_used) {
+    XShmDetach(g_dpy, &x->shm);
+    XDestroyImage(x->image);
+    shmdt(x->shm.shmaddr);
+  } else {
+    x->image->data = nullptr;  // the window's own image, not X's
+    XDestroyImage(x->image);
+  }
+  x->image = nullptr;
+  x->shm_used = false;
+}
+
+void image_make(XWin* x, HostWin* w) {
+  image_free(x);
+  Visual* visual = DefaultVisual(g_dpy, DefaultScreen(g_dpy));
+  int depth = DefaultDepth(g_dpy, DefaultScreen(g_dpy));
+  if (g_shm) {
+    x->image = XShmCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, nullptr, &x->shm, (unsigned)w->w,
+                               (unsigned)w->h);
+    if (x->image) {
+      x->shm.shmid = shmget(IPC_PRIVATE, (size_t)x->image->bytes_per_line * x->image->height, IPC_CREAT | 0600);
+      x->shm.shmaddr = x->shm.shmid >= 0 ? (char*)shmat(x->shm.shmid, nullptr, 0) : (char*)-1;
+      if (x->shm.shmaddr != (char*)-1) {
+        x->image->data = x->shm.shmaddr;
+        x->shm.readOnly = True;
+        x->shm_used = XShmAttach(g_dpy, &x->shm);
+        XSync(g_dpy, False);
+      }
+      if (x->shm.shmid >= 0) shmctl(x->shm.shmid, IPC_RMID, nullptr);  // gone once both detach
+      if (!x->shm_used) {
+        if (x->shm.shmaddr != (char*)-1) shmdt(x->shm.shmaddr);
+        x->image->data = nullptr;
+        XDestroyImage(x->image);
+        x->image = nullptr;
+      }
+    }
+  }
+  if (!x->image) {
+    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)w->image, (unsigned)w->w,
+                            (unsigned)w->h, 32, (int)(w->w * 4));
+  }
+  x->image_w = w->w;
+  x->image_h = w->h;
+  x->x0 = x->y0 = 0;
+  x->x1 = w->w;
+  x->y1 = w->h;
+}
+
+void show(XWin* x, HostWin* w) {
+  if (x->x0 >= x->x1 || x->y0 >= x->y1) return;
+  if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image->data != (char*)w->image))
+    image_make(x, w);
+  if (!x->image) return;
+  unsigned cw = (unsigned)(x->x1 - x->x0), ch = (unsigned)(x->y1 - x->y0);
+  if (x->shm_used) {
+    for (uint64_t r = x->y0; r < x->y1; r++)
+      memcpy(x->image->data + r * (uint64_t)x->image->bytes_per_line + x->x0 * 4, w->image + r * w->w + x->x0,
+             cw * 4);
+    XShmPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch, False);
+  } else {
+    XPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch);
+  }
+  x->x0 = x->y0 = UINT64_MAX;
+  x->x1 = x->y1 = 0;
+}
+
+uint64_t pointer_flags(unsigned state) {
+  uint64_t f = 0;
+  if (state & Button1Mask) f |= WIN_PTR_PRIMARY;
+  if (state & Button3Mask) f |= WIN_PTR_SECONDARY;
+  if (state & ShiftMask) f |= WIN_PTR_SHIFT;
+  if (state & ControlMask) f |= WIN_PTR_CTRL;
+  return f;
+}
+
+uint64_t clamp0(int v) { return v < 0 ? 0 : (uint64_t)v; }
+
+size_t utf8_of(uint32_t cp, char* out) {
+  if (cp < 0x80) return out[0] = (char)cp, 1;
+  if (cp < 0x800) return out[0] = (char)(0xC0 | cp >> 6), out[1] = (char)(0x80 | (cp & 63)), 2;
+  if (cp < 0x10000) {
+    out[0] = (char)(0xE0 | cp >> 12);
+    out[1] = (char)(0x80 | ((cp >> 6) & 63));
+    out[2] = (char)(0x80 | (cp & 63));
+    return 3;
+  }
+  out[0] = (char)(0xF0 | cp >> 18);
+  out[1] = (char)(0x80 | ((cp >> 12) & 63));
+  out[2] = (char)(0x80 | ((cp >> 6) & 63));
+  out[3] = (char)(0x80 | (cp & 63));
+  return 4;
+}
+
+// The bytes of a key press: escape sequences for cursor and editing keys,
+// else what XLookupString gives, with printable keys as UTF-8.
+size_t key_bytes(XKeyEvent* e, char* out, size_t cap) {
+  char text[32];
+  KeySym sym = 0;
+  int n = XLookupString(e, text, sizeof text, &sym, nullptr);
+  unsigned m = 1 + ((e->state & ShiftMask) ? 1 : 0) + ((e->state & Mod1Mask) ? 2 : 0) +
+               ((e->state & ControlMask) ? 4 : 0);
+  struct {
+    KeySym sym;
+    unsigned number;
+    char final;
+  } static const SEQ[] = {
+      {XK_Up, 0, 'A'},       {XK_Down, 0, 'B'},     {XK_Right, 0, 'C'},      {XK_Left, 0, 'D'},
+      {XK_Home, 0, 'H'},     {XK_End, 0, 'F'},      {XK_Delete, 3, '~'},     {XK_Page_Up, 5, '~'},
+      {XK_Page_Down, 6, '~'}, {XK_F1, 11, '~'},     {XK_F2, 12, '~'},        {XK_F3, 13, '~'},
+      {XK_F4, 14, '~'},      {XK_F5, 15, '~'},      {XK_F6, 17, '~'},        {XK_F7, 18, '~'},
+      {XK_F8, 19, '~'},      {XK_F9, 20, '~'},      {XK_F10, 21, '~'},       {XK_F11, 23, '~'},
+      {XK_F12, 24, '~'},     {XK_KP_Up, 0, 'A'},    {XK_KP_Down, 0, 'B'},    {XK_KP_Right, 0, 'C'},
+      {XK_KP_Left, 0, 'D'},
+  };
+  for (const auto& s : SEQ)
+    if (s.sym == sym) return host_wm_key_sequence(s.number, s.final, m, out, cap);
+  if (sym == XK_ISO_Left_Tab || (sym == XK_Tab && (e->state & ShiftMask))) return host_wm_key_sequence(0, 'Z', 1, out, cap);
+  if (!(e->state & ControlMask)) {
+    uint32_t cp = 0;
+    if (sym >= 0x20 && sym <= 0xFF && sym != 0x7F) cp = (uint32_t)sym;
+    else if ((sym & 0xFF000000) == 0x01000000) cp = (uint32_t)(sym & 0xFFFFFF);
+    if (cp) return utf8_of(cp, out);
+  }
+  if (n <= 0 || (size_t)n > cap) return 0;
+  memcpy(out, text, (size_t)n);
+  return (size_t)n;
+}
+
+void handle(XEvent* ev) {
+  XWin* x = xwin_by_id(ev->xany.window);
+  if (!x) return;
+  HostWin* w = wm_find(x->handle);
+  if (!w) return;
+  switch (ev->type) {
+    case KeyPress: {
+      char bytes[32];
+      size_t n = key_bytes(&ev->xkey, bytes, sizeof bytes);
+      for (size_t i = 0; i < n; i++) wm_push(w, WIN_EV_KEY, win_event_payload((uint8_t)bytes[i], 0, 0));
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      XButtonEvent& b = ev->xbutton;
+      uint64_t px = clamp0(b.x), py = clamp0(b.y);
+      uint64_t mods = pointer_flags(b.state) & (WIN_PTR_SHIFT | WIN_PTR_CTRL);
+      bool press = ev->type == ButtonPress;
+      if (b.button == Button1 || b.button == Button3) {
+        uint64_t button = b.button == Button1 ? WIN_PTR_PRIMARY : WIN_PTR_SECONDARY;
+        wm_push(w, press ? WIN_EV_PRESS : WIN_EV_RELEASE, win_event_payload(px, py, press ? button | mods : 0));
+      } else if (press && b.button >= 4 && b.button <= 7) {
+        bool away = b.button == 4 || b.button == 6;
+        wm_push(w, b.button <= 5 ? WIN_EV_WHEEL_V : WIN_EV_WHEEL_H,
+                win_event_payload(px, py, away ? 1 : 0xFFFF));
+      }
+      break;
+    }
+    case MotionNotify:
+      wm_push(w, WIN_EV_MOVE,
+              win_event_payload(clamp0(ev->xmotion.x), clamp0(ev->xmotion.y), pointer_flags(ev->xmotion.state)));
+      break;
+    case ConfigureNotify: {
+      uint64_t cw = (uint64_t)ev->xconfigure.width, ch = (uint64_t)ev->xconfigure.height;
+      if ((cw != w->w || ch != w->h) && wm_resize(w, cw, ch)) {
+        wm_push(w, WIN_EV_RESIZE, win_event_payload(cw, ch, 0));
+        image_make(x, w);
+      }
+      break;
+    }
+    case ClientMessage:
+      if ((Atom)ev->xclient.data.l[0] == g_delete) wm_push(w, WIN_EV_CLOSE, 0);
+      break;
+    case FocusIn:
+    case FocusOut:
+      x->focused = ev->type == FocusIn;
+      break;
+    case Expose:
+      x->x0 = x->y0 = 0;
+      x->x1 = w->w;
+      x->y1 = w->h;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool wm_x11_open(HostWin* w) {
+  if (!connect_display()) return false;
+  XWin* x = nullptr;
+  for (XWin& s : g_x)
+    if (!s.handle) {
+      x = &s;
+      break;
+    }
+  if (!x) return false;
+  *x = XWin{};
+  int screen = DefaultScreen(g_dpy);
+  x->xw = XCreateSimpleWindow(g_dpy, RootWindow(g_dpy, screen), (int)w->x, (int)w->y, (unsigned)w->w,
+                              (unsigned)w->h, 0, BlackPixel(g_dpy, screen), BlackPixel(g_dpy, screen));
+  x->handle = w->handle;
+  XStoreName(g_dpy, x->xw, w->title);
+  XSetWMProtocols(g_dpy, x->xw, &g_delete, 1);
+  XSelectInput(g_dpy, x->xw,
+               KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+                   FocusChangeMask | ExposureMask);
+  XMapWindow(g_dpy, x->xw);
+  image_make(x, w);
+  XFlush(g_dpy);
+  return true;
+}
+
+void wm_x11_close(uint64_t handle) {
+  XWin* x = xwin_of(handle);
+  if (!x) return;
+  image_free(x);
+  XDestroyWindow(g_dpy, x->xw);
+  XFlush(g_dpy);
+  *x = XWin{};
+}
+
+void wm_x11_title(const HostWin* w) {
+  if (XWin* x = xwin_of(w->handle)) XStoreName(g_dpy, x->xw, w->title);
+}
+
+void wm_x11_move(const HostWin* w) {
+  if (XWin* x = xwin_of(w->handle)) XMoveWindow(g_dpy, x->xw, (int)w->x, (int)w->y);
+}
+
+void wm_x11_resize(const HostWin* w) {
+  if (XWin* x = xwin_of(w->handle)) XResizeWindow(g_dpy, x->xw, (unsigned)w->w, (unsigned)w->h);
+}
+
+void wm_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw, uint64_t ch) {
+  XWin* x = xwin_of(w->handle);
+  if (!x) return;
+  uint64_t x1 = x0 + cw > w->w ? w->w : x0 + cw, y1 = y0 + ch > w->h ? w->h : y0 + ch;
+  if (x0 < x->x0) x->x0 = x0;
+  if (y0 < x->y0) x->y0 = y0;
+  if (x1 > x->x1) x->x1 = x1;
+  if (y1 > x->y1) x->y1 = y1;
+}
+
+int wm_x11_focused(uint64_t handle) {
+  XWin* x = xwin_of(handle);
+  return x ? (x->focused ? 1 : 0) : -1;
+}
+
+uint64_t host_wm_x11_window(uint64_t handle) {
+  XWin* x = xwin_of(handle);
+  return x ? (uint64_t)x->xw : 0;
+}
+
+void wm_x11_poll() {
+  if (!g_dpy) return;
+  for (XWin& x : g_x) {
+    if (!x.handle) continue;
+    if (HostWin* w = wm_find(x.handle)) show(&x, w);
+  }
+  while (XPending(g_dpy)) {
+    XEvent ev;
+    XNextEvent(g_dpy, &ev);
+    handle(&ev);
+  }
+  XFlush(g_dpy);
+}
+
+void host_wm_x11_disconnect() {
+  if (!g_dpy) return;
+  for (XWin& x : g_x)
+    if (x.handle) wm_x11_close(x.handle);
+  XCloseDisplay(g_dpy);
+  g_dpy = nullptr;
+  g_tried = false;
+}
+
+bool host_wm_x11_pixel(uint64_t handle, uint64_t px, uint64_t py, uint32_t* out) {
+  XWin* x = xwin_of(handle);
+  if (!x) return false;
+  XSync(g_dpy, False);
+  XImage* img = XGetImage(g_dpy, x->xw, (int)px, (int)py, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  *out = (uint32_t)(XGetPixel(img, 0, 0) & 0xFFFFFF);
+  XDestroyImage(img);
+  return true;
+}
