@@ -11,18 +11,9 @@ namespace {
 HostConfig g_config;
 bool g_loaded = false;
 
-// A dotted IPv4 address, first octet in the high byte; 0 when malformed.
 uint32_t dotted(const char* text) {
   uint32_t addr = 0;
-  for (int octet = 0; octet < 4; octet++) {
-    char* end = nullptr;
-    long part = strtol(text, &end, 10);
-    if (end == text || part < 0 || part > 255) return 0;
-    addr = addr << 8 | (uint32_t)part;
-    if (octet < 3 && *end != '.') return 0;
-    text = end + 1;
-  }
-  return addr;
+  return host_parse_ipv4(text, &addr) ? addr : 0;
 }
 
 int64_t ping_mode_of(const char* value) {
@@ -33,7 +24,26 @@ int64_t ping_mode_of(const char* value) {
   return HOST_PING_REPLY;
 }
 
-void apply(HostConfig* c, const char* key, const char* value) {
+}  // namespace
+
+bool host_parse_ipv4(const char* text, uint32_t* out) {
+  uint32_t addr = 0;
+  for (int octet = 0; octet < 4; octet++) {
+    unsigned part = 0, digits = 0;
+    while (*text >= '0' && *text <= '9' && digits < 4) {
+      part = part * 10 + (unsigned)(*text++ - '0');
+      digits++;
+    }
+    if (digits == 0 || digits > 3 || part > 255) return false;
+    addr = addr << 8 | part;
+    if (octet < 3 && *text++ != '.') return false;
+  }
+  if (*text != 0) return false;
+  *out = addr;
+  return true;
+}
+
+void host_config_apply(HostConfig* c, const char* key, const char* value) {
   long long v = strtoll(value, nullptr, 10);
   if (!strcmp(key, "uid")) c->uid = v;
   else if (!strcmp(key, "display_width")) c->display_width = v;
@@ -62,6 +72,25 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "clip_short")) c->clip_short_off = !strcmp(value, "off");
   else if (!strcmp(key, "clip_long")) c->clip_long_off = !strcmp(value, "off");
   else if (!strcmp(key, "drag")) c->drag_active = v != 0;
+  else if (!strcmp(key, "net_rate_up")) c->net_rate_up = v;
+  else if (!strcmp(key, "net_rate_down")) c->net_rate_down = v;
+  else if (!strcmp(key, "keymap")) c->keymap = v;
+  else if (!strcmp(key, "bridge")) c->bridge = v != 0;
+  else if (!strcmp(key, "bridge_state")) c->bridge_state = v;
+  else if (!strcmp(key, "bridge_count1")) c->bridge_count1 = v;
+  else if (!strcmp(key, "bridge_count2")) c->bridge_count2 = v;
+  else if (!strcmp(key, "display_card")) c->display_card = v != 0;
+  else if (!strcmp(key, "display_vram")) c->display_vram = v;
+  else if (!strcmp(key, "display_rotation")) c->display_rotation = v;
+  else if (!strcmp(key, "display_scale_index")) c->display_scale_index = v;
+  else if (!strcmp(key, "display_brightness")) c->display_brightness = v;
+  else if (!strcmp(key, "display_brightness2")) c->display_brightness2 = v;
+  else if (!strcmp(key, "display_gamma")) c->display_gamma = v;
+  else if (!strcmp(key, "display_saturation")) c->display_saturation = v;
+  else if (!strcmp(key, "display_test_ms")) c->display_test_ms = v;
+  else if (!strcmp(key, "display_custom")) c->display_custom = v;
+  else if (!strcmp(key, "display_custom_tries")) c->display_custom_tries = v;
+  else if (!strcmp(key, "display_custom_applied")) c->display_custom_applied = v != 0;
   else if (!strcmp(key, "wm")) c->wm_mode = !strcmp(value, "headless") ? HOST_WM_HEADLESS
                                              : !strcmp(value, "x11")    ? HOST_WM_X11
                                                                         : HOST_WM_AUTO;
@@ -72,7 +101,6 @@ void apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "wm_image")) c->wm_image = v != 0;
   else if (!strcmp(key, "a11y_refuse")) c->a11y_refuse = v != 0;
 }
-}  // namespace
 
 void host_config_defaults(HostConfig* c) {
   c->uid = 1000;
@@ -102,6 +130,27 @@ void host_config_defaults(HostConfig* c) {
   c->clip_short_off = false;
   c->clip_long_off = false;
   c->drag_active = false;
+  c->net_rate_up = 0;
+  c->net_rate_down = 0;
+  c->net_hw_high = 0x52540012;  // 52:54:00:12:34:56
+  c->net_hw_low = 0x3456;
+  c->keymap = 0;
+  c->bridge = true;
+  c->bridge_state = 0;
+  c->bridge_count1 = 0;
+  c->bridge_count2 = 0;
+  c->display_card = true;
+  c->display_vram = 64 << 20;
+  c->display_rotation = 0;
+  c->display_scale_index = 0;
+  c->display_brightness = 100;
+  c->display_brightness2 = 100;
+  c->display_gamma = 100;
+  c->display_saturation = 100;
+  c->display_test_ms = 15000;
+  c->display_custom = 0;
+  c->display_custom_tries = 0;
+  c->display_custom_applied = false;
   c->wm_mode = HOST_WM_AUTO;
   c->wm_surface_off = false;
   c->wm_present_fail = false;
@@ -119,10 +168,8 @@ HostConfig* host_config() {
   return &g_config;
 }
 
-void host_config_load() {
-  HostConfig* c = host_config();
-  host_config_defaults(c);
-  int fd = host_open_in_root("/host/host.conf", O_RDONLY | O_CLOEXEC, 0);
+void host_config_apply_file(HostConfig* c, const char* path) {
+  int fd = host_open_in_root(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return;
   char buf[8192];
   ssize_t n = read(fd, buf, sizeof buf - 1);
@@ -135,6 +182,14 @@ void host_config_load() {
     char* eq = strchr(line, '=');
     if (!eq) continue;
     *eq = 0;
-    apply(c, line, eq + 1);
+    host_config_apply(c, line, eq + 1);
   }
+}
+
+void host_config_load() {
+  HostConfig* c = host_config();
+  host_config_defaults(c);
+  host_config_apply_file(c, "/host/host.conf");
+  host_config_apply_file(c, HOST_STATE_FILE);
+  host_state_refresh();
 }

@@ -36,6 +36,32 @@ struct HostConfig {
   bool clip_short_off;     // call 1960 operations 10 and 11 fail ("clip_short=off")
   bool clip_long_off;      // calls 1803 and 1804 fail ("clip_long=off")
   bool drag_active;        // operation 18 answers 1 until operation 17 ("drag=1")
+  // Traffic: the byte totals grow by these rates over the host clock, so
+  // samples taken a second apart differ ("net_rate_up", "net_rate_down").
+  int64_t net_rate_up;     // bytes per second
+  int64_t net_rate_down;
+  uint32_t net_hw_high;    // call 1300 selector 4: hardware address bytes 0..3
+  uint32_t net_hw_low;     // selector 5: bytes 4..5 in the low 16 bits
+  int64_t keymap;          // call 1703: keyboard-layout index
+  // The assistant bridge (call 1843): "bridge=0" leaves the kernel without one.
+  bool bridge;
+  int64_t bridge_state;    // activity, 0 idle
+  int64_t bridge_count1;
+  int64_t bridge_count2;
+  // The display driver (calls 1810, 1811). The current mode is display_width
+  // by display_height; the other values are the driver's settings in per cent.
+  bool display_card;       // "display_card=0": no graphics card
+  int64_t display_vram;    // bytes
+  int64_t display_rotation;
+  int64_t display_scale_index;
+  int64_t display_brightness;
+  int64_t display_brightness2;
+  int64_t display_gamma;
+  int64_t display_saturation;
+  int64_t display_test_ms;   // length of the keep-or-revert countdown
+  int64_t display_custom;    // saved custom mode: width << 32 | height << 16 | depth, 0 none
+  int64_t display_custom_tries;
+  bool display_custom_applied;
   // The window server.
   int64_t wm_mode;         // HostWmMode ("wm=auto|headless|x11")
   bool wm_surface_off;     // attribute 30 answers 0: no shared surfaces ("wm_surface=0")
@@ -70,8 +96,25 @@ const char* host_root();
 int host_root_fd();
 HostConfig* host_config();
 void host_config_defaults(HostConfig* c);
-// Re-reads <root>/host/host.conf over the defaults.
+// Re-reads <root>/host/host.conf over the defaults, then the kernel state
+// (<root>/host/kernel.state) over that.
 void host_config_load();
+// A dotted IPv4 address (four decimal parts of 0..255 and nothing else),
+// first octet in the high byte; false when the text is not one.
+bool host_parse_ipv4(const char* text, uint32_t* out);
+// Sets one configuration key from its text, as a host.conf line would.
+void host_config_apply(HostConfig* c, const char* key, const char* value);
+
+// Kernel state that calls change is kept in <root>/host/kernel.state (lines
+// of key=value, the keys of host.conf), so that every process of the root
+// and the next start see it. host_state_set applies the value here and
+// replaces the key's line in the file; false when the file cannot be
+// written. host_state_refresh reads the file again when another process
+// changed it.
+constexpr const char* HOST_STATE_FILE = "/host/kernel.state";
+bool host_state_set(const char* key, const char* value);
+bool host_state_set_number(const char* key, int64_t value);
+void host_state_refresh();
 
 // The clock.
 uint64_t host_clock_ms();       // monotonic milliseconds since the host started

@@ -20,27 +20,33 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_LOGIN_UID:
       if (a == LOGIN_SEL_UID) return cfg->uid;
       return -EINVAL;
-    // Processes, network, per-app network view (host/net.cpp).
+    // The process table and the kernel's network tables (host/net_tables.cpp).
     case KSYS_PROC_TABLE:
+    case KSYS_NET_TABLE:
+      return host_table_call(nr, a, b, c);
+    // Network, per-app network view (host/net.cpp).
     case KSYS_NET_INFO:
     case KSYS_NET_FIXED:
     case KSYS_NETVIEW_GET:
     case KSYS_NETVIEW_SET:
     case KSYS_NETVIEW_FALLBACK:
-    case KSYS_NET_TABLE:
       return host_net_call(nr, a, b, c, d, e, f);
     // Message ports and the clipboards (host/ports.cpp).
     case KSYS_CLIP_PUT_OLD:
     case KSYS_CLIP_GET_OLD:
     case KSYS_PORT:
       return host_port_call(nr, a, b, c, d, e, f);
-    // System flags, keyboard, zone, bridge, display adapter (host/system.cpp).
+    // Keyboard layout, assistant bridge, time zone (host/kernel_state.cpp).
     case KSYS_KEYMAP:
+    case KSYS_BRIDGE:
+    case KSYS_ZONE_SET:
+      return host_state_call(nr, a, b, c);
+    // The display driver (host/display_driver.cpp).
     case KSYS_ADAPTER_QUERY:
     case KSYS_ADAPTER_SET:
-    case KSYS_BRIDGE:
+      return host_display_call(nr, a, b);
+    // System flags (host/system.cpp).
     case KSYS_SYS_FLAG:
-    case KSYS_ZONE_SET:
       return host_system_call(nr, a, b, c, d, e, f);
     default:
       // The window server: windows, surfaces, blits, glyph fallbacks, pointer

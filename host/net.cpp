@@ -1,13 +1,14 @@
 // The network calls: link state and counters (1300), the fixed address
 // (1301) and the per-app network view (1310, 1311, 1313), all from the host
-// configuration. The process table (1003) and the kernel tables (1320) are
-// not emulated yet.
+// configuration; a fixed address goes to the kernel state file. The byte
+// totals grow over the host clock.
 #include <signal.h>
 
 #include <cerrno>
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "lib/base/text.h"
 
 namespace {
 
@@ -29,23 +30,31 @@ bool process_exists(int64_t pid) { return pid > 0 && pid <= 0x7fffffff && (kill(
 int64_t net_info(uint64_t selector) {
   HostConfig* c = host_config();
   switch (selector) {
+    case NET_SEL_UP: return c->net_link != 0 ? 1 : 0;
     case NET_SEL_ADDRESS: return c->net_address;
     case NET_SEL_MASK: return c->net_mask;
     case NET_SEL_GATEWAY: return c->net_gateway;
     case NET_SEL_LINK: return c->net_link;
+    case NET_SEL_HW_HIGH: return c->net_hw_high;
+    case NET_SEL_HW_LOW: return c->net_hw_low;
     case NET_SEL_SPEED: return c->net_speed;
-    case NET_SEL_SENT: return c->net_sent;
-    case NET_SEL_RECEIVED: return c->net_received;
+    case NET_SEL_SENT: return c->net_link == 0 ? c->net_sent : c->net_sent + host_traffic_since_start(c->net_rate_up);
+    case NET_SEL_RECEIVED:
+      return c->net_link == 0 ? c->net_received : c->net_received + host_traffic_since_start(c->net_rate_down);
     default: return -EINVAL;
   }
 }
 
+void dotted(uint64_t address, char* out) { out[text_append_ipv4(out, 0, (uint32_t)address)] = 0; }
+
 int64_t net_fixed(uint64_t address, uint64_t mask, uint64_t gateway) {
-  HostConfig* c = host_config();
   if (address == 0 || address > 0xffffffffu || mask > 0xffffffffu || gateway > 0xffffffffu) return -EINVAL;
-  c->net_address = (uint32_t)address;
-  c->net_mask = (uint32_t)mask;
-  c->net_gateway = (uint32_t)gateway;
+  char a[16], m[16], g[16];
+  dotted(address, a);
+  dotted(mask, m);
+  dotted(gateway, g);
+  if (!host_state_set("net_address", a) || !host_state_set("net_mask", m) || !host_state_set("net_gateway", g))
+    return -EIO;
   return 0;
 }
 
@@ -91,6 +100,7 @@ int64_t fallback_set(uint64_t value) {
 }  // namespace
 
 int64_t host_net_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t, uint64_t, uint64_t) {
+  host_state_refresh();
   switch (nr) {
     case KSYS_NET_INFO: return net_info(a);
     case KSYS_NET_FIXED: return net_fixed(a, b, c);

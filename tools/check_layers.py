@@ -28,7 +28,7 @@ LAYERS = {
 
 # Test folders of no module of their own and the module their program links
 # (tests/CMakeLists.txt says the same).
-TEST_MODULES = {'host': 'ivra_wlib'}
+TEST_MODULES = {'host': ['ivra_wlib', 'ivra_auth']}
 
 MODULE_RE = re.compile(r'^\s*ivra_module\(\s*(\w+)\s+(\S+)((?:\s+\w+)*)\s*\)', re.M)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -127,8 +127,10 @@ def main():
         if not any(f.endswith('_test.cpp') for f in files):
             continue
         rel = os.path.relpath(base, tests)
-        module = TEST_MODULES.get(rel, 'ivra_' + rel.replace('/', '_'))
-        allowed = closure(graph, module) if module in graph else closure(graph, 'ivra_base')
+        linked = TEST_MODULES.get(rel, ['ivra_' + rel.replace('/', '_')])
+        allowed = set()
+        for module in linked:
+            allowed |= closure(graph, module if module in graph else 'ivra_base')
         paths = [os.path.join(base, f) for f in sorted(files) if f.endswith(('.h', '.cpp', '.inc'))]
         check_includes(root, graph, paths, allowed, 'test_' + rel.replace('/', '_'), faults)
 

@@ -103,10 +103,17 @@ def main():
         f.write("// Line_Break and East_Asian_Width: %s; Extended_Pictographic and\n" % base.describe())
         f.write("// general categories of the pictograph bit: %s. %d ranges.\n" % (picto_src.describe(), len(ranges)))
         f.write('#include "lib/qex/text/unicode/linebreak_words.h"\n\n')
-        f.write("const u64 LINEBREAK_RANGES[%d] = {\n" % len(ranges))
+        f.write("constexpr u64 LINEBREAK_RANGES[%d] = {\n" % len(ranges))
         for i in range(0, len(ranges), 3):
             f.write("    " + " ".join("0x%016xull," % w for w in ranges[i:i + 3]) + "\n")
         f.write("};\n")
+        f.write(DIRECT_TABLE)
+
+
+# The direct table is expanded from the ranges by the compiler.
+DIRECT_TABLE = """
+constexpr LineBreakDirect LINEBREAK_DIRECT = linebreak_direct_from(LINEBREAK_RANGES);
+"""
 
 
 if __name__ == "__main__":

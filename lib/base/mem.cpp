@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/base/sys.h"
 
 namespace {
@@ -21,15 +25,54 @@ void lock_release() { g_lock.clear(std::memory_order_release); }
 
 }  // namespace
 
+// Both routines move 64 bytes per step (four 16-byte SSE2 registers on
+// x86-64, eight 8-byte words elsewhere) and finish the tail bytewise. Loads
+// and stores are unaligned: callers pass any address. A copy runs forward,
+// so dst must not overlap src past it.
+
 void mem_fill(void* memory, u8 byte, u64 n) {
   u8* p = (u8*)memory;
-  for (u64 i = 0; i < n; i++) p[i] = byte;
+  u64 i = 0;
+#if defined(__SSE2__)
+  __m128i v = _mm_set1_epi8((char)byte);
+  for (; i + 64 <= n; i += 64) {
+    _mm_storeu_si128((__m128i*)(p + i), v);
+    _mm_storeu_si128((__m128i*)(p + i + 16), v);
+    _mm_storeu_si128((__m128i*)(p + i + 32), v);
+    _mm_storeu_si128((__m128i*)(p + i + 48), v);
+  }
+  for (; i + 16 <= n; i += 16) _mm_storeu_si128((__m128i*)(p + i), v);
+#else
+  u64 w = 0x0101010101010101ull * byte;
+  for (; i + 8 <= n; i += 8) __builtin_memcpy(p + i, &w, 8);
+#endif
+  for (; i < n; i++) p[i] = byte;
 }
 
 void mem_copy(void* dst, const void* src, u64 n) {
   u8* d = (u8*)dst;
   const u8* s = (const u8*)src;
-  for (u64 i = 0; i < n; i++) d[i] = s[i];
+  u64 i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= n; i += 64) {
+    __m128i a = _mm_loadu_si128((const __m128i*)(s + i));
+    __m128i b = _mm_loadu_si128((const __m128i*)(s + i + 16));
+    __m128i c = _mm_loadu_si128((const __m128i*)(s + i + 32));
+    __m128i e = _mm_loadu_si128((const __m128i*)(s + i + 48));
+    _mm_storeu_si128((__m128i*)(d + i), a);
+    _mm_storeu_si128((__m128i*)(d + i + 16), b);
+    _mm_storeu_si128((__m128i*)(d + i + 32), c);
+    _mm_storeu_si128((__m128i*)(d + i + 48), e);
+  }
+  for (; i + 16 <= n; i += 16) _mm_storeu_si128((__m128i*)(d + i), _mm_loadu_si128((const __m128i*)(s + i)));
+#else
+  for (; i + 8 <= n; i += 8) {
+    u64 w;
+    __builtin_memcpy(&w, s + i, 8);
+    __builtin_memcpy(d + i, &w, 8);
+  }
+#endif
+  for (; i < n; i++) d[i] = s[i];
 }
 
 void* mem_alloc_pages(u64 size) {

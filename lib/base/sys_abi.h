@@ -109,9 +109,12 @@ constexpr u64 LOGIN_SEL_UID = 8;
 
 // Selectors of the network information call.
 enum NetInfoSel : u64 {
+  NET_SEL_UP = 0,       // 1 when the link is up
   NET_SEL_ADDRESS = 1,
   NET_SEL_MASK = 2,
   NET_SEL_GATEWAY = 3,  // the gateway's IPv4 address
+  NET_SEL_HW_HIGH = 4,  // the hardware address, high and low half
+  NET_SEL_HW_LOW = 5,
   NET_SEL_LINK = 8,
   NET_SEL_SPEED = 14,
   NET_SEL_SENT = 15,

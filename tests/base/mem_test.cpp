@@ -1,6 +1,8 @@
 // The page allocator.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lib/base/mem.h"
 
 TEST(Mem, ZeroedWholePagesAndReuse) {
@@ -28,4 +30,22 @@ TEST(Mem, LargeBlocksAreUnmappedAndFresh) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b[size - 1], 0);
   mem_free_pages(b, size);
+}
+
+// Copy and fill at every alignment and across the 16- and 64-byte steps:
+// the bytes in range change, the guard bytes around them do not.
+TEST(Mem, CopyAndFillEveryAlignmentAndTail) {
+  u8 src[300], dst[300], want[300];
+  for (u64 i = 0; i < sizeof src; i++) src[i] = (u8)(i * 7 + 3);
+  for (u64 off = 0; off < 17; off++)
+    for (u64 n : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 200, 255}) {
+      std::memset(dst, 0xEE, sizeof dst);
+      std::memcpy(want, dst, sizeof dst);
+      std::memcpy(want + off + 1, src + off, n);
+      mem_copy(dst + off + 1, src + off, n);
+      ASSERT_EQ(std::memcmp(dst, want, sizeof dst), 0) << "copy off " << off << " n " << n;
+      std::memset(want + off, 0x5C, n);
+      mem_fill(dst + off, 0x5C, n);
+      ASSERT_EQ(std::memcmp(dst, want, sizeof dst), 0) << "fill off " << off << " n " << n;
+    }
 }

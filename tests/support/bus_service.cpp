@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -24,22 +25,51 @@ std::string standin_binary() {
   return settings.substr(0, settings.rfind('/')) + "/host/travin_standin";
 }
 
+std::string root_program_binary(const std::string& name) {
+  std::string settings = settings_binary();
+  return settings.substr(0, settings.rfind('/')) + "/rootbin/" + name;
+}
+
+namespace {
+
+// Forks the service; it never outlives the test.
+pid_t spawn_service(const std::string& root, const std::string& bin, const std::vector<std::string>& args) {
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+  setenv("IVRA_ROOT", root.c_str(), 1);
+  std::vector<char*> argv;
+  argv.push_back((char*)bin.c_str());
+  for (const std::string& a : args) argv.push_back((char*)a.c_str());
+  argv.push_back(nullptr);
+  execv(bin.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+bool BusService::start_service(const std::string& name) {
+  this->name = name;
+  log = "/host/log/travin.log";
+  std::string bin = root_program_binary("travin");
+  if (access(bin.c_str(), X_OK) != 0) return false;
+  pid = spawn_service(root.path, bin, {"--name", name});
+  return pid > 0 && wait_bound();
+}
+
 bool BusService::start(const std::string& script, const std::string& name) {
   set_script(script);
   this->name = name;
+  log = LOG;
   std::string bin = standin_binary();
   if (access(bin.c_str(), X_OK) != 0) return false;
-  pid_t parent = getpid();
-  pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    // The service never outlives the test.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(1);
-    setenv("IVRA_ROOT", root.path.c_str(), 1);
-    execl(bin.c_str(), bin.c_str(), "--script", SCRIPT, "--log", LOG, "--name", name.c_str(), (char*)nullptr);
-    _exit(127);
-  }
+  pid = spawn_service(root.path, bin, {"--script", SCRIPT, "--log", LOG, "--name", name});
+  return pid > 0 && wait_bound();
+}
+
+bool BusService::wait_bound() {
   std::string sock = root.host_path("/run/ports/" + name);
   for (int i = 0; i < 500; i++) {
     struct stat st;
@@ -70,7 +100,7 @@ void BusService::set_script(const std::string& script) const { root.write(SCRIPT
 
 std::vector<LoggedRequest> BusService::requests() const {
   std::vector<LoggedRequest> out;
-  std::string log = root.exists(LOG) ? root.read(LOG) : "";
+  std::string log = root.exists(this->log) ? root.read(this->log) : "";
   size_t pos = 0;
   while (pos < log.size()) {
     size_t eol = log.find('\n', pos);

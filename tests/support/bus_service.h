@@ -24,6 +24,7 @@ struct BusService {
   const TempRoot& root;
   pid_t pid = -1;
   std::string name;
+  std::string log = LOG;  // where the running service logs its requests
 
   explicit BusService(const TempRoot& r) : root(r) {}
   ~BusService() { stop(); }
@@ -33,12 +34,19 @@ struct BusService {
   // Writes the script, starts the service and waits until its endpoint is
   // bound; false when it did not come up within five seconds.
   bool start(const std::string& script, const std::string& name = "travin.bus");
+  // Starts the settings service itself (travin) on the root's own state.
+  bool start_service(const std::string& name = "travin.bus");
   void stop();
   // Replaces the script; the service reads it again for every request.
   void set_script(const std::string& script) const;
   std::vector<LoggedRequest> requests() const;
   // Waits until the log holds at least n requests.
   bool wait_requests(size_t n, int timeout_ms = 5000) const;
+
+ private:
+  bool wait_bound();
 };
 
 std::string standin_binary();
+// The programs installed into a root's /bin (the service and the siblings).
+std::string root_program_binary(const std::string& name);

@@ -67,8 +67,20 @@ void TempRoot::populate_default() const {
     fs::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + f[0], path + f[1],
                   fs::copy_options::overwrite_existing, ec);
   }
+  install_programs();
   // Tests never open windows on the developer's display.
   host_conf("wm=headless");
+}
+
+void TempRoot::install_programs() const {
+  std::string settings = settings_binary();
+  std::string built = settings.substr(0, settings.rfind('/')) + "/rootbin";
+  fs::create_directories(path + "/bin");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(built, ec))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), path + "/bin/" + entry.path().filename().string(),
+                    fs::copy_options::overwrite_existing, ec);
 }
 
 void TempRoot::host_conf(const std::string& lines) const {

@@ -19,8 +19,11 @@ struct TempRoot {
   bool exists(const std::string& rel) const;
   void mkdir(const std::string& rel) const;
   void remove(const std::string& rel) const;
-  // Copies the repository's default root (and the fonts) into this one.
+  // Copies the repository's default root (the fonts and the built programs
+  // of /bin too) into this one.
   void populate_default() const;
+  // Copies the built sibling programs and the service into /bin.
+  void install_programs() const;
   // Appends lines to host/host.conf and reloads the host configuration.
   void host_conf(const std::string& lines) const;
 };

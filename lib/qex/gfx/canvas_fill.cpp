@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/canvas_pixel.h"
 #include "lib/qex/gfx/canvas_steps.h"
@@ -56,8 +60,17 @@ inline void over_opaque(u32* px, Colour colour, double k) {
                  CANVAS_UNIT[colour & 0xFF], k);
 }
 
-// Two pixels per store where the span allows.
+// Four pixels per store on SSE2, else two, where the span allows.
 inline void store_words(u32* px, u64 n, u32 word) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128i v = _mm_set1_epi32((int)word);
+    u64 i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(px + i), v);
+    px += i;
+    n -= i;
+  }
+#endif
   if (n >= 4) {
     if ((uintptr_t)px & 4) {
       *px++ = word;
@@ -72,6 +85,45 @@ inline void store_words(u32* px, u64 n, u32 word) {
 }
 
 }  // namespace
+
+// A translucent colour over every pixel of a span at full coverage: what
+// pixel_over_int gives for each. Per channel round(s * a + d * (255 - a)) /
+// 255 half up, which is (t + (t >> 8)) >> 8 with t = s * a + d * (255 - a)
+// + 128, exact in 16 bits; four pixels a step on SSE2.
+void canvas_span_over_int(u32* px, u64 n, Colour colour) {
+  u64 i = 0;
+#if defined(__SSE2__)
+  u32 a = colour >> 24;
+  u16 r = (u16)((colour >> 16) & 0xFF), g = (u16)((colour >> 8) & 0xFF), b = (u16)(colour & 0xFF);
+  // Byte order in memory: r, g, b, a.
+  const __m128i src = _mm_setr_epi16((short)(r * a + 128), (short)(g * a + 128), (short)(b * a + 128),
+                                     (short)(255 * a + 128), (short)(r * a + 128), (short)(g * a + 128),
+                                     (short)(b * a + 128), (short)(255 * a + 128));
+  const __m128i ia = _mm_set1_epi16((short)(255 - a));
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [&](__m128i d) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), src);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  // Four pixels equal to the last four blended take the same result (a
+  // fill over a plain backdrop mostly meets the same pixels again).
+  __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
+  bool have_last = false;
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128((const __m128i*)(px + i));
+    if (have_last && _mm_movemask_epi8(_mm_cmpeq_epi8(d, last_in)) == 0xFFFF) {
+      _mm_storeu_si128((__m128i*)(px + i), last_out);
+      continue;
+    }
+    __m128i lo = half(_mm_unpacklo_epi8(d, zero)), hi = half(_mm_unpackhi_epi8(d, zero));
+    last_in = d;
+    last_out = _mm_packus_epi16(lo, hi);
+    have_last = true;
+    _mm_storeu_si128((__m128i*)(px + i), last_out);
+  }
+#endif
+  for (; i < n; i++) pixel_over_int((u8*)(px + i), colour);
+}
 
 // ---------------------------------------------------------------- rows and runs
 
@@ -108,6 +160,8 @@ void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour col
     double coverage = run.coverage;
     if (opaque && coverage >= CANVAS_FULL) {
       store_words(px, n, opaque_value);
+    } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
+      canvas_span_over_int(px, n, colour);
     } else if (opaque) {
       for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage);
     } else {
@@ -119,19 +173,33 @@ void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour col
 void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colour colour, u32 opaque_value,
                      bool opaque) {
   if (opaque) {
-    for (u64 i = 0; i < n; i++) {
+    for (u64 i = 0; i < n;) {
       double v = cells[i];
-      if (v >= CANVAS_FULL)
-        row[i] = opaque_value;
-      else if (v > 0)
-        over_opaque(row + i, colour, v);
+      if (v >= CANVAS_FULL) {
+        u64 end = i + 1;
+        while (end < n && cells[end] >= CANVAS_FULL) end++;
+        store_words(row + i, end - i, opaque_value);
+        i = end;
+        continue;
+      }
+      if (v > 0) over_opaque(row + i, colour, v);
+      i++;
     }
     return;
   }
   Memo memo = MEMO_EMPTY;
-  for (u64 i = 0; i < n; i++) {
+  bool spans = c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0;
+  for (u64 i = 0; i < n;) {
     double v = cells[i];
+    if (spans && v >= CANVAS_FULL) {
+      u64 end = i + 1;
+      while (end < n && cells[end] >= CANVAS_FULL) end++;
+      canvas_span_over_int(row + i, end - i, colour);
+      i = end;
+      continue;
+    }
     if (v > 0) blend_memo(c, row + i, colour, v, &memo);
+    i++;
   }
 }
 

@@ -54,6 +54,9 @@ void canvas_over_px(u8* pixel, double r, double g, double b, double k);
 // any other value a run of exactly equal values. More than 64 runs make the
 // list unusable.
 void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full);
+// Source-over of a translucent colour on n whole pixels, each exactly as
+// canvas_over_int would blend it.
+void canvas_span_over_int(u32* px, u64 n, Colour colour);
 // row[i] is the pixel of cell i.
 void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
                       bool opaque);

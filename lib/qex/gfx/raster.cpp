@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/qex/gfx/maths.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster_steps.h"
@@ -121,13 +125,22 @@ bool raster_begin(Raster* r, u64 w, u64 h, double x, double y) {
   return true;
 }
 
-void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
-  double* row = r->cells + j * r->stride;
-  i64 stride = (i64)r->stride;
-  i64 i0 = (i64)num_floor(xa);
-  i64 i1 = (i64)num_ceil(xb);
+namespace {
+
+// Whole number at or below x as an integer; a plain truncation for the
+// non-negative coordinates the rasteriser clamps to.
+[[gnu::always_inline]] inline i64 cell_floor(double x) { return x >= 0 && x < 9e18 ? (i64)x : (i64)num_floor(x); }
+inline i64 cell_ceil(double x) {
+  i64 f = cell_floor(x);
+  return (double)f < x ? f + 1 : f;
+}
+
+// The cells of one row piece. Checked adds drop cells outside the row; the
+// unchecked form is for pieces already known to lie inside it.
+template <bool Checked>
+[[gnu::always_inline]] inline void cells_add(double* row, i64 stride, i64 i0, i64 i1, double xa, double xb, double d) {
   auto add = [&](i64 i, double v) {
-    if (i >= 0 && i < stride) row[i] += v;
+    if (!Checked || (i >= 0 && i < stride)) row[i] += v;
   };
   if (i1 <= i0 + 1) {
     double m = 0.5 * (xa + xb) - (double)i0;
@@ -151,6 +164,20 @@ void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
     add(i1 - 1, d * (1.0 - (a1 + (double)(i1 - i0 - 3) * s) - am));
   }
   add(i1, d * am);
+}
+
+}  // namespace
+
+void raster_cells(Raster* r, u64 j, double xa, double xb, double d) {
+  double* row = r->cells + j * r->stride;
+  i64 stride = (i64)r->stride;
+  i64 i0 = cell_floor(xa);
+  i64 i1 = cell_ceil(xb);
+  // The piece writes cells i0 .. max(i1, i0 + 1).
+  if (i0 >= 0 && i1 < stride && i0 + 1 < stride)
+    cells_add<false>(row, stride, i0, i1, xa, xb, d);
+  else
+    cells_add<true>(row, stride, i0, i1, xa, xb, d);
 }
 
 namespace {
@@ -191,8 +218,9 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
     xb = x0;
     yb = y0;
   }
-  double H = (double)r->height;
-  double W = (double)r->width;
+  // Sides below 2^30 (raster_begin): the signed conversion is exact and cheaper.
+  double H = (double)(i64)r->height;
+  double W = (double)(i64)r->width;
   if (yb <= 0 || yt >= H) return;
   double slope = (xb - xt) / (yb - yt);
   double x = xt;
@@ -207,19 +235,31 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   double xe = x + slope * (ye - ys);
   double lo = num_clamp(num_min(x, xe), 0, W);
   double hi = num_clamp(num_max(x, xe), 0, W);
-  u64 row0 = (u64)num_floor(ys);
-  u64 row1 = num_umin((u64)num_ceil(ye), r->height);
-  u64 col0 = (u64)num_floor(lo);
-  u64 col1 = num_umin((u64)num_ceil(hi) + 2, r->stride);
+  // ys, ye, lo and hi lie in [0, H] and [0, W]: truncation is the floor.
+  u64 row0 = (u64)ys;
+  u64 row1 = num_umin((u64)cell_ceil(ye), r->height);
+  u64 col0 = (u64)lo;
+  u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
   raster_mark(r, row0, row1, col0, col1);
 
-  for (u64 j = row0; j < row1; j++) {
-    double top = (double)j > ys ? (double)j : ys;
-    double bottom = (double)(j + 1) < ye ? (double)(j + 1) : ye;
+  double fj = (double)(i64)row0;  // j as a double
+  for (u64 j = row0; j < row1; j++, fj += 1) {
+    double top = fj > ys ? fj : ys;
+    double bottom = fj + 1 < ye ? fj + 1 : ye;
     double dy = bottom - top;
     if (!(dy > 0)) continue;
     double xn = x + slope * dy;
-    if (j < r->copy_start || j >= r->copy_end) raster_row_piece(r, j, num_min(x, xn), num_max(x, xn), dy * dir, W);
+    if (j < r->copy_start || j >= r->copy_end) {
+      double xa = num_min(x, xn), xb = num_max(x, xn);
+      if (xa >= 0 && xb <= W) {
+        // Inside the raster: the cells lie in the row, no cut and no checks.
+        i64 i0 = (i64)xa, i1 = (i64)xb;
+        i1 += (double)i1 < xb;
+        cells_add<false>(r->cells + j * r->stride, (i64)r->stride, i0, i1, xa, xb, dy * dir);
+      } else {
+        raster_row_piece(r, j, xa, xb, dy * dir, W);
+      }
+    }
     x = xn;
   }
 }
@@ -233,7 +273,18 @@ double raster_sqrt(double x) { return geom_sqrt(x); }
 
 u64 raster_segments(double len) {
   if (len != len || len <= 0) return 1;
-  double n = num_floor(raster_sqrt(3.5 * len) + 1);
+  // The hardware square root decides unless its result lies within a hair
+  // of a whole count, where the last bits of raster_sqrt's Newton steps
+  // could fall the other way; those cases (and huge or infinite lengths,
+  // where raster_sqrt gives NaN) take raster_sqrt itself.
+  double x = 3.5 * len;
+  double n = -1;
+  if (x < 1e12) {
+    double s = __builtin_sqrt(x) + 1;
+    n = (double)(i64)s;
+    if (s - n < 1e-6 || n + 1 - s < 1e-6) n = -1;
+  }
+  if (n < 0) n = num_floor(raster_sqrt(x) + 1);
   if (!(n >= 1)) return 1;  // NaN from an infinite length
   if (n > (double)RASTER_MAX_SEGMENTS) return RASTER_MAX_SEGMENTS;
   return (u64)n;
@@ -249,7 +300,7 @@ void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x
     double u = 1 - t;
     double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
     double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
-    raster_line(r, px, py, qx, qy);
+    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
     px = qx;
     py = qy;
   }
@@ -268,7 +319,7 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
     double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
     double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
     double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
-    raster_line(r, px, py, qx, qy);
+    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
     px = qx;
     py = qy;
   }
@@ -295,11 +346,20 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
   u64 end = num_umin(width, r->touched_x1);
   u64 last = 0;  // last covered column + 1
   double sum = 0;
-  for (; c < end; c++) {
-    sum += row[c];
+  while (c < end) {
+    if (row[c] != 0) {
+      sum += row[c];
+      double v = sum_coverage(sum);
+      row[c] = v;
+      last = v > 0 ? c + 1 : last;
+      c++;
+      continue;
+    }
+    // Adding a zero cell leaves the coverage as it is: a run of them takes
+    // the value before it, without the chain of additions.
     double v = sum_coverage(sum);
-    row[c] = v;
-    last = v > 0 ? c + 1 : last;
+    while (c < end && row[c] == 0) row[c++] = v;
+    last = v > 0 ? c : last;
   }
   // Carry the fill of an outline left open toward the right edge.
   while (c < width && __builtin_fabs(sum) >= RASTER_CARRY_EPSILON) {
@@ -429,6 +489,31 @@ double* raster_row(const Raster* r, u64 y) { return r->cells + raster_row_source
 double raster_coverage(const Raster* r, u64 x, u64 y) {
   if (!r->ok || !r->cells || x >= r->width || y >= r->height) return 0;
   return raster_row(r, y)[x];
+}
+
+void raster_row_octets(const double* cells, u64 n, u8* out) {
+  u64 i = 0;
+#if defined(__SSE2__)
+  // Eight cells a step; max(v, 0) answers 0 for NaN (maxpd returns its
+  // second operand when either is NaN).
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+  const __m128d scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  auto two = [&](const double* p) {
+    __m128d v = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(p), zero), one);
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, scale), half));
+  };
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = _mm_unpacklo_epi64(two(cells + i), two(cells + i + 2));
+    __m128i b = _mm_unpacklo_epi64(two(cells + i + 4), two(cells + i + 6));
+    _mm_storel_epi64((__m128i*)(out + i), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()));
+  }
+#endif
+  for (; i < n; i++) {
+    double c = cells[i];
+    if (!(c > 0)) c = 0;
+    if (c > 1) c = 1;
+    out[i] = (u8)(c * 255 + 0.5);
+  }
 }
 
 void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {

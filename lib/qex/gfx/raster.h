@@ -86,6 +86,10 @@ u64 raster_row_source(const Raster* r, u64 y);
 // True when row y repeats an earlier row (alias start <= y < end, source < y).
 bool raster_row_aliased(const Raster* r, u64 y);
 
+// Coverage as bytes: trunc(c * 255 + 0.5) of each of n cells, c clamped to
+// 0..1 and NaN read as 0.
+void raster_row_octets(const double* cells, u64 n, u8* out);
+
 // Declares a box of cells as written and finished, for coverage stored
 // straight into a wrapped or bound buffer.
 void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1);

@@ -112,6 +112,31 @@ TEST(Canvas, StraightColourOverOnePixel) {
   EXPECT_EQ(canvas_to_octet(NAN), 0);
 }
 
+// The span form of the integer over gives each pixel's own blend: every
+// alpha, every backdrop byte in every channel position, spans of every
+// length around the four-pixel step.
+TEST(Canvas, SpanOverMatchesEachPixel) {
+  // Pixels all different, then runs of equal pixels (equal groups of four
+  // reuse the last result) broken at odd places.
+  std::vector<u32> backdrop(256 + 7);
+  for (u32 i = 0; i < backdrop.size(); i++)
+    backdrop[i] = (i & 0xFF) | ((255 - (i & 0xFF)) << 8) | (((i * 37) & 0xFF) << 16) | (((i * 101) & 0xFF) << 24);
+  for (u32 i = 0; i < 300; i++) backdrop.push_back(i % 97 == 5 ? 0x01020304u * (i & 7) : 0x80C0FF40u + (i / 40));
+  for (u32 a = 0; a < 256; a++) {
+    Colour colour = a << 24 | ((a * 7 + 3) & 0xFF) << 16 | ((255 - a) << 8) | ((a * 13) & 0xFF);
+    std::vector<u32> got = backdrop, want = backdrop;
+    canvas_span_over_int(got.data(), got.size(), colour);
+    for (u32& w : want) canvas_over_int((u8*)&w, colour);
+    ASSERT_EQ(got, want) << "alpha " << a;
+  }
+  for (u64 n = 0; n < 9; n++) {
+    std::vector<u32> got(10, 0x80402010u), want = got;
+    canvas_span_over_int(got.data() + 1, n, 0x7F123456);
+    for (u64 i = 1; i <= n; i++) canvas_over_int((u8*)&want[i], 0x7F123456);
+    ASSERT_EQ(got, want) << "length " << n;
+  }
+}
+
 TEST(Canvas, BlendModesFollowTheW3cFormula) {
   const u32 backdrops[] = {0xFF204080, 0x80401020, 0xC0B0A090, 0x00000000, 0xFFFFFFFF};
   const Colour sources[] = {0xFFC08040, 0x80FF2010, 0x30FFFFFF, 0xFF000000};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <vector>
 
@@ -217,6 +218,22 @@ TEST(Raster, CurveSegments) {
   EXPECT_EQ(raster_segments(10), 6u);  // floor(sqrt(35) + 1)
   EXPECT_NEAR(raster_sqrt(35), std::sqrt(35.0), 1e-12);
   EXPECT_EQ(raster_sqrt(-4), 0);
+  // The count is floor(raster_sqrt(3.5 L) + 1) whatever square root decides
+  // it: lengths a few bits around each whole count (2.5714285714285707
+  // reads 3 with a correctly rounded root, 4 through the Newton steps), and
+  // lengths spread over many magnitudes.
+  auto by_newton = [](double len) {
+    double n = std::floor(raster_sqrt(3.5 * len) + 1);
+    return n > (double)RASTER_MAX_SEGMENTS ? RASTER_MAX_SEGMENTS : (u64)n;
+  };
+  std::vector<double> lengths = {2.5714285714285707, 10.285714285714283, 164.57142857142853};
+  for (u64 k = 1; k <= RASTER_MAX_SEGMENTS + 1; k++)
+    for (double len = std::nextafter(k * k / 3.5, 0), i = 0; i < 6; i++, len = std::nextafter(len, INFINITY))
+      lengths.push_back(len);
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> exponent(-12, 14);
+  for (int i = 0; i < 20000; i++) lengths.push_back(std::exp(exponent(rng)));
+  for (double len : lengths) ASSERT_EQ(raster_segments(len), by_newton(len)) << std::setprecision(17) << len;
 
   // A quadratic whose control polygon has length 0 is one (empty) segment.
   TestRaster t(8, 8);
@@ -322,4 +339,27 @@ TEST(Raster, WrapAndTouch) {
   EXPECT_EQ(raster_top(&t.r), 1u);
   EXPECT_EQ(raster_right(&t.r), 6u);  // capped at the width when read
   EXPECT_EQ(raster_bottom(&t.r), 3u);
+}
+
+// Coverage to bytes, in the eight-cell steps and the tail alike: rounding
+// half up, clamping to 0..1, NaN as 0.
+TEST(Raster, RowOctets) {
+  struct Case {
+    double c;
+    u8 want;
+  } cases[] = {
+      {0, 0},          {-0.25, 0},       {NAN, 0},         {-INFINITY, 0},   {1, 255},
+      {1.5, 255},      {INFINITY, 255},  {0.5, 128},       {0.5 / 255, 1},   {0.49 / 255, 0},
+      {254.5 / 255, 255}, {254.49 / 255, 254}, {0.25, 64}, {1e-300, 0},      {0.999, 255},
+      {100.0 / 255, 100}, {0.75, 191},  {0.1, 26},        {0.9, 230},
+  };
+  constexpr size_t N = sizeof cases / sizeof cases[0];
+  for (size_t shift = 0; shift < N; shift++) {
+    std::vector<double> cells(N);
+    for (size_t i = 0; i < N; i++) cells[i] = cases[(i + shift) % N].c;
+    std::vector<u8> out(N + 1, 0xEE);
+    raster_row_octets(cells.data(), N, out.data());
+    for (size_t i = 0; i < N; i++) ASSERT_EQ(out[i], cases[(i + shift) % N].want) << cells[i];
+    ASSERT_EQ(out[N], 0xEE);
+  }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/qex/text/unicode/linebreak.h"
+#include "lib/qex/text/unicode/linebreak_words.h"
 
 namespace {
 
@@ -93,6 +94,15 @@ TEST_F(LineBreak, Classes) {
     }
     ASSERT_NE((b >> 42) & 0xFF, 0u) << i;
     ASSERT_EQ(b >> 50, 0u) << i;
+  }
+  // The direct answers for the first code points match the ranges, gaps (0)
+  // included, and the search takes over at the bound.
+  u32 k = 0;
+  for (u32 cp = 0; cp <= LINEBREAK_DIRECT_COUNT; cp++) {
+    while (k < LINEBREAK_RANGE_COUNT && ((table->ranges[k] >> 21) & 0x1FFFFF) < cp) k++;
+    u64 r = table->ranges[k];
+    u8 want = (r & 0x1FFFFF) <= cp ? (u8)(r >> 42) : 0;
+    ASSERT_EQ(linebreak_lookup(table, cp), want) << std::hex << cp;
   }
 }
 

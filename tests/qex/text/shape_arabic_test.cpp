@@ -97,6 +97,24 @@ TEST_F(Shaping, GsubMatchesHarfBuzz) {
   }
 }
 
+// A long text remembers lookup answers per glyph: the oracle's words joined
+// by spaces, three times over, shape as each word does alone.
+TEST_F(Shaping, LongTextShapesAsItsWords) {
+  std::vector<u32> text, want;
+  for (int round = 0; round < 3; round++)
+    for (const OracleWord& w : ORACLE) {
+      if (!text.empty()) {
+        text.push_back(' ');
+        want.push_back(g(' '));
+      }
+      text.insert(text.end(), w.text.begin(), w.text.end());
+      want.insert(want.end(), w.glyphs.begin(), w.glyphs.end());
+    }
+  ASSERT_GE(text.size(), 300u);
+  EXPECT_EQ(run(text, true), SHAPE_GSUB);
+  EXPECT_EQ(drawn(), want);
+}
+
 TEST_F(Shaping, JoiningForms) {
   struct Case {
     const char* name;

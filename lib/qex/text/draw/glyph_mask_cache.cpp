@@ -81,13 +81,7 @@ GlyphMaskEntry* glyph_mask_cache_insert(u64 k0, u64 k1, u64 k2, u64 k3, u64 k4, 
   e->y_offset = origin_y + (i64)top - pen_y;
   e->size = size;
   u8* out = (u8*)e + GLYPH_MASK_ENTRY_HEADER;
-  for (u64 y = 0; y < h; y++) {
-    const double* row = raster_row(raster, top + y) + left;
-    for (u64 x = 0; x < w; x++) {
-      double v = row[x] * 255 + 0.5;
-      *out++ = v >= 255 ? 255 : v > 0 ? (u8)v : 0;
-    }
-  }
+  for (u64 y = 0; y < h; y++) raster_row_octets(raster_row(raster, top + y) + left, w, out + y * w);
   GlyphMaskEntry** head = &g_buckets[e->hash & (GLYPH_MASK_BUCKETS - 1)];
   e->next = *head;
   *head = e;

@@ -12,6 +12,7 @@
 // kerning of a pair with a tagged id is 0.
 #pragma once
 #include "lib/base/types.h"
+#include "lib/qex/text/font/font_read.h"
 
 constexpr u64 FONT_KERN_LOOKUPS_MAX = 16;    // GPOS kern lookups kept per face
 constexpr u64 FONT_SMALL_CMAP = 256;         // code points answered without the file
@@ -85,7 +86,7 @@ inline u64 font_lower_bound(const FontFace* face, u64 first, u64 count, u64 stri
   while (lo < hi) {
     u64 mid = lo + (hi - lo) / 2;
     u64 at = first + stride * mid + key_at;
-    u32 k = wide ? font_read_u32(face, at) : font_read_u16(face, at);
+    u32 k = wide ? font_bytes_u32(face->data, face->length, at) : font_bytes_u16(face->data, face->length, at);
     if (k < key)
       lo = mid + 1;
     else

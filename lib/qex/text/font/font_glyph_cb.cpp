@@ -77,13 +77,7 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
     raster_finish(r);
     if (!raster_ok(r)) return 0;
     u8* out = buffer + GLYPH_BITMAP_HEADER;
-    for (u64 y = 0; y < height; y++)
-      for (u64 x = 0; x < width; x++) {
-        double c = raster_coverage(r, x, y);
-        if (!(c > 0)) c = 0;
-        if (c > 1) c = 1;
-        *out++ = (u8)(c * 255 + 0.5);
-      }
+    for (u64 y = 0; y < height; y++) raster_row_octets(raster_row(r, y), width, out + y * width);
   }
   put_header(buffer, width, height, left, top, advance);
   return GLYPH_BITMAP_HEADER + width * height;

@@ -14,24 +14,60 @@ bool joins_following(u8 t) { return t == JOIN_L || t == JOIN_D || t == JOIN_C; }
 
 u32 glyph_of(const FontFace* face, u32 cp) { return face ? font_glyph_index(face, cp) : 0; }
 
+// Answers of one lookup per glyph id, remembered while a long text is
+// shaped (its few distinct glyphs recur): direct-mapped by the id's low bits,
+// key = id + 1 (0: empty).
+constexpr u64 MEMO_SLOTS = 256;
+constexpr u64 MEMO_FROM_COUNT = 64;  // shorter texts search the tables directly
+
+struct GlyphMemo {
+  u32 key[MEMO_SLOTS];
+  u32 value[MEMO_SLOTS];
+};
+
+// The memo's answer for glyph g, computed by f(g) on a miss.
+template <typename F>
+inline u32 memo_get(GlyphMemo* m, u32 g, F f) {
+  if (!m || g == 0xFFFFFFFF) return f(g);  // key g + 1 must not read as empty
+  u64 k = g & (MEMO_SLOTS - 1);
+  if (m->key[k] == g + 1) return m->value[k];
+  u32 v = f(g);
+  m->key[k] = g + 1;
+  m->value[k] = v;
+  return v;
+}
+
 void apply_gsub(const FontFace* face, const ShapePlan* plan, u64 count, u32* glyphs, u8* skip, const u8* forms,
                 u32* components) {
   u64 slots = plan->lookup_count < SHAPE_PLAN_LOOKUPS ? plan->lookup_count : SHAPE_PLAN_LOOKUPS;
+  GlyphMemo memo_store, mark_store;
+  GlyphMemo* memo = count >= MEMO_FROM_COUNT ? &memo_store : nullptr;
+  GlyphMemo* marks = count >= MEMO_FROM_COUNT ? &mark_store : nullptr;
+  if (marks)
+    for (u64 k = 0; k < MEMO_SLOTS; k++) marks->key[k] = 0;
+  auto is_mark = [&](u32 g) { return gdef_is_mark(face, plan, g) ? 1u : 0u; };
   for (u64 slot = 0; slot < slots; slot++) {
     u32 mask = plan->lookup_mask[slot];
     u16 type = gsub_lookup_type(face, plan, slot);
-    bool ignore_marks = gsub_lookup_ignores_marks(face, plan, slot);
     if (type != LOOKUP_SINGLE && type != LOOKUP_LIGATURE) continue;
+    GsubLookupView view;
+    gsub_lookup_view(face, plan, slot, &view);
+    bool ignore_marks = view.ignore_marks != 0;
+    if (memo)
+      for (u64 k = 0; k < MEMO_SLOTS; k++) memo->key[k] = 0;
     for (u64 i = 0; i < count; i++) {
       if (forms[i] == SHAPE_FORM_NONE || skip[i]) continue;
       if (!(mask & LIGATURE_MASKS) && !(mask & arabic_form_mask(forms[i]))) continue;
       if (type == LOOKUP_SINGLE) {
-        if (ignore_marks && gdef_is_mark(face, plan, glyphs[i])) continue;
-        glyphs[i] = gsub_single_subst(face, plan, slot, glyphs[i]);
+        if (ignore_marks && memo_get(marks, glyphs[i], is_mark)) continue;
+        glyphs[i] = memo_get(memo, glyphs[i], [&](u32 g) { return gsub_view_single_subst(face, &view, g); });
       } else {
+        // Most glyphs start no ligature: the memo remembers which do.
+        if (!memo_get(memo, glyphs[i], [&](u32 g) { return gsub_view_starts_ligature(face, &view, g) ? 1u : 0u; }))
+          continue;
         u32 consumed = 0;
-        u32 lig = gsub_ligature_subst(face, plan, slot, glyphs, skip, count, i, components,
-                                      SHAPE_LIGATURE_COMPONENTS, &consumed);
+        u32 lig = gsub_view_ligature_subst(face, plan, &view, glyphs, skip, count, i, components,
+                                           SHAPE_LIGATURE_COMPONENTS, &consumed);
         if (!lig) continue;
         glyphs[i] = lig;
         for (u32 k = 0; k < consumed; k++) skip[components[k]] = 1;
@@ -130,14 +166,25 @@ u64 arabic_joining_forms(const CharPropsTable* table, const u32* cps, const u8* 
 int arabic_shape(const CharPropsTable* table, const FontFace* face, const ShapePlan* plan, bool use_gsub,
                  const u32* cps, const u8* classes, const u8* levels, u64 count, u32* glyphs, u8* skip, u8* forms,
                  u32* components, u64* missing) {
-  for (u64 i = 0; i < count; i++) {
-    skip[i] = 0;
-    u32 cp = cps[i];
-    if (levels[i] & 1) {
+  // The glyph of each character after mirroring, remembered per code point
+  // and direction in a long text.
+  GlyphMemo memo_store;
+  GlyphMemo* memo = count >= MEMO_FROM_COUNT ? &memo_store : nullptr;
+  if (memo)
+    for (u64 k = 0; k < MEMO_SLOTS; k++) memo->key[k] = 0;
+  auto glyph_after_mirroring = [&](u32 key) {
+    u32 cp = key >> 1;
+    if (key & 1) {
       u32 mirrored = char_mirror(table, cp);
       if (mirrored != cp && glyph_of(face, mirrored) != 0) cp = mirrored;
     }
-    glyphs[i] = glyph_of(face, cp);
+    return glyph_of(face, cp);
+  };
+  for (u64 i = 0; i < count; i++) {
+    skip[i] = 0;
+    u32 key = cps[i] << 1 | (levels[i] & 1);
+    glyphs[i] = cps[i] < 0x80000000u ? memo_get(memo, key, glyph_after_mirroring)
+                                     : glyph_of(face, cps[i]);  // never mirrored: no such character
   }
   if (arabic_joining_forms(table, cps, classes, count, forms) == 0) return SHAPE_NOTHING;
   if (use_gsub && face && plan && plan->ready && plan->lookup_count > 0) {

@@ -80,6 +80,25 @@ u16 gsub_lookup_type(const FontFace* face, const ShapePlan* plan, u64 slot);
 bool gsub_lookup_ignores_marks(const FontFace* face, const ShapePlan* plan, u64 slot);
 u64 gsub_subtable_offset(const FontFace* face, u64 lookup, u32 j);
 u32 gsub_single_subst(const FontFace* face, const ShapePlan* plan, u64 slot, u32 glyph);
+
+// One lookup of the plan with the offsets of its first subtables read once,
+// for applying it to every glyph of a text.
+constexpr u32 GSUB_VIEW_SUBTABLES = 16;
+struct GsubLookupView {
+  u64 lookup;
+  u32 subtables;     // all of the lookup's; past GSUB_VIEW_SUBTABLES they are read when used
+  u32 ignore_marks;  // 1 when the lookup flag skips marks
+  u64 sub[GSUB_VIEW_SUBTABLES];
+  u64 coverage[GSUB_VIEW_SUBTABLES];
+};
+void gsub_lookup_view(const FontFace* face, const ShapePlan* plan, u64 slot, GsubLookupView* view);
+u32 gsub_view_single_subst(const FontFace* face, const GsubLookupView* view, u32 glyph);
+// True when a subtable of the ligature lookup covers the glyph (a ligature
+// may start with it).
+bool gsub_view_starts_ligature(const FontFace* face, const GsubLookupView* view, u32 glyph);
+u32 gsub_view_ligature_subst(const FontFace* face, const ShapePlan* plan, const GsubLookupView* view,
+                             const u32* glyphs, const u8* skip, u64 count, u64 position, u32* components,
+                             u32 component_limit, u32* consumed);
 // The ligature glyph starting at position, or 0; writes the component
 // positions and their number.
 u32 gsub_ligature_subst(const FontFace* face, const ShapePlan* plan, u64 slot, const u32* glyphs, const u8* skip,

@@ -2,13 +2,18 @@
 // script and reading its coverage, class and substitution tables.
 #include "lib/qex/text/shape/shape_arabic.h"
 
+#include "lib/qex/text/font/font_read.h"
+
 namespace {
 
 constexpr u16 LOOKUP_EXTENSION = 7;
 constexpr u16 IGNORE_MARKS = 8;
 constexpr u16 GLYPH_CLASS_MARK = 3;
 
-u16 rd16(const FontFace* face, u64 offset) { return font_read_u16(face, offset); }
+// The face's bounds-checked reads, inline: the lookups read the tables
+// once per glyph and lookup.
+inline u16 rd16(const FontFace* face, u64 offset) { return font_bytes_u16(face->data, face->length, offset); }
+inline u32 rd32(const FontFace* face, u64 offset) { return font_bytes_u32(face->data, face->length, offset); }
 
 }  // namespace
 
@@ -184,16 +189,42 @@ bool gsub_lookup_ignores_marks(const FontFace* face, const ShapePlan* plan, u64 
 
 u64 gsub_subtable_offset(const FontFace* face, u64 lookup, u32 j) {
   u64 sub = lookup + rd16(face, lookup + 6 + 2 * (u64)j);
-  if (rd16(face, lookup) == LOOKUP_EXTENSION) sub += font_read_u32(face, sub + 4);
+  if (rd16(face, lookup) == LOOKUP_EXTENSION) sub += rd32(face, sub + 4);
   return sub;
 }
 
-u32 gsub_single_subst(const FontFace* face, const ShapePlan* plan, u64 slot, u32 glyph) {
+void gsub_lookup_view(const FontFace* face, const ShapePlan* plan, u64 slot, GsubLookupView* view) {
   u64 lookup = gsub_lookup_offset(face, plan, slot);
-  u16 subtables = rd16(face, lookup + 4);
-  for (u32 j = 0; j < subtables; j++) {
+  view->lookup = lookup;
+  view->ignore_marks = gsub_lookup_ignores_marks(face, plan, slot) ? 1 : 0;
+  view->subtables = rd16(face, lookup + 4);
+  for (u32 j = 0; j < view->subtables && j < GSUB_VIEW_SUBTABLES; j++) {
     u64 sub = gsub_subtable_offset(face, lookup, j);
-    i32 index = otf_coverage_index(face, sub + rd16(face, sub + 2), glyph);
+    view->sub[j] = sub;
+    view->coverage[j] = sub + rd16(face, sub + 2);
+  }
+}
+
+namespace {
+
+// Subtable j of a view: kept, or read anew past the view's capacity.
+inline u64 view_subtable(const FontFace* face, const GsubLookupView* view, u32 j, u64* coverage) {
+  if (j < GSUB_VIEW_SUBTABLES) {
+    *coverage = view->coverage[j];
+    return view->sub[j];
+  }
+  u64 sub = gsub_subtable_offset(face, view->lookup, j);
+  *coverage = sub + rd16(face, sub + 2);
+  return sub;
+}
+
+}  // namespace
+
+u32 gsub_view_single_subst(const FontFace* face, const GsubLookupView* view, u32 glyph) {
+  for (u32 j = 0; j < view->subtables; j++) {
+    u64 coverage;
+    u64 sub = view_subtable(face, view, j, &coverage);
+    i32 index = otf_coverage_index(face, coverage, glyph);
     if (index < 0) continue;
     u16 format = rd16(face, sub);
     if (format == 1) return (glyph + rd16(face, sub + 4)) & 0xFFFF;  // deltaGlyphID, modulo 65536
@@ -202,15 +233,31 @@ u32 gsub_single_subst(const FontFace* face, const ShapePlan* plan, u64 slot, u32
   return glyph;
 }
 
-u32 gsub_ligature_subst(const FontFace* face, const ShapePlan* plan, u64 slot, const u32* glyphs, const u8* skip,
-                        u64 count, u64 position, u32* components, u32 component_limit, u32* consumed) {
-  u64 lookup = gsub_lookup_offset(face, plan, slot);
-  bool ignore_marks = (rd16(face, lookup + 2) & IGNORE_MARKS) != 0;
-  u16 subtables = rd16(face, lookup + 4);
+u32 gsub_single_subst(const FontFace* face, const ShapePlan* plan, u64 slot, u32 glyph) {
+  GsubLookupView view;
+  gsub_lookup_view(face, plan, slot, &view);
+  return gsub_view_single_subst(face, &view, glyph);
+}
+
+bool gsub_view_starts_ligature(const FontFace* face, const GsubLookupView* view, u32 glyph) {
+  for (u32 j = 0; j < view->subtables; j++) {
+    u64 coverage;
+    u64 sub = view_subtable(face, view, j, &coverage);
+    i32 index = otf_coverage_index(face, coverage, glyph);
+    if (index >= 0 && (u32)index < rd16(face, sub + 4)) return true;
+  }
+  return false;
+}
+
+u32 gsub_view_ligature_subst(const FontFace* face, const ShapePlan* plan, const GsubLookupView* view,
+                             const u32* glyphs, const u8* skip, u64 count, u64 position, u32* components,
+                             u32 component_limit, u32* consumed) {
+  bool ignore_marks = view->ignore_marks;
   u32 glyph = glyphs[position];
-  for (u32 j = 0; j < subtables; j++) {
-    u64 sub = gsub_subtable_offset(face, lookup, j);
-    i32 index = otf_coverage_index(face, sub + rd16(face, sub + 2), glyph);
+  for (u32 j = 0; j < view->subtables; j++) {
+    u64 coverage;
+    u64 sub = view_subtable(face, view, j, &coverage);
+    i32 index = otf_coverage_index(face, coverage, glyph);
     if (index < 0 || (u32)index >= rd16(face, sub + 4)) continue;
     u64 set = sub + rd16(face, sub + 6 + 2 * (u64)index);
     u16 ligatures = rd16(face, set);
@@ -233,4 +280,12 @@ u32 gsub_ligature_subst(const FontFace* face, const ShapePlan* plan, u64 slot, c
     }
   }
   return 0;
+}
+
+u32 gsub_ligature_subst(const FontFace* face, const ShapePlan* plan, u64 slot, const u32* glyphs, const u8* skip,
+                        u64 count, u64 position, u32* components, u32 component_limit, u32* consumed) {
+  GsubLookupView view;
+  gsub_lookup_view(face, plan, slot, &view);
+  return gsub_view_ligature_subst(face, plan, &view, glyphs, skip, count, position, components, component_limit,
+                                  consumed);
 }

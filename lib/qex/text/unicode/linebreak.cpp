@@ -17,7 +17,7 @@ bool is_alpha(u8 c) { return c == LB_AL || c == LB_HL; }
 // Classes of the walk. Without a table the few characters that end lines or
 // words keep their classes, so text still breaks after spaces and at hard
 // breaks; every other character is AL.
-u8 walk_props(const LineBreakTable* table, u32 cp) {
+inline u8 walk_props(const LineBreakTable* table, u32 cp) {
   if (table) return linebreak_lookup(table, cp);
   switch (cp) {
     case 0x20: return LB_SP;
@@ -48,6 +48,9 @@ void linebreak_table_fill(LineBreakTable* table) {
 
 u8 linebreak_lookup(const LineBreakTable* table, u32 cp) {
   if (!table) return 0;
+  // Every table holds LINEBREAK_RANGES (linebreak_table_fill is its only
+  // writer), so the direct table answers for it below its bound.
+  if (cp < LINEBREAK_DIRECT_COUNT) return LINEBREAK_DIRECT.props[cp];
   u32 lo = 0, hi = LINEBREAK_RANGE_COUNT;
   while (lo < hi) {
     u32 mid = (lo + hi) / 2;
@@ -158,8 +161,8 @@ void linebreak_opportunities(const LineBreakTable* table, const u8* text, u64 le
   bool before_wide = false, before_pictograph = false;
 
   for (u64 p = 0; p < length;) {
-    u64 n;
-    u32 cp = linebreak_utf8_decode(text, length, p, &n);
+    u64 n = 1;
+    u32 cp = text[p] < 0x80 ? text[p] : linebreak_utf8_decode(text, length, p, &n);
     u8 props = walk_props(table, cp);
     u8 c = props & 0x3F;
     bool wide = (props & LINEBREAK_WIDE) != 0;

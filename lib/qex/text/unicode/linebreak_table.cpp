@@ -3,7 +3,7 @@
 // general categories of the pictograph bit: Unicode 17.0.0. 2053 ranges.
 #include "lib/qex/text/unicode/linebreak_words.h"
 
-const u64 LINEBREAK_RANGES[2053] = {
+constexpr u64 LINEBREAK_RANGES[2053] = {
     0x0000180001000000ull, 0x0000040001200009ull, 0x00005c000140000aull,
     0x00000c000180000bull, 0x0000200001a0000dull, 0x0000180003e0000eull,
     0x0000800004000020ull, 0x00002c0004200021ull, 0x0000780004400022ull,
@@ -690,3 +690,5 @@ const u64 LINEBREAK_RANGES[2053] = {
     0x0001447fffa30000ull, 0x000019c0002e0001ull, 0x000019c00fee0020ull,
     0x000019c03dee0100ull,
 };
+
+constexpr LineBreakDirect LINEBREAK_DIRECT = linebreak_direct_from(LINEBREAK_RANGES);

@@ -1,0 +1,69 @@
+// The 200 anti-aliased rounded rectangles of
+// workload::rrect_scene on a 1000x700 premultiplied canvas.
+// Pass = one frame: the whole canvas set to opaque white, then each shape
+// filled source-over with draw_fill_rrect (the project's rounded rectangle:
+// one cubic per quarter circle through its coverage rasteriser).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/workload_common.h"
+#include "lib/qex/gfx/canvas.h"
+#include "lib/qex/gfx/draw.h"
+
+namespace {
+
+struct Shape {
+  double x, y, w, h, r;
+  Colour colour;  // straight 0xAARRGGBB
+};
+
+// The scene with the colour channels back in bytes: uniform(0,255)/255 read
+// as the byte it came from, alpha 1.0 as 255 and 0.5 as 128 (cairo's 0.5
+// also reaches pixman as 0x80).
+std::vector<Shape> scene() {
+  std::vector<Shape> v;
+  for (const workload::RRect& q : workload::rrect_scene()) {
+    auto byte = [](double c) { return (u32)(c * 255.0 + 0.5); };
+    u32 a = q.alpha >= 1.0 ? 255 : 128;
+    v.push_back({q.x, q.y, q.w, q.h, q.r,
+                 a << 24 | byte(q.red) << 16 | byte(q.green) << 8 | byte(q.blue)});
+  }
+  return v;
+}
+
+void BM_project_rrect(benchmark::State& state) {
+  const std::vector<Shape> shapes = scene();
+  double covered = 0;
+  for (const workload::RRect& q : workload::rrect_scene()) covered += q.area();
+
+  constexpr u64 W = workload::kFrameW, H = workload::kFrameH;
+  std::vector<u32> px(W * H, 0);
+  Canvas canvas;
+  canvas_init(&canvas);
+  canvas_bind_pixels(&canvas, px.data(), W, H);
+  DrawContext dc;
+  draw_init(&dc);
+  if (!draw_bind(&dc, &canvas, W + 8, H + 8)) return state.SkipWithError("draw_bind failed");
+
+  for (auto _ : state) {
+    draw_fill_rect(&dc, 0xFFFFFFFF, 0, 0, (double)W, (double)H);
+    for (const Shape& s : shapes) draw_fill_rrect(&dc, s.colour, s.x, s.y, s.w, s.h, s.r);
+    benchmark::DoNotOptimize(px.data());
+    benchmark::ClobberMemory();
+  }
+  // A check that the frame is drawn: the sum of all bytes of the last frame
+  // (white is 1000*700*4*255 = 714,000,000).
+  double sum = 0;
+  for (u32 p : px) sum += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF) + (p >> 24);
+
+  const double frames = double(state.iterations());
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["px_covered"] = benchmark::Counter(covered * frames, benchmark::Counter::kIsRate);
+  state.counters["px_per_frame"] = covered;
+  state.counters["byte_sum"] = sum;
+}
+
+}  // namespace
+
+BENCHMARK(BM_project_rrect)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,241 @@
+// Rights: rules that allow or deny a client access to keys, the clients'
+// counters and the dry-first clients. A key is named "settings.<key>" in a
+// rule's pattern; a pattern ending in "*" covers every name it begins with,
+// and the client "*" stands for every client. A deny rule wins over an
+// allow rule; a client without a rule may read but not write.
+//
+// Rule lines of /var/travin/rights:
+//   rule <id> allow <client> <pattern> <read|write> <expiry>
+//   rule <id> deny <client> <pattern> <expiry>
+// expiry: "permanent", or "until=<calendar seconds>".
+// The "rights" answer shows "until=" as "left=<seconds>".
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "host/host.h"
+#include "host/root_files.h"
+#include "host/travin/travin.h"
+
+namespace {
+
+constexpr const char* RIGHTS = "/var/travin/rights";
+constexpr const char* CLIENTS = "/var/travin/clients";
+constexpr const char* COUNTERS[] = {"reads", "writes", "denied", "asks", "confirms", "undos"};
+constexpr size_t RULES_MAX = 64;
+
+constexpr const char* DEFAULT_RIGHTS =
+    "rule 1 allow settings settings.* write permanent\n"
+    "rule 2 allow taskbar settings.display.* read permanent\n"
+    "rule 3 deny quillo settings.security.* permanent\n"
+    "dryfirst quillo\n";
+
+struct Rule {
+  uint64_t id;
+  std::string decision, client, pattern, access, expiry;
+};
+
+std::string rights_text() {
+  std::string t = travin_read(RIGHTS);
+  if (t.empty()) {
+    t = DEFAULT_RIGHTS;
+    travin_write(RIGHTS, t);
+  }
+  return t;
+}
+
+std::vector<std::string> words(const std::string& line) { return root_text_words(line); }
+
+bool expired(const Rule& r) {
+  return r.expiry.compare(0, 6, "until=") == 0 && atoll(r.expiry.c_str() + 6) <= host_clock_epoch_now();
+}
+
+// The live rules; expired ones are dropped from the file.
+std::vector<Rule> rules(std::vector<std::string>* dry_first = nullptr) {
+  std::vector<Rule> out;
+  std::string text = rights_text(), kept;
+  bool dropped = false;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> w = words(line);
+    if (w.size() == 2 && w[0] == "dryfirst") {
+      if (dry_first) dry_first->push_back(w[1]);
+    } else if (w.size() >= 6 && w[0] == "rule") {
+      Rule r{strtoull(w[1].c_str(), nullptr, 10), w[2], w[3], w[4], "", ""};
+      if (r.decision == "allow" && w.size() >= 7) {
+        r.access = w[5];
+        r.expiry = w[6];
+      } else {
+        r.expiry = w[5];
+      }
+      if (expired(r)) {
+        dropped = true;
+        continue;
+      }
+      out.push_back(r);
+    }
+    if (!line.empty()) kept += line + "\n";
+  }
+  if (dropped) travin_write(RIGHTS, kept);
+  return out;
+}
+
+bool covers(const std::string& pattern, const std::string& name) {
+  if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  return pattern == name;
+}
+
+std::string rule_line(const Rule& r) {
+  std::string s = "rule " + std::to_string(r.id) + " " + r.decision + " " + r.client + " " + r.pattern + " ";
+  if (r.decision == "allow") s += r.access + " ";
+  return s + r.expiry;
+}
+
+bool is_word(const std::string& s) {
+  if (s.empty() || s.size() > 40) return false;
+  for (char ch : s)
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || strchr("._-*", ch)))
+      return false;
+  return true;
+}
+
+// A new rule's id: above every id in the file.
+uint64_t next_rule_id() {
+  uint64_t top = 0;
+  for (const Rule& r : rules()) top = r.id > top ? r.id : top;
+  return top + 1;
+}
+
+bool add_rule(Rule r) {
+  std::string text = rights_text();
+  size_t count = rules().size();
+  if (count >= RULES_MAX) return false;
+  text += rule_line(r) + "\n";
+  return travin_write(RIGHTS, text);
+}
+
+std::string done(const TravinRequest& r, const char* verb, const std::string& subject, const std::string& line) {
+  travin_count(r.client, "writes");
+  travin_audit(r.client, verb, subject, "allow", "ok");
+  return "ok\n" + line + "\n";
+}
+
+std::string refuse(const TravinRequest& r, const char* verb, const std::string& subject, const char* result,
+                   const std::string& line) {
+  travin_audit(r.client, verb, subject, "deny", result);
+  return "err " + line + "\n";
+}
+
+}  // namespace
+
+bool travin_allowed(const std::string& client, const std::string& key, TravinAccess access) {
+  std::string name = "settings." + key;
+  bool allowed = access == TRAVIN_READ;
+  for (const Rule& r : rules()) {
+    if (r.client != client && r.client != "*") continue;
+    if (!covers(r.pattern, name)) continue;
+    if (r.decision == "deny") return false;
+    if (r.decision == "allow" && (access == TRAVIN_READ || r.access == "write")) allowed = true;
+  }
+  return allowed;
+}
+
+bool travin_dry_first(const std::string& client) {
+  std::vector<std::string> dry;
+  rules(&dry);
+  for (const std::string& d : dry)
+    if (d == client) return true;
+  return false;
+}
+
+void travin_count(const std::string& client, const char* counter) {
+  std::string text = travin_read(CLIENTS), out;
+  bool found = false;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> w = words(line);
+    if (w.size() >= 2 && w[0] == "client" && w[1] == client) {
+      found = true;
+      std::string record;
+      for (size_t i = 2; i < w.size(); i++) record += w[i] + "\n";
+      std::string value = travin_record_get(record, counter);
+      line = "client " + client;
+      for (const char* c : COUNTERS) {
+        std::string v = travin_record_get(record, c);
+        if (!strcmp(c, counter)) v = std::to_string(atoll(value.c_str()) + 1);
+        line += std::string(" ") + c + "=" + (v.empty() ? "0" : v);
+      }
+    }
+    if (!line.empty()) out += line + "\n";
+  }
+  if (!found) {
+    std::string line2 = "client " + client;
+    for (const char* c : COUNTERS) line2 += std::string(" ") + c + "=" + (strcmp(c, counter) ? "0" : "1");
+    out += line2 + "\n";
+  }
+  travin_write(CLIENTS, out);
+}
+
+std::string travin_rights_list() {
+  std::vector<std::string> dry;
+  std::vector<Rule> rs = rules(&dry);
+  std::string out = "ok\n";
+  int64_t now = host_clock_epoch_now();
+  for (Rule r : rs) {
+    if (r.expiry.compare(0, 6, "until=") == 0) r.expiry = "left=" + std::to_string(atoll(r.expiry.c_str() + 6) - now);
+    out += rule_line(r) + "\n";
+  }
+  std::istringstream in(travin_read(CLIENTS));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 7, "client ") == 0) out += line + "\n";
+  for (const std::string& d : dry) out += "dryfirst " + d + "\n";
+  return out;
+}
+
+std::string travin_rights_change(const TravinRequest& r) {
+  std::vector<std::string> w = words(r.command);
+  const char* verb = w[0] == "revoke" ? "revoke" : w[0] == "block" ? "block" : "grant";
+  std::string subject = w.size() > 1 ? w[1] : "-";
+  // Only a client that may write the rights changes them.
+  if (!travin_allowed(r.client, "rights", TRAVIN_WRITE)) {
+    travin_count(r.client, "denied");
+    return refuse(r, verb, subject, "denied", "denied rights");
+  }
+  if (w[0] == "revoke" && w.size() == 2) {
+    std::string text = rights_text(), kept;
+    bool found = false;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> lw = words(line);
+      if (!found && lw.size() >= 2 && lw[0] == "rule" && lw[1] == w[1]) {
+        found = true;
+        continue;
+      }
+      if (!line.empty()) kept += line + "\n";
+    }
+    if (!found) return refuse(r, verb, subject, "unknown", "no rule " + w[1]);
+    travin_write(RIGHTS, kept);
+    return done(r, verb, subject, "revoked rule " + w[1]);
+  }
+  if (w[0] == "block" && w.size() == 3 && w[2] == "*") {
+    if (!is_word(w[1]) || w[1] == "*") return refuse(r, verb, subject, "badvalue", "bad client");
+    if (w[1] == r.client) return refuse(r, verb, subject, "denied", "cannot block yourself");
+    Rule rule{next_rule_id(), "deny", w[1], "*", "", "permanent"};
+    if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");
+    return done(r, verb, subject, "blocked " + w[1] + " rule " + std::to_string(rule.id));
+  }
+  if (w[0] == "grant" && w.size() == 5) {
+    long long seconds = atoll(w[4].c_str());
+    if (!is_word(w[1]) || !is_word(w[2]) || (w[3] != "read" && w[3] != "write") || seconds <= 0)
+      return refuse(r, verb, subject, "badvalue", "bad grant");
+    Rule rule{next_rule_id(), "allow", w[1], w[2], w[3],
+              "until=" + std::to_string(host_clock_epoch_now() + seconds)};
+    if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");
+    return done(r, verb, subject, "granted rule " + std::to_string(rule.id) + " for " + w[4] + " s");
+  }
+  return refuse(r, verb, subject, "badvalue", "malformed " + std::string(verb));
+}
