@@ -20,32 +20,36 @@ constexpr uint64_t LONG_MAX_ = 4096;
 constexpr uint64_t BOARDS = 2;
 
 int store(const char* file, const void* bytes, uint64_t n) {
-  char dir[4096];
-  int r = host_run_dir("clipboard", dir, sizeof dir);
-  if (r < 0) return r;
-  char path[4200], side[4240];
-  snprintf(path, sizeof path, "%s/%s", dir, file);
-  snprintf(side, sizeof side, "%s.%d.new", path, (int)getpid());
-  int fd = open(side, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -errno;
+  int dir = host_run_dir("clipboard");
+  if (dir < 0) return dir;
+  char side[64];
+  snprintf(side, sizeof side, "%s.%d.new", file, (int)getpid());
+  unlinkat(dir, side, 0);
+  int fd = openat(dir, side, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int err = errno;
+    close(dir);
+    return -err;
+  }
   bool ok = n == 0 || write(fd, bytes, n) == (ssize_t)n;
   ok = close(fd) == 0 && ok;
-  if (!ok || rename(side, path) != 0) {
-    unlink(side);
+  if (!ok || renameat(dir, side, dir, file) != 0) {
+    unlinkat(dir, side, 0);
+    close(dir);
     return -EIO;
   }
+  close(dir);
   return 0;
 }
 
 // The stored bytes, at most capacity; 0 when nothing was ever stored.
 int64_t load(const char* file, void* buffer, uint64_t capacity, uint64_t limit) {
-  char dir[4096];
-  int r = host_run_dir("clipboard", dir, sizeof dir);
-  if (r < 0) return r;
-  char path[4200];
-  snprintf(path, sizeof path, "%s/%s", dir, file);
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : -errno;
+  int dir = host_run_dir("clipboard");
+  if (dir < 0) return dir;
+  int fd = openat(dir, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int err = errno;
+  close(dir);
+  if (fd < 0) return err == ENOENT ? 0 : -err;
   char data[LONG_MAX_];
   ssize_t n = read(fd, data, limit);
   close(fd);

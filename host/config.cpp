@@ -1,5 +1,6 @@
 // The host's own configuration: <root>/host/host.conf, key=value lines.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -169,8 +170,14 @@ HostConfig* host_config() {
 }
 
 void host_config_apply_file(HostConfig* c, const char* path) {
-  int fd = host_open_in_root(path, O_RDONLY | O_CLOEXEC, 0);
+  // A FIFO or device in its place must not stall start-up.
+  int fd = host_open_in_root(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return;
+  }
   char buf[8192];
   ssize_t n = read(fd, buf, sizeof buf - 1);
   close(fd);

@@ -1,5 +1,6 @@
 // Linux-numbered calls: passed to Linux, paths resolved inside the root.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/host_internal.h"
@@ -81,6 +83,77 @@ int64_t path_access(const char* path, uint64_t mode) {
   int fd = host_open_in_root(path, O_PATH | O_CLOEXEC, 0);
   if (fd < 0) return fd;
   return done(fd, raw(SYS_faccessat, (uint64_t)fd, (uint64_t)"", mode, AT_EMPTY_PATH));
+}
+
+// Calls relative to a folder descriptor the program holds. With AT_FDCWD the
+// path is resolved inside the root as for the plain calls; with a descriptor
+// the name must be one component (nothing to climb out by), or empty with
+// AT_EMPTY_PATH where the call allows it.
+bool one_component(const char* name, bool empty_ok) {
+  if (!name) return false;
+  if (!*name) return empty_ok;
+  if (strchr(name, '/')) return false;
+  return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+// The folder and last component a call acts on: *owned tells whether the
+// descriptor was opened here and must be closed.
+int64_t at_target(int64_t dirfd, const char* name, int* fd, char* last, bool* owned) {
+  *owned = false;
+  if (dirfd == AT_FDCWD) {
+    int d = host_open_parent(name, last, 256);
+    if (d < 0) return d;
+    *fd = d;
+    *owned = true;
+    return 0;
+  }
+  if (!one_component(name, false) || strlen(name) >= 256) return -EINVAL;
+  strcpy(last, name);
+  *fd = (int)dirfd;
+  return 0;
+}
+
+int64_t at_open(int64_t dirfd, const char* path, uint64_t flags, uint64_t mode) {
+  if (dirfd == AT_FDCWD) return path_open(path, flags, mode);
+  if (!path || !*path) return -ENOENT;
+  open_how how;
+  memset(&how, 0, sizeof how);
+  how.flags = flags;
+  if (flags & (O_CREAT | O_TMPFILE)) how.mode = mode & 07777;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return raw(SYS_openat2, (uint64_t)dirfd, (uint64_t)path, (uint64_t)&how, sizeof how);
+}
+
+int64_t at_stat(int64_t dirfd, const char* name, void* st, uint64_t flags) {
+  if (dirfd == AT_FDCWD) return path_stat(name, st, !(flags & AT_SYMLINK_NOFOLLOW));
+  if (!one_component(name, (flags & AT_EMPTY_PATH) != 0)) return -EINVAL;
+  return raw(SYS_newfstatat, (uint64_t)dirfd, (uint64_t)name, (uint64_t)st, flags & (AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH));
+}
+
+int64_t at_call(long nr, int64_t dirfd, const char* name, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0) {
+  int fd;
+  char last[256];
+  bool owned;
+  int64_t r = at_target(dirfd, name, &fd, last, &owned);
+  if (r < 0) return r;
+  r = raw(nr, (uint64_t)fd, (uint64_t)last, b, c, d);
+  if (owned) close(fd);
+  return r;
+}
+
+int64_t at_rename(int64_t from_dir, const char* from, int64_t to_dir, const char* to) {
+  int fa, fb;
+  char a[256], b[256];
+  bool owned_a, owned_b;
+  int64_t r = at_target(from_dir, from, &fa, a, &owned_a);
+  if (r < 0) return r;
+  r = at_target(to_dir, to, &fb, b, &owned_b);
+  if (r == 0) {
+    r = raw(SYS_renameat, (uint64_t)fa, (uint64_t)a, (uint64_t)fb, (uint64_t)b);
+    if (owned_b) close(fb);
+  }
+  if (owned_a) close(fa);
+  return r;
 }
 
 // The kernel's shared-memory object: the name may be null and the flag word
@@ -158,6 +231,21 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
       return path_chown(path, b, c, true);
     case SYS_lchown:
       return path_chown(path, b, c, false);
+    // Relative to a folder descriptor.
+    case SYS_openat:
+      return at_open((int64_t)a, (const char*)b, c, d);
+    case SYS_newfstatat:
+      return at_stat((int64_t)a, (const char*)b, (void*)c, d);
+    case SYS_mkdirat:
+      return at_call(SYS_mkdirat, (int64_t)a, (const char*)b, c);
+    case SYS_unlinkat:
+      return at_call(SYS_unlinkat, (int64_t)a, (const char*)b, c & AT_REMOVEDIR);
+    case SYS_renameat:
+      return at_rename((int64_t)a, (const char*)b, (int64_t)c, (const char*)d);
+    case SYS_fchownat:
+      if ((int64_t)a != AT_FDCWD && (e & AT_EMPTY_PATH) && b && !*(const char*)b)
+        return raw(SYS_fchownat, a, b, c, d, AT_EMPTY_PATH);
+      return at_call(SYS_fchownat, (int64_t)a, (const char*)b, c, d, AT_SYMLINK_NOFOLLOW);
     // ICMP datagram sockets: answered by the emulated network (host/icmp.cpp).
     case SYS_socket:
     case SYS_sendto:

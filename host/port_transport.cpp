@@ -1,14 +1,20 @@
 // Message-port endpoints as Unix datagram sockets shared by the processes of
 // one root.
 //
-// An endpoint named N is the socket <root>/run/ports/N; a lock on
+// An endpoint named N is the socket <root>/run/ports/N; a record lock on
 // <root>/run/ports.lock/N, held for the life of the owning process, tells a
-// live endpoint from one left behind by a process that ended. A look-up hands
+// live endpoint from one left behind by a process that ended, and names the
+// process that owns it. Both folders are used only through descriptors
+// (sockets through /proc/self/fd/N/name), so swapping a folder for a link
+// sends nothing elsewhere. A look-up hands
 // out a small handle that stands for one endpoint instance (its socket file):
 // an endpoint that was bound anew under the same name is another one, and
 // sending to the old handle fails. Every received frame comes with a sender
 // record that the host fills from what Linux reports, never from the frame:
 // the sender's process id (its credentials) and its endpoint, when it has one.
+// A sender is taken for an endpoint only when the kernel-checked credentials
+// that come with the datagram name the process holding that endpoint's lock:
+// a stranger that binds a socket under the endpoint's name is not it.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -40,6 +46,7 @@ struct Lookup {
   char name[NAME_MAX_ + 1];
   dev_t dev;
   ino_t ino;
+  pid_t holder;  // the process that held the endpoint's lock at look-up
 };
 
 struct Own {
@@ -70,35 +77,69 @@ bool name_from(uint64_t ptr, uint64_t len, char* out) {
   return true;
 }
 
-// The socket address of an endpoint; negated errno when it does not fit.
-int endpoint_address(const char* name, sockaddr_un* addr, socklen_t* len) {
-  char dir[sizeof addr->sun_path];
-  int r = host_run_dir("ports", dir, sizeof dir);
-  if (r < 0) return r;
+// The socket address of an endpoint in the ports folder held open as dir;
+// negated errno when it does not fit.
+int endpoint_address(int dir, const char* name, sockaddr_un* addr, socklen_t* len) {
   memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  int n = snprintf(addr->sun_path, sizeof addr->sun_path, "%s/%s", dir, name);
+  int n = snprintf(addr->sun_path, sizeof addr->sun_path, "/proc/self/fd/%d/%s", dir, name);
   if (n < 0 || (size_t)n >= sizeof addr->sun_path) return -ENAMETOOLONG;
   *len = (socklen_t)(offsetof(sockaddr_un, sun_path) + (size_t)n + 1);
   return 0;
 }
 
 // The socket file's identity; false when it is missing or not a socket.
-bool endpoint_identity(const sockaddr_un& addr, dev_t* dev, ino_t* ino) {
+bool endpoint_identity(int dir, const char* name, dev_t* dev, ino_t* ino) {
   struct stat st;
-  if (lstat(addr.sun_path, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode)) return false;
   *dev = st.st_dev;
   *ino = st.st_ino;
   return true;
 }
 
-bool slot_alive(const Lookup& l) {
+// An endpoint's address and its socket file's identity.
+struct Endpoint {
   sockaddr_un addr;
   socklen_t len;
   dev_t dev;
   ino_t ino;
-  return endpoint_address(l.name, &addr, &len) == 0 && endpoint_identity(addr, &dev, &ino) && dev == l.dev &&
-         ino == l.ino;
+};
+
+// -ENOENT when no socket is there.
+int endpoint_at(int dir, const char* name, Endpoint* e) {
+  int r = endpoint_address(dir, name, &e->addr, &e->len);
+  if (r == 0 && !endpoint_identity(dir, name, &e->dev, &e->ino)) r = -ENOENT;
+  return r;
+}
+
+// The process holding the endpoint's lock; 0 when none does. A process
+// never opens its own endpoint's lock file here: closing any descriptor of
+// a file drops the process's record locks on it.
+pid_t lock_holder(const char* name) {
+  if (g_own.sock >= 0 && g_own.owner == getpid() && !strcmp(g_own.name, name)) return g_own.owner;
+  int dir = host_run_dir("ports.lock");
+  if (dir < 0) return 0;
+  int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  close(dir);
+  if (fd < 0) return 0;
+  struct flock probe;
+  memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  pid_t holder = 0;
+  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holder = probe.l_pid;
+  close(fd);
+  return holder;
+}
+
+bool slot_alive(const Lookup& l) {
+  int dir = host_run_dir("ports");
+  if (dir < 0) return false;
+  dev_t dev;
+  ino_t ino;
+  bool alive = endpoint_identity(dir, l.name, &dev, &ino) && dev == l.dev && ino == l.ino;
+  close(dir);
+  return alive && lock_holder(l.name) == l.holder;
 }
 
 int new_socket() {
@@ -110,14 +151,14 @@ int new_socket() {
 }
 
 // The handle of the sender of a received frame, as this process's look-ups
-// know it; 0 when none does.
-uint64_t handle_of(const char* name, const sockaddr_un& addr) {
-  dev_t dev;
-  ino_t ino;
-  if (!endpoint_identity(addr, &dev, &ino)) return 0;
+// know it; 0 when none does. The name comes from the sender's address, which
+// anyone can choose; the credentials cannot be chosen, and must name the
+// process that held the endpoint's lock at look-up and holds it now.
+uint64_t handle_of(const char* name, pid_t pid) {
+  if (pid <= 0) return 0;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     const Lookup& l = g_lookups[i];
-    if (l.used && l.dev == dev && l.ino == ino && !strcmp(l.name, name)) return i + 1;
+    if (l.used && l.holder == pid && !strcmp(l.name, name)) return lock_holder(name) == pid ? i + 1 : 0;
   }
   return 0;
 }
@@ -128,7 +169,7 @@ void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, cons
   memset(rec, 0, sizeof rec);
   uint64_t pid = cred ? (uint64_t)cred->pid : 0;
   uint64_t handle = 0;
-  // Only a sender bound under this root's port folder has an endpoint name.
+  // Endpoints are bound as ".../<name>"; an anonymous sender has no path.
   size_t path_len = from_len > offsetof(sockaddr_un, sun_path) ? from_len - offsetof(sockaddr_un, sun_path) : 0;
   if (path_len > sizeof from.sun_path) path_len = sizeof from.sun_path;
   char path[sizeof from.sun_path + 1];
@@ -136,12 +177,10 @@ void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, cons
   path[path_len] = 0;
   const char* slash = strrchr(path, '/');
   char name[NAME_MAX_ + 1];
-  sockaddr_un expect;
-  socklen_t expect_len;
-  if (path[0] && slash && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name) &&
-      endpoint_address(name, &expect, &expect_len) == 0 && !strcmp(expect.sun_path, path)) {
+  if (path[0] && slash && cred && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name)) {
+    // The name is what the sender's address says; only the handle vouches.
+    handle = handle_of(name, cred->pid);
     memcpy(rec + 16, name, strlen(name));
-    handle = handle_of(name, expect);
   }
   memcpy(rec, &handle, 8);
   memcpy(rec + 8, &pid, 8);
@@ -165,34 +204,47 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   forget_inherited();
   // One endpoint per process; binding it again is harmless.
   if (g_own.sock >= 0) return strcmp(g_own.name, name) == 0 ? 0 : -EBUSY;
-  sockaddr_un addr;
-  socklen_t addr_len;
-  int r = endpoint_address(name, &addr, &addr_len);
-  if (r < 0) return r;
-  char locks[256], lock_path[512];
-  r = host_run_dir("ports.lock", locks, sizeof locks);
-  if (r < 0) return r;
-  snprintf(lock_path, sizeof lock_path, "%s/%s", locks, name);
-  int lock = open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock < 0) return -errno;
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+  int locks = host_run_dir("ports.lock");
+  if (locks < 0) return locks;
+  int lock = openat(locks, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  int err = errno;
+  close(locks);
+  if (lock < 0) return -err;
+  // A record lock: it names its holder to anyone who asks (F_GETLK), and a
+  // child made by fork does not inherit it.
+  struct flock hold;
+  memset(&hold, 0, sizeof hold);
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  if (fcntl(lock, F_SETLK, &hold) != 0) {
     close(lock);
     return -EADDRINUSE;
   }
+  int dir = host_run_dir("ports");
+  if (dir < 0) {
+    close(lock);
+    return dir;
+  }
+  sockaddr_un addr;
+  socklen_t addr_len;
+  int r = endpoint_address(dir, name, &addr, &addr_len);
   // The lock is ours, so a socket file there was left by an ended process.
-  unlink(addr.sun_path);
-  int s = new_socket();
+  if (r == 0) unlinkat(dir, name, 0);
+  int s = r < 0 ? r : new_socket();
   if (s < 0) {
+    close(dir);
     close(lock);
     return s;
   }
   int one = 1;
   if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &one, sizeof one) != 0 || bind(s, (sockaddr*)&addr, addr_len) != 0) {
-    int err = errno;
+    err = errno;
     close(s);
+    close(dir);
     close(lock);
     return -err;
   }
+  close(dir);
   g_own.sock = s;
   g_own.lock = lock;
   g_own.owner = getpid();
@@ -203,24 +255,24 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
 int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   char name[NAME_MAX_ + 1];
   if (!name_from(name_ptr, length, name)) return -EINVAL;
-  sockaddr_un addr;
-  socklen_t addr_len;
-  int r = endpoint_address(name, &addr, &addr_len);
-  if (r < 0) return r;
-  dev_t dev;
-  ino_t ino;
-  if (!endpoint_identity(addr, &dev, &ino)) return -ENOENT;
+  int dir = host_run_dir("ports");
+  if (dir < 0) return dir;
+  Endpoint e;
+  int r = endpoint_at(dir, name, &e);
   // A socket file nobody listens on belongs to an ended process.
-  int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (probe < 0) return -errno;
-  bool live = connect(probe, (sockaddr*)&addr, addr_len) == 0;
-  int err = errno;
-  close(probe);
-  if (!live) return err == ECONNREFUSED ? -ECONNREFUSED : -err;
+  int probe = r < 0 ? -1 : socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (r == 0 && probe < 0) r = -errno;
+  if (r == 0 && connect(probe, (sockaddr*)&e.addr, e.len) != 0) r = errno == ECONNREFUSED ? -ECONNREFUSED : -errno;
+  if (probe >= 0) close(probe);
+  close(dir);
+  if (r < 0) return r;
+  pid_t holder = lock_holder(name);
+  if (holder <= 0) return -ECONNREFUSED;
   size_t free_slot = LOOKUP_MAX;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     Lookup& l = g_lookups[i];
-    if (l.used && l.dev == dev && l.ino == ino && !strcmp(l.name, name)) return (int64_t)(i + 1);
+    if (l.used && l.dev == e.dev && l.ino == e.ino && l.holder == holder && !strcmp(l.name, name))
+      return (int64_t)(i + 1);
     if (!l.used && free_slot == LOOKUP_MAX) free_slot = i;
   }
   // A full table gives up the slot of an endpoint that is gone.
@@ -230,8 +282,9 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   Lookup& l = g_lookups[free_slot];
   l.used = true;
   strcpy(l.name, name);
-  l.dev = dev;
-  l.ino = ino;
+  l.dev = e.dev;
+  l.ino = e.ino;
+  l.holder = holder;
   return (int64_t)(free_slot + 1);
 }
 
@@ -240,13 +293,6 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   if (!frame) return -EFAULT;
   if (length != FRAME) return -EINVAL;
   const Lookup& l = g_lookups[handle - 1];
-  sockaddr_un addr;
-  socklen_t addr_len;
-  int r = endpoint_address(l.name, &addr, &addr_len);
-  if (r < 0) return r;
-  dev_t dev;
-  ino_t ino;
-  if (!endpoint_identity(addr, &dev, &ino) || dev != l.dev || ino != l.ino) return -ECONNREFUSED;
   forget_inherited();
   int s = g_own.sock;
   if (s < 0) {
@@ -254,14 +300,24 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
     if (g_anon < 0) return g_anon;
     s = g_anon;
   }
-  if (sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&addr, addr_len) >= 0) return 0;
-  int err = errno;
-  if (err == EAGAIN || err == EWOULDBLOCK) {
+  int dir = host_run_dir("ports");
+  if (dir < 0) return dir;
+  Endpoint e;
+  int r = endpoint_at(dir, l.name, &e);
+  // The endpoint looked up is gone when its socket file or its owner changed
+  // (a socket's inode number can come back for the next one).
+  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lock_holder(l.name) != l.holder)))
+    r = -ECONNREFUSED;
+  if (r == 0 && sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0)
+    r = -errno;
+  close(dir);
+  if (r == -EAGAIN || r == -EWOULDBLOCK) {
     timespec pause{0, BUSY_PAUSE_NS};
     nanosleep(&pause, nullptr);
     return -1;  // busy: the caller tries again
   }
-  return err == EPERM ? -EACCES : -err;  // -1 means busy and nothing else
+  if (r == -EPERM) return -EACCES;
+  return r;  // -1 means busy and nothing else
 }
 
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Makes sure <root>/run/<sub> exists as a real folder (no link on the way)
-// and gives its Linux path; 0 or a negated errno.
-int host_run_dir(const char* sub, char* out, size_t cap);
+// Opens <root>/run/<sub> (made when missing), no link followed on the way:
+// a descriptor the caller works through (openat, renameat, unlinkat, or
+// /proc/self/fd/N/name for sockets) and closes, or a negated errno. Names
+// are never resolved through the folder's path again, so swapping the
+// folder for a link meanwhile changes nothing.
+int host_run_dir(const char* sub);
 
 // Endpoints (host/port_transport.cpp).
 int64_t host_port_bind(uint64_t name, uint64_t length, uint64_t flag);

@@ -1,6 +1,7 @@
 // The root folder and path resolution inside it.
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ int g_root_fd = -1;
 bool host_set_root(const char* root) {
   int fd = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  // The program never runs on the host's own files: a root that is the
+  // host's root folder, by whatever name, is refused.
+  struct stat mine, host;
+  if (fstat(fd, &mine) != 0 || stat("/", &host) != 0 || (mine.st_dev == host.st_dev && mine.st_ino == host.st_ino)) {
+    close(fd);
+    return false;
+  }
   if (g_root_fd >= 0) close(g_root_fd);
   g_root_fd = fd;
   // Keep the canonical form so that children and diagnostics see one name.

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "host/host.h"
 #include "host/ports_internal.h"
@@ -23,15 +21,12 @@ int make_dir(int dirfd, const char* name) {
 
 }  // namespace
 
-int host_run_dir(const char* sub, char* out, size_t cap) {
+int host_run_dir(const char* sub) {
   int root = host_root_fd();
   if (root < 0) return -ENOENT;
   int run = make_dir(root, "run");
   if (run < 0) return run;
   int dir = make_dir(run, sub);
   close(run);
-  if (dir < 0) return dir;
-  close(dir);
-  int n = snprintf(out, cap, "%s/run/%s", host_root(), sub);
-  return n < 0 || (size_t)n >= cap ? -ENAMETOOLONG : 0;
+  return dir;
 }

@@ -66,10 +66,11 @@ void start() {
   if (g_listen >= 0) close(g_listen);
   if (g_dir >= 0) close(g_dir);
   g_listen = g_dir = -1;
-  char path[512];
-  if (host_run_dir("wm", path, sizeof path) != 0) return;
-  g_dir = host_open_in_root(HOST_WM_RUN_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
-  if (g_dir < 0) return;
+  g_dir = host_run_dir("wm");
+  if (g_dir < 0) {
+    g_dir = -1;
+    return;
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   // Reached through the folder's descriptor: the root's own path may be too

@@ -1,7 +1,7 @@
 #include "lib/auth/accounts.h"
 
-#include "lib/auth/swap.h"
 #include "lib/base/file.h"
+#include "lib/base/replace.h"
 #include "lib/base/lines.h"
 #include "lib/base/passwd.h"
 #include "lib/base/sys.h"
@@ -199,12 +199,15 @@ bool shadow_set_entry(const char* user, const char* hash) {
   if (sys_failed(in) && in != SWAP_NO_SUCH_FILE) return false;
   u32 mode = 0600, uid = 0, gid = 0;
   if (!sys_failed(in)) {
+    // The new file takes over the old one's mode and owner, or is not made.
     SysStat st;
-    if (!sys_failed(sys_call(SYS_FSTAT, (u64)in, (u64)&st))) {
-      mode = st.mode & 07777;
-      uid = st.uid;
-      gid = st.gid;
+    if (sys_failed(sys_call(SYS_FSTAT, (u64)in, (u64)&st))) {
+      sys_close(in);
+      return false;
     }
+    mode = st.mode & 07777;
+    uid = st.uid;
+    gid = st.gid;
   }
   SideWriter* w = &g_shadow_out;
   if (!side_writer_open(w, SHADOW_NEW, mode, uid, gid)) {

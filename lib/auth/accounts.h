@@ -2,7 +2,7 @@
 // /etc/shadow, integer settings of /etc/login.conf, and the whole-file read
 // and the line and field splitters that the PIN store uses.
 //
-// The logged-in user's id is current_uid() (lib/base/msg.h).
+// The logged-in user's id is current_uid() (lib/base/user_tree.h).
 #pragma once
 #include "lib/base/msg.h"
 #include "lib/base/types.h"

@@ -3,7 +3,7 @@
 #include "lib/auth/accounts.h"
 #include "lib/auth/bytes.h"
 #include "lib/auth/hmac.h"
-#include "lib/auth/swap.h"
+#include "lib/base/replace.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -164,7 +164,7 @@ bool pin_device_key(u8 out[PIN_KEY_BYTES], bool create) {
     side_writer_put(w, key, sizeof key);
     ok = side_writer_close(w);
     bytes_wipe(w->buf, sizeof w->buf);
-    if (ok) ok = !sys_failed(sys_call(SYS_RENAME, (u64)KEY_NEW, (u64)KEY_FILE));
+    if (ok) ok = swap_commit(KEY_FILE, KEY_NEW, nullptr);
     if (!ok) sys_call(SYS_UNLINK, (u64)KEY_NEW);
   }
   if (ok) {

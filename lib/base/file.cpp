@@ -1,6 +1,7 @@
 #include "lib/base/file.h"
 
 #include "lib/base/bytes.h"
+#include "lib/base/replace.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -9,18 +10,6 @@ u64 file_write_count = 0;
 namespace {
 
 char g_copy_scratch[FILE_COPY_CHUNK];
-
-// Writes all bytes; false when a write fails or stops short.
-bool write_all(i64 fd, const void* bytes, u64 count) {
-  const u8* p = (const u8*)bytes;
-  while (count > 0) {
-    i64 r = sys_write(fd, p, count);
-    if (sys_failed(r) || r == 0) return false;
-    p += r;
-    count -= (u64)r;
-  }
-  return true;
-}
 
 // The side file of a path: the same folder, the name with "~new" after it.
 bool side_path(const char* path, char* out) {
@@ -31,32 +20,30 @@ bool side_path(const char* path, char* out) {
   return true;
 }
 
-// Creates the side file, taking over the mode and owner of the file it
-// replaces when there is one.
-i64 side_create(const char* path, const char* side) {
-  sys_call(SYS_UNLINK, (u64)side);
-  SysStat st;
-  bool existed = !sys_failed(file_stat(path, &st)) && (st.mode & S_IFMT_) == S_IFREG_;
-  u64 mode = existed ? (st.mode & 07777) : 0644;
-  i64 fd = sys_open(side, O_WRONLY_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, mode);
+// A file that existed keeps its mode and owner; a new one is 0644 and the writer's.
+constexpr ReplaceAs KEEP_OLD = {0644, REPLACE_OWNER_KEEP, REPLACE_OWNER_KEEP, true};
+
+SideWriter g_writer;
+
+}  // namespace
+
+i64 file_open_regular(const char* path, u64 extra_flags) {
+  i64 fd = sys_open(path, O_RDONLY_ | O_NONBLOCK_ | O_CLOEXEC_ | extra_flags);
   if (sys_failed(fd)) return fd;
-  if (existed) {
-    sys_call(SYS_FCHOWN, (u64)fd, st.uid, st.gid);
-    sys_call(SYS_FCHMOD, (u64)fd, mode);
+  SysStat st;
+  if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
+    sys_close(fd);
+    return -ERR_ISDIR;
   }
   return fd;
 }
 
-// Closes the side file and moves it over the path, or removes it.
-bool side_finish(i64 fd, const char* side, const char* path, bool ok) {
-  if (ok) ok = !sys_failed(sys_call(SYS_FSYNC, (u64)fd));
-  if (sys_failed(sys_close(fd))) ok = false;
-  if (ok) ok = !sys_failed(sys_call(SYS_RENAME, (u64)side, (u64)path));
-  if (!ok) sys_call(SYS_UNLINK, (u64)side);
-  return ok;
+bool file_marker_present(const char* path) {
+  i64 fd = file_open_regular(path);
+  if (sys_failed(fd)) return false;
+  sys_close(fd);
+  return true;
 }
-
-}  // namespace
 
 i64 fd_open(const char* path, u64 flags) { return sys_open(path, flags, 0); }
 
@@ -77,23 +64,6 @@ bool dir_exists(const char* path) {
 }
 
 i64 dir_make(const char* path, u64 mode) { return sys_call(SYS_MKDIR, (u64)path, mode); }
-
-namespace {
-
-// Opens a regular file for reading: the descriptor, or a raw failure
-// (-ERR_NOENT when missing, -ERR_INVAL when it is no regular file).
-i64 open_regular(const char* path, u64 open_flags) {
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_ | open_flags);
-  if (sys_failed(fd)) return fd;
-  SysStat st;
-  if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
-    sys_close(fd);
-    return -ERR_INVAL;
-  }
-  return fd;
-}
-
-}  // namespace
 
 i64 fd_read_full(i64 fd, void* buf, u64 n) {
   u64 got = 0;
@@ -131,7 +101,7 @@ u64 file_read_text(const char* path, u64 open_flags, char* buf, u64 cap, ReadSta
   *status = READ_FAILED;
   if (cap == 0) return 0;
   buf[0] = 0;
-  i64 fd = open_regular(path, open_flags);
+  i64 fd = file_open_regular(path, open_flags);
   if (sys_failed(fd)) {
     if (fd == -ERR_NOENT) *status = READ_MISSING;
     return 0;
@@ -142,7 +112,7 @@ u64 file_read_text(const char* path, u64 open_flags, char* buf, u64 cap, ReadSta
 }
 
 i64 file_read_bytes(const char* path, void* buf, u64 n) {
-  i64 fd = open_regular(path, 0);
+  i64 fd = file_open_regular(path);
   if (sys_failed(fd)) return fd;
   i64 got = fd_read_full(fd, buf, n);
   sys_close(fd);
@@ -161,20 +131,17 @@ u64 read_small_file(const char* path, char* buf, u64 cap) {
 int write_file(const char* path, const void* bytes, u64 count) {
   char side[FILE_PATH_MAX];
   if (!side_path(path, side)) return 0;
-  i64 fd = side_create(path, side);
-  if (sys_failed(fd)) return 0;
-  bool ok = write_all(fd, bytes, count);
-  if (!side_finish(fd, side, path, ok)) return 0;
+  if (!replace_file_at(AT_FDCWD_, path, side, bytes, count, KEEP_OLD)) return 0;
   file_write_count++;
   return 1;
 }
 
 u64 copy_file(const char* src, const char* dst) {
-  i64 in = sys_open(src, O_RDONLY_ | O_CLOEXEC_);
-  if (sys_failed(in)) return 0;
   char side[FILE_PATH_MAX];
-  i64 out = side_path(dst, side) ? side_create(dst, side) : -1;
-  if (sys_failed(out)) {
+  if (!side_path(dst, side)) return 0;
+  i64 in = file_open_regular(src);
+  if (sys_failed(in)) return 0;
+  if (!replace_begin(&g_writer, AT_FDCWD_, dst, side, KEEP_OLD)) {
     sys_close(in);
     return 0;
   }
@@ -187,14 +154,11 @@ u64 copy_file(const char* src, const char* dst) {
       break;
     }
     if (r == 0) break;
-    if (!write_all(out, g_copy_scratch, (u64)r)) {
-      ok = false;
-      break;
-    }
+    side_writer_put(&g_writer, g_copy_scratch, (u64)r);
     total += (u64)r;
   }
   sys_close(in);
-  if (!side_finish(out, side, dst, ok)) return 0;
+  if (!replace_end(&g_writer, AT_FDCWD_, dst, side, ok)) return 0;
   if (total > 0) file_write_count++;
   return total;
 }

@@ -37,13 +37,23 @@ i64 fd_read_full(i64 fd, void* buf, u64 n);
 // On an open descriptor: the rest of the file as text, as read_small_file_status.
 u64 fd_read_text(i64 fd, char* buf, u64 cap, ReadStatus* status);
 
-// Replaces the file's contents: the bytes go to a side file that is renamed
-// over the path, so a failed write leaves the old contents in place. A file
-// that existed keeps its mode and owner. 1 on success, 0 on failure.
+// Replaces the file's contents through lib/base/replace.h: the bytes go to a
+// side file that is renamed over the path, so a failed write leaves the old
+// contents in place. A file that existed keeps its mode and owner; only a
+// missing file counts as new, and a replacement whose owner or mode cannot be
+// set is abandoned. 1 on success, 0 on failure.
 int write_file(const char* path, const void* bytes, u64 count);
 // Copies the source to the destination in the same safe way; the bytes
 // copied, 0 when nothing was (the destination then stays as it was).
 u64 copy_file(const char* src, const char* dst);
+
+// Opens a file for reading only when it is a regular file: a FIFO, a device
+// or a folder in its place is refused at once (-ERR_ISDIR) instead of
+// blocking or feeding endless bytes. The descriptor or the raw failure.
+i64 file_open_regular(const char* path, u64 extra_flags = 0);
+// A marker file (/etc/uitrace and the like): true when a regular file by that
+// name can be opened for reading; a FIFO or a folder is no marker.
+bool file_marker_present(const char* path);
 
 // Raw descriptor helpers (raw call results).
 i64 fd_open(const char* path, u64 flags);

@@ -1,5 +1,6 @@
 #include "lib/base/lines.h"
 
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 
 namespace {
@@ -26,12 +27,34 @@ bool refill(LineReader* r) {
   return true;
 }
 
+// Drops bytes up to and including the next newline, a buffer at a time; what
+// follows the newline stays for the next line.
+void skip_rest_of_line(LineReader* r) {
+  for (;;) {
+    i64 got = sys_read(r->fd, r->buf, LINE_READER_BUF - 1);
+    if (sys_failed(got)) {
+      r->failed = true;
+      return;
+    }
+    if (got == 0) {
+      r->eof = true;
+      return;
+    }
+    for (u64 i = 0; i < (u64)got; i++) {
+      if (r->buf[i] != '\n') continue;
+      r->start = i + 1;
+      r->end = (u64)got;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool line_reader_open(LineReader* r, const char* path) {
   r->start = r->end = 0;
-  r->eof = r->failed = false;
-  r->fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
+  r->eof = r->failed = r->skip = false;
+  r->fd = file_open_regular(path);
   return !sys_failed(r->fd);
 }
 
@@ -42,6 +65,10 @@ void line_reader_close(LineReader* r) {
 
 bool line_reader_next(LineReader* r, char** line, u64* len, bool* cut) {
   *cut = false;
+  if (r->skip) {
+    r->skip = false;
+    skip_rest_of_line(r);
+  }
   u64 scan = r->start;
   for (;;) {
     for (; scan < r->end; scan++) {
@@ -60,20 +87,9 @@ bool line_reader_next(LineReader* r, char** line, u64* len, bool* cut) {
       *len = held;
       *cut = true;
       r->buf[r->end] = 0;
-      r->start = r->end;
-      char c = 0;
-      for (;;) {
-        i64 got = sys_read(r->fd, &c, 1);
-        if (sys_failed(got)) {
-          r->failed = true;
-          break;
-        }
-        if (got == 0) {
-          r->eof = true;
-          break;
-        }
-        if (c == '\n') break;
-      }
+      // The line lives in the buffer until the next call, which skips its rest.
+      r->start = r->end = 0;
+      r->skip = true;
       return true;
     }
     u64 offset = scan - r->start;

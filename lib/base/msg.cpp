@@ -6,9 +6,9 @@
 #include "lib/base/msg.h"
 
 #include "lib/base/file.h"
-#include "lib/base/passwd.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
+#include "lib/base/user_tree.h"
 
 namespace {
 
@@ -130,13 +130,13 @@ bool copy_code(const char* s, u64 n, char out[8]) {
   return k > 0;
 }
 
+// The user's file is read with the user's rights, never through a link.
 bool locale_user_read(char out[8]) {
-  char path[64];
+  char path[MSG_LOCALE_PATH_CAP];
   if (!locale_user_path(path)) return false;
   char buf[16];
-  i64 r = file_read_bytes(path, buf, 15);
-  if (sys_failed(r) || r == 0) return false;
-  return copy_code(buf, (u64)r, out);
+  u64 n = user_file_read(path, buf, sizeof buf);
+  return n > 0 && copy_code(buf, n, out);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -162,22 +162,6 @@ bool locale_system_read(char out[8]) {
     return copy_code(buf + i, eol - i, out);
   }
   return false;
-}
-
-// Makes the folder formed by the path up to its n-th "/" from the end.
-void dir_make_parent(char* path, u64 n) {
-  u64 len = str_len(path);
-  u64 seen = 0;
-  for (u64 i = len; i > 0; i--) {
-    if (path[i - 1] != '/') continue;
-    if (++seen == n) {
-      if (i - 1 == 0) return;  // the root itself
-      path[i - 1] = 0;
-      sys_call(SYS_MKDIR, (u64)path, 0755);
-      path[i - 1] = '/';
-      return;
-    }
-  }
 }
 
 }  // namespace
@@ -214,20 +198,7 @@ bool msg_ready() { return g_cat.ready; }
 u64 msg_key_count() { return g_cat.count; }
 MsgCounters msg_counters() { return g_cat.counters; }
 
-u64 current_uid() {
-  i64 r = sys_call(KSYS_LOGIN_UID, LOGIN_SEL_UID);
-  if (!sys_failed(r) && r != 0) return (u64)r;
-  return (u64)sys_call(SYS_GETEUID);
-}
-
-bool locale_user_path(char* buf) {
-  char name[40];
-  if (!passwd_name_of_uid(current_uid(), name, sizeof name)) return false;
-  u64 p = text_append(buf, 0, "/users/");
-  p = text_append(buf, p, name);
-  text_append(buf, p, "/config/locale");
-  return true;
-}
+bool locale_user_path(char* buf) { return user_tree_path("/config/locale", buf, MSG_LOCALE_PATH_CAP); }
 
 MsgSource msg_language_choose(char code[8]) {
   if (locale_user_read(code)) return MSG_SRC_USER;
@@ -267,14 +238,11 @@ bool msg_language_switch(const char* code) {
   return true;
 }
 
+// Written for the user into the user's own tree (folders made as needed), by
+// a side file renamed over the old one.
 bool msg_language_save(const char* code) {
-  char path[64];
+  char path[MSG_LOCALE_PATH_CAP];
   if (!locale_user_path(path)) return false;
-  dir_make_parent(path, 3);
-  dir_make_parent(path, 2);
-  dir_make_parent(path, 1);
-  i64 fd = sys_open(path, O_WRONLY_ | O_CREAT_ | O_TRUNC_ | O_CLOEXEC_, 0644);
-  if (sys_failed(fd)) return false;
   char line[MSG_LANG_MAX + 2];
   u64 n = 0;
   while (n < MSG_LANG_MAX && code[n]) {
@@ -282,7 +250,5 @@ bool msg_language_save(const char* code) {
     n++;
   }
   line[n++] = '\n';
-  i64 r = sys_write(fd, line, n);
-  sys_close(fd);
-  return !sys_failed(r);
+  return user_file_write(path, line, n, USER_HOME_DEPTH - 1);
 }

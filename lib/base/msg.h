@@ -5,6 +5,7 @@
 #pragma once
 #include "lib/base/passwd.h"
 #include "lib/base/types.h"
+#include "lib/base/user_tree.h"
 
 constexpr u64 MSG_MAX_KEYS = 1024;
 constexpr u64 MSG_KEY_SLOT = 48;     // key of at most 47 bytes and a NUL
@@ -27,7 +28,10 @@ MsgSource msg_language_source();
 MsgSource msg_language_choose(char code[8]);
 bool msg_language_switch(const char* code);
 bool msg_language_save(const char* code);
-bool locale_user_path(char* buf);  // 61 bytes suffice
+// "/users/<name>/config/locale" of the logged-in user (never of the program's
+// own id); false when the kernel names no user or the user has no plain name.
+constexpr u64 MSG_LOCALE_PATH_CAP = 61;  // 7 + 39 + 14 and the NUL
+bool locale_user_path(char* buf);
 bool msg_ready();
 u64 msg_key_count();
 MsgCounters msg_counters();
@@ -38,6 +42,3 @@ bool msg_code_valid(const char* code);
 // FNV-1a 64 over a byte range.
 u64 msg_hash(const void* bytes, u64 n);
 
-// The user id the program runs for: the logged-in user the kernel names, or
-// the effective user id when it names none.
-u64 current_uid();

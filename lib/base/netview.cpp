@@ -1,5 +1,6 @@
 #include "lib/base/netview.h"
 
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -44,18 +45,7 @@ bool netview_conf_write(u64 fallback) {
   n = text_append_bounded(text, n, sizeof text, "fallback=");
   n = text_append_bounded(text, n, sizeof text, name);
   n = text_append_bounded(text, n, sizeof text, "\n");
-  i64 fd = sys_open(NETVIEW_CONF_PATH, O_WRONLY_ | O_CREAT_ | O_TRUNC_ | O_CLOEXEC_, 0644);
-  if (sys_failed(fd)) return false;
-  u64 done = 0;
-  bool ok = true;
-  while (done < n) {
-    i64 r = sys_write(fd, text + done, n - done);
-    if (sys_failed(r) || r == 0) {
-      ok = false;
-      break;
-    }
-    done += (u64)r;
-  }
-  if (sys_failed(sys_close(fd))) ok = false;
-  return ok;
+  // Replaced whole through a side file: a kill or a full disk mid-write
+  // leaves the old file, and a hard link to the name is never written into.
+  return write_file(NETVIEW_CONF_PATH, text, n) == 1;
 }

@@ -53,3 +53,23 @@ bool passwd_uid_of_name(const char* name, u64* uid) {
   line_reader_close(&g_reader);
   return found;
 }
+
+bool passwd_gid_of_uid(u64 uid, u64* gid) {
+  if (!line_reader_open(&g_reader, PASSWD)) return false;
+  char* line;
+  u64 len, name_len, id;
+  bool cut, found = false;
+  while (!found && line_reader_next(&g_reader, &line, &len, &cut)) {
+    if (!passwd_line_fields(line, len, &name_len, &id) || id != uid) continue;
+    // "name:x:uid:gid:...": the group is the field after the id.
+    u64 i = name_len + 1, colons = 1;
+    while (i < len && colons < 3) colons += line[i++] == ':';
+    u64 digits;
+    u64 value = text_decimal_prefix(line + i, len - i, &digits);
+    if (digits == 0 || digits > 10 || (i + digits < len && line[i + digits] != ':')) continue;
+    *gid = value;
+    found = true;
+  }
+  line_reader_close(&g_reader);
+  return found;
+}

@@ -11,3 +11,6 @@ bool passwd_line_fields(const char* line, u64 len, u64* name_len, u64* uid);
 bool passwd_name_of_uid(u64 uid, char* buf, u64 cap);
 // The id of the user with exactly that name.
 bool passwd_uid_of_name(const char* name, u64* uid);
+// The primary group (field 3) of the user with the id; false when no line
+// names the id with a numeric group.
+bool passwd_gid_of_uid(u64 uid, u64* gid);

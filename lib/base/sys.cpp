@@ -21,3 +21,12 @@ u64 sys_clock_ticks() {
   sys_clock_read_ticks(&t);
   return t;
 }
+
+u64 sys_monotonic_ms() {
+  struct {
+    i64 sec;
+    i64 nsec;
+  } ts{};
+  if (sys_failed(sys_call(SYS_CLOCK_GETTIME, CLOCK_MONOTONIC_, (u64)&ts))) return 0;
+  return (u64)ts.sec * 1000 + (u64)ts.nsec / 1000000;
+}

@@ -49,7 +49,21 @@ enum SysNr : u64 {
   SYS_CLOCK_GETTIME = 228,
   SYS_GETRANDOM = 318,
   SYS_MEMFD_CREATE = 319,
+  // Calls relative to a folder's descriptor: a walk that holds each folder
+  // open cannot be sent elsewhere by a link or a renamed folder on the way.
+  SYS_OPENAT = 257,
+  SYS_MKDIRAT = 258,
+  SYS_FCHOWNAT = 260,
+  SYS_NEWFSTATAT = 262,
+  SYS_UNLINKAT = 263,
+  SYS_RENAMEAT = 264,
 };
+
+// Folder arguments and flags of the calls relative to a descriptor.
+constexpr i64 AT_FDCWD_ = -100;  // the path alone decides, as with the plain calls
+constexpr u64 AT_SYMLINK_NOFOLLOW_ = 0x100;
+constexpr u64 AT_REMOVEDIR_ = 0x200;
+constexpr u64 AT_EMPTY_PATH_ = 0x1000;
 
 // The kernel's own calls.
 enum KernelNr : u64 {
@@ -150,15 +164,19 @@ enum OpenFlag : u64 {
   O_EXCL_ = 0200,
   O_TRUNC_ = 01000,
   O_APPEND_ = 02000,
-  O_NONBLOCK_ = 04000,
+  O_NONBLOCK_ = 04000,  // a FIFO opens at once instead of waiting for a writer
   O_DIRECTORY_ = 0200000,
   O_NOFOLLOW_ = 0400000,
   O_CLOEXEC_ = 02000000,
 };
 
+// Clock of the clock_gettime call (Linux value).
+constexpr u64 CLOCK_MONOTONIC_ = 1;
+
 // Memory mapping (Linux values).
 constexpr u64 PROT_RW = 3;              // PROT_READ | PROT_WRITE
 constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
+constexpr u64 MAP_SHARED_ = 1;
 
 // Sockets (Linux values): the ICMP echo socket of the ping.
 constexpr u64 AF_INET_ = 2;
@@ -188,6 +206,7 @@ constexpr u32 S_IFMT_ = 0170000;
 constexpr u32 S_IFDIR_ = 0040000;
 constexpr u32 S_IFREG_ = 0100000;
 constexpr u32 S_IFLNK_ = 0120000;
+constexpr u32 S_IFIFO_ = 0010000;
 
 // Error numbers (Linux values); a failed call answers the negated number.
 enum SysErr : i64 {

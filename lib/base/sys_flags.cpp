@@ -17,3 +17,5 @@ u64 display_scale() {
   }
   return g_display_scale;
 }
+
+void display_scale_reset_for_tests() { g_display_scale = 0; }

@@ -12,3 +12,5 @@ bool sys_high_contrast();
 // The integer display scale 1..4: call 1805 selector 6 on the first call,
 // kept for the life of the process. A failure, 0 or a value above 4 gives 1.
 u64 display_scale();
+// Tests: ask the display again on the next call.
+void display_scale_reset_for_tests();

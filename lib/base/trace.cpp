@@ -1,6 +1,7 @@
 #include "lib/base/trace.h"
 
 #include "lib/base/print.h"
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -8,11 +9,7 @@ bool trace_on = false;
 u64 trace_start_page = 0;
 
 void trace_init(const ArgVector* args) {
-  i64 fd = sys_open("/etc/uitrace", O_RDONLY_ | O_CLOEXEC_);
-  if (!sys_failed(fd)) {
-    sys_close(fd);
-    trace_on = true;
-  }
+  if (file_marker_present("/etc/uitrace")) trace_on = true;
   for (u64 i = 1; i < args->count; i++) {
     const char* a = args->args[i];
     if (!a) continue;

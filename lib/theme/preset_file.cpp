@@ -40,11 +40,9 @@ void copy_field(char* dest, u64 cap, const char* value, u64 len) {
 // 1 to 3 digits, capped; PRESET_UNSET on failure.
 u64 small_decimal(const char* v, u64 len, u64 cap) {
   if (len == 0 || len > SMALL_DECIMAL_DIGITS) return PRESET_UNSET;
-  u64 n = 0;
-  for (u64 i = 0; i < len; i++) {
-    if (v[i] < '0' || v[i] > '9') return PRESET_UNSET;
-    n = n * 10 + (u64)(v[i] - '0');
-  }
+  u64 digits;
+  u64 n = text_decimal_prefix(v, len, &digits);
+  if (digits != len) return PRESET_UNSET;
   return n < cap ? n : cap;
 }
 

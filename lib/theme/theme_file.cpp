@@ -89,7 +89,7 @@ bool dispatch(u64 type, const char* key, u64 key_len, const char* value, u64 val
 
 u64 theme_read_file(const char* path, u64 type) {
   for (u64 i = 0; i <= THEME_READ_CHUNK; i++) g_read_buf[i] = 0;
-  i64 fd = sys_open(path, O_RDONLY_ | O_CLOEXEC_);
+  i64 fd = file_open_regular(path);
   if (sys_failed(fd)) return 0;
   u64 kept = 0, total = 0;
   for (;;) {
@@ -281,7 +281,7 @@ void theme_time_rules_load() {
 bool theme_conf_flaky() {
   if (!g_flaky_read) {
     g_flaky_read = true;
-    i64 fd = sys_open(THEME_FLAKY_PATH, O_RDONLY_ | O_CLOEXEC_);
+    i64 fd = file_open_regular(THEME_FLAKY_PATH);
     if (!sys_failed(fd)) {
       char c = 0;
       if (sys_read(fd, &c, 1) == 1 && c >= '0' && c <= '9') g_flaky_left = (u64)(c - '0');

@@ -157,6 +157,7 @@ TEST_F(Catalogue, LanguageSourceOrder) {
 }
 
 TEST_F(Catalogue, SaveWritesTheUsersLocaleFile) {
+  root.mkdir("/users");  // the system's folder of homes; the user's own folders are made
   EXPECT_TRUE(msg_language_save("abcdefghi"));
   EXPECT_EQ(root.read("/users/ada/config/locale"), "abcdefg\n");
   EXPECT_TRUE(msg_language_save("de"));

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
+#include "tests/support/size_limit.h"
 #include "tests/support/temp_root.h"
 
 TEST(TextAppend, PlainAppendsWriteExactForms) {
@@ -199,15 +198,13 @@ TEST_F(FilesTest, WriteFileKeepsModeAndOwnerOfTheFileItReplaces) {
 TEST_F(FilesTest, FailedWriteLeavesTheOldContents) {
   root.write("/etc/safe", "old contents");
   u64 before = file_write_count;
-  // Make every write past 4 bytes fail with EFBIG.
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old, lim = {4, 4};
-  getrlimit(RLIMIT_FSIZE, &old);
-  setrlimit(RLIMIT_FSIZE, &lim);
-  int w = write_file("/etc/safe", "a much longer new text", 22);
-  u64 c = copy_file("/etc/safe", "/etc/copy");
-  lim = old;
-  setrlimit(RLIMIT_FSIZE, &lim);
+  // Every write past 4 bytes fails.
+  int w = 0;
+  u64 c = 0;
+  with_file_size_limit(4, [&] {
+    w = write_file("/etc/safe", "a much longer new text", 22);
+    c = copy_file("/etc/safe", "/etc/copy");
+  });
   EXPECT_EQ(w, 0);
   EXPECT_EQ(c, 0u);
   EXPECT_EQ(root.read("/etc/safe"), "old contents");

@@ -156,3 +156,46 @@ TEST(HostCalls, SpawnRunsAProgramFromTheRootWithItsArguments) {
   EXPECT_FALSE(root.exists("/tmp/pwned"));
   EXPECT_LT(sys_call(KSYS_SPAWN, (u64) "/bin/missing", 0, 0), 0);
 }
+
+// Calls relative to a folder descriptor never leave that folder: a name with
+// "/", "..", or an absolute path is refused, and links are not a way out.
+TEST_F(Escape, CallsOnAFolderDescriptorStayInThatFolder) {
+  root.mkdir("/etc/sub");
+  ASSERT_EQ(symlink(secret.c_str(), root.host_path("/etc/sub/out").c_str()), 0);
+  i64 dir = sys_open("/etc/sub", O_RDONLY_ | O_DIRECTORY_ | O_CLOEXEC_);
+  ASSERT_GE(dir, 0);
+  SysStat st;
+  struct Case {
+    const char* name;
+    i64 nr;
+    u64 b, c, d;
+  };
+  const char* up = "../passwd";
+  const Case cases[] = {
+      {"open up", SYS_OPENAT, (u64)up, O_RDONLY_, 0},
+      {"open absolute", SYS_OPENAT, (u64)secret.c_str(), O_RDONLY_, 0},
+      {"open through a link", SYS_OPENAT, (u64)"out", O_RDONLY_, 0},
+      {"stat up", SYS_NEWFSTATAT, (u64)up, (u64)&st, 0},
+      {"make a folder up", SYS_MKDIRAT, (u64)"../made", 0755, 0},
+      {"remove up", SYS_UNLINKAT, (u64)up, 0, 0},
+      {"remove dot-dot", SYS_UNLINKAT, (u64)"..", AT_REMOVEDIR_, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    i64 r = sys_call((u64)c.nr, (u64)dir, c.b, c.c, c.d);
+    EXPECT_TRUE(sys_failed(r)) << r;
+    if (!sys_failed(r) && c.nr == SYS_OPENAT) sys_close(r);
+  }
+  EXPECT_TRUE(sys_failed(sys_call(SYS_RENAMEAT, (u64)dir, (u64)"x", (u64)dir, (u64)up)));
+  EXPECT_EQ(root.read("/etc/passwd"), "inside");
+  EXPECT_FALSE(root.exists("/etc/made"));
+  EXPECT_EQ(outside.read("/secret"), "outside");
+  // Plain names work.
+  i64 fd = sys_call(SYS_OPENAT, (u64)dir, (u64)"new", O_WRONLY_ | O_CREAT_ | O_EXCL_ | O_CLOEXEC_, 0600);
+  ASSERT_GE(fd, 0);
+  sys_close(fd);
+  EXPECT_EQ(sys_call(SYS_RENAMEAT, (u64)dir, (u64)"new", (u64)dir, (u64)"renamed"), 0);
+  EXPECT_EQ(sys_call(SYS_NEWFSTATAT, (u64)dir, (u64)"renamed", (u64)&st, AT_SYMLINK_NOFOLLOW_), 0);
+  EXPECT_EQ(sys_call(SYS_UNLINKAT, (u64)dir, (u64)"renamed", 0), 0);
+  sys_close(dir);
+}

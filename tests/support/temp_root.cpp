@@ -19,6 +19,7 @@ TempRoot::TempRoot() {
   char tmpl[] = "/tmp/ivra-root-XXXXXX";
   char* p = mkdtemp(tmpl);
   path = p ? p : "";
+  if (p) chmod(p, 0755);  // a root folder as on the machine: everyone may search it
   host_set_root(path.c_str());
 }
 

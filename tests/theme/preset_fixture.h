@@ -20,7 +20,6 @@ struct PresetRoot {
                                   "bob:x:" + std::to_string(me + 4242) + ":" + std::to_string(me + 4242) +
                                   ":Bob:/users/bob:/bin/sh\n");
     root.mkdir("/users/ada/config");
-    ::chmod(root.path.c_str(), 0755);  // a root folder as on the machine
     host_config()->uid = me;
   }
   // Logs in another user, for whom the test's files belong to someone else.

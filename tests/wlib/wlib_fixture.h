@@ -6,7 +6,13 @@
 #include "host/host.h"
 #include "host/window_server.h"
 #include "lib/wlib/framebuffer.h"
+#include "lib/wlib/anim.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/glyph_cache.h"
+#include "lib/wlib/repaint.h"
+#include "lib/base/sys_flags.h"
+#include "lib/wlib/widgets.h"
+#include "lib/wlib/window.h"
 #include "tests/support/temp_root.h"
 
 struct WlibRoot {
@@ -14,12 +20,22 @@ struct WlibRoot {
   explicit WlibRoot(const std::string& conf = "display_width=320\ndisplay_height=200\ndisplay_scale=1\n") {
     root.host_conf("wm=headless\n" + conf);
     host_wm_reset();
-    fb_reset_for_tests();
-    wlib_glyph_reset_for_tests();
+    wlib_core_reset();
   }
   ~WlibRoot() {
     host_wm_reset();
     fb_reset_for_tests();
+    wlib_core_reset();
+  }
+  // Every table of the window library back to its start.
+  static void wlib_core_reset() {
+    fb_reset_for_tests();
     wlib_glyph_reset_for_tests();
+    display_scale_reset_for_tests();
+    wlib_window_reset_for_tests();
+    wlib_widgets_reset_for_tests();
+    wlib_anim_reset_for_tests();
+    wlib_repaint_reset_for_tests();
+    qexb_reset_for_tests();
   }
 };

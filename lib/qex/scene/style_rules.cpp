@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lib/qex/scene/transform.h"
+
 // ---- Selectors --------------------------------------------------------------
 
 Selector selector_init() {
@@ -187,6 +189,12 @@ Affine style_decl_transform(const StyleDecl& decl, double cx, double cy) {
     m = affine_multiply(m, affine_translate(-cx, -cy));
   }
   return m;
+}
+
+bool style_decl_apply_transform(const StyleDecl& decl, TransformStack* stack, double cx, double cy) {
+  if (!(decl.transform_bits & (STYLE_XFORM_TRANSLATE | STYLE_XFORM_SCALE | STYLE_XFORM_ROTATE))) return false;
+  xform_multiply(stack, style_decl_transform(decl, cx, cy));
+  return true;
 }
 
 // ---- Path entries -----------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "lib/qex/gfx/geom.h"
 #include "lib/qex/scene/style.h"
 
+struct TransformStack;
+
 constexpr u64 STYLESHEET_MAX_RULES = 64;
 constexpr u64 SELECTOR_MAX_CLASSES = 4;
 constexpr u64 PATH_ENTRY_MAX_CLASSES = 8;
@@ -93,6 +95,9 @@ void style_decl_inherit(StyleDecl* child, const StyleDecl& parent);
 // scale, whatever the order of the bits; points are scaled first. The
 // identity when no transform bit is set.
 Affine style_decl_transform(const StyleDecl& decl, double cx, double cy);
+// Multiplies the stack by that transform and answers true; false, with the
+// stack unchanged, when the declaration sets no transform bit.
+bool style_decl_apply_transform(const StyleDecl& decl, TransformStack* stack, double cx, double cy);
 
 // Path entries.
 ElementPathEntry* path_entry_init(ElementPathEntry* entry, i32 kind_code, u32 id);

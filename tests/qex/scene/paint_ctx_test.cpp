@@ -7,7 +7,7 @@
 TEST(PaintContext, HandsBackTheThemeAndTheDrawContext) {
   UiTheme t;
   uitheme_init(&t, 0);
-  PaintContext pc{&t, nullptr};
+  PaintContext pc{&t, nullptr, nullptr};
   EXPECT_EQ(paint_ctx_theme(&pc), &t);
   EXPECT_EQ(paint_ctx_draw(&pc), nullptr);
 }
