@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/host.h"
 #include "host/window_server.h"
@@ -18,7 +19,9 @@
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
+#include "lib/wlib/window.h"
 #include "tests/wlib/wlib_fixture.h"
 
 namespace {
@@ -424,6 +427,205 @@ TEST(Table, EightTablesAtOnce) {
   EXPECT_EQ(ui_state()->tables.count, 8u);
   for (u64 i = 0; i < 8; ++i) EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 2);
   ui.save("eight_tables");
+}
+
+// The per-table options that no builder switches on, set on the slot directly.
+TEST(Table, Options) {
+  static std::string text;
+  text = rows_text(8);
+  static u8 sections[UI_TABLE_MARK_ROWS];
+  sections[3] = 1;
+  Ui ui([] { table_create_from_text(ui_content_parent(), 90, 300, 28 * 9, 2, text.c_str()); });
+  ASSERT_TRUE(ui.ok);
+  u64 a = (u64)table_index(90);
+  TableSlot* t = table_slot(a);
+  i64 nx, ny, nw, nh;
+  ASSERT_TRUE(table_node_rect(a, &nx, &ny, &nw, &nh));
+  i64 top = table_rows_top(a);
+  auto row_y = [&](i64 r) { return top + r * 28 + 10; };
+
+  // Hover: the row under the pointer is tracked, painted in palette 4 and shows the hand.
+  t->hover = 1;
+  ui.send(INPUT_MOVE, nx + 60, row_y(1));
+  EXPECT_EQ(ui_state()->tables.hover_row, 2u);
+  EXPECT_EQ(pointer_shape(), (u64)POINTER_HAND);
+  EXPECT_EQ(ui.pixel(nx + 250, row_y(1)), Ui::palette(4));
+  ui.send(INPUT_MOVE, nx + 60, ny + 5);
+  EXPECT_EQ(ui_state()->tables.hover_row, 0u);
+  EXPECT_EQ(pointer_shape(), (u64)POINTER_ARROW);
+
+  // Section rows: never hovered, never selected, skipped by the keys.
+  t->section_rows = sections;
+  ui.send(INPUT_MOVE, nx + 60, row_y(3));
+  EXPECT_EQ(ui_state()->tables.hover_row, 0u);
+  EXPECT_EQ(table_press(a, nx + 60, row_y(3), INPUT_FLAG_PRIMARY), 0);
+  table_select_row(90, 2);
+  element_focus(90);
+  ui.key(UKEY_DOWN);
+  EXPECT_EQ(table_selected_row(90), 4);
+  ui.key(UKEY_UP);
+  EXPECT_EQ(table_selected_row(90), 2);
+  t->section_rows = nullptr;
+
+  // Activate on select: a press and a key report at once, unless keys opted out.
+  t->activate_on_select = 1;
+  EXPECT_EQ(table_press(a, nx + 60, row_y(5), INPUT_FLAG_PRIMARY), 90);
+  EXPECT_EQ(table_key(a, UKEY_DOWN), 90);
+  t->no_key_activation = 1;
+  EXPECT_EQ(table_key(a, UKEY_DOWN), 0);
+  EXPECT_EQ(table_selected_row(90), 7);
+  t->activate_on_select = t->no_key_activation = 0;
+
+  // Multi-selection: Ctrl flips a mark, Shift marks a range, a drag extends it; marked rows paint selected.
+  t->multi_select = 1;
+  host_clock_advance_ms(2000);
+  table_press(a, nx + 60, row_y(1), INPUT_FLAG_PRIMARY);
+  ui.send(INPUT_RELEASE, nx + 60, row_y(1));
+  EXPECT_EQ(table_marks_count(a), 1u);
+  table_press(a, nx + 60, row_y(4), INPUT_FLAG_PRIMARY | INPUT_FLAG_CTRL);
+  EXPECT_TRUE(table_row_marked(a, 1));
+  EXPECT_TRUE(table_row_marked(a, 4));
+  EXPECT_EQ(table_marks_count(a), 2u);
+  table_press(a, nx + 60, row_y(2), INPUT_FLAG_PRIMARY | INPUT_FLAG_EXTEND);
+  EXPECT_EQ(table_marks_count(a), 3u);  // the anchor 4 down to 2
+  EXPECT_FALSE(table_row_marked(a, 1));
+  ui.send(INPUT_RELEASE, nx + 60, row_y(2));
+  table_press(a, nx + 60, row_y(0), INPUT_FLAG_PRIMARY);
+  EXPECT_EQ(table_marks_count(a), 1u);
+  u64 changes = ui_state()->tables.drag_changes;
+  EXPECT_EQ(table_pointer_move(nx + 60, row_y(3), INPUT_FLAG_PRIMARY), 0);
+  EXPECT_EQ(table_marks_count(a), 4u);
+  EXPECT_EQ(table_selected_row(90), 3);
+  EXPECT_EQ(ui_state()->tables.drag_changes, changes + 1);
+  ui.send(INPUT_RELEASE, nx + 60, row_y(3));
+  ui.frame();
+  for (i64 r : {0, 1, 2, 3}) EXPECT_EQ(ui.pixel(nx + 250, row_y(r)), Ui::palette(15)) << r;
+  EXPECT_EQ(ui.pixel(nx + 250, row_y(5)), Ui::palette(6));
+  table_marks_range(a, 5000, 4090);  // rows past the table and the mark limit are never marked
+  EXPECT_EQ(table_marks_count(a), 0u);
+  table_row_mark_set(a, 5000, true);
+  EXPECT_FALSE(table_row_marked(a, 5000));
+  t->multi_select = 0;
+
+  // Reorder and drop target: a drag from a pressed row starts a row drag (-5), and a row
+  // the predicate accepts becomes the drop target, outlined in the accent.
+  t->reorder = 1;
+  t->drop_target = 1;
+  t->drop_predicate = [](i64 row) { return row == 6; };
+  ui.send(INPUT_MOVE, nx + 60, row_y(1));
+  ui.send(INPUT_PRESS, nx + 60, row_y(1), INPUT_FLAG_PRIMARY);
+  EXPECT_EQ(ui.send(INPUT_MOVE, nx + 60, row_y(2), INPUT_FLAG_PRIMARY), UI_STEP_ROW_DRAG);
+  EXPECT_EQ(ui_state()->tables.drag_row, 1);
+  EXPECT_EQ(ui.send(INPUT_MOVE, nx + 60, row_y(6), INPUT_FLAG_PRIMARY), 0);
+  EXPECT_EQ(ui_state()->tables.drop_row, 6);
+  EXPECT_EQ(ui.pixel(nx + 150, top + 6 * 28), Ui::palette(14));
+  ui.send(INPUT_MOVE, nx + 60, row_y(5), INPUT_FLAG_PRIMARY);
+  EXPECT_EQ(ui_state()->tables.drop_slot, UI_NONE);
+  ui.send(INPUT_RELEASE, nx + 60, row_y(5));
+  EXPECT_EQ(ui_state()->tables.dragging, 0);
+  t->reorder = t->drop_target = 0;
+
+  // Two-line rows keep their height; icons: a swatch square in its colour.
+  t->two_line = 1;
+  EXPECT_EQ(table_set_row_height(90, 22), 0);
+  EXPECT_EQ(table_row_height(90), 28u);
+  t->two_line = 0;
+  static u64 icons[8] = {0x2266AA, 0x2266AA, 0, 0, 0, 0, 0, 0};
+  t->icons = icons;
+  EXPECT_EQ(table_icon_width(a, 0), 30);
+  ui.frame();
+  ui.save("table_options");
+  // The swatch 0x2266AA is drawn with red and blue exchanged; rows 0 and 1: the box from x + 9, 22 high.
+  EXPECT_EQ(ui.pixel(nx + 11, top + 28 + 6), 0xAA6622u);
+  t->icons = nullptr;
+}
+
+TEST(Table, EllipsisAndToolkitText) {
+  static const char text[] = "Left\tRight\nA rather long first cell that cannot fit\t7\n";
+  Ui ui([] { table_create_from_text(ui_content_parent(), 95, 300, 120, 2, text); });
+  ASSERT_TRUE(ui.ok);
+  u64 size = 15;
+  const char* fits = "short";
+  EXPECT_EQ(table_ellipsize(fits, 200, size), fits);
+  const char* longer = "A rather long first cell that cannot fit";
+  const char* cut = table_ellipsize(longer, 100, size);
+  std::string c = cut;
+  ASSERT_GE(c.size(), 4u);
+  EXPECT_EQ(c.substr(c.size() - 3), "...");
+  EXPECT_EQ(std::string(longer).substr(0, c.size() - 3), c.substr(0, c.size() - 3));
+  EXPECT_LE(wlib_text_width(0, size, cut, c.size()), 100u);
+  // One more character would not fit.
+  std::string more = std::string(longer).substr(0, c.size() - 2) + "...";
+  EXPECT_GT(wlib_text_width(0, size, more.c_str(), more.size()), 100u);
+  // Never inside a character; unchanged below 24 pixels, above 255 bytes or empty.
+  const char* accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  std::string a = table_ellipsize(accents, 40, size);
+  EXPECT_EQ((a.size() - 3) % 2, 0u);
+  EXPECT_EQ(table_ellipsize(longer, 23, size), longer);
+  std::string huge(256, 'w');
+  EXPECT_EQ(table_ellipsize(huge.c_str(), 100, size), huge.c_str());
+  EXPECT_STREQ(table_ellipsize("", 100, size), "");
+
+  // toolkit_text: the long cell ends in dots inside its column; a right-aligned column
+  // puts its text against the right edge less 14 pixels.
+  u64 slot = (u64)table_index(95);
+  table_slot(slot)->toolkit_text = 1;
+  table_slot(slot)->right_aligned = 2;
+  table_select_row(95, UI_NONE);
+  ui.frame();
+  ui.save("table_toolkit_text");
+  i64 nx, ny, nw, nh;
+  ASSERT_TRUE(table_node_rect(slot, &nx, &ny, &nw, &nh));
+  i64 top = table_rows_top(slot);
+  auto dark_columns = [&](i64 x0, i64 x1, i64 y0, i64 y1) {
+    i64 first = -1, last = -1;
+    for (i64 x = x0; x < x1; ++x)
+      for (i64 y = y0; y < y1; ++y)
+        if ((ui.pixel(x, y) & 0xFF) < 0xA0) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair<i64, i64>(first, last);
+  };
+  auto cell0 = dark_columns(nx, nx + 149, top, top + 28);
+  EXPECT_GE(cell0.first, nx + 10);
+  EXPECT_LT(cell0.second, nx + 149 - 12 + 2);
+  i64 seven = (i64)wlib_text_width(0, size, "7", 1);
+  auto cell1 = dark_columns(nx + 149, nx + 298, top, top + 28);
+  EXPECT_NEAR((double)cell1.first, (double)(nx + 298 - 14 - seven), 2.0);
+}
+
+TEST(Table, TraceLines) {
+  static const char text[] = "Name\tValue\nA\tB\n";
+  Ui ui([] { table_create_from_text(ui_content_parent(), 97, 300, 120, 2, text); });
+  ASSERT_TRUE(ui.ok);
+  // Trace mode follows the caret blink switch: off while /etc/uitrace exists.
+  ui.r.root.write("/etc/uitrace", "");
+  WlibRoot::wlib_core_reset();
+  ui_reset_for_tests();
+  ui.ok = false;
+  testing::internal::CaptureStdout();
+  ui.ok = ui_start(0, 0, 400, 300, "t", build_trampoline);
+  ui.frame();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ui.ok);
+  u64 slot = (u64)table_index(97);
+  i64 nx, ny, nw, nh;
+  ASSERT_TRUE(table_node_rect(slot, &nx, &ny, &nw, &nh));
+  const u32* pal = uitheme_palette(ui_theme());
+  auto swap = [](u32 c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  u64 px = wlib_font_px();
+  i64 base = ny + 2 + (24 + (i64)wlib_font_ascent(0, px)) / 2;
+  std::string expect = "wlib: text2 win=" + std::to_string(ui_window()) + " kind=5 x=" + std::to_string(nx + 10) +
+                       " base=" + std::to_string(base) + " fg=" + std::to_string(swap(pal[11] & 0xFFFFFF)) +
+                       " bg=" + std::to_string(swap(pal[3] & 0xFFFFFF)) +
+                       " tw=" + std::to_string(wlib_text_width(0, px, "Name", 4)) +
+                       " ax=" + std::to_string(wlib_window_x((u64)ui_window()) + 2) +
+                       " ay=" + std::to_string(wlib_window_y((u64)ui_window()) + 22) + " px=" + std::to_string(px) +
+                       " t=Name\n";
+  EXPECT_NE(out.find(expect), std::string::npos) << out;
+  EXPECT_NE(out.find(" t=Value\n"), std::string::npos);
 }
 
 }  // namespace
