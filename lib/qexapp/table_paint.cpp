@@ -78,12 +78,14 @@ void trace_text_line(const Frame& f, i64 x, i64 base, u32 fg, u32 bg, u64 size, 
   print_bytes(line, n);
 }
 
-// Left edge of a text in a column: after the inset, or right-aligned when the
+// Whether a text of that width goes against the column's right edge: the
 // column asks for it and the text fits.
-i64 text_left(const Frame& f, u64 column, i64 cx, i64 cw, i64 o, i64 text_w) {
-  bool right = f.t->toolkit_text && (f.t->right_aligned >> column & 1);
-  if (right && text_w + sc(f, RIGHT_INSET) + o < cw) return cx + cw - sc(f, RIGHT_INSET) - text_w;
-  return cx + sc(f, CELL_INSET) + o;
+bool right_aligned(const Frame& f, u64 column, i64 cw, i64 o, i64 text_w) {
+  return f.t->toolkit_text && (f.t->right_aligned >> column & 1) && text_w + sc(f, RIGHT_INSET) + o < cw;
+}
+
+i64 text_left(const Frame& f, bool right, i64 cx, i64 cw, i64 o, i64 text_w) {
+  return right ? cx + cw - sc(f, RIGHT_INSET) - text_w : cx + sc(f, CELL_INSET) + o;
 }
 
 i64 available(const Frame& f, i64 cw, i64 o) {
@@ -100,27 +102,24 @@ void paint_captions(const Frame& f) {
     i64 avail = available(f, cw, o);
     const char* caption = table_cell_text(f.slot, -1, j);
     i64 tx, base;
-    u64 trace_size;
     if (f.t->toolkit_text) {
       i64 text_w = (i64)wlib_text_width(0, size, caption, str_len(caption));
-      tx = text_left(f, j, cx, cw, o, text_w);
+      tx = text_left(f, right_aligned(f, j, cw, o, text_w), cx, cw, o, text_w);
       base = ui_row_baseline(f.y, sc(f, TABLE_HEADER_HEIGHT), (i64)size);
       ui_draw_text_clipped(tx, base, avail, caption, size, false, opaque(f, P_MUTED));
-      trace_size = size;
     } else {
       tx = cx + sc(f, CELL_INSET) + o;
       i64 top = f.y + (sc(f, TABLE_HEADER_HEIGHT) - sc(f, LABEL_H)) / 2;
       ui_draw_label_coloured(tx, top - sc(f, 1), avail, caption, P_MUTED);
-      trace_size = wlib_font_px();
-      base = top + (sc(f, LABEL_H) + (i64)wlib_font_ascent(0, trace_size)) / 2;
+      base = top + (sc(f, LABEL_H) + (i64)wlib_font_ascent(0, wlib_font_px())) / 2;
     }
-    if (trace_mode()) trace_text_line(f, tx, base, P_MUTED, P_FACE, trace_size, caption);
+    if (trace_mode()) trace_text_line(f, tx, base, P_MUTED, P_FACE, wlib_font_px(), caption);
     cx += cw;
   }
 }
 
-// A pixel icon drawn into the canvas: each icon pixel a block of k x k.
-void paint_pixel_icon(const Frame& f, const void* icon, double x, double y, double k) {
+// A pixel icon drawn into the canvas: each icon pixel a block of kx x ky.
+void paint_pixel_icon(const Frame& f, const void* icon, double x, double y, double kx, double ky) {
   u64 w = wlib_pixel_icon_width(icon), h = wlib_pixel_icon_height(icon);
   const u8* px = (const u8*)icon + PIXEL_ICON_HEADER_BYTES;
   for (u64 r = 0; r < h; ++r) {
@@ -130,7 +129,7 @@ void paint_pixel_icon(const Frame& f, const void* icon, double x, double y, doub
       u32 tone = v >> 24;
       if (tone == 0) continue;
       u32 rgb = tone == 255 ? (v & SWATCH_BITS) : wlib_icon_tone_colour(tone);
-      draw_fill_rect(f.dc, 0xFF000000u | qexb_swap_rb(rgb), x + (double)c * k, y + (double)r * k, k, k);
+      draw_fill_rect(f.dc, 0xFF000000u | qexb_swap_rb(rgb), x + (double)c * kx, y + (double)r * ky, kx, ky);
     }
   }
 }
@@ -156,14 +155,15 @@ void paint_icon(const Frame& f, u64 row, i64 ry, bool selected) {
     u64 iw = wlib_pixel_icon_width(icon), ih = wlib_pixel_icon_height(icon);
     if (iw == 0 || ih == 0 || iw > PIXEL_ICON_SIDE_MAX || ih > PIXEL_ICON_SIDE_MAX) return;
     if (iw >= 32 && ih >= 32) {
-      paint_pixel_icon(f, icon, (double)(bx + sc(f, 4)), (double)by, (double)size / (double)(iw > ih ? iw : ih));
+      paint_pixel_icon(f, icon, (double)(bx + sc(f, 4)), (double)by, (double)size / (double)iw,
+                       (double)size / (double)ih);
       return;
     }
     u64 k = (u64)size / iw < (u64)size / ih ? (u64)size / iw : (u64)size / ih;
     if (k < 1) k = 1;
     double ox = (double)(bx + 1) + ((double)size - (double)(iw * k)) / 2;
     double oy = (double)by + ((double)size - (double)(ih * k)) / 2;
-    paint_pixel_icon(f, icon, ox, oy, (double)k);
+    paint_pixel_icon(f, icon, ox, oy, (double)k, (double)k);
     return;
   }
   Colour swatch = 0xFF000000u | qexb_swap_rb(word & SWATCH_BITS);
@@ -206,8 +206,9 @@ void paint_cells(const Frame& f, u64 row, i64 ry, bool selected) {
       i64 avail = available(f, cw, o);
       const char* shown = table_ellipsize(cell, avail, size);
       i64 text_w = (i64)wlib_text_width(0, size, shown, str_len(shown));
-      i64 tx = text_left(f, j, cx, cw, o, text_w);
-      i64 clip = tx == cx + sc(f, CELL_INSET) + o ? avail : text_w + sc(f, RIGHT_INSET);
+      bool right = right_aligned(f, j, cw, o, text_w);
+      i64 tx = text_left(f, right, cx, cw, o, text_w);
+      i64 clip = right ? text_w + sc(f, RIGHT_INSET) : avail;
       ui_draw_text_clipped(tx, ui_row_baseline(ry, rh, (i64)size), clip, shown, size, false, opaque(f, colour));
     }
     cx += cw;

@@ -530,13 +530,21 @@ TEST(Table, Options) {
   EXPECT_EQ(table_set_row_height(90, 22), 0);
   EXPECT_EQ(table_row_height(90), 28u);
   t->two_line = 0;
+  // A 2 x 2 pixel icon ("QZIC", width, height, pixels with tone 255 in the top byte).
+  alignas(8) static const u32 pixel_icon[3 + 4] = {0x43495A51u, 2, 2, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu,
+                                                    0xFF0000FFu};
   static u64 icons[8] = {0x2266AA, 0x2266AA, 0, 0, 0, 0, 0, 0};
+  icons[2] = (u64)(uintptr_t)pixel_icon;
   t->icons = icons;
   EXPECT_EQ(table_icon_width(a, 0), 30);
   ui.frame();
   ui.save("table_options");
   // The swatch 0x2266AA is drawn with red and blue exchanged; rows 0 and 1: the box from x + 9, 22 high.
   EXPECT_EQ(ui.pixel(nx + 11, top + 28 + 6), 0xAA6622u);
+  // The pixel icon fills its 22-pixel box at scale 11 from x + 9, in its colour (blue and red exchanged).
+  EXPECT_EQ(ui.pixel(nx + 14, top + 2 * 28 + 8), 0xFF0000u);
+  EXPECT_EQ(ui.pixel(nx + 29, top + 2 * 28 + 22), 0xFF0000u);
+  EXPECT_EQ(ui.pixel(nx + 33, top + 2 * 28 + 14), Ui::palette(6));
   t->icons = nullptr;
 }
 
