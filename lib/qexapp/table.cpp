@@ -117,30 +117,31 @@ i64 table_create(i64 parent, ElementId id, i64 width, i64 height, u64 columns, b
   return (i64)node;
 }
 
-i64 table_create_from_text(i64 parent, ElementId id, i64 width, i64 height, u64 columns, const char* text) {
-  u64 rows = table_text_rows(text, true);
-  i64 node = table_create(parent, id, width, height, columns, true, rows, empty_cell);
+namespace {
+
+// A table over a text source; a selection past the rows is clamped by
+// table_create (to the last row) or, without rows, set to 0.
+i64 create_from_source(i64 parent, ElementId id, i64 width, i64 height, u64 columns, const char* text, bool header) {
+  u64 rows = table_text_rows(text, header);
+  i64 node = table_create(parent, id, width, height, columns, header, rows, empty_cell);
   i64 slot = table_index(id);
   if (node < 0 || slot == UI_NONE) return node;
   TableSlot* t = &tables()->slots[slot];
   t->text_source = text;
-  t->plain_lines = 0;
+  t->plain_lines = header ? 0 : 1;
   t->rows = rows;
-  if (t->selected != UI_NONE && (u64)t->selected >= rows) t->selected = 0;
+  if (t->selected != UI_NONE && (u64)t->selected >= rows) t->selected = header || rows == 0 ? 0 : (i64)rows - 1;
   return node;
 }
 
+}  // namespace
+
+i64 table_create_from_text(i64 parent, ElementId id, i64 width, i64 height, u64 columns, const char* text) {
+  return create_from_source(parent, id, width, height, columns, text, true);
+}
+
 i64 table_create_from_lines(i64 parent, ElementId id, i64 width, i64 height, u64 columns, const char* text) {
-  u64 rows = table_text_rows(text, false);
-  i64 node = table_create(parent, id, width, height, columns, false, rows, empty_cell);
-  i64 slot = table_index(id);
-  if (node < 0 || slot == UI_NONE) return node;
-  TableSlot* t = &tables()->slots[slot];
-  t->text_source = text;
-  t->plain_lines = 1;
-  t->rows = rows;
-  if (t->selected != UI_NONE && (u64)t->selected >= rows) t->selected = rows ? (i64)rows - 1 : 0;
-  return node;
+  return create_from_source(parent, id, width, height, columns, text, false);
 }
 
 void table_register(ElementId id) { slot_for(id); }
