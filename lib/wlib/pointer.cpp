@@ -17,7 +17,7 @@
 #include "lib/wlib/painter.h"
 #include "lib/wlib/repaint.h"
 #include "lib/wlib/slider.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
@@ -256,7 +256,14 @@ bool drag_step(u64 window, u64 x, u64 y) {
         picture_point(widget, x, y, &g_ptr.pick[2], &g_ptr.pick[3]);
         wlib_widget_damage(widget);
       } else {
-        if (g_ptr.hooks.picture_pan) g_ptr.hooks.picture_pan(widget, (i64)(x - g_ptr.pic_x), (i64)(y - g_ptr.pic_y));
+        i64 dx = (i64)(x - g_ptr.pic_x), dy = (i64)(y - g_ptr.pic_y);
+        if (g_ptr.hooks.picture_pan) {
+          g_ptr.hooks.picture_pan(widget, dx, dy);
+        } else {
+          wd_set(widget, WD_PAN_X, wd_get(widget, WD_PAN_X) + (u64)dx);
+          wd_set(widget, WD_PAN_Y, wd_get(widget, WD_PAN_Y) + (u64)dy);
+          wlib_widget_damage(widget);
+        }
         g_ptr.pic_x = x;
         g_ptr.pic_y = y;
       }

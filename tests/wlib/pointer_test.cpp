@@ -455,6 +455,13 @@ TEST(WlibPointer, TabsPictureAndEditorThroughTheirHooks) {
   ASSERT_TRUE(w.press(120, 5));
   EXPECT_EQ(w.step(), WLIB_NO_WIDGET);
 
+  u64 plain = InputWindow::add(WK_PICTURE, nullptr, 200, 40, 100, 60);
+  wlib_input_hooks_set(nullptr);  // without the picture's hook the pan fields move
+  ASSERT_TRUE(w.press(210, 50) && w.move(205, 57, PTR_PRIMARY) && w.release(205, 57));
+  EXPECT_EQ(w.step(), plain);
+  EXPECT_EQ((i64)wd_get(plain, WD_PAN_X), -5);
+  EXPECT_EQ((i64)wd_get(plain, WD_PAN_Y), 7);
+  wlib_input_hooks_set(&hooks);
   u64 pic = InputWindow::add(WK_PICTURE, nullptr, 0, 40, 100, 60);
   ASSERT_TRUE(w.press(10, 50) && w.move(15, 53, PTR_PRIMARY) && w.release(15, 53));
   EXPECT_EQ(w.step(), pic);
