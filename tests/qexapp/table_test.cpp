@@ -22,7 +22,7 @@
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/window.h"
-#include "tests/wlib/wlib_fixture.h"
+#include "tests/qexapp/ui_fixture.h"
 
 namespace {
 
@@ -34,16 +34,10 @@ void build_trampoline() {
 // The element layer started on a headless window of 400 x 300 logical pixels
 // with the fonts, building whatever the test puts in `body`.
 struct Ui {
-  WlibRoot r;
+  UiRoot r;
   bool ok = false;
-  explicit Ui(std::function<void()> body, u64 scale = 1)
-      : r("clock=virtual\ndisplay_width=1280\ndisplay_height=960\ndisplay_scale=" + std::to_string(scale) + "\n") {
-    r.root.populate_default();
-    r.root.host_conf("wm=headless\nclock=virtual\ndisplay_width=1280\ndisplay_height=960\ndisplay_scale=" +
-                     std::to_string(scale) + "\n");
-    ui_reset_for_tests();
+  explicit Ui(std::function<void()> body) {
     table_input_reset_for_tests();
-    tooltip_reset_for_tests();
     g_body = std::move(body);
     ui_set_init_flags(false, false);
     ok = ui_start(0, 0, 400, 300, "t", build_trampoline);
@@ -610,8 +604,7 @@ TEST(Table, TraceLines) {
   ASSERT_TRUE(ui.ok);
   // Trace mode follows the caret blink switch: off while /etc/uitrace exists.
   ui.r.root.write("/etc/uitrace", "");
-  WlibRoot::wlib_core_reset();
-  ui_reset_for_tests();
+  UiRoot::reset_all();
   ui.ok = false;
   testing::internal::CaptureStdout();
   ui.ok = ui_start(0, 0, 400, 300, "t", build_trampoline);
