@@ -161,12 +161,7 @@ void widget_key(u64 widget, u64 key) {
       if (enter_or_space(key)) wlib_result_set(widget, WR_BUTTON, 0, window);
       return;
     case WK_CHECKBOX:
-      if (enter_or_space(key)) {
-        u64 v = wd_get(widget, WD_VALUE) ? 0 : 1;
-        wd_set(widget, WD_VALUE, v);
-        wlib_widget_damage(widget);
-        wlib_result_set(widget, WR_CHECKBOX, v, window);
-      }
+      if (enter_or_space(key)) wlib_checkbox_flip(widget);
       return;
     case WK_FIELD:
       if (key == WKEY_ENTER) wlib_result_set(widget, WR_ENTER, 0, window);

@@ -324,6 +324,13 @@ void wheel(u64 window, u64 x, u64 y, u64 flags, u64 type) {
 void wlib_input_hooks_set(const WlibInputHooks* hooks) { g_ptr.hooks = hooks ? *hooks : WlibInputHooks{}; }
 const WlibInputHooks* wlib_input_hooks() { return &g_ptr.hooks; }
 
+void wlib_checkbox_flip(u64 widget) {
+  u64 v = wd_get(widget, WD_VALUE) ? 0 : 1;
+  wd_set(widget, WD_VALUE, v);
+  wlib_widget_damage(widget);
+  wlib_result_set(widget, WR_CHECKBOX, v, result_window(widget));
+}
+
 u64 wlib_pressed_word() { return g_ptr.pressed; }
 void wlib_drag_mode_set(bool on) { g_ptr.drag_mode = on; }
 bool wlib_drag_mode() { return g_ptr.drag_mode; }
@@ -439,13 +446,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
       g_ptr.pressed = hit + 1;
       wlib_widget_damage(hit);
       return;
-    case WK_CHECKBOX: {
-      u64 v = wd_get(hit, WD_VALUE) ? 0 : 1;
-      wd_set(hit, WD_VALUE, v);
-      wlib_widget_damage(hit);
-      wlib_result_set(hit, WR_CHECKBOX, v, win);
-      return;
-    }
+    case WK_CHECKBOX: wlib_checkbox_flip(hit); return;
     case WK_FIELD:
       if (wlib_field_in_eye(hit, x)) {
         wlib_field_reveal_set(hit, !wlib_field_revealed(hit));

@@ -55,6 +55,10 @@ void wlib_pointer_move(u64 window, u64 x, u64 y, u64 flags);
 void wlib_wheel_a(u64 window, u64 x, u64 y, u64 flags);
 void wlib_wheel_b(u64 window, u64 x, u64 y, u64 flags);
 
+// Flips a check box, damages it and reports (widget, 3, new value): the one
+// action of a press, of Enter or Space, and of a reader.
+void wlib_checkbox_flip(u64 widget);
+
 // The widget that took the last press (+ 1, 0 = none).
 u64 wlib_pressed_word();
 // Drag mode: off at start; rows of multi-selection lists drag and drop while on.
