@@ -232,6 +232,7 @@ struct ControlValueTable {
   i64 ids[UI_CONTROL_VALUES];
   i64 values[UI_CONTROL_VALUES];  // 0/1 toggle, 0..1000 slider
   i64 nodes[UI_CONTROL_VALUES];   // UI_NONE outside the current tree
+  i64 initials[UI_CONTROL_VALUES];  // the initial value the page passed last
   u64 count;
 };
 
@@ -247,7 +248,7 @@ struct DrawnAreaTable {
 };
 
 // What the layer exports to screen readers.
-struct A11yState {
+struct UiA11yState {
   i64 name_ids[UI_A11Y_NAMES];
   const char* names[UI_A11Y_NAMES];
   u64 name_count;
@@ -329,7 +330,7 @@ struct UiState {
   i64 drop_x, drop_y;
   ControlValueTable controls;
   DrawnAreaTable drawn;
-  A11yState a11y;
+  UiA11yState a11y;
   ImageViewState images;
   DocAreaState docs;
   UiDialogState dialog;
