@@ -1,11 +1,13 @@
 // What the core of the element layer (rebuild, frame paint, input step) calls
 // of the element kinds that live in their own files: text entries, controls,
-// scroll areas, tables and colour roles. Each kind
+// scroll areas, tables, colour roles and the
+// screen-reader export. Each kind
 // defines these in its own file; ui_parts_fallback.cpp gives neutral answers
 // for a kind whose file is not linked in.
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/wlib/a11y_export.h"
 
 // ---- Text entries -----------------------------------------------------------------
 i64 text_field_index_of_node(i64 node);  // entry index, -1 none
@@ -38,3 +40,9 @@ void ui_pointer_shape_update(i64 x, i64 y);
 
 // ---- Colour roles -----------------------------------------------------------------
 u32 ui_role_colour(i64 role);  // 0xAARRGGBB in the draw calls' byte order
+
+// ---- Screen readers ---------------------------------------------------------------
+// The window library's extension: appends the scene's nodes after its own,
+// and carries out a reader's action on one of them.
+u64 a11y_snapshot(void* user, A11yNode* first, u64 used, u64 room);
+void a11y_activate(void* user, u64 id);

@@ -29,3 +29,6 @@ UI_FALLBACK i64 table_row_at_point(i64, i64, i64) { return UI_NONE; }
 UI_FALLBACK void ui_pointer_shape_update(i64, i64) {}
 
 UI_FALLBACK u32 ui_role_colour(i64) { return 0xFF000000u; }
+
+UI_FALLBACK u64 a11y_snapshot(void*, A11yNode*, u64, u64) { return 0; }
+UI_FALLBACK void a11y_activate(void*, u64) {}

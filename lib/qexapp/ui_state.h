@@ -206,7 +206,7 @@ struct TableSlot {
 };
 
 // Table slots with the interaction state they share.
-struct TableState {
+struct UiTableState {
   TableSlot slots[UI_TABLES];
   u64 count;
   u64 hover_slot, hover_row;  // slot + 1, row + 1; 0 none
@@ -255,14 +255,14 @@ struct UiA11yState {
   i64 pending;  // element id chosen by the last reader action; 0 none
 };
 
-struct ImageViewState {
+struct UiImageViews {
   i64 nodes[UI_IMAGE_VIEWS];
   u64 zoom[UI_IMAGE_VIEWS];  // per cent
   u64 count;
   i64 drag_view, drag_origin;  // UI_NONE none
 };
 
-struct DocAreaState {
+struct UiDocAreas {
   i64 nodes[UI_DOC_AREAS];
   i64 dragged;  // UI_NONE none
 };
@@ -289,7 +289,7 @@ struct SegmentedState {
   u64 selected;
 };
 
-struct ScrollAreaState {
+struct UiScrollAreas {
   ScrollView views[UI_SCROLL_AREAS];
   u8 initialised[UI_SCROLL_AREAS];
 };
@@ -324,15 +324,15 @@ struct UiState {
   TextArea text_area;
   PopupMenu popup;
   u8 compact;
-  TableState tables;
+  UiTableState tables;
   i64 pointer_x, pointer_y;
   i64 drop_table, drop_row;  // element id (0 none) and row (UI_NONE) under the last drop
   i64 drop_x, drop_y;
   ControlValueTable controls;
   DrawnAreaTable drawn;
   UiA11yState a11y;
-  ImageViewState images;
-  DocAreaState docs;
+  UiImageViews images;
+  UiDocAreas docs;
   UiDialogState dialog;
   // Shared by all windows from here on.
   SliderLabel slider_labels[UI_SLIDER_LABELS];
@@ -340,7 +340,7 @@ struct UiState {
   char slider_text[UI_SLIDER_TEXT_BYTES];
   SegmentedState segmented;
   u64 label_budget;  // logical pixels; 0 no wrapping
-  ScrollAreaState scroll;
+  UiScrollAreas scroll;
   PointerShapeTable pointer_shapes;
   u64 current_window;
   UiInputHookFn input_hook;
