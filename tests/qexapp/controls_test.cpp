@@ -8,6 +8,7 @@
 
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/roles.h"
+#include "lib/qexapp/ui_parts.h"
 #include "lib/wlib/bridge.h"
 #include "tests/qexapp/ui_fixture.h"
 
