@@ -239,6 +239,12 @@ TEST(UiTextEntry, SecretEntryShowsBulletsAndPlaceholderOnlyWhenEmpty) {
   std::vector<u32> second;
   for (i64 x = element_x(g_pin); x < element_x(g_pin) + element_width(g_pin); ++x) second.push_back(r.pixel(x, UiRoot::cy(g_pin)));
   EXPECT_EQ(first, second);
+  // A plain entry with the same text shows letters, not bullets.
+  text_field_set_text(NAME, "abcdefgh");
+  EXPECT_EQ(ui_step(), 0);
+  std::vector<u32> plain;
+  for (i64 x = element_x(g_name); x < element_x(g_name) + element_width(g_name); ++x) plain.push_back(r.pixel(x, UiRoot::cy(g_name)));
+  EXPECT_NE(plain, second);
   // The secret text itself never reaches the scene's widget.
   WidgetNode* w = scene_widget(ui_scene(), (u64)g_pin);
   EXPECT_EQ(widget_text_length(w), 0u);
