@@ -15,9 +15,14 @@ struct InputWindow {
   u64 win = WLIB_NO_WINDOW;
   u64 handle = 0;
 
-  explicit InputWindow(const std::string& conf = "display_width=640\ndisplay_height=480\ndisplay_scale=1\n"
-                                                 "clock=virtual\n")
-      : r(conf) {
+  static constexpr const char* CONF = "display_width=640\ndisplay_height=480\ndisplay_scale=1\nclock=virtual\n";
+
+  // fonts: the default root's fonts are copied in, so text has its widths.
+  explicit InputWindow(const std::string& conf = CONF, bool fonts = false) : r(conf) {
+    if (fonts) {
+      r.root.populate_default();
+      r.root.host_conf(conf);
+    }
     bool ok = wlib_init(false, false);
     if (!ok) return;
     win = wlib_window_create(0, 0, 320, 200, "main", WIN_NORMAL);
