@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "lib/qex/gfx/cell_scan.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster_steps.h"
 
@@ -364,7 +365,7 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
     // Adding a zero cell leaves the coverage as it is: a run of them takes
     // the value before it, without the chain of additions.
     double v = sum_coverage(sum);
-    while (c < end && row[c] == 0) row[c++] = v;
+    c = cells_fill_zero_run(row, c, end, v);
     last = v > 0 ? c : last;
   }
   // Carry the fill of an outline left open toward the right edge.
