@@ -442,6 +442,58 @@ void raster_finish_rows(Raster* r, u64 a, u64 b) {
 
 void raster_finish(Raster* r) { raster_finish_rows(r, 0, 0); }
 
+namespace {
+
+// The byte of a finished cell value, as raster_row_octets converts it.
+inline u8 coverage_octet(double c) {
+  if (!(c > 0)) c = 0;
+  if (c > 1) c = 1;
+  return (u8)(c * 255 + 0.5);
+}
+
+}  // namespace
+
+void raster_finish_octets(Raster* r, u8* out) {
+  u64 w = r->width, h = r->height;
+  if (!r->ok || !r->cells || r->copy_start < r->copy_end) {
+    // Declared copies need the shared finish; a refused raster reads 0.
+    raster_finish(r);
+    for (u64 y = 0; y < h; y++) {
+      if (r->ok && r->cells)
+        raster_row_octets(raster_row(r, y), w, out + y * w);
+      else
+        std::memset(out + y * w, 0, w);
+    }
+    return;
+  }
+  u64 x0 = num_umin(r->touched_x0, w), x1 = num_umin(r->touched_x1, w);
+  for (u64 y = 0; y < h; y++) {
+    u8* o = out + y * w;
+    if (y < r->touched_y0 || y >= r->touched_y1 || x0 >= x1) {
+      std::memset(o, 0, w);
+      continue;
+    }
+    std::memset(o, 0, x0);
+    const double* row = r->cells + y * r->stride;
+    // The running sum of raster_row_finish; a zero cell repeats the byte
+    // before it without lengthening the chain of additions.
+    double sum = 0;
+    u8 b = 0;
+    for (u64 c = x0; c < x1; c++) {
+      double v = row[c];
+      if (v != 0) {
+        sum += v;
+        b = coverage_octet(sum_coverage(sum));
+      }
+      o[c] = b;
+    }
+    // Past the touched columns the cells are 0: the carry of an open
+    // outline keeps the last coverage while the sum is not negligible.
+    if (x1 < w) std::memset(o + x1, __builtin_fabs(sum) >= RASTER_CARRY_EPSILON ? b : 0, w - x1);
+  }
+  raster_reset(r);
+}
+
 // ---------------------------------------------------------------- reading
 
 bool raster_ok(const Raster* r) { return r->ok != 0; }

@@ -61,6 +61,10 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
 void raster_finish(Raster* r);
 // Finishes row a only and lets rows a + 1 .. b - 1 read it.
 void raster_finish_rows(Raster* r, u64 a, u64 b);
+// Finishes every row straight into w * h coverage bytes, row after row
+// (what raster_finish and raster_row_octets of each row give), and empties
+// the raster: its cells are not kept.
+void raster_finish_octets(Raster* r, u8* out);
 // Declares, after raster_begin and before any edge, that rows a + 1 .. b - 1
 // will be copies of row a (the caller knows the outline is vertical there):
 // edges then leave those rows alone, and the finish of this use shares
