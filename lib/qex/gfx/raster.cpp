@@ -453,6 +453,53 @@ inline u8 coverage_octet(double c) {
 
 }  // namespace
 
+namespace {
+
+// Bytes of one row's columns [x0, x1) by the running sum of raster_row_finish
+// (adding a zero cell leaves the sum as it is, so every cell is added);
+// returns the sum at x1.
+double row_octets(const double* row, u64 x0, u64 x1, u8* o) {
+  double sum = 0;
+  for (u64 c = x0; c < x1; c++) {
+    sum += row[c];
+    o[c] = coverage_octet(sum_coverage(sum));
+  }
+  return sum;
+}
+
+#if defined(__SSE2__)
+// Two rows side by side, one in each lane: each lane's sum runs in the same
+// order as the single row's, so the bytes are the same, while the two chains
+// of additions overlap.
+void row_pair_octets(const double* row0, const double* row1, u64 x0, u64 x1, u8* o0, u8* o1, double* sum0,
+                     double* sum1) {
+  const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d one = _mm_set1_pd(1.0), scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  __m128d sum = _mm_setzero_pd();
+  for (u64 c = x0; c < x1; c++) {
+    sum = _mm_add_pd(sum, _mm_loadh_pd(_mm_load_sd(row0 + c), row1 + c));
+    // min(|sum|, 1), NaN read as 1 (minpd answers its second operand).
+    __m128d cov = _mm_min_pd(_mm_and_pd(sum, abs_mask), one);
+    __m128i q = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(cov, scale), half));
+    u32 both = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q));
+    o0[c] = (u8)both;
+    o1[c] = (u8)(both >> 8);
+  }
+  *sum0 = _mm_cvtsd_f64(sum);
+  *sum1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+}
+#endif
+
+// The columns past the touched ones hold 0: the carry of an open outline
+// keeps the last coverage while the sum is not negligible.
+void row_carry(u8* o, u64 x1, u64 w, double sum) {
+  if (x1 >= w) return;
+  u8 b = __builtin_fabs(sum) >= RASTER_CARRY_EPSILON ? coverage_octet(sum_coverage(sum)) : 0;
+  std::memset(o + x1, b, w - x1);
+}
+
+}  // namespace
+
 void raster_finish_octets(Raster* r, u8* out) {
   u64 w = r->width, h = r->height;
   if (!r->ok || !r->cells || r->copy_start < r->copy_end) {
@@ -467,29 +514,31 @@ void raster_finish_octets(Raster* r, u8* out) {
     return;
   }
   u64 x0 = num_umin(r->touched_x0, w), x1 = num_umin(r->touched_x1, w);
-  for (u64 y = 0; y < h; y++) {
+  u64 y0 = num_umin(r->touched_y0, h), y1 = num_umin(r->touched_y1, h);
+  if (x0 >= x1 || y0 >= y1) {
+    std::memset(out, 0, w * h);
+    raster_reset(r);
+    return;
+  }
+  std::memset(out, 0, y0 * w);
+  std::memset(out + y1 * w, 0, (h - y1) * w);
+  u64 y = y0;
+#if defined(__SSE2__)
+  for (; y + 2 <= y1; y += 2) {
+    u8* o0 = out + y * w;
+    u8* o1 = o0 + w;
+    std::memset(o0, 0, x0);
+    std::memset(o1, 0, x0);
+    double s0, s1;
+    row_pair_octets(r->cells + y * r->stride, r->cells + (y + 1) * r->stride, x0, x1, o0, o1, &s0, &s1);
+    row_carry(o0, x1, w, s0);
+    row_carry(o1, x1, w, s1);
+  }
+#endif
+  for (; y < y1; y++) {
     u8* o = out + y * w;
-    if (y < r->touched_y0 || y >= r->touched_y1 || x0 >= x1) {
-      std::memset(o, 0, w);
-      continue;
-    }
     std::memset(o, 0, x0);
-    const double* row = r->cells + y * r->stride;
-    // The running sum of raster_row_finish; a zero cell repeats the byte
-    // before it without lengthening the chain of additions.
-    double sum = 0;
-    u8 b = 0;
-    for (u64 c = x0; c < x1; c++) {
-      double v = row[c];
-      if (v != 0) {
-        sum += v;
-        b = coverage_octet(sum_coverage(sum));
-      }
-      o[c] = b;
-    }
-    // Past the touched columns the cells are 0: the carry of an open
-    // outline keeps the last coverage while the sum is not negligible.
-    if (x1 < w) std::memset(o + x1, __builtin_fabs(sum) >= RASTER_CARRY_EPSILON ? b : 0, w - x1);
+    row_carry(o, x1, w, row_octets(r->cells + y * r->stride, x0, x1, o));
   }
   raster_reset(r);
 }
