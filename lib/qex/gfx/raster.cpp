@@ -206,7 +206,11 @@ void raster_row_piece(Raster* r, u64 j, double xa, double xb, double d, double W
 
 }  // namespace
 
-void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
+namespace {
+
+// raster_edge's body, inlined into the curve loops: a call per segment would
+// spill the curve's state around it.
+[[gnu::always_inline]] inline void edge_add(Raster* r, double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
   if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1) return;
   double dir = 1;
@@ -264,9 +268,13 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   }
 }
 
+}  // namespace
+
+void raster_edge(Raster* r, double x0, double y0, double x1, double y1) { edge_add(r, x0, y0, x1, y1); }
+
 void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
   if (!r->ok || !r->cells) return;
-  raster_edge(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
+  edge_add(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
 }
 
 double raster_sqrt(double x) {
@@ -301,15 +309,18 @@ void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x
   if (!r->ok) return;
   double len = num_abs(cx - x0) + num_abs(cy - y0) + num_abs(x1 - cx) + num_abs(y1 - cy);
   u64 n = raster_segments(len);
-  double px = x0, py = y0;
+  if (!r->cells) return;
+  double ox = r->origin_x, oy = r->origin_y;
+  double px = x0 - ox, py = y0 - oy;
   for (u64 i = 1; i <= n; i++) {
     double t = (double)i / (double)n;
     double u = 1 - t;
     double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
     double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
-    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
-    px = qx;
-    py = qy;
+    double ex = qx - ox, ey = qy - oy;
+    edge_add(r, px, py, ex, ey);
+    px = ex;
+    py = ey;
   }
 }
 
@@ -319,16 +330,19 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
   double len = num_abs(c1x - x0) + num_abs(c1y - y0) + num_abs(c2x - c1x) + num_abs(c2y - c1y) +
                num_abs(x1 - c2x) + num_abs(y1 - c2y);
   u64 n = raster_segments(len);
-  double px = x0, py = y0;
+  if (!r->cells) return;
+  double ox = r->origin_x, oy = r->origin_y;
+  double px = x0 - ox, py = y0 - oy;
   for (u64 i = 1; i <= n; i++) {
     double t = (double)i / (double)n;
     double u = 1 - t;
     double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
     double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
     double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
-    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
-    px = qx;
-    py = qy;
+    double ex = qx - ox, ey = qy - oy;
+    edge_add(r, px, py, ex, ey);
+    px = ex;
+    py = ey;
   }
 }
 
