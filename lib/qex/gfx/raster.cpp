@@ -33,6 +33,7 @@ void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->finished = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
 }
 
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
@@ -57,6 +58,7 @@ void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
   r->finished = 1;
   r->alias_start = r->alias_end = r->alias_source = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
 }
 
 // ---------------------------------------------------------------- one use
@@ -76,6 +78,13 @@ void raster_reset(Raster* r) {
   }
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
+}
+
+void raster_mark_whole(Raster* r) {
+  if (!r->ok || !r->cells || r->width == 0 || r->height == 0) return;
+  raster_mark(r, 0, r->height, 0, r->stride);
+  r->marked_whole = 1;
 }
 
 void raster_copy_rows(Raster* r, u64 a, u64 b) {
@@ -236,15 +245,17 @@ namespace {
   double ye = yb < H ? yb : H;
   if (ye <= ys) return;
 
-  double xe = x + slope * (ye - ys);
-  double lo = num_clamp(num_min(x, xe), 0, W);
-  double hi = num_clamp(num_max(x, xe), 0, W);
-  // ys, ye, lo and hi lie in [0, H] and [0, W]: truncation is the floor.
+  // ys and ye lie in [0, H]: truncation is the floor.
   u64 row0 = (u64)ys;
   u64 row1 = num_umin((u64)cell_ceil(ye), r->height);
-  u64 col0 = (u64)lo;
-  u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
-  raster_mark(r, row0, row1, col0, col1);
+  if (!r->marked_whole) {
+    double xe = x + slope * (ye - ys);
+    double lo = num_clamp(num_min(x, xe), 0, W);
+    double hi = num_clamp(num_max(x, xe), 0, W);
+    u64 col0 = (u64)lo;
+    u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
+    raster_mark(r, row0, row1, col0, col1);
+  }
 
   double fj = (double)(i64)row0;  // j as a double
   for (u64 j = row0; j < row1; j++, fj += 1) {

@@ -77,6 +77,7 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
   if (width * height != 0) {
     Raster* r = &g_fonts.raster;
     if (!raster_begin(r, width, height, (double)left, (double)-top)) return 0;
+    raster_mark_whole(r);  // the box is the glyph's: its edges reach nearly every row
     if (!font_glyph_draw(face, glyph, r, g_fonts.points, FONT_POINT_BUFFER_BYTES, 0, 0, 0, s)) return 0;
     raster_finish_octets(r, buffer + GLYPH_BITMAP_HEADER);
   }

@@ -365,7 +365,8 @@ TEST(Raster, RowOctets) {
 }
 
 // Finishing straight into bytes gives what the finish and the row conversion
-// give, for closed polygons and curves, outlines reaching past every side,
+// give, with the whole raster marked up front or not, for closed polygons and
+// curves, outlines reaching past every side,
 // outlines left open (their fill carried to the right edge), declared copy
 // rows, a refused raster and a raster reused after a larger one.
 TEST(Raster, FinishIntoBytesMatchesFinishedCells) {
@@ -386,6 +387,7 @@ TEST(Raster, FinishIntoBytesMatchesFinishedCells) {
       std::uniform_real_distribution<double> c(-10, 34);
       if (!raster_begin(&t->r, w, h, 0.25 * (k % 4), -0.5 * (k % 3))) FAIL();
       if (k % 9 == 8) raster_copy_rows(&t->r, 1, h - 1);
+      if (t == &a && k % 2 == 0) raster_mark_whole(&t->r);  // edges then skip their marks
       if (k % 5 == 1) {
         double px = poly[0].x, py = poly[0].y;
         for (size_t i = 1; i <= poly.size(); i++) {
