@@ -5,11 +5,20 @@
 #include "lib/base/msg.h"
 #include "lib/base/runtime.h"
 #include "lib/base/trace.h"
+#include "lib/qex/gfx/corner.h"
+#include "lib/qex/text/draw/draw_hooks.h"
+#include "lib/qex/text/font/glyph_source.h"
+#include "lib/theme/shape.h"
+#include "lib/wlib/glyph_cache.h"
 
 i64 program_main() { return settings_main(ARG_BLOCK_ADDRESS); }
 
 i64 settings_main(u64 arg_block_address) {
   trace_init((const ArgVector*)arg_block_address);
+  // Lower layers reach the ones above them through what start-up hands them.
+  theme_corner_counter_set({corner_aa_count, corner_aa_reset});
+  text_draw_hooks_install();
+  font_glyph_target_set(wlib_glyph_renderer_set);
   u64 keys = msg_init();
   trace_text("settings: lang=");
   trace_text(msg_language());
