@@ -19,6 +19,7 @@
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/canvas_pixel.h"
 #include "lib/qex/gfx/canvas_steps.h"
+#include "lib/qex/gfx/cell_scan.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster.h"
 
@@ -55,9 +56,19 @@ inline void blend_memo(const Canvas* c, u32* px, Colour colour, double coverage,
   m->new_word = *px;
 }
 
-inline void over_opaque(u32* px, Colour colour, double k) {
+// An opaque colour at partial coverage k, through the memo: the edge rows of
+// a shape meet the same old pixel at the same coverage again and again.
+inline void over_opaque(u32* px, Colour colour, double k, Memo* m) {
+  u32 old = *px;
+  if (old == m->old_word && k == m->coverage) {
+    *px = m->new_word;
+    return;
+  }
   pixel_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
                  CANVAS_UNIT[colour & 0xFF], k);
+  m->old_word = old;
+  m->coverage = k;
+  m->new_word = *px;
 }
 
 // Four pixels per store on SSE2, else two, where the span allows.
@@ -142,7 +153,7 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) 
     }
     u64 start = i++;
     if (join_full && v >= CANVAS_FULL) {
-      while (i < n && cells[i] >= CANVAS_FULL) i++;
+      i = cells_at_least_run_end(cells, i, n, CANVAS_FULL);
     } else {
       while (i < n && cells[i] == v) i++;
     }
@@ -150,9 +161,13 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) 
   }
 }
 
-void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
-                      bool opaque) {
-  Memo memo = MEMO_EMPTY;
+namespace {
+
+// The runs of one row, each partial run with a memo of its own that lasts
+// from row to row: a shape's side columns meet the same backdrop at the same
+// coverage down the whole straight part.
+void fill_runs_memo(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value, bool opaque,
+                    Memo* memos) {
   for (u64 k = 0; k < list->count && k < CANVAS_RUNS; k++) {
     const CanvasRun run = list->runs[k];
     u32* px = row + run.start;
@@ -163,37 +178,44 @@ void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour col
     } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
       canvas_span_over_int(px, n, colour);
     } else if (opaque) {
-      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage);
+      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage, &memos[k]);
     } else {
-      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, coverage, &memo);
+      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, coverage, &memos[k]);
     }
   }
 }
 
+}  // namespace
+
+void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
+                      bool opaque) {
+  Memo memos[CANVAS_RUNS];
+  for (Memo& m : memos) m = MEMO_EMPTY;
+  fill_runs_memo(c, row, list, colour, opaque_value, opaque, memos);
+}
+
 void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colour colour, u32 opaque_value,
                      bool opaque) {
+  Memo memo = MEMO_EMPTY;
   if (opaque) {
     for (u64 i = 0; i < n;) {
       double v = cells[i];
       if (v >= CANVAS_FULL) {
-        u64 end = i + 1;
-        while (end < n && cells[end] >= CANVAS_FULL) end++;
+        u64 end = cells_at_least_run_end(cells, i + 1, n, CANVAS_FULL);
         store_words(row + i, end - i, opaque_value);
         i = end;
         continue;
       }
-      if (v > 0) over_opaque(row + i, colour, v);
+      if (v > 0) over_opaque(row + i, colour, v, &memo);
       i++;
     }
     return;
   }
-  Memo memo = MEMO_EMPTY;
   bool spans = c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0;
   for (u64 i = 0; i < n;) {
     double v = cells[i];
     if (spans && v >= CANVAS_FULL) {
-      u64 end = i + 1;
-      while (end < n && cells[end] >= CANVAS_FULL) end++;
+      u64 end = cells_at_least_run_end(cells, i + 1, n, CANVAS_FULL);
       canvas_span_over_int(row + i, end - i, colour);
       i = end;
       continue;
@@ -310,6 +332,7 @@ void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Col
 
   RunList runs;
   runs.count = CANVAS_RUNS_UNUSABLE;
+  Memo memos[CANVAS_RUNS];
   for (u64 j = T; j < B; j++) {
     u64 Y = (u64)(y + (i64)j);
     if (Y >= H) continue;
@@ -324,12 +347,14 @@ void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Col
     u32* row = (u32*)c->pixels + Y * W + (u64)(x + lo);
     u64 n = (u64)(hi - lo);
     if (raster_row_aliased(raster, j) && runs.count < CANVAS_RUNS_UNUSABLE) {
-      canvas_fill_runs(c, row, &runs, colour, opaque_value, opaque);
+      fill_runs_memo(c, row, &runs, colour, opaque_value, opaque, memos);
     } else {
       canvas_fill_row(c, row, cells + lo, n, colour, opaque_value, opaque);
       // Full cells join one run whenever they blend alike (normal mode).
-      if (raster_row_aliased(raster, j + 1))
+      if (raster_row_aliased(raster, j + 1)) {
         canvas_row_runs(&runs, cells + lo, n, c->blend_mode == CANVAS_BLEND_NORMAL);
+        for (u64 k = 0; k < runs.count && k < CANVAS_RUNS; k++) memos[k] = MEMO_EMPTY;
+      }
     }
   }
 }

@@ -108,15 +108,18 @@ bool draw_raster_clip_rows(const DrawContext* dc, double x, double w, double m, 
   return *bottom > *top;
 }
 
-bool draw_raster_begin(DrawContext* dc, i64* ox, i64* oy, bool clip, double x, double y, double w, double h,
-                       double m) {
+namespace {
+
+// The raster box of draw_raster_begin; with `narrow` its columns are then
+// cut to the clip's (fractional edges kept whole).
+bool raster_box_begin(DrawContext* dc, i64* ox, i64* oy, bool clip, bool narrow, double x, double y, double w,
+                      double h, double m) {
   const Canvas* c = dc->canvas;
   double W = (double)canvas_width(c), H = (double)canvas_height(c);
   double left = draw_floor(draw_clamp(x - m, 0, W));
   double top = draw_floor(draw_clamp(y - m, 0, H));
   double right = draw_clamp(x + w + m, 0, W);
   double bottom = draw_clamp(y + h + m, 0, H);
-  // Columns are not narrowed to the clip: compositing clips them.
   if (clip && !draw_raster_clip_rows(dc, x, w, m, &top, &bottom)) return false;
   if (left >= right || bottom <= top) return false;
 
@@ -125,13 +128,34 @@ bool draw_raster_begin(DrawContext* dc, i64* ox, i64* oy, bool clip, double x, d
   if (cw > dc->max_width && span_w <= dc->max_width) cw = dc->max_width;
   if (ch > dc->max_height && span_h <= dc->max_height) ch = dc->max_height;
   if (cw > dc->max_width || ch > dc->max_height) return false;
+  if (narrow) {
+    // Size limits were judged on the whole box above, so narrowing never
+    // lets through a shape the plain box refuses.
+    double clip_left = num_floor(canvas_clip_left(c)), clip_right = num_ceil(canvas_clip_right(c));
+    if (clip_left > left) left = clip_left;
+    if (clip_right < right) right = clip_right;
+    if (left >= right) return false;
+    cw = num_umin(cw, (u64)num_trunc(right - left) + 1);
+  }
   *ox = (i64)left;
   *oy = (i64)top;
   return raster_begin(&dc->raster, cw, ch, left, top);
 }
 
+}  // namespace
+
+bool draw_raster_begin(DrawContext* dc, i64* ox, i64* oy, bool clip, double x, double y, double w, double h,
+                       double m) {
+  // Columns are not narrowed to the clip: compositing clips them.
+  return raster_box_begin(dc, ox, oy, clip, false, x, y, w, h, m);
+}
+
 bool draw_raster_begin_clipped(DrawContext* dc, i64* ox, i64* oy, double x, double y, double w, double h, double m) {
   return draw_raster_begin(dc, ox, oy, true, x, y, w, h, m);
+}
+
+bool draw_raster_begin_narrow(DrawContext* dc, i64* ox, i64* oy, double x, double y, double w, double h, double m) {
+  return raster_box_begin(dc, ox, oy, true, true, x, y, w, h, m);
 }
 
 // ---------------------------------------------------------------- rounded-rectangle outline

@@ -89,6 +89,11 @@ void draw_spot(DrawContext* dc, Colour colour, double x, double y, double w, dou
 // canvas (and with clip set, to the clip's rows); false when rejected.
 bool draw_raster_begin(DrawContext* dc, i64* ox, i64* oy, bool clip, double x, double y, double w, double h, double m);
 bool draw_raster_begin_clipped(DrawContext* dc, i64* ox, i64* oy, double x, double y, double w, double h, double m);
+// The clipped box with its columns cut to the clip's as well, for shapes
+// composited whole through canvas_fill_raster: the raster deposits what lies
+// left of its first column there, so the cells inside keep their coverage and
+// a small clip no longer walks the whole width of a wide shape.
+bool draw_raster_begin_narrow(DrawContext* dc, i64* ox, i64* oy, double x, double y, double w, double h, double m);
 // Narrows [top, bottom) to the clip's rows; false when the box misses the clip.
 bool draw_raster_clip_rows(const DrawContext* dc, double x, double w, double m, double* top, double* bottom);
 // The rounded-rectangle outline, clockwise (on a y-down screen) or reversed.

@@ -47,7 +47,7 @@ void draw_fill_rrect(DrawContext* dc, Colour colour, double x, double y, double 
     return;
   }
   i64 ox, oy;
-  if (!draw_raster_begin_clipped(dc, &ox, &oy, x, y, w, h, 1)) return;
+  if (!draw_raster_begin_narrow(dc, &ox, &oy, x, y, w, h, 1)) return;
   DrawRows rows = draw_rrect_inner_rows(x, y, w, h, r, (double)oy);
   raster_copy_rows(&dc->raster, rows.a, rows.b);
   draw_rrect_path(&dc->raster, x, y, w, h, r);
@@ -62,7 +62,7 @@ void draw_stroke_rrect(DrawContext* dc, Colour colour, double x, double y, doubl
     return;
   }
   i64 ox, oy;
-  if (!draw_raster_begin_clipped(dc, &ox, &oy, x, y, w, h, 1)) return;
+  if (!draw_raster_begin_narrow(dc, &ox, &oy, x, y, w, h, 1)) return;
   DrawRows rows = draw_rrect_inner_rows(x, y, w, h, r, (double)oy);
   // The inner outline runs the other way, so its inside winds to 0.
   double iw = w - 2 * lw, ih = h - 2 * lw, ir = r - lw > 0 ? r - lw : 0;

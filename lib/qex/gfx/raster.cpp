@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "lib/qex/gfx/cell_scan.h"
 #include "lib/qex/gfx/maths.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster_steps.h"
@@ -33,6 +34,7 @@ void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->finished = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
 }
 
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
@@ -57,6 +59,7 @@ void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
   r->finished = 1;
   r->alias_start = r->alias_end = r->alias_source = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
 }
 
 // ---------------------------------------------------------------- one use
@@ -76,6 +79,13 @@ void raster_reset(Raster* r) {
   }
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->copy_start = r->copy_end = 0;
+  r->marked_whole = 0;
+}
+
+void raster_mark_whole(Raster* r) {
+  if (!r->ok || !r->cells || r->width == 0 || r->height == 0) return;
+  raster_mark(r, 0, r->height, 0, r->stride);
+  r->marked_whole = 1;
 }
 
 void raster_copy_rows(Raster* r, u64 a, u64 b) {
@@ -206,7 +216,11 @@ void raster_row_piece(Raster* r, u64 j, double xa, double xb, double d, double W
 
 }  // namespace
 
-void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
+namespace {
+
+// raster_edge's body, inlined into the curve loops: a call per segment would
+// spill the curve's state around it.
+[[gnu::always_inline]] inline void edge_add(Raster* r, double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
   if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1) return;
   double dir = 1;
@@ -232,15 +246,17 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   double ye = yb < H ? yb : H;
   if (ye <= ys) return;
 
-  double xe = x + slope * (ye - ys);
-  double lo = num_clamp(num_min(x, xe), 0, W);
-  double hi = num_clamp(num_max(x, xe), 0, W);
-  // ys, ye, lo and hi lie in [0, H] and [0, W]: truncation is the floor.
+  // ys and ye lie in [0, H]: truncation is the floor.
   u64 row0 = (u64)ys;
   u64 row1 = num_umin((u64)cell_ceil(ye), r->height);
-  u64 col0 = (u64)lo;
-  u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
-  raster_mark(r, row0, row1, col0, col1);
+  if (!r->marked_whole) {
+    double xe = x + slope * (ye - ys);
+    double lo = num_clamp(num_min(x, xe), 0, W);
+    double hi = num_clamp(num_max(x, xe), 0, W);
+    u64 col0 = (u64)lo;
+    u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
+    raster_mark(r, row0, row1, col0, col1);
+  }
 
   double fj = (double)(i64)row0;  // j as a double
   for (u64 j = row0; j < row1; j++, fj += 1) {
@@ -264,9 +280,13 @@ void raster_edge(Raster* r, double x0, double y0, double x1, double y1) {
   }
 }
 
+}  // namespace
+
+void raster_edge(Raster* r, double x0, double y0, double x1, double y1) { edge_add(r, x0, y0, x1, y1); }
+
 void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
   if (!r->ok || !r->cells) return;
-  raster_edge(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
+  edge_add(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
 }
 
 double raster_sqrt(double x) { return geom_sqrt(x); }
@@ -294,15 +314,18 @@ void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x
   if (!r->ok) return;
   double len = num_abs(cx - x0) + num_abs(cy - y0) + num_abs(x1 - cx) + num_abs(y1 - cy);
   u64 n = raster_segments(len);
-  double px = x0, py = y0;
+  if (!r->cells) return;
+  double ox = r->origin_x, oy = r->origin_y;
+  double px = x0 - ox, py = y0 - oy;
   for (u64 i = 1; i <= n; i++) {
     double t = (double)i / (double)n;
     double u = 1 - t;
     double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
     double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
-    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
-    px = qx;
-    py = qy;
+    double ex = qx - ox, ey = qy - oy;
+    edge_add(r, px, py, ex, ey);
+    px = ex;
+    py = ey;
   }
 }
 
@@ -312,16 +335,19 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
   double len = num_abs(c1x - x0) + num_abs(c1y - y0) + num_abs(c2x - c1x) + num_abs(c2y - c1y) +
                num_abs(x1 - c2x) + num_abs(y1 - c2y);
   u64 n = raster_segments(len);
-  double px = x0, py = y0;
+  if (!r->cells) return;
+  double ox = r->origin_x, oy = r->origin_y;
+  double px = x0 - ox, py = y0 - oy;
   for (u64 i = 1; i <= n; i++) {
     double t = (double)i / (double)n;
     double u = 1 - t;
     double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
     double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
     double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
-    if (r->cells) raster_edge(r, px - r->origin_x, py - r->origin_y, qx - r->origin_x, qy - r->origin_y);
-    px = qx;
-    py = qy;
+    double ex = qx - ox, ey = qy - oy;
+    edge_add(r, px, py, ex, ey);
+    px = ex;
+    py = ey;
   }
 }
 
@@ -358,7 +384,7 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
     // Adding a zero cell leaves the coverage as it is: a run of them takes
     // the value before it, without the chain of additions.
     double v = sum_coverage(sum);
-    while (c < end && row[c] == 0) row[c++] = v;
+    c = cells_fill_zero_run(row, c, end, v);
     last = v > 0 ? c : last;
   }
   // Carry the fill of an outline left open toward the right edge.
@@ -434,6 +460,107 @@ void raster_finish_rows(Raster* r, u64 a, u64 b) {
 }
 
 void raster_finish(Raster* r) { raster_finish_rows(r, 0, 0); }
+
+namespace {
+
+// The byte of a finished cell value, as raster_row_octets converts it.
+inline u8 coverage_octet(double c) {
+  if (!(c > 0)) c = 0;
+  if (c > 1) c = 1;
+  return (u8)(c * 255 + 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of one row's columns [x0, x1) by the running sum of raster_row_finish
+// (adding a zero cell leaves the sum as it is, so every cell is added);
+// returns the sum at x1.
+double row_octets(const double* row, u64 x0, u64 x1, u8* o) {
+  double sum = 0;
+  for (u64 c = x0; c < x1; c++) {
+    sum += row[c];
+    o[c] = coverage_octet(sum_coverage(sum));
+  }
+  return sum;
+}
+
+#if defined(__SSE2__)
+// Two rows side by side, one in each lane: each lane's sum runs in the same
+// order as the single row's, so the bytes are the same, while the two chains
+// of additions overlap.
+void row_pair_octets(const double* row0, const double* row1, u64 x0, u64 x1, u8* o0, u8* o1, double* sum0,
+                     double* sum1) {
+  const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d one = _mm_set1_pd(1.0), scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  __m128d sum = _mm_setzero_pd();
+  for (u64 c = x0; c < x1; c++) {
+    sum = _mm_add_pd(sum, _mm_loadh_pd(_mm_load_sd(row0 + c), row1 + c));
+    // min(|sum|, 1), NaN read as 1 (minpd answers its second operand).
+    __m128d cov = _mm_min_pd(_mm_and_pd(sum, abs_mask), one);
+    __m128i q = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(cov, scale), half));
+    u32 both = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q));
+    o0[c] = (u8)both;
+    o1[c] = (u8)(both >> 8);
+  }
+  *sum0 = _mm_cvtsd_f64(sum);
+  *sum1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+}
+#endif
+
+// The columns past the touched ones hold 0: the carry of an open outline
+// keeps the last coverage while the sum is not negligible.
+void row_carry(u8* o, u64 x1, u64 w, double sum) {
+  if (x1 >= w) return;
+  u8 b = __builtin_fabs(sum) >= RASTER_CARRY_EPSILON ? coverage_octet(sum_coverage(sum)) : 0;
+  std::memset(o + x1, b, w - x1);
+}
+
+}  // namespace
+
+void raster_finish_octets(Raster* r, u8* out) {
+  u64 w = r->width, h = r->height;
+  if (!r->ok || !r->cells || r->copy_start < r->copy_end) {
+    // Declared copies need the shared finish; a refused raster reads 0.
+    raster_finish(r);
+    for (u64 y = 0; y < h; y++) {
+      if (r->ok && r->cells)
+        raster_row_octets(raster_row(r, y), w, out + y * w);
+      else
+        std::memset(out + y * w, 0, w);
+    }
+    return;
+  }
+  u64 x0 = num_umin(r->touched_x0, w), x1 = num_umin(r->touched_x1, w);
+  u64 y0 = num_umin(r->touched_y0, h), y1 = num_umin(r->touched_y1, h);
+  if (x0 >= x1 || y0 >= y1) {
+    std::memset(out, 0, w * h);
+    raster_reset(r);
+    return;
+  }
+  std::memset(out, 0, y0 * w);
+  std::memset(out + y1 * w, 0, (h - y1) * w);
+  u64 y = y0;
+#if defined(__SSE2__)
+  for (; y + 2 <= y1; y += 2) {
+    u8* o0 = out + y * w;
+    u8* o1 = o0 + w;
+    std::memset(o0, 0, x0);
+    std::memset(o1, 0, x0);
+    double s0, s1;
+    row_pair_octets(r->cells + y * r->stride, r->cells + (y + 1) * r->stride, x0, x1, o0, o1, &s0, &s1);
+    row_carry(o0, x1, w, s0);
+    row_carry(o1, x1, w, s1);
+  }
+#endif
+  for (; y < y1; y++) {
+    u8* o = out + y * w;
+    std::memset(o, 0, x0);
+    row_carry(o, x1, w, row_octets(r->cells + y * r->stride, x0, x1, o));
+  }
+  raster_reset(r);
+}
 
 // ---------------------------------------------------------------- reading
 

@@ -40,6 +40,7 @@ struct Raster {
   u64 alias_source;
   u64 copy_start;       // rows copy_start .. copy_end - 1 take no edges
   u64 copy_end;         // (declared by raster_copy_rows before the edges)
+  u64 marked_whole;     // 1 after raster_mark_whole: edges skip their own marks
 };
 
 // Set-up.
@@ -61,6 +62,17 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
 void raster_finish(Raster* r);
 // Finishes row a only and lets rows a + 1 .. b - 1 read it.
 void raster_finish_rows(Raster* r, u64 a, u64 b);
+// Finishes every row straight into w * h coverage bytes, row after row
+// (what raster_finish and raster_row_octets of each row give), and empties
+// the raster: its cells are not kept.
+void raster_finish_octets(Raster* r, u8* out);
+// Marks every cell of this use as touched, so that edges skip marking their
+// own boxes: for a raster about as large as its outline (a glyph's box) and
+// finished with raster_finish_octets, whose bytes stay the same; clearing
+// and finishing the few untouched cells costs less than the bookkeeping of
+// every edge. (A plain finish then walks every column, and cells right of
+// the outline may keep a rounding residue of the running sum below 1/512.)
+void raster_mark_whole(Raster* r);
 // Declares, after raster_begin and before any edge, that rows a + 1 .. b - 1
 // will be copies of row a (the caller knows the outline is vertical there):
 // edges then leave those rows alone, and the finish of this use shares

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "lib/qex/gfx/draw.h"
@@ -96,6 +97,40 @@ TEST(Draw, SharedRowsGiveTheSamePixels) {
   rows = draw_rrect_inner_rows(0, -20, 10, 40, 2, 0);  // straight part above the raster
   EXPECT_EQ(rows.a, 0u);
   EXPECT_EQ(rows.b, 17u);
+}
+
+TEST(Draw, ClippedColumnsGiveTheSamePixels) {
+  // Fills and rings cut their raster to the clip's columns; every pixel must
+  // equal the whole-width raster composited under the same clip. Random
+  // shapes (some wider than the canvas) over a grey backdrop, random
+  // fractional clips, opaque and translucent colours.
+  std::mt19937 rng(27);
+  std::uniform_real_distribution<double> pos(-30, 90), size(1, 110), rad(0, 30), frac(0, 1);
+  for (int k = 0; k < 300; k++) {
+    double x = pos(rng), y = pos(rng) * 0.6, w = size(rng), h = size(rng) * 0.6, r = rad(rng);
+    double cx0 = pos(rng) + frac(rng), cy0 = pos(rng) * 0.6, cx1 = cx0 + size(rng) * 0.5 + frac(rng);
+    double cy1 = cy0 + size(rng) * 0.4;
+    Colour colour = k % 3 == 0 ? 0xFF2040E0 : 0x7FE0A020 + (u32)k;
+    bool ring = k % 4 == 3;
+    Scene fast(96, 64, 0xFF808080), ref(96, 64, 0xFF808080);
+    canvas_push_clip(&fast.canvas, cx0, cy0, cx1, cy1);
+    canvas_push_clip(&ref.canvas, cx0, cy0, cx1, cy1);
+    if (ring)
+      draw_stroke_rrect(&fast.dc, colour, x, y, w, h, r, 3.5);
+    else
+      draw_fill_rrect(&fast.dc, colour, x, y, w, h, r);
+    i64 ox, oy;
+    if (r > 0 && draw_raster_begin_clipped(&ref.dc, &ox, &oy, x, y, w, h, 1)) {
+      draw_rrect_path(&ref.dc.raster, x, y, w, h, r);
+      if (ring && w > 7 && h > 7)
+        draw_rrect_path_reverse(&ref.dc.raster, x + 3.5, y + 3.5, w - 7, h - 7, std::max(0.0, r - 3.5));
+      raster_finish(&ref.dc.raster);
+      canvas_fill_raster(&ref.canvas, &ref.dc.raster, ox, oy, colour);
+    } else if (!ring && !(r > 0)) {
+      draw_fill_rect(&ref.dc, colour, x, y, w, h);
+    }
+    ASSERT_EQ(fast.px, ref.px) << "shape " << k;
+  }
 }
 
 TEST(Draw, Ring) {

@@ -363,3 +363,57 @@ TEST(Raster, RowOctets) {
     ASSERT_EQ(out[N], 0xEE);
   }
 }
+
+// Finishing straight into bytes gives what the finish and the row conversion
+// give, with the whole raster marked up front or not, for closed polygons and
+// curves, outlines reaching past every side,
+// outlines left open (their fill carried to the right edge), declared copy
+// rows, a refused raster and a raster reused after a larger one.
+TEST(Raster, FinishIntoBytesMatchesFinishedCells) {
+  std::mt19937 rng(27);
+  std::uniform_real_distribution<double> pos(-6, 30), ctl(-10, 34);
+  for (int k = 0; k < 200; k++) {
+    u64 w = 4 + k % 23, h = 3 + k % 19;
+    TestRaster a(26, 22), b(26, 22);
+    for (TestRaster* t : {&a, &b}) {
+      raster_begin(&t->r, 26, 22, 0, 0);
+      add_rect(&t->r, -3, -2, 29, 25);  // a larger use first: its cells must not leak
+      raster_finish(&t->r);
+    }
+    std::mt19937 shape(k);
+    std::vector<Pt> poly = star_polygon(shape, w / 2.0, h / 2.0, 1, 0.7 * (double)(w + h), 3 + k % 7);
+    for (TestRaster* t : {&a, &b}) {
+      std::mt19937 cur(k * 31 + 1);
+      std::uniform_real_distribution<double> c(-10, 34);
+      if (!raster_begin(&t->r, w, h, 0.25 * (k % 4), -0.5 * (k % 3))) FAIL();
+      if (k % 9 == 8) raster_copy_rows(&t->r, 1, h - 1);
+      if (t == &a && k % 2 == 0) raster_mark_whole(&t->r);  // edges then skip their marks
+      if (k % 5 == 1) {
+        double px = poly[0].x, py = poly[0].y;
+        for (size_t i = 1; i <= poly.size(); i++) {
+          const Pt& q = poly[i % poly.size()];
+          raster_quad(&t->r, px, py, c(cur), c(cur), q.x, q.y);
+          px = q.x;
+          py = q.y;
+        }
+      } else {
+        add_polygon(&t->r, poly);
+      }
+      if (k % 7 == 3) raster_line(&t->r, 2.5, -1, 2.5 + 0.1 * k, (double)h + 1);  // left open
+    }
+    std::vector<u8> fused(w * h + 1, 0xEE), plain(w * h, 0xEE);
+    raster_finish_octets(&a.r, fused.data());
+    raster_finish(&b.r);
+    for (u64 y = 0; y < h; y++) raster_row_octets(raster_row(&b.r, y), w, plain.data() + y * w);
+    ASSERT_EQ(std::vector<u8>(fused.begin(), fused.end() - 1), plain) << "case " << k;
+    ASSERT_EQ(fused.back(), 0xEE);
+    // The raster is left empty: a new use starts from zeroed cells.
+    raster_begin(&a.r, 26, 22, 0, 0);
+    for (double v : a.buf) ASSERT_EQ(v, 0.0) << "case " << k;
+  }
+  TestRaster t(4, 4);
+  EXPECT_FALSE(raster_begin(&t.r, 10, 10, 0, 0));
+  std::vector<u8> out(100, 0xEE);
+  raster_finish_octets(&t.r, out.data());
+  for (u8 v : out) ASSERT_EQ(v, 0);
+}

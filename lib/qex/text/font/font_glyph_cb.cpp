@@ -73,11 +73,9 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
   if (width * height != 0) {
     Raster* r = &g_fonts.raster;
     if (!raster_begin(r, width, height, (double)left, (double)-top)) return 0;
+    raster_mark_whole(r);  // the box is the glyph's: its edges reach nearly every row
     if (!font_glyph_draw(face, glyph, r, g_fonts.points, FONT_POINT_BUFFER_BYTES, 0, 0, 0, s)) return 0;
-    raster_finish(r);
-    if (!raster_ok(r)) return 0;
-    u8* out = buffer + GLYPH_BITMAP_HEADER;
-    for (u64 y = 0; y < height; y++) raster_row_octets(raster_row(r, y), width, out + y * width);
+    raster_finish_octets(r, buffer + GLYPH_BITMAP_HEADER);
   }
   put_header(buffer, width, height, left, top, advance);
   return GLYPH_BITMAP_HEADER + width * height;
