@@ -273,3 +273,19 @@ constexpr u64 PORT_OP_DRAG_ACTIVE = 18;
 // Pixel words of windows: 0x00RRGGBB with the keep-opaque mark in bit 24.
 constexpr u32 PIXEL_KEEP_OPAQUE = 0x1000000;
 constexpr u32 PIXEL_RGB = 0xFFFFFF;
+
+// ---------------------------------------------------------------------------
+// The application shell: network facts, the keyboard layout.
+
+// Selectors of the network call 1300 read by the overview texts.
+enum NetInfoSel : u64 {
+  NET_INFO_CONFIGURED = 0,  // 0: no network configured
+  NET_INFO_ADDRESS = 1,
+  NET_INFO_MASK = 2,
+  NET_INFO_GATEWAY = 3,
+  NET_INFO_HW_HIGH = 4,  // hardware address bytes 0..3, the first in bits 31-24
+  NET_INFO_HW_LOW = 5,   // hardware address bytes 4 and 5 in bits 15-0
+};
+
+// Selector of the keyboard-layout call 1703 that reads the layout index.
+constexpr u64 KEYMAP_GET = 0;
