@@ -3,5 +3,7 @@
 #include "lib/base/types.h"
 
 // Runs the application with the argument block at the given address; the
-// exit code.
+// exit code: 1 when the window cannot be opened, 0 when it was closed.
 i64 settings_main(u64 arg_block_address);
+// One-time set-up of the page state, after the window is open.
+void settings_state_init();
