@@ -1,0 +1,48 @@
+// What the core of the element layer (rebuild, frame paint, input step) calls
+// of the element kinds that live in their own files: text entries, controls,
+// scroll areas, tables, colour roles and the
+// screen-reader export. Each kind
+// defines these in its own file; ui_parts_fallback.cpp gives neutral answers
+// for a kind whose file is not linked in.
+#pragma once
+#include "lib/base/types.h"
+#include "lib/qexapp/ui_state.h"
+#include "lib/wlib/a11y_export.h"
+
+// ---- Text entries -----------------------------------------------------------------
+i64 text_field_index_of_node(i64 node);  // entry index, -1 none
+// One editing key on a text of a capacity; the caret is read and written.
+void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret);
+void text_entry_copy(i64 entry, bool cut);
+void text_entry_paste(i64 entry);
+void text_entry_click(i64 x, i64 y);  // caret by a primary press
+
+// ---- Controls ---------------------------------------------------------------------
+// The change poll: id of the last toggle or slider the toolkit changed, 0 none.
+i64 control_value_changed();
+void slider_labels_paint();
+
+// ---- Scroll areas -----------------------------------------------------------------
+void scroll_area_reveal(i64 node);
+void scroll_areas_detach();  // both content nodes to none (every rebuild)
+
+// ---- Tables -----------------------------------------------------------------------
+i64 table_index_of_node(i64 node);  // slot, -1 none
+u64 table_visible_rows(u64 slot);
+i64 table_press(u64 slot, i64 x, i64 y, i64 flags);
+i64 table_key(u64 slot, i64 key);
+i64 table_pointer_move(i64 x, i64 y, i64 flags);
+void table_hover_update(i64 x, i64 y);
+void table_drop_target_update(i64 x, i64 y);
+void table_column_drag_end();
+i64 table_row_at_point(i64 id, i64 x, i64 y);
+void ui_pointer_shape_update(i64 x, i64 y);
+
+// ---- Colour roles -----------------------------------------------------------------
+u32 ui_role_colour(i64 role);  // 0xAARRGGBB in the draw calls' byte order
+
+// ---- Screen readers ---------------------------------------------------------------
+// The window library's extension: appends the scene's nodes after its own,
+// and carries out a reader's action on one of them.
+u64 a11y_snapshot(void* user, A11yNode* first, u64 used, u64 room);
+void a11y_activate(void* user, u64 id);

@@ -1,0 +1,84 @@
+// Pointer input of the window library: hit testing, focus on press, each
+// widget kind's press, drag and release behaviour, hover, the pointer shape,
+// and the canvas widget's events queued to its ring. Also the row geometry
+// of lists and tables that the input code and the painters share.
+//
+// Positions are window pixels; flags are the low 16 bits of the event.
+#pragma once
+#include "lib/base/types.h"
+
+// Flag bits of a pointer event.
+enum PointerFlag : u64 {
+  PTR_PRIMARY = 0x01,    // the primary button is held (a move with it drags)
+  PTR_SECONDARY = 0x02,  // a press on a row reports a secondary press
+  PTR_RANGE = 0x08,      // extends a list or editor selection
+  PTR_TOGGLE = 0x10,     // toggles one row of a multi-selection
+};
+
+constexpr u64 WLIB_SCROLL_STRIP = 16;       // the list's scroll strip at its right edge
+constexpr u64 WLIB_DOUBLE_PRESS_TICKS = 100;  // 1 s of 10 ms ticks
+constexpr u64 WLIB_MENUBAR_ITEMS = 8;
+constexpr u64 WLIB_MENUBAR_ITEM_PAD = 16;
+constexpr u64 WLIB_NO_ROW = 224;
+
+// What other parts of the library (the painters of tabs, pictures, the
+// editor and the drag label) answer for pointer and key input. A missing
+// entry leaves that behaviour out (a tab bar without its layout is never hit,
+// an editor without its handler ignores input).
+struct WlibInputHooks {
+  u64 (*tab_at)(u64 widget, u64 x, u64 y);  // tab under the point, 224 = none
+  u64 (*tab_exists)(u64 widget, u64 tab);   // non-zero when the tab has a width
+  // Image column and row under a window point; false outside the image.
+  bool (*picture_point)(u64 widget, u64 x, u64 y, u64* col, u64* row);
+  void (*picture_pan)(u64 widget, i64 dx, i64 dy);
+  void (*editor_press)(u64 widget, u64 x, u64 y, bool extend);
+  void (*editor_drag)(u64 widget, u64 x, u64 y);
+  void (*editor_key)(u64 widget, u64 key);
+  void (*drag_label_open)(const char* text, u64 screen_x, u64 screen_y);
+  void (*drag_label_move)(u64 screen_x, u64 screen_y);
+  void (*drag_label_close)();
+  const char* (*row_drag_text)(u64 widget, u64 row);
+};
+void wlib_input_hooks_set(const WlibInputHooks* hooks);  // null: none
+const WlibInputHooks* wlib_input_hooks();                 // never null
+
+// Hit testing.
+u64 wlib_hit_test(u64 window, u64 x, u64 y);  // 224 when nothing is hit
+bool wlib_kind_is_passive(u64 kind);
+bool wlib_kind_wants_hand(u64 widget);
+
+// Window events of the pointer (types 2, 3, 4, 9 and 10).
+void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags);
+void wlib_pointer_release(u64 window, u64 x, u64 y);
+void wlib_pointer_move(u64 window, u64 x, u64 y, u64 flags);
+void wlib_wheel_a(u64 window, u64 x, u64 y, u64 flags);
+void wlib_wheel_b(u64 window, u64 x, u64 y, u64 flags);
+
+// The widget that took the last press (+ 1, 0 = none).
+u64 wlib_pressed_word();
+// Drag mode: off at start; rows of multi-selection lists drag and drop while on.
+void wlib_drag_mode_set(bool on);
+bool wlib_drag_mode();
+u64 wlib_drop_x();
+u64 wlib_drop_y();
+// Picture pick: start and end (column, row) and whether a pick is under way.
+bool wlib_pick_active();
+void wlib_pick_rect(u64 out[4]);
+
+// Row geometry.
+u64 wlib_list_row_height(u64 widget);
+u64 wlib_list_visible_rows(u64 widget);
+u64 wlib_list_row_count(u64 widget);  // a table's header line not counted
+u64 wlib_row_at_y(u64 widget, u64 y);  // 224 when none
+void wlib_row_scroll_into_view(u64 widget, u64 row);
+
+// Text placement used by the painters.
+u64 wlib_text_baseline(u64 top, u64 height);
+u64 wlib_text_inset_x(u64 widget);
+u64 wlib_center_offset(u64 space, u64 size);
+// Byte offset of the character boundary under window x in a text field.
+u64 wlib_field_offset_at(u64 widget, u64 x);
+u64 wlib_utf8_step(const char* text, u64 offset);
+
+// Tests: pointer state back to its start.
+void wlib_pointer_reset_for_tests();
