@@ -11,7 +11,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/popup_menu.h"
-#include "lib/qexapp/tables.h"
+#include "kernel/user/settings/layer_pending.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/wlib/window.h"
 
