@@ -7,57 +7,53 @@
 // and multiply their constants by the integer UI scale.
 #pragma once
 #include "lib/base/types.h"
+#include "lib/qexapp/ui_state.h"
 
 struct PaintContext;
 struct WidgetNode;
 
 // ---- Capacities --------------------------------------------------------------
-constexpr u64 SLIDER_LABELS = 8;
-constexpr u64 SEGMENTED_OPTIONS = 8;
 constexpr u64 TOGGLE_WRAP_LINES = 3;
 constexpr u64 TOGGLE_WRAP_STRIDE = 80;  // 79 bytes and a NUL per line
 constexpr u64 TOGGLE_WRAP_COPY = 190;   // bytes of the label that are wrapped
-constexpr u64 SLIDER_LABEL_TEXT = 32;
+constexpr i64 TOGGLE_ROW_HEIGHT = 28;  // design units
+constexpr i64 SLIDER_HEIGHT = 20;
+constexpr i64 SEGMENT_HEIGHT = 30;
+constexpr i64 SEGMENT_GAP = 6;
 
 // ---- Value table -----------------------------------------------------------------
-i64 control_value_index(i32 id);
-i64 control_value(i32 id);
+i64 control_value_index(ElementId id);
+i64 control_value(ElementId id);
 // Stores the value of a known id and requests a rebuild; an unknown id is
 // left alone.
-void control_value_set(i32 id, i64 value);
+void control_value_set(ElementId id, i64 value);
 // Links the id to the node and shows its value. A new id starts at `initial`;
 // a known id keeps its stored value unless the page now passes an initial
 // value other than the one it passed last time, which then becomes the value.
-void control_value_register(i64 node, i32 id, i64 initial);
-// The id of the last control whose widget value differs from the stored one
-// (which takes the new value); 0 when none changed.
-i32 control_value_changed();
+void control_value_register(i64 node, ElementId id, i64 initial);
+// control_value_changed (ui_parts.h): the change poll.
 u64 control_value_count();
-// Run by the rebuild.
-void control_values_detach();
 
 // ---- Builders ----------------------------------------------------------------------
-i64 toggle_create(i64 parent, const char* text, i32 id, bool on);
-i64 toggle_row_create(i64 parent, const char* text, i32 id, bool on);
-i64 slider_create(i64 parent, i32 id, u64 width, i64 initial);
-i64 segmented_create(i64 parent, i32 first_id, const char* labels, u64 stride, u64 count, u64 selected, u64 width);
-i64 dropdown_create(i64 parent, const char* caption, i32 id);
+i64 toggle_create(i64 parent, const char* text, ElementId id, bool on);
+i64 toggle_row_create(i64 parent, const char* text, ElementId id, bool on);
+i64 slider_create(i64 parent, ElementId id, u64 width, i64 initial);
+i64 segmented_create(i64 parent, ElementId first_id, const char* labels, u64 stride, u64 count, u64 selected, u64 width);
+i64 dropdown_create(i64 parent, const char* caption, ElementId id);
 void label_width_budget_set(u64 width);
 void element_size_for_text(i64 node, const char* text, u64 width);
 
 // ---- Slider labels ----------------------------------------------------------------------
-void slider_label_set(i32 id, i64 low, i64 high, bool percent);
-// Valid until the next call.
+// Finds or appends the label of the id (a ninth id is refused).
+void slider_label_set(ElementId id, i64 low, i64 high, bool percent);
+// The value text of label entry `index`; valid until the next call.
 const char* slider_label_text(u64 index);
 u64 slider_label_count();
-void slider_labels_paint();
+// slider_labels_paint (ui_parts.h): the overlay.
 
 // ---- Segmented choice built last --------------------------------------------------------
-i32 segmented_first_id();
-u64 segmented_count();
-u64 segmented_selected();
-// True for a node that is the selected option of the segmented choice.
-bool segmented_is_selected_id(u32 id);
+// True for the id of the selected option of the segmented choice built last.
+bool segmented_is_selected_id(i64 id);
 
 // ---- Painters --------------------------------------------------------------------------
 constexpr u64 TOGGLE_ROW_ONE_LINE = 0;

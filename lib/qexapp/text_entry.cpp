@@ -6,7 +6,7 @@
 #include "lib/base/mem.h"
 #include "lib/base/print.h"
 #include "lib/qex/scene/edit_buffer.h"
-#include "lib/qex/scene/paint_field.h"
+#include "lib/qex/scene/paint_text_field.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/element_node.h"
@@ -135,7 +135,7 @@ void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret) {
     t.select_all = 0;
     bool deletes = key == UKEY_BACKSPACE || key == UKEY_BACKSPACE_ALT || key == UKEY_DELETE;
     if (deletes || is_character(key)) {
-      mem_set(text, 0, capacity + 1);
+      mem_fill(text, 0, capacity + 1);
       length = at = 0;
       if (deletes) {
         *caret = 0;
@@ -176,7 +176,7 @@ void text_entry_copy(i64 entry, bool cut) {
   clip_copy(text, text_length(text, TEXT_ENTRY_CAPACITY));
   if (!cut) return;
   t.select_all = 0;
-  mem_set(text, 0, UI_TEXT_BYTES);
+  mem_fill(text, 0, UI_TEXT_BYTES);
   t.caret[entry] = 0;
 }
 

@@ -4,7 +4,7 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/edit_buffer.h"
-#include "lib/qex/scene/paint_field.h"
+#include "lib/qex/scene/paint_text_field.h"
 #include "lib/qex/scene/paint_label.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qexapp/element_node.h"

@@ -232,6 +232,7 @@ struct ControlValueTable {
   i64 ids[UI_CONTROL_VALUES];
   i64 values[UI_CONTROL_VALUES];  // 0/1 toggle, 0..1000 slider
   i64 nodes[UI_CONTROL_VALUES];   // UI_NONE outside the current tree
+  i64 initials[UI_CONTROL_VALUES];  // the initial value the page passed last
   u64 count;
 };
 

@@ -1,0 +1,195 @@
+// The element layer's accessibility nodes: the snapshot of the scene and the
+// reader actions on it.
+#include "lib/qexapp/a11y_nodes.h"
+
+#include "lib/base/mem.h"
+#include "lib/qex/scene/scene.h"
+#include "lib/wlib/a11y_export.h"
+#include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/controls.h"
+#include "lib/qexapp/element_node.h"
+#include "lib/qexapp/text_entry.h"
+#include "lib/qexapp/ui_parts.h"
+#include "lib/qexapp/ui_tree.h"
+
+namespace {
+
+// The last exported tree: each published id with the element id its node
+// carried, so an action on a tree rebuilt since then does nothing.
+struct ExportedNode {
+  u64 id;
+  i64 element;
+};
+ExportedNode g_exported[A11Y_EXPORTED];
+u64 g_exported_count = 0;
+
+constexpr u64 STATE_SECRET = 0x40;
+constexpr u64 STATE_SELECTED = 0x08;
+
+i64 element_of(SceneTree* scene, u64 node) { return (i64)(u32)scene_id(scene, node); }
+
+bool table_is_table(i64 slot) {
+  if (slot < 0) return false;
+  const TableSlot& t = ui_state()->tables.slots[slot];
+  return t.header != 0 || t.columns >= 2;
+}
+
+// Value of a list or table: its selected row when below the row count.
+u64 table_value(i64 slot) {
+  if (slot < 0) return 0;
+  const TableSlot& t = ui_state()->tables.slots[slot];
+  return t.selected >= 0 && (u64)t.selected < t.rows ? (u64)t.selected : 0;
+}
+
+void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
+  a11y_node_clear(out);
+  WidgetNode* w = scene_widget(scene, n);
+  ElementId id = (ElementId)scene_id(scene, n);
+  bool enabled = role == A11Y_LABEL || !widget_is_disabled(w);
+  u64 states = enabled ? (u64)A11Y_ENABLED : 0;
+  if (enabled && role != A11Y_LABEL && role != A11Y_DIVIDER) states |= A11Y_FOCUSABLE;
+  if (router_focused(ui_router()) == n) states |= A11Y_FOCUSED;
+  u64 value = 0;
+  if (role == A11Y_TABS && widget_is_selected(w)) {
+    states |= STATE_SELECTED;
+    value = 1;
+  }
+  if (role == A11Y_CHECKBOX && control_value(id) != 0) {
+    states |= A11Y_CHECKED;
+    value = 1;
+  }
+  if (role == A11Y_PROTECTED) states |= STATE_SECRET;
+  if (role == A11Y_SLIDER) value = (u64)control_value(id);
+  if (role == A11Y_LIST || role == A11Y_TABLE) value = table_value(table_index_of_node((i64)n));
+  u64 window = (u64)ui_window() & 0xFF;
+  out->head = a11y_head(role, states, window, window, a11y_node_id(slot, n));
+  out->rect = a11y_rect((u64)(i64)scene_x(scene, n), (u64)(i64)scene_y(scene, n), (u64)(i64)scene_width(scene, n),
+                        (u64)(i64)scene_height(scene, n));
+  out->value = value;
+  const char* accessible = id != 0 ? a11y_name(id) : nullptr;
+  if (role == A11Y_PROTECTED) {
+    // Its text is never exported; neither is a value or a description.
+    const char* name = accessible ? accessible : A11Y_PASSWORD_NAME;
+    a11y_copy_bounded(out->name, name, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
+    return;
+  }
+  if (role == A11Y_TEXT) {
+    i64 entry = text_field_index_of_node((i64)n);
+    const char* text = entry >= 0 ? (const char*)ui_state()->text.text[entry] : (const char*)widget_text(w);
+    u64 length = entry >= 0 ? UI_TEXT_BYTES : widget_text_length(w);
+    if (entry < 0 && ui_state()->text_area.node == (i64)n) {
+      text = (const char*)ui_state()->text_area.text;
+      length = UI_TEXT_AREA_BYTES;
+    }
+    if (text) a11y_copy_bounded(out->name, text, length, WLIB_A11Y_NAME);
+  } else if (role != A11Y_LIST && role != A11Y_TABLE && widget_text(w)) {
+    a11y_copy_bounded(out->name, (const char*)widget_text(w), widget_text_length(w), WLIB_A11Y_NAME);
+  }
+  if (accessible) a11y_copy_bounded(out->description, accessible, WLIB_A11Y_DESCRIPTION, WLIB_A11Y_DESCRIPTION);
+}
+
+}  // namespace
+
+u64 a11y_node_id(u64 slot, u64 node) { return A11Y_ID_BASE + slot * A11Y_SLOT_NODES + node; }
+
+u64 a11y_copy_bounded(char* destination, const char* text, u64 length, u64 capacity) {
+  if (capacity == 0) return 0;
+  u64 n = 0;
+  while (n + 1 < capacity && n < length && text[n] != 0 && text[n] != '\t' && text[n] != '\n') {
+    destination[n] = text[n];
+    ++n;
+  }
+  destination[n] = 0;
+  return n;
+}
+
+u64 a11y_role_of(SceneTree* scene, i64 node) {
+  if (!element_node_live(scene, node)) return 0;
+  u32 kind = scene_kind(scene, (u64)node);
+  if (kind == SCENE_TEXT) return A11Y_LABEL;
+  if (kind != SCENE_WIDGET) return 0;
+  WidgetNode* w = scene_widget(scene, (u64)node);
+  switch (widget_type(w)) {
+    case WIDGET_BUTTON: return A11Y_BUTTON;
+    case WIDGET_CHECKBOX: return A11Y_CHECKBOX;
+    case WIDGET_TEXT_FIELD: {
+      i64 entry = text_field_index_of_node(node);
+      return entry >= 0 && ui_state()->text.secret[entry] ? (u64)A11Y_PROTECTED : (u64)A11Y_TEXT;
+    }
+    case WIDGET_TABLE_FRAME: return table_is_table(table_index_of_node(node)) ? (u64)A11Y_TABLE : (u64)A11Y_LIST;
+    case WIDGET_TAB: return scene_id(scene, (u64)node) != 0 ? (u64)A11Y_TABS : 0;
+    case WIDGET_DROPDOWN: return A11Y_DROPDOWN;
+    case WIDGET_SEPARATOR: return A11Y_DIVIDER;
+    case WIDGET_SLIDER: return A11Y_SLIDER;
+    default: return 0;
+  }
+}
+
+bool a11y_name_set(ElementId id, const char* name) {
+  auto& a = ui_state()->a11y;
+  for (u64 i = 0; i < a.name_count; ++i)
+    if (a.name_ids[i] == (i64)id) {
+      a.names[i] = name;
+      return true;
+    }
+  if (a.name_count >= UI_A11Y_NAMES) return false;
+  a.name_ids[a.name_count] = id;
+  a.names[a.name_count++] = name;
+  return true;
+}
+
+const char* a11y_name(ElementId id) {
+  auto& a = ui_state()->a11y;
+  for (u64 i = 0; i < a.name_count; ++i)
+    if (a.name_ids[i] == (i64)id) return a.names[i];
+  return nullptr;
+}
+
+u64 a11y_snapshot_window(A11yNode* nodes, u64, u64 capacity, u64 slot) {
+  SceneTree* scene = ui_scene();
+  u64 written = 0;
+  for (u64 n = 0; n < scene_node_count(scene) && n < A11Y_SLOT_NODES && written < capacity; ++n) {
+    u64 role = a11y_role_of(scene, (i64)n);
+    if (role == 0) continue;
+    fill_node(&nodes[written], scene, n, role, slot);
+    if (g_exported_count < A11Y_EXPORTED)
+      g_exported[g_exported_count++] = ExportedNode{a11y_node_id(slot, n), element_of(scene, n)};
+    ++written;
+  }
+  return written;
+}
+
+u64 a11y_snapshot(void*, A11yNode* nodes, u64 start, u64 capacity) {
+  // One window: its state is the current one, so no state swap is needed.
+  g_exported_count = 0;
+  return a11y_snapshot_window(nodes, start, capacity, ui_state()->current_window);
+}
+
+void a11y_activate(void*, u64 id) {
+  if (id < A11Y_ID_BASE) return;
+  u64 slot = (id - A11Y_ID_BASE) / A11Y_SLOT_NODES;
+  u64 node = (id - A11Y_ID_BASE) % A11Y_SLOT_NODES;
+  if (slot != ui_state()->current_window) return;
+  SceneTree* scene = ui_scene();
+  if (node >= scene_node_count(scene)) return;
+  i64 element = element_of(scene, node);
+  bool published = false;
+  for (u64 i = 0; i < g_exported_count; ++i)
+    if (g_exported[i].id == id) published = g_exported[i].element == element;
+  if (!published || element == 0) return;
+  switch (a11y_role_of(scene, (i64)node)) {
+    case A11Y_CHECKBOX:
+      control_value_set((ElementId)element, 1 - control_value((ElementId)element));
+      ui_state()->a11y.pending = element;
+      break;
+    case A11Y_BUTTON:
+    case A11Y_TABS:
+    case A11Y_DROPDOWN:
+    case A11Y_LIST:
+    case A11Y_TABLE: ui_state()->a11y.pending = element; break;
+    default: break;
+  }
+  ui_request_repaint();
+}
+
+void a11y_nodes_reset() { g_exported_count = 0; }

@@ -1,0 +1,39 @@
+// Accessibility nodes: the element layer is the window library's
+// accessibility extension. It describes the toolkit scene node by node (role,
+// states, rectangle, value, name, description of every element a reader can
+// use) and carries out a reader's action on those nodes.
+//
+// Node ids: 0x8000 + state slot x 4096 + scene node index. A slot holds at
+// most 4096 nodes and there are at most 8 slots, so every node of every slot
+// has an id of its own within the 16-bit field and every node can be reached
+// by an action. An action is carried out only for an id published in the last
+// exported tree, and only while that node still carries the element it
+// carried then.
+#pragma once
+#include "lib/base/types.h"
+#include "lib/qexapp/ui_state.h"
+
+struct A11yNode;
+
+constexpr u64 A11Y_ID_BASE = 0x8000;
+constexpr u64 A11Y_SLOT_NODES = 4096;  // ids per state slot
+constexpr u64 A11Y_EXPORTED = 224;     // the window library's whole table
+constexpr const char* A11Y_PASSWORD_NAME = "Password";
+
+// Role code of a scene node, 0 when it is not exported.
+u64 a11y_role_of(SceneTree* scene, i64 node);
+u64 a11y_node_id(u64 slot, u64 node);
+
+// The extension callbacks handed to wlib_a11y_extension_set.
+u64 a11y_snapshot(void* user, A11yNode* nodes, u64 start, u64 capacity);
+u64 a11y_snapshot_window(A11yNode* nodes, u64 start, u64 capacity, u64 slot);
+void a11y_activate(void* user, u64 id);
+
+// Accessible names by element id (16 pairs; the application registers none).
+bool a11y_name_set(ElementId id, const char* name);
+const char* a11y_name(ElementId id);
+// Bytes of the text copied, stopping at a NUL, a tab or a line feed, at most
+// capacity - 1; the destination ends with a NUL.
+u64 a11y_copy_bounded(char* destination, const char* text, u64 length, u64 capacity);
+// Tests: forget the last exported tree.
+void a11y_nodes_reset();
