@@ -23,13 +23,6 @@ double icon_gap(const PaintContext* pc, const WidgetNode* w) {
 
 u64 lines_of(const WidgetNode* w) { return w->line_count ? w->line_count : 1; }
 
-// The widget's text colour reference; disabled widgets fall back to palette 12.
-ColourRef text_colour_ref(const WidgetNode* w) {
-  u32 state = widget_visual_state(w);
-  ColourRef fallback = colour_ref_palette(state == STYLE_STATE_DISABLED ? UI_TEXT_FAINT : UI_TEXT);
-  return style_text_colour_for(w->style, state, fallback);
-}
-
 // A copy of a secret widget whose text is its bullet form in buffer.
 WidgetNode masked_copy(const WidgetNode* w, u8* buffer) {
   WidgetNode copy = *w;
@@ -39,6 +32,12 @@ WidgetNode masked_copy(const WidgetNode* w, u8* buffer) {
 }
 
 }  // namespace
+
+ColourRef paint_text_colour_ref(const WidgetNode* w) {
+  u32 state = widget_visual_state(w);
+  ColourRef fallback = colour_ref_palette(state == STYLE_STATE_DISABLED ? UI_TEXT_FAINT : UI_TEXT);
+  return style_text_colour_for(w->style, state, fallback);
+}
 
 // ---- Icons ---------------------------------------------------------------
 
@@ -268,7 +267,7 @@ void paint_label(PaintContext* pc, const WidgetNode* w) {
 
 void paint_label_text(PaintContext* pc, const WidgetNode* w) {
   if (!has_text(w) || !pc->draw) return;
-  ColourRef ref = text_colour_ref(w);
+  ColourRef ref = paint_text_colour_ref(w);
   if (!colour_ref_paintable(ref)) return;
   Colour colour = paint_colour(pc, ref);
   DrawContext* dc = pc->draw;

@@ -6,6 +6,7 @@
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qex/gfx/colour.h"
+#include "lib/qex/scene/colour_ref.h"
 #include "lib/qex/scene/paint_ctx.h"
 
 struct TextStyle;
@@ -21,6 +22,10 @@ struct PaintIconLayout {
   double icon_x, icon_y, icon_w, icon_h;
   double text_x, text_w;
 };
+
+// The text colour of the widget's visual state; palette 10 when the Style
+// sets none, palette 12 for a disabled widget.
+ColourRef paint_text_colour_ref(const WidgetNode* w);
 
 // Icons.
 i64 paint_icon_size_default(const PaintContext* pc);
