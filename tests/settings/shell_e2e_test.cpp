@@ -161,13 +161,14 @@ TEST_F(Shell, NarrowWindowShowsListOrPage) {
   EXPECT_TRUE(has(out, "settings: layout nav=1 detail=0 scroll=1 ")) << out;
   EXPECT_FALSE(app.rect("whr").found());  // no page column
   ASSERT_TRUE(app.snapshot(png_path("narrow-list")));
-  Rect t = app.tab(3);
+  // The list scrolls; the rows of the first category are in view.
+  Rect t = app.tab(15);
   ASSERT_TRUE(t.found()) << out;
   EXPECT_EQ(t.h, 32);
   ASSERT_TRUE(app.click(t.cx(), t.cy()));
   ASSERT_TRUE(app.idle());
   out = app.out();
-  EXPECT_EQ(state_page(out), 3);
+  EXPECT_EQ(state_page(out), 15);
   EXPECT_EQ(trace_field(out, "settings: layout ", "detail"), 1);
   Rect back = app.rect("whp");  // the back button, id 197
   ASSERT_TRUE(back.found()) << out;
@@ -176,7 +177,7 @@ TEST_F(Shell, NarrowWindowShowsListOrPage) {
   ASSERT_TRUE(app.idle());
   EXPECT_EQ(trace_field(app.out(), "settings: layout ", "detail"), 0);
   // Open a page again and leave it with Esc.
-  t = app.tab(5);
+  t = app.tab(16);
   ASSERT_TRUE(app.click(t.cx(), t.cy()));
   ASSERT_TRUE(app.idle());
   EXPECT_EQ(trace_field(app.out(), "settings: layout ", "detail"), 1);

@@ -8,7 +8,7 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/roles.h"
-#include "kernel/user/settings/layer_pending.h"
+#include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_state.h"
 

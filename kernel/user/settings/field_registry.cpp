@@ -11,7 +11,6 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/popup_menu.h"
-#include "kernel/user/settings/layer_pending.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/wlib/window.h"
 
@@ -101,10 +100,6 @@ void dropdown_open(u64 id) {
   dropdowns.open_id = id;
   u64 window = (u64)ui_window();
   trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);
-}
-
-void list_column_widths_set(u64 table_id, const u64* widths, u64 count) {
-  for (u64 c = 0; c < count; c++) table_set_column_width((i64)table_id, (i64)c, (i64)widths[c]);
 }
 
 u64 slider_value_get(u64 id, u64 lo, u64 hi) {

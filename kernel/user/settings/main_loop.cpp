@@ -10,7 +10,7 @@
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
-#include "kernel/user/settings/layer_pending.h"
+#include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_step.h"

@@ -3,7 +3,7 @@
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/shell_traces.h"
-#include "kernel/user/settings/layer_pending.h"
+#include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/ui_tree.h"
 
 // The pages that load fresh data on entry (apps, power, mouse, update,

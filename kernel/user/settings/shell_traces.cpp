@@ -10,8 +10,8 @@
 #include "lib/base/trace.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
-#include "kernel/user/settings/layer_pending.h"
-#include "kernel/user/settings/layer_pending.h"
+#include "lib/qexapp/scroll_area.h"
+#include "lib/qexapp/traces.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
@@ -189,11 +189,11 @@ void trace_layout() {
   trace_text(" scroll=");
   trace_number(layout_scrolls() ? 1 : 0);
   trace_text(" content=");
-  trace_number((i64)scroll_area_content_height((i64)area));
+  trace_number(scroll_area_content_height(area));
   trace_text(" view=");
-  trace_number((i64)scroll_area_viewport_height((i64)area));
+  trace_number(scroll_area_viewport_height(area));
   trace_text(" off=");
-  trace_number((i64)scroll_area_offset((i64)area));
+  trace_number(scroll_area_offset(area));
   trace_newline();
   trace_cards();
   trace_nav_tabs();
