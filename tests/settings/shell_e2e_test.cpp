@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/settings/running_settings.h"
+#include "tests/support/running_settings.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -242,4 +242,11 @@ TEST_F(Shell, EveryPageShowsTextsNotKeys) {
   EXPECT_FALSE(std::regex_search(out, m, bare_key)) << m.str();
   EXPECT_FALSE(has(out, "[settings.")) << out;
   EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+TEST_F(Shell, NoDisplayNoWindowExitsOne) {
+  root.host_conf("display_width=0\ndisplay_height=0\n");
+  RunResult r = run_program(settings_binary(), {}, root.path);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("settings: keine Flaeche\n"), std::string::npos) << r.out;
 }

@@ -12,6 +12,7 @@
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/args.h"
 #include "lib/base/msg.h"
+#include "lib/base/print.h"
 #include "lib/base/runtime.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -39,10 +40,12 @@ constexpr u64 DD_BRIGHTNESS_2 = 53;
 constexpr u64 DD_GAMMA = 54;
 constexpr u64 DD_SATURATION = 55;
 
-i64 no_window() {
-  trace_text("settings: keine Flaeche");
-  trace_newline();
-  return 1;
+// Written whether or not the UI trace is on: a program that cannot start
+// says why.
+bool no_window() {
+  print_str("settings: keine Flaeche");
+  print_newline();
+  return false;
 }
 
 }  // namespace
@@ -66,7 +69,8 @@ void settings_state_init() {
   field_registry_init();
 }
 
-i64 settings_main(u64 arg_block_address) {
+bool settings_start(u64 arg_block_address, i64* exit_code) {
+  *exit_code = 1;
   trace_init((const ArgVector*)arg_block_address);
   u64 keys = msg_init();
   trace_text("settings: lang=");
@@ -100,5 +104,12 @@ i64 settings_main(u64 arg_block_address) {
   ui_step();
   trace_first_frame(size.w, size.h);
   ui_request_rebuild();
+  *exit_code = 0;
+  return true;
+}
+
+i64 settings_main(u64 arg_block_address) {
+  i64 code = 1;
+  if (!settings_start(arg_block_address, &code)) return code;
   return main_loop_run();
 }

@@ -1,4 +1,4 @@
-#include "tests/settings/running_settings.h"
+#include "tests/support/running_settings.h"
 
 #include <fcntl.h>
 #include <png.h>
