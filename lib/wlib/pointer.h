@@ -20,6 +20,7 @@ constexpr u64 WLIB_DOUBLE_PRESS_TICKS = 100;  // 1 s of 10 ms ticks
 constexpr u64 WLIB_MENUBAR_ITEMS = 8;
 constexpr u64 WLIB_MENUBAR_ITEM_PAD = 16;
 constexpr u64 WLIB_NO_ROW = 224;
+constexpr u64 WLIB_CHOICE_VALUE = 4096;  // a dropdown's result value; menu bar items add theirs
 
 // What other parts of the library (the painters of tabs, pictures, the
 // editor and the drag label) answer for pointer and key input. A missing

@@ -157,14 +157,13 @@ void wlib_trace_focus(u64 widget, u64 kind) {
   wlib_trace_flush();
 }
 
-void wlib_trace_eye(u64 widget, bool shown, u64 len) {
+// The length of a secret text is never printed.
+void wlib_trace_eye(u64 widget, bool shown) {
   if (!wlib_trace_on()) return;
   wlib_trace_append("wlib: eye id=");
   wlib_trace_append_int((i64)widget);
   wlib_trace_append(" shown=");
   wlib_trace_append_int(shown ? 1 : 0);
-  wlib_trace_append(" len=");
-  wlib_trace_append_int((i64)len);
   wlib_trace_append_pid();
   wlib_trace_flush();
 }

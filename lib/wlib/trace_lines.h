@@ -32,5 +32,5 @@ void wlib_trace_tab(u64 window, u64 i, u64 x, u64 y, u64 w, u64 h, const char* l
 void wlib_trace_anim(u64 kind, u64 widget, u64 progress, u64 duration);
 void wlib_trace_radius_line(u64 variant, u64 shown, const char* type_name);
 void wlib_trace_focus(u64 widget, u64 kind);
-void wlib_trace_eye(u64 widget, bool shown, u64 len);
+void wlib_trace_eye(u64 widget, bool shown);
 void wlib_trace_eyerect(u64 x, u64 y, u64 w, bool shown);

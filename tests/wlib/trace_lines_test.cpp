@@ -70,7 +70,7 @@ TEST(WlibTraceLines, ExactText) {
       {"anim", [&] { wlib_trace_anim(4, 3, 666, 15); }, "wlib: anim was=4 wd=3 p=666 dur=15\n"},
       {"radius", [&] { wlib_trace_radius_line(2, 6, "knopf"); }, "wlib: radius rolle=2 r=6 typ=knopf\n"},
       {"focus", [&] { wlib_focus_set(button); }, "wlib: focus id=" + std::to_string(button) + " kind=2 pid=" + pid() + "\n"},
-      {"eye", [&] { wlib_trace_eye(7, true, 12); }, "wlib: eye id=7 shown=1 len=12 pid=" + pid() + "\n"},
+      {"eye", [&] { wlib_trace_eye(7, true); }, "wlib: eye id=7 shown=1 pid=" + pid() + "\n"},
       {"eye rectangle", [&] { wlib_trace_eyerect(180, 4, 20, false); },
        "wlib: eyerect x=180 y=4 w=20 shown=0 pid=" + pid() + "\n"},
       {"window", [&] {
@@ -117,7 +117,7 @@ TEST(WlibTraceLines, NothingWithTheTraceOff) {
     wlib_trace_knopf(w, 1, 1, 1, 1, 1);
     wlib_trace_tab(w, 0, 0, 0, 0, 0, "x", 1, 1);
     wlib_trace_anim(4, 0, 1, 1);
-    wlib_trace_eye(0, true, 1);
+    wlib_trace_eye(0, true);
     wlib_focus_set(b);
     wlib_radius(RADIUS_TYPE_KNOPF, RADIUS_BUTTON, 10, 10);
   });

@@ -5,7 +5,11 @@
 
 #include "host/host.h"
 #include "host/window_server.h"
+#include "lib/wlib/a11y_export.h"
+#include "lib/wlib/event_loop.h"
 #include "lib/wlib/framebuffer.h"
+#include "lib/wlib/keyboard.h"
+#include "lib/wlib/pointer.h"
 #include "lib/wlib/anim.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/glyph_cache.h"
@@ -37,5 +41,9 @@ struct WlibRoot {
     wlib_anim_reset_for_tests();
     wlib_repaint_reset_for_tests();
     qexb_reset_for_tests();
+    wlib_keyboard_reset_for_tests();
+    wlib_pointer_reset_for_tests();
+    wlib_event_loop_reset_for_tests();
+    wlib_a11y_reset_for_tests();
   }
 };
