@@ -144,6 +144,7 @@ i64 custom_tile_create(i64 parent, ElementId id, const char* text, i64 w, i64 h,
 }
 
 UiCustomDrawFn ui_custom_draw_callback() { return g_custom.draw; }
+void builders_reset_for_tests() { g_custom = CustomButtons{}; }
 
 // ---- Setters --------------------------------------------------------------------
 

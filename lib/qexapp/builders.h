@@ -63,3 +63,5 @@ i64 ui_row_baseline(i64 top, i64 height, i64 size);
 
 // The draw callback shared by every custom button (tests and traces).
 UiCustomDrawFn ui_custom_draw_callback();
+// Tests: no draw callback, no class rules added yet.
+void builders_reset_for_tests();

@@ -173,4 +173,5 @@ i64 ui_pending_repress() { return g_tree.pending_repress; }
 void ui_reset_for_tests() {
   g_tree = TreeStatics{};
   canvas_host_reset_for_tests();
+  builders_reset_for_tests();
 }

@@ -1,0 +1,165 @@
+// The canvas host and the frame paint: elements appear where their arranged
+// rectangles say, and a present commits only the rectangle that changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/qexapp/ui_fixture.h"
+
+namespace {
+
+// Tiles the application draws itself, one solid colour each.
+u32 g_tile_colour[3] = {0xD02020, 0x20A040, 0x2050E0};
+i64 g_tile_node[3], g_button_node, g_label_node, g_primary_node;
+
+void draw_tile(u64 value, i64 x, i64 y, i64 w, i64 h, u32) { ui_test_fill(x, y, w, h, g_tile_colour[value]); }
+
+void build_page() {
+  i64 root = ui_content_parent();
+  g_label_node = label_create(root, "Einstellungen");
+  i64 row = row_create(root);
+  element_set_gap(row, 12);
+  for (u64 i = 0; i < 3; ++i) g_tile_node[i] = custom_tile_create(row, (ElementId)(10 + i), "", 60, 40, i, draw_tile);
+  i64 buttons = row_create(root);
+  g_button_node = button_create(buttons, "Abbrechen", 20);
+  g_primary_node = button_primary_create(buttons, "Speichern", 21);
+}
+
+struct Box {
+  i64 x, y, w, h;
+};
+Box rect_of(i64 node) { return {element_x(node), element_y(node), element_width(node), element_height(node)}; }
+
+// The "host: present" lines of the server's log: x, y, w, h each.
+std::vector<Box> presents(const std::string& log) {
+  std::vector<Box> out;
+  size_t at = 0;
+  while ((at = log.find("host: present ", at)) != std::string::npos) {
+    unsigned long long win, x, y, w, h;
+    if (sscanf(log.c_str() + at, "host: present win=%llu x=%llu y=%llu w=%llu h=%llu", &win, &x, &y, &w, &h) == 5)
+      out.push_back({(i64)x, (i64)y, (i64)w, (i64)h});
+    ++at;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(UiFrame, ElementsStandWhereTheirRectanglesSay) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_page));
+  EXPECT_EQ(ui_state()->frames_painted, 1u);
+  r.save_png("qexapp_frame");
+  u32 background = r.pixel(470, 310);
+  for (u64 i = 0; i < 3; ++i) {
+    Box t = rect_of(g_tile_node[i]);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.w, 60);
+    EXPECT_EQ(t.h, 40);
+    EXPECT_EQ(r.pixel(t.x, t.y), g_tile_colour[i]);
+    EXPECT_EQ(r.pixel(t.x + t.w - 1, t.y + t.h - 1), g_tile_colour[i]);
+    EXPECT_NE(r.pixel(t.x + t.w, t.y + t.h / 2), g_tile_colour[i]);
+    EXPECT_NE(r.pixel(t.x - 1, t.y + t.h / 2), g_tile_colour[i]);
+  }
+  // The tiles sit in a row below the label, 12 apart, inside the root's padding.
+  EXPECT_EQ(rect_of(g_tile_node[1]).x, rect_of(g_tile_node[0]).x + 72);
+  EXPECT_GE(rect_of(g_tile_node[0]).y, rect_of(g_label_node).y + rect_of(g_label_node).h);
+  EXPECT_EQ(rect_of(g_label_node).x, 8);
+  // The label's text and both buttons' faces show inside their rectangles.
+  for (i64 node : {g_label_node, g_button_node, g_primary_node}) {
+    Box b = rect_of(node);
+    bool drawn = false;
+    for (i64 y = b.y; y < b.y + b.h && !drawn; ++y)
+      for (i64 x = b.x; x < b.x + b.w && !drawn; ++x) drawn = r.pixel(x, y) != background;
+    EXPECT_TRUE(drawn) << node;
+  }
+  // The primary button's accent face differs from the plain button's face.
+  EXPECT_NE(r.pixel(rect_of(g_primary_node).x + 4, UiRoot::cy(g_primary_node)),
+            r.pixel(rect_of(g_button_node).x + 4, UiRoot::cy(g_button_node)));
+}
+
+TEST(UiFrame, OnlyTheChangedRectangleIsCommitted) {
+  UiRoot r("wm_log=1\n");
+  ASSERT_TRUE(r.start(build_page));
+  Box t = rect_of(g_tile_node[1]);
+
+  // Nothing changed: the frame is painted, nothing is copied or committed.
+  testing::internal::CaptureStderr();
+  ui_request_repaint();
+  EXPECT_EQ(ui_step(), 0);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ui_state()->frames_painted, 2u);
+  EXPECT_EQ(ui_canvas_changed_words(), 0u);
+  EXPECT_TRUE(presents(log).empty()) << log;
+
+  // One tile changes colour: only its rows and (word-widened) columns go out.
+  g_tile_colour[1] = 0x808000;
+  testing::internal::CaptureStderr();
+  ui_request_repaint();
+  EXPECT_EQ(ui_step(), 0);
+  log = testing::internal::GetCapturedStderr();
+  g_tile_colour[1] = 0x20A040;
+  std::vector<Box> sent = presents(log);
+  ASSERT_EQ(sent.size(), 1u) << log;
+  EXPECT_EQ(sent[0].y, t.y);
+  EXPECT_EQ(sent[0].h, t.h);
+  EXPECT_LE(sent[0].x, t.x);
+  EXPECT_GE(sent[0].x, t.x - 1);
+  EXPECT_GE(sent[0].x + sent[0].w, t.x + t.w);
+  EXPECT_LE(sent[0].x + sent[0].w, t.x + t.w + 1);
+  EXPECT_EQ(ui_canvas_changed_words(), (u64)(t.h * ((t.x + t.w + 1) / 2 - t.x / 2)));
+  EXPECT_EQ(r.pixel(t.x + 5, t.y + 5), 0x808000u);
+}
+
+TEST(UiFrame, CommitRectangleOfScatteredChanges) {
+  // Changes written straight into the back buffer of a 100-pixel-wide canvas.
+  struct Case {
+    std::vector<std::pair<i64, i64>> pixels;  // (x, y)
+    Box want;
+  };
+  const Case cases[] = {
+      {{{5, 10}}, {4, 10, 2, 1}},             // the word holding pixels 4 and 5
+      {{{90, 2}, {3, 40}}, {2, 2, 90, 39}},  // one bounding box over both
+      {{{0, 0}}, {0, 0, 2, 1}},
+      {{{99, 59}}, {98, 59, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    UiRoot r("wm_log=1\n");
+    ASSERT_TRUE(r.start([] {}, 100, 60));
+    u32* px = canvas_host_pixels();
+    for (auto [x, y] : c.pixels) px[y * 100 + x] ^= 0x00FFFFFFu;
+    testing::internal::CaptureStderr();
+    canvas_host_present();
+    std::vector<Box> sent = presents(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].x, c.want.x);
+    EXPECT_EQ(sent[0].y, c.want.y);
+    EXPECT_EQ(sent[0].w, c.want.w);
+    EXPECT_EQ(sent[0].h, c.want.h);
+    EXPECT_EQ(ui_canvas_changed_words(), c.pixels.size());
+  }
+}
+
+TEST(UiFrame, FullDamageMarkerAndPaintLog) {
+  UiRoot r("wm_log=1\n");
+  r.root.write("/etc/fulldamage", "");
+  r.root.write("/etc/paintlog", "");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(r.start(build_page, 200, 120));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("qexapp: canvas w=200 h=120\n"), std::string::npos) << out;
+  size_t at = out.find("qex: paint n=1 ms=");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_NE(out.find(" chg=", at), std::string::npos);
+  EXPECT_EQ(out.find(" chg=0\n", at), std::string::npos);
+
+  u32* px = canvas_host_pixels();
+  px[5] ^= 0x00FFFFFFu;
+  testing::internal::CaptureStderr();
+  canvas_host_present();
+  std::vector<Box> sent = presents(testing::internal::GetCapturedStderr());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().w, 200);
+  EXPECT_EQ(sent.back().h, 120);
+}
