@@ -143,7 +143,7 @@ void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret) {
       }
     }
   }
-  EditBuffer b;
+  EditBuffer b{};
   editbuf_init(&b, text, capacity);
   editbuf_set_length(&b, length);
   editbuf_set_selection(&b, at, at);

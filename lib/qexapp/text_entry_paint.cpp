@@ -46,7 +46,7 @@ void text_field_draw_at(PaintContext* pc, double x, double y, double w, double h
   widget_set_rect(&field, x, y, w, h);
   widget_set_focused(&field, focused);
   u64 length = text_length(text, capacity);
-  EditBuffer b;
+  EditBuffer b{};
   if (!secret) {
     editbuf_init(&b, (u8*)text, capacity);
     editbuf_set_length(&b, length);
@@ -84,7 +84,7 @@ void text_entry_paint(u64, PaintContext* pc, WidgetNode* w) {
     return;
   }
   u64 length = text_length(text, TEXT_ENTRY_CAPACITY);
-  EditBuffer b;
+  EditBuffer b{};
   editbuf_init(&b, text, UI_TEXT_BYTES);
   editbuf_set_length(&b, length);
   editbuf_set_selection(&b, t.caret[entry], t.caret[entry]);
