@@ -3,7 +3,9 @@
 // and the pixels of its window.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "tests/support/running_settings.h"
@@ -212,24 +214,32 @@ TEST_F(Shell, WindowSizeFromTheDisplay) {
 }
 
 TEST_F(Shell, StartPageArgument) {
+  // All start pages at once: 0..18, then 19 and a letter, which are ignored.
+  std::vector<std::unique_ptr<RunningSettings>> apps;
   for (int p = 0; p <= 20; p++) {
     std::string arg = p == 19 ? "page=19" : p == 20 ? "page=x" : "page=" + std::to_string(p);
+    apps.push_back(std::make_unique<RunningSettings>(root, std::vector<std::string>{"debug", arg}, false));
+  }
+  for (int p = 0; p <= 20; p++) {
+    RunningSettings& app = *apps[p];
     long want = p >= 19 ? 0 : p;
-    RunningSettings app(root, {"debug", arg});
-    ASSERT_TRUE(app.started()) << arg << app.out();
+    ASSERT_TRUE(app.wait_first_frame()) << p << app.out();
     std::string out = app.out();
-    EXPECT_EQ(state_page(out), want) << arg;
-    EXPECT_EQ(trace_field(out, "settings: layout ", "detail"), want != 0 ? 1 : 0) << arg;
-    EXPECT_TRUE(app.rect("whr").found()) << arg;
-    EXPECT_EQ(app.close_and_wait(), 0) << arg;
+    EXPECT_EQ(state_page(out), want) << p;
+    EXPECT_EQ(trace_field(out, "settings: layout ", "detail"), want != 0 ? 1 : 0) << p;
+    EXPECT_TRUE(app.rect("whr").found()) << p;
+    EXPECT_EQ(app.close_and_wait(), 0) << p;
   }
 }
 
-TEST_F(Shell, EveryPageShowsTextsNotKeys) {
+// Every page in turn, in two halves that run side by side.
+class EveryPage : public Shell, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryPage, ShowsTextsNotKeys) {
   RunningSettings app(root, {"debug"});
   ASSERT_TRUE(app.started()) << app.out();
   const std::regex bare_key(" t=[a-z]+(\\.[a-z0-9_]+)+\n");
-  for (int p = 0; p < 19; p++) {
+  for (int p = GetParam(); p < 19; p += 2) {
     Rect t = app.tab(p);
     ASSERT_TRUE(t.found()) << p;
     ASSERT_TRUE(app.click(t.cx(), t.cy()));
@@ -243,6 +253,7 @@ TEST_F(Shell, EveryPageShowsTextsNotKeys) {
   EXPECT_FALSE(has(out, "[settings.")) << out;
   EXPECT_EQ(app.close_and_wait(), 0);
 }
+INSTANTIATE_TEST_SUITE_P(Halves, EveryPage, ::testing::Values(0, 1));
 
 TEST_F(Shell, NoDisplayNoWindowExitsOne) {
   root.host_conf("display_width=0\ndisplay_height=0\n");

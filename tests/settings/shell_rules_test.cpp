@@ -8,6 +8,7 @@
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/search.h"
+#include "kernel/user/settings/settings.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
@@ -257,4 +258,10 @@ TEST(TraceLines, BufferAndNames) {
   trace_id_name(name, 199);
   EXPECT_STREQ(name, "whr");
   EXPECT_FALSE(trace_rect_at("x", 1ull << 40, 0, 1, 1, 0, 0));
+}
+
+TEST(StartSelections, MotionLevels) {
+  const u64 cases[][4] = {{0, 40, 50, 0}, {1, 40, 50, 1}, {39, 40, 50, 1}, {40, 40, 50, 2},
+                          {49, 40, 50, 2}, {50, 40, 50, 3}, {900, 6, 12, 3}};
+  for (auto& c : cases) EXPECT_EQ(motion_level_of_value(c[0], c[1], c[2]), c[3]) << c[0];
 }

@@ -71,8 +71,10 @@ long trace_field(const std::string& out, const std::string& prefix, const std::s
   return line.empty() ? -1 : field_of(line, key);
 }
 
-RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args) : root_(root) {
-  out_path_ = root.host_path("/host/settings.out");
+RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait)
+    : root_(root) {
+  static int serial = 0;
+  out_path_ = root.host_path("/host/settings-" + std::to_string(++serial) + ".out");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -84,18 +86,23 @@ RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::st
   std::vector<char*> envp = c_strings(envs);
   if (posix_spawn(&pid_, argstore[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&fa);
-  if (pid_ < 0) return;
+  if (pid_ >= 0 && wait) wait_first_frame();
+}
+
+bool RunningSettings::wait_first_frame() {
+  if (pid_ < 0) return false;
   // The first frame is painted when the program asks for its first events:
   // the tool answers once it is idle.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {
     if (out().find("settings: elemente n=") != std::string::npos && tool({"--timeout", "5", "wait-idle"})) {
       started_ = true;
-      return;
+      return true;
     }
-    if (wait_exit(0) != -1) return;
+    if (wait_exit(0) != -1) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return false;
 }
 
 RunningSettings::~RunningSettings() {

@@ -18,8 +18,11 @@ struct Rect {
 
 class RunningSettings {
  public:
-  // Starts the program on the root (headless) and waits for its first frame.
-  RunningSettings(const TempRoot& root, const std::vector<std::string>& args);
+  // Starts the program on the root (headless) and, unless told not to, waits
+  // for its first frame. Several programs may run on one root at once.
+  RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait = true);
+  // Waits until the first frame is painted and the program asks for input.
+  bool wait_first_frame();
   ~RunningSettings();
   RunningSettings(const RunningSettings&) = delete;
   RunningSettings& operator=(const RunningSettings&) = delete;

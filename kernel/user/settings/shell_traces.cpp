@@ -79,12 +79,7 @@ void trace_nav_tabs() {
     u64 nv = str_len(title);
     u64 tw = wlib_text_width(0, wlib_font_px(), title, nv);
     u64 p = line_buf_append_decimal(line_buf_append(0, "wlib: tab i="), i);
-    p = line_buf_append_decimal(line_buf_append(p, " x="), x);
-    p = line_buf_append_decimal(line_buf_append(p, " y="), y);
-    p = line_buf_append_decimal(line_buf_append(p, " w="), w);
-    p = line_buf_append_decimal(line_buf_append(p, " h="), h);
-    p = line_buf_append_decimal(line_buf_append(p, " ax="), x + cx);
-    p = line_buf_append_decimal(line_buf_append(p, " ay="), y + cy);
+    p = line_buf_append_rect(p, x, y, w, h, cx, cy);
     p = line_buf_append_decimal(line_buf_append(p, " nq="), nav_title_fit(nv, tw, w));
     p = line_buf_append_decimal(line_buf_append(p, " nv="), nv);
     p = line_buf_append(line_buf_append(p, " t="), title);

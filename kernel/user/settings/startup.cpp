@@ -12,6 +12,7 @@
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/args.h"
 #include "lib/base/msg.h"
+#include "lib/base/netview.h"
 #include "lib/base/print.h"
 #include "lib/base/runtime.h"
 #include "lib/base/sys.h"
@@ -21,6 +22,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/theme/shape.h"
 #include "lib/theme/theme_load.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/sys_flags.h"
@@ -32,6 +34,14 @@ constexpr u64 WINDOW_Y = 3;
 
 // Dropdown ids whose start selection the shell sets.
 constexpr u64 DD_THEME_MODE = 2;
+constexpr u64 DD_SHAPE = 3;
+constexpr u64 DD_LIFT = 4;
+constexpr u64 DD_TILT = 5;
+constexpr u64 DD_SWING = 6;
+constexpr u64 DD_BLUR = 10;
+constexpr u64 DD_BLUR_TINT = 11;
+constexpr u64 DD_TRANSPARENCY = 118;
+constexpr u64 DD_NETVIEW_FALLBACK = 82;
 constexpr u64 DD_ADDRESS_MODE = 66;
 constexpr u64 DD_LANGUAGE = 84;
 constexpr u64 DD_KEYBOARD = 85;
@@ -50,6 +60,12 @@ bool no_window() {
 
 }  // namespace
 
+u64 motion_level_of_value(u64 value, u64 low, u64 high) {
+  if (value == 0) return 0;
+  if (value >= high) return 3;
+  return value < low ? 1 : 2;
+}
+
 i64 program_main() { return settings_main(ARG_BLOCK_ADDRESS); }
 
 void settings_state_init() {
@@ -57,15 +73,24 @@ void settings_state_init() {
   i64 layout = sys_call(KSYS_KEYMAP, KEYMAP_GET);
   u64 keyboard = sys_failed(layout) ? 0 : (u64)layout;
   dropdowns.selected[DD_THEME_MODE] = 2;
+  dropdowns.selected[DD_SHAPE] = theme_shape_distinct();
+  dropdowns.selected[DD_TRANSPARENCY] = theme_transparency();
+  dropdowns.selected[DD_LIFT] = motion_level_of_value(theme_effect_lift(), 40, 50);
+  dropdowns.selected[DD_TILT] = motion_level_of_value(theme_effect_tilt(), 50, 80);
+  dropdowns.selected[DD_SWING] = motion_level_of_value(theme_effect_swing(), 25, 45);
+  dropdowns.selected[DD_BLUR] = motion_level_of_value(theme_effect_blur(), 6, 12);
+  dropdowns.selected[DD_BLUR_TINT] = motion_level_of_value(theme_effect_blur_tint(), 18, 32);
   dropdowns.selected[DD_BRIGHTNESS] = 2;
   dropdowns.selected[DD_BRIGHTNESS_2] = 2;
   dropdowns.selected[DD_GAMMA] = 2;
   dropdowns.selected[DD_SATURATION] = 2;
   dropdowns.selected[DD_ADDRESS_MODE] = 1;
+  dropdowns.selected[DD_NETVIEW_FALLBACK] = netview_fallback_query();
   dropdowns.selected[DD_LANGUAGE] = german ? 1 : 0;
   dropdowns.selected[DD_KEYBOARD] = keyboard;
   // The loaders of the pages' own data (packages, sync, bridge, accounts,
-  // time zone, lock, power) run here as their pages are built.
+  // time zone, lock, power) and the selections that come from them (taskbar
+  // edge and alignment, time zone, lock time) join here with their pages.
   field_registry_init();
 }
 

@@ -25,17 +25,19 @@ void line_buf_write(u64 n) {
   print_bytes(line_buf, n + 1);
 }
 
-bool trace_rect_at(const char* name, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
-  if (x > TRACE_NOT_PLACED_ABOVE || y > TRACE_NOT_PLACED_ABOVE) return false;
-  u64 p = line_buf_append(0, "settings: rect name=");
-  p = line_buf_append(p, name);
+u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
   p = line_buf_append_decimal(line_buf_append(p, " x="), x);
   p = line_buf_append_decimal(line_buf_append(p, " y="), y);
   p = line_buf_append_decimal(line_buf_append(p, " w="), w);
   p = line_buf_append_decimal(line_buf_append(p, " h="), h);
   p = line_buf_append_decimal(line_buf_append(p, " ax="), x + cx);
-  p = line_buf_append_decimal(line_buf_append(p, " ay="), y + cy);
-  line_buf_write(p);
+  return line_buf_append_decimal(line_buf_append(p, " ay="), y + cy);
+}
+
+bool trace_rect_at(const char* name, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
+  if (x > TRACE_NOT_PLACED_ABOVE || y > TRACE_NOT_PLACED_ABOVE) return false;
+  u64 p = line_buf_append(line_buf_append(0, "settings: rect name="), name);
+  line_buf_write(line_buf_append_rect(p, x, y, w, h, cx, cy));
   return true;
 }
 
