@@ -12,10 +12,11 @@
 #include "lib/base/mem.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/draw/draw_hooks.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/unicode/chardata.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/layout/text_style.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Setup {
     font.loaded = 1;
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, pixels.data(), 640, 64);
+    text_draw_hooks_install();
     draw_init(&dc);
     if (!draw_bind(&dc, &canvas, 648, 72)) return;
     if (!dc.char_props) {

@@ -14,10 +14,10 @@
 
 #include "host/host.h"
 #include "lib/qex/gfx/raster.h"
-#include "lib/qex/text/font_face.h"
-#include "lib/qex/text/font_manager.h"
-#include "lib/qex/text/font_outline.h"
-#include "lib/qex/text/glyph_mask_cache.h"
+#include "lib/qex/text/font/font_face.h"
+#include "lib/qex/text/font/font_manager.h"
+#include "lib/qex/text/font/font_outline.h"
+#include "lib/qex/text/draw/glyph_mask_cache.h"
 
 namespace {
 

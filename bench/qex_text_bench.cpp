@@ -11,12 +11,13 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/glyph_mask_cache.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_gamma.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_wrap.h"
+#include "lib/qex/text/draw/draw_hooks.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/draw/glyph_mask_cache.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/draw/text_gamma.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/text_wrap.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct Bench {
     pixels.assign(400 * 1200, 0);
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, pixels.data(), 400, 1200);
+    text_draw_hooks_install();
     draw_init(&dc);
     if (!draw_bind(&dc, &canvas, 408, 1208)) return;
     draw_set_font(&dc, &font);

@@ -11,7 +11,7 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/transform.h"
-#include "lib/qex/text/font.h"
+#include "lib/qex/text/font/font.h"
 
 namespace {
 

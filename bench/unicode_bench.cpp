@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/bidi.h"
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/linebreak.h"
-#include "lib/qex/text/shape_arabic.h"
+#include "lib/qex/text/unicode/bidi.h"
+#include "lib/qex/text/unicode/chardata.h"
+#include "lib/qex/text/unicode/linebreak.h"
+#include "lib/qex/text/shape/shape_arabic.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "bench/workload_common.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/layout/text_style.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "bench/workload_common.h"
 #include "lib/base/utf8.h"
-#include "lib/qex/text/bidi.h"
-#include "lib/qex/text/chardata.h"
+#include "lib/qex/text/unicode/bidi.h"
+#include "lib/qex/text/unicode/chardata.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "bench/workload_common.h"
 #include "host/host.h"
-#include "lib/qex/text/font_manager.h"
+#include "lib/qex/text/font/font_manager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/workload_common.h"
-#include "lib/qex/text/linebreak.h"
+#include "lib/qex/text/unicode/linebreak.h"
 
 namespace {
 

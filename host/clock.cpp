@@ -54,22 +54,22 @@ void host_clock_advance_ms(uint64_t ms) {
 
 int64_t host_clock_call(uint64_t selector) {
   HostConfig* c = host_config();
-  if (selector == 0) return (int64_t)(host_clock_ms() / 10);
-  if (selector == 19) return c->zone_minutes;
-  if (selector == 20) return c->zone_flags;
-  if (selector < 12 || selector > 17) return -EINVAL;
-  int64_t offset = c->zone_minutes * ((c->zone_flags & 0x100) ? -60 : 60);
+  if (selector == CLOCK_TICKS) return (int64_t)(host_clock_ms() / 10);
+  if (selector == CLOCK_ZONE_MINUTES) return c->zone_minutes;
+  if (selector == CLOCK_ZONE_FLAGS) return c->zone_flags;
+  if (selector < CLOCK_YEAR || selector > CLOCK_SECOND) return -EINVAL;
+  int64_t offset = c->zone_minutes * ((c->zone_flags & CLOCK_ZONE_WEST) ? -60 : 60);
   int64_t t = host_clock_epoch_now() + offset;
   int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
   int64_t secs = t - days * 86400;
   int64_t y, m, d;
   civil_from_days(days, &y, &m, &d);
   switch (selector) {
-    case 12: return y;
-    case 13: return m;
-    case 14: return d;
-    case 15: return secs / 3600;
-    case 16: return secs / 60 % 60;
+    case CLOCK_YEAR: return y;
+    case CLOCK_MONTH: return m;
+    case CLOCK_DAY: return d;
+    case CLOCK_HOUR: return secs / 3600;
+    case CLOCK_MINUTE: return secs / 60 % 60;
     default: return secs % 60;
   }
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lib/base/sys_abi.h"  // the call numbers and selectors by name
+
 struct timespec;
 struct HostConfig;
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t VIEW_MAX = 64;
 constexpr uint64_t VIEW_MODES = 4;     // real, filtered, faked, none
-constexpr uint64_t SEL_FALLBACK = 13;  // call 1310 (0, 13)
 
 struct View {
   int64_t pid;
@@ -31,16 +30,17 @@ bool process_exists(int64_t pid) { return pid > 0 && pid <= 0x7fffffff && (kill(
 int64_t net_info(uint64_t selector) {
   HostConfig* c = host_config();
   switch (selector) {
-    case 0: return c->net_link != 0 ? 1 : 0;
-    case 1: return c->net_address;
-    case 2: return c->net_mask;
-    case 3: return c->net_gateway;
-    case 8: return c->net_link;
-    case 4: return c->net_hw_high;
-    case 5: return c->net_hw_low;
-    case 14: return c->net_speed;
-    case 15: return c->net_link == 0 ? c->net_sent : c->net_sent + host_traffic_since_start(c->net_rate_up);
-    case 16: return c->net_link == 0 ? c->net_received : c->net_received + host_traffic_since_start(c->net_rate_down);
+    case NET_SEL_UP: return c->net_link != 0 ? 1 : 0;
+    case NET_SEL_ADDRESS: return c->net_address;
+    case NET_SEL_MASK: return c->net_mask;
+    case NET_SEL_GATEWAY: return c->net_gateway;
+    case NET_SEL_LINK: return c->net_link;
+    case NET_SEL_HW_HIGH: return c->net_hw_high;
+    case NET_SEL_HW_LOW: return c->net_hw_low;
+    case NET_SEL_SPEED: return c->net_speed;
+    case NET_SEL_SENT: return c->net_link == 0 ? c->net_sent : c->net_sent + host_traffic_since_start(c->net_rate_up);
+    case NET_SEL_RECEIVED:
+      return c->net_link == 0 ? c->net_received : c->net_received + host_traffic_since_start(c->net_rate_down);
     default: return -EINVAL;
   }
 }
@@ -61,8 +61,8 @@ int64_t net_fixed(uint64_t address, uint64_t mask, uint64_t gateway) {
 int64_t fallback() { return g_fallback_set ? g_fallback : host_config()->netview_fallback; }
 
 int64_t view_query(uint64_t pid, uint64_t selector) {
-  if (pid == 0 && selector == SEL_FALLBACK) return fallback();
-  if (selector != 0) return -EINVAL;
+  if (pid == 0 && selector == NETVIEW_SEL_FALLBACK) return fallback();
+  if (selector != NETVIEW_SEL_MODE) return -EINVAL;
   if (!process_exists((int64_t)pid)) return -ESRCH;
   for (size_t i = 0; i < g_view_count; i++)
     if (g_views[i].pid == (int64_t)pid) return (int64_t)g_views[i].mode;
@@ -102,11 +102,11 @@ int64_t fallback_set(uint64_t value) {
 int64_t host_net_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t, uint64_t, uint64_t) {
   host_state_refresh();
   switch (nr) {
-    case 1300: return net_info(a);
-    case 1301: return net_fixed(a, b, c);
-    case 1310: return view_query(a, b);
-    case 1311: return view_set(a, b);
-    case 1313: return fallback_set(a);
+    case KSYS_NET_INFO: return net_info(a);
+    case KSYS_NET_FIXED: return net_fixed(a, b, c);
+    case KSYS_NETVIEW_GET: return view_query(a, b);
+    case KSYS_NETVIEW_SET: return view_set(a, b);
+    case KSYS_NETVIEW_FALLBACK: return fallback_set(a);
     default: return -ENOSYS;
   }
 }

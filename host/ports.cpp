@@ -18,18 +18,18 @@ void host_port_hook_set(HostPortHook hook, void* user) {
 }
 
 int64_t host_port_pass(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e) {
-  if (nr == 1803) return host_clip_long_put(a, b);
-  if (nr == 1804) return host_clip_long_get(a, b);
-  if (nr != 1960) return -ENOSYS;
+  if (nr == KSYS_CLIP_PUT_OLD) return host_clip_long_put(a, b);
+  if (nr == KSYS_CLIP_GET_OLD) return host_clip_long_get(a, b);
+  if (nr != KSYS_PORT) return -ENOSYS;
   switch (a) {
-    case 1: return host_port_bind(b, c, d);
-    case 2: return host_port_open(b, c);
-    case 3: return host_port_send(b, c, d);
-    case 4: return host_port_receive(b, c, d, e);
-    case 10: return host_clip_short_put(b, c, d);
-    case 11: return host_clip_short_get(b, c, d);
-    case 17: return host_drag_end();
-    case 18: return host_drag_active();
+    case BUS_OP_BIND: return host_port_bind(b, c, d);
+    case BUS_OP_OPEN: return host_port_open(b, c);
+    case BUS_OP_SEND: return host_port_send(b, c, d);
+    case BUS_OP_RECEIVE: return host_port_receive(b, c, d, e);
+    case BUS_OP_CLIP_PUT: return host_clip_short_put(b, c, d);
+    case BUS_OP_CLIP_GET: return host_clip_short_get(b, c, d);
+    case BUS_OP_DRAG_END: return host_drag_end();
+    case BUS_OP_DRAG_ACTIVE: return host_drag_active();
     default: return -EINVAL;
   }
 }

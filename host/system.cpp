@@ -7,9 +7,9 @@
 
 int64_t host_system_call(uint64_t nr, uint64_t a, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
   HostConfig* c = host_config();
-  if (nr == 1914) {
-    if (a == 7) return c->high_contrast;
-    if (a == 12) return c->screen_reader;
+  if (nr == KSYS_SYS_FLAG) {
+    if (a == SYS_FLAG_HIGH_CONTRAST) return c->high_contrast;
+    if (a == SYS_FLAG_SCREEN_READER) return c->screen_reader;
     return -EINVAL;
   }
   return -ENOSYS;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates lib/qex/text/chardata_table.cpp, the words of the character data table.
+"""Generates lib/qex/text/unicode/chardata_table.cpp, the words of the character data table.
 
 Usage: tools/gen_chardata.py UCD_FOLDER [OUTPUT]
 
@@ -210,7 +210,7 @@ def main():
         f.write("// (%s). Do not edit.\n" % src.describe())
         for line in report[1:]:
             f.write("// %s\n" % line)
-        f.write('#include "lib/qex/text/chardata_words.h"\n\n')
+        f.write('#include "lib/qex/text/unicode/chardata_words.h"\n\n')
         f.write("const u32 CHAR_PROPS_FILL_COUNT = %d;\n\n" % len(nonzero))
         f.write("const u16 CHAR_PROPS_FILL_INDEX[%d] = {\n" % len(nonzero))
         for i in range(0, len(nonzero), 12):

@@ -46,19 +46,19 @@ int main(int argc, char** argv) {
            (long long)k(KSYS_CLOCK, CLOCK_HOUR), (long long)k(KSYS_CLOCK, CLOCK_MINUTE));
   r += line;
   int64_t zone = k(KSYS_CLOCK, CLOCK_ZONE_MINUTES), flags = k(KSYS_CLOCK, CLOCK_ZONE_FLAGS);
-  snprintf(line, sizeof line, "zone: %s%lld min, rule %lld\n", (flags & 256) ? "-" : "+", (long long)zone,
+  snprintf(line, sizeof line, "zone: %s%lld min, rule %lld\n", (flags & CLOCK_ZONE_WEST) ? "-" : "+", (long long)zone,
            (long long)(flags & 255));
   r += line;
-  snprintf(line, sizeof line, "user: uid %lld\n", (long long)k(KSYS_LOGIN_UID, 8));
+  snprintf(line, sizeof line, "user: uid %lld\n", (long long)k(KSYS_LOGIN_UID, LOGIN_SEL_UID));
   r += line;
-  snprintf(line, sizeof line, "display: %lld x %lld, scale %lld, card %s\n", (long long)k(KSYS_DISPLAY, 0),
-           (long long)k(KSYS_DISPLAY, 1), (long long)k(KSYS_DISPLAY, 6), k(KSYS_ADAPTER_QUERY, 0) > 0 ? "yes" : "no");
+  snprintf(line, sizeof line, "display: %lld x %lld, scale %lld, card %s\n", (long long)k(KSYS_DISPLAY, DISPLAY_WIDTH),
+           (long long)k(KSYS_DISPLAY, DISPLAY_HEIGHT), (long long)k(KSYS_DISPLAY, DISPLAY_SCALE), k(KSYS_ADAPTER_QUERY, 0) > 0 ? "yes" : "no");
   r += line;
-  if (k(KSYS_NET_INFO, 0) > 0) {
-    r += "network: " + dotted(k(KSYS_NET_INFO, 1)) + " mask " + dotted(k(KSYS_NET_INFO, 2)) + " gateway " +
-         dotted(k(KSYS_NET_INFO, 3)) + "\n";
-    snprintf(line, sizeof line, "traffic: %lld bytes sent, %lld bytes received\n", (long long)k(KSYS_NET_INFO, 15),
-             (long long)k(KSYS_NET_INFO, 16));
+  if (k(KSYS_NET_INFO, NET_SEL_UP) > 0) {
+    r += "network: " + dotted(k(KSYS_NET_INFO, NET_SEL_ADDRESS)) + " mask " + dotted(k(KSYS_NET_INFO, NET_SEL_MASK)) + " gateway " +
+         dotted(k(KSYS_NET_INFO, NET_SEL_GATEWAY)) + "\n";
+    snprintf(line, sizeof line, "traffic: %lld bytes sent, %lld bytes received\n", (long long)k(KSYS_NET_INFO, NET_SEL_SENT),
+             (long long)k(KSYS_NET_INFO, NET_SEL_RECEIVED));
     r += line;
   } else {
     r += "network: none\n";

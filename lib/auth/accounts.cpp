@@ -1,9 +1,9 @@
 #include "lib/auth/accounts.h"
 
+#include "lib/base/file.h"
 #include "lib/base/replace.h"
 #include "lib/base/lines.h"
 #include "lib/base/passwd.h"
-#include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -35,22 +35,10 @@ bool bytes_equal(const char* a, const char* b, u64 n) {
 // ---- whole files, lines and fields ----------------------------------------
 
 i64 file_read_all(const char* path, char* buf, u64 cap) {
-  if (cap == 0) return FILE_READ_FAILED;
-  i64 fd = file_open_regular(path);
-  if (fd == SWAP_NO_SUCH_FILE) return FILE_READ_MISSING;
-  if (sys_failed(fd)) return FILE_READ_FAILED;
-  SysStat st;
-  bool ok = !sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) && (st.mode & S_IFMT_) == S_IFREG_;
-  u64 got = 0;
-  while (ok && got < cap - 1) {
-    i64 r = sys_read(fd, buf + got, cap - 1 - got);
-    if (sys_failed(r)) ok = false;
-    else if (r == 0) break;
-    else got += (u64)r;
-  }
-  sys_close(fd);
-  buf[ok ? got : 0] = 0;
-  return ok ? (i64)got : FILE_READ_FAILED;
+  ReadStatus st;
+  u64 got = read_small_file_status(path, buf, cap, &st);
+  if (st == READ_MISSING) return FILE_READ_MISSING;
+  return st == READ_FAILED ? FILE_READ_FAILED : (i64)got;
 }
 
 u64 line_count(const char* text) {

@@ -34,14 +34,7 @@ SideWriter g_writer;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Leading digits of a field, held at the largest value instead of wrapping.
-u64 span_decimal(const char* p, u64 n) {
-  u64 v = 0;
-  for (u64 i = 0; i < n && is_digit(p[i]); i++) {
-    u64 d = (u64)(p[i] - '0');
-    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
-  }
-  return v;
-}
+u64 span_decimal(const char* p, u64 n) { return text_decimal_prefix(p, n, nullptr); }
 
 // Field n of the line at p (n bytes long); false when it has fewer fields.
 bool span_field(const char* p, u64 len, u64 n, u64* start, u64* flen) {
@@ -299,7 +292,7 @@ bool pin_table_save(u64 length) {
 
 // ---- entry points -----------------------------------------------------------
 
-u64 pin_status(const char* user, u64* failures, u64* seconds_left) {
+PinResult pin_status(const char* user, u64* failures, u64* seconds_left) {
   if (!account_name_ok(user) || !pin_table_load()) return PIN_ERROR;
   i64 i = pin_table_find(user);
   if (i < 0 || !pin_record_read(i)) return PIN_NONE;
@@ -311,8 +304,8 @@ u64 pin_status(const char* user, u64* failures, u64* seconds_left) {
   return PIN_LOCKED;
 }
 
-u64 pin_verify(const char* user, const char* pin, u64* seconds_left) {
-  u64 r = pin_status(user, nullptr, seconds_left);
+PinResult pin_verify(const char* user, const char* pin, u64* seconds_left) {
+  PinResult r = pin_status(user, nullptr, seconds_left);
   if (r != PIN_OK) return r;
   u64 n = g_rec.failures + 1;
   u64 now = pin_now();
@@ -329,7 +322,7 @@ u64 pin_verify(const char* user, const char* pin, u64* seconds_left) {
   return pin_table_put(user, stored, 0, 0, now) ? PIN_OK : PIN_ERROR;
 }
 
-u64 pin_set(const char* user, const char* pin) {
+PinResult pin_set(const char* user, const char* pin) {
   if (!pin_rules_ok(pin)) return PIN_RULES;
   if (!account_name_ok(user) || !pin_table_load()) return PIN_ERROR;
   char digest[PIN_DIGEST_HEX + 1];
@@ -347,22 +340,22 @@ bool pin_remove(const char* user) {
   return pin_table_put(user, nullptr, 0, 0, 0);
 }
 
-u64 pin_change(const char* user, const char* old_pin, const char* new_pin) {
+PinResult pin_change(const char* user, const char* old_pin, const char* new_pin) {
   if (!pin_rules_ok(new_pin)) return PIN_RULES;
-  u64 s = pin_status(user, nullptr, nullptr);
+  PinResult s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
   if (s != PIN_NONE) {
-    u64 r = pin_verify(user, old_pin, nullptr);
+    PinResult r = pin_verify(user, old_pin, nullptr);
     if (r != PIN_OK) return r;
   }
   return pin_set(user, new_pin);
 }
 
-u64 pin_remove_verified(const char* user, const char* pin) {
-  u64 s = pin_status(user, nullptr, nullptr);
+PinResult pin_remove_verified(const char* user, const char* pin) {
+  PinResult s = pin_status(user, nullptr, nullptr);
   if (s == PIN_ERROR) return PIN_ERROR;
   if (s == PIN_NONE) return PIN_OK;
-  u64 r = pin_verify(user, pin, nullptr);
+  PinResult r = pin_verify(user, pin, nullptr);
   if (r != PIN_OK) return r;
   return pin_remove(user) ? PIN_OK : PIN_ERROR;
 }

@@ -41,18 +41,18 @@ struct PinRecord {
 };
 
 // The entry points of the PIN page.
-u64 pin_change(const char* user, const char* old_pin, const char* new_pin);
-u64 pin_remove_verified(const char* user, const char* pin);
+PinResult pin_change(const char* user, const char* old_pin, const char* new_pin);
+PinResult pin_remove_verified(const char* user, const char* pin);
 
 // 4 to 12 ASCII digits; not one digit throughout, not a run rising or falling
 // by one (9 to 0 is no step).
 bool pin_rules_ok(const char* pin);
 // PIN_OK, PIN_LOCKED (with the seconds left), PIN_NONE, PIN_BLOCKED or
 // PIN_ERROR; failures and seconds_left may be null.
-u64 pin_status(const char* user, u64* failures, u64* seconds_left);
-u64 pin_verify(const char* user, const char* pin, u64* seconds_left);
+PinResult pin_status(const char* user, u64* failures, u64* seconds_left);
+PinResult pin_verify(const char* user, const char* pin, u64* seconds_left);
 // PIN_OK, PIN_ERROR or PIN_RULES; asks for no old PIN.
-u64 pin_set(const char* user, const char* pin);
+PinResult pin_set(const char* user, const char* pin);
 // True when the user has no line afterwards.
 bool pin_remove(const char* user);
 

@@ -1,6 +1,7 @@
 #include "lib/auth/sha256.h"
 
 #include "lib/auth/bytes.h"
+#include "lib/base/bytes.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr u32 K[64] = {
 
 constexpr u32 H0[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-u32 load_be32(const u8* p) { return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | (u32)p[3]; }
-
-void store_be32(u8* p, u32 v) {
-  p[0] = (u8)(v >> 24);
-  p[1] = (u8)(v >> 16);
-  p[2] = (u8)(v >> 8);
-  p[3] = (u8)v;
-}
 
 }  // namespace
 
@@ -34,7 +27,7 @@ void sha256_state_init(Sha256State* s) {
 
 void sha256_block(Sha256State* s, const u8 block[SHA256_BLOCK]) {
   u32 w[64];
-  for (int i = 0; i < 16; i++) w[i] = load_be32(block + 4 * i);
+  for (int i = 0; i < 16; i++) w[i] = bytes_be32(block + 4 * i);
   for (int i = 16; i < 64; i++) {
     u32 s0 = rotr32(w[i - 15], 7) ^ rotr32(w[i - 15], 18) ^ (w[i - 15] >> 3);
     u32 s1 = rotr32(w[i - 2], 17) ^ rotr32(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -77,7 +70,7 @@ void sha256_finish(Sha256State* s, const u8* tail, u64 tail_len, u64 total, u8 o
   for (int i = 0; i < 8; i++) pad[n - 1 - i] = (u8)(bits >> (8 * i));
   sha256_block(s, pad);
   if (blocks == 2) sha256_block(s, pad + SHA256_BLOCK);
-  for (int i = 0; i < 8; i++) store_be32(out + 4 * i, s->h[i]);
+  for (int i = 0; i < 8; i++) bytes_put_be32(out + 4 * i, s->h[i]);
   bytes_wipe(pad, sizeof pad);
 }
 

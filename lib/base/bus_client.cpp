@@ -93,7 +93,7 @@ void bus_add_pair(const char* key, const char* value) {
   bus_request_add_char('\n');
 }
 
-u64 bus_call(u64 timeout) {
+BusResult bus_call(u64 timeout) {
   g_answer.length = 0;
   g_answer.text[0] = 0;
   g_answer.cut = false;

@@ -48,7 +48,7 @@ void bus_add_pair(const char* key, const char* value);
 // BUS_OK, BUS_REFUSED, BUS_CONFIRM or BUS_NO_BUS. A request that overflowed
 // its buffer is not sent (BUS_NO_BUS). An answer longer than the buffer is
 // kept cut at BUS_ANSWER_CAP - 1 bytes and classified by its first line.
-u64 bus_call(u64 timeout);
+BusResult bus_call(u64 timeout);
 const char* bus_answer();
 u64 bus_answer_length();
 // True when the last call's answer was longer than the buffer and was cut.

@@ -1,5 +1,6 @@
 #include "lib/base/bus_frame.h"
 
+#include "lib/base/bytes.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -44,10 +45,7 @@ i64 bus_send_request(i64 handle, u8 type, u32 id, const void* bytes, u64 count) 
   return bus_send_frames(BUS_OP_SEND, handle, type, id, bytes, count);
 }
 
-u64 bus_ticks() {
-  i64 r = sys_call(KSYS_CLOCK, CLOCK_TICKS);
-  return sys_failed(r) ? 0 : (u64)r;
-}
+u64 bus_ticks() { return sys_clock_ticks(); }
 
 void bus_yield() { sys_call(SYS_SCHED_YIELD); }
 
@@ -55,15 +53,9 @@ u8 bus_byte_at(const void* buf, u64 index) { return ((const u8*)buf)[index]; }
 
 void bus_byte_put(void* buf, u64 index, u8 byte) { ((u8*)buf)[index] = byte; }
 
-u32 bus_get_u32le(const void* buf, u64 offset) {
-  const u8* p = (const u8*)buf + offset;
-  return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
+u32 bus_get_u32le(const void* buf, u64 offset) { return bytes_le32((const u8*)buf + offset); }
 
-void bus_put_u32le(void* buf, u64 offset, u32 value) {
-  u8* p = (u8*)buf + offset;
-  for (u64 i = 0; i < 4; i++) p[i] = (u8)(value >> (8 * i));
-}
+void bus_put_u32le(void* buf, u64 offset, u32 value) { bytes_put_le32((u8*)buf + offset, value); }
 
 u64 bus_strlen(const char* text) { return str_len(text); }
 

@@ -6,6 +6,7 @@
 // message is one frame of length 0. All port operations are kernel call 1960
 // (operation, a, b, c, d, 0) with raw results: -4095..-1 is a failure.
 #pragma once
+#include "lib/base/sys_abi.h"  // the port operations (BusPortOp)
 #include "lib/base/types.h"
 
 // Frame layout.
@@ -32,18 +33,6 @@ constexpr i64 BUS_BUSY = -1;
 // Endpoint names: at most this many bytes (the sender record holds them with
 // a NUL).
 constexpr u64 BUS_NAME_MAX = 31;
-
-// Port operations of call 1960.
-enum BusPortOp : u64 {
-  BUS_OP_BIND = 1,      // (name, length, flag, 0)
-  BUS_OP_OPEN = 2,      // (name, length, 0, 0) -> handle
-  BUS_OP_SEND = 3,      // (handle, frame, 64, 0); -1 busy
-  BUS_OP_RECEIVE = 4,   // (frame, 64, sender record, wait in ms) -> >0 got one, 0 none
-  BUS_OP_CLIP_PUT = 10,
-  BUS_OP_CLIP_GET = 11,
-  BUS_OP_DRAG_END = 17,
-  BUS_OP_DRAG_ACTIVE = 18,
-};
 
 // The wait the client passes to a receive.
 constexpr u64 BUS_RECEIVE_WAIT = 50;

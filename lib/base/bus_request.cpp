@@ -22,9 +22,7 @@ u64 id_draw() {
   if (r == (i64)sizeof value) return value;
   if (g_id_state == 0) {
     i64 pid = sys_call(SYS_GETPID);
-    u64 ticks = 0;
-    i64 t = sys_call(KSYS_CLOCK, CLOCK_TICKS);
-    if (!sys_failed(t)) ticks = (u64)t;
+    u64 ticks = sys_clock_ticks();
     g_id_state = (ticks << 20) ^ ((u64)pid << 8) ^ ID_SEED_CONSTANT;
   }
   return id_step(g_id_state);

@@ -1,5 +1,6 @@
 #include "lib/base/file.h"
 
+#include "lib/base/bytes.h"
 #include "lib/base/replace.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -37,6 +38,13 @@ i64 file_open_regular(const char* path, u64 extra_flags) {
   return fd;
 }
 
+bool file_marker_present(const char* path) {
+  i64 fd = file_open_regular(path);
+  if (sys_failed(fd)) return false;
+  sys_close(fd);
+  return true;
+}
+
 i64 fd_open(const char* path, u64 flags) { return sys_open(path, flags, 0); }
 
 void fd_close(i64 fd) { sys_close(fd); }
@@ -57,33 +65,62 @@ bool dir_exists(const char* path) {
 
 i64 dir_make(const char* path, u64 mode) { return sys_call(SYS_MKDIR, (u64)path, mode); }
 
-u64 read_small_file_status(const char* path, char* buf, u64 cap, ReadStatus* status) {
-  *status = READ_FAILED;
-  if (cap == 0) return 0;
-  i64 fd = file_open_regular(path);
-  if (sys_failed(fd)) return 0;
+i64 fd_read_full(i64 fd, void* buf, u64 n) {
   u64 got = 0;
-  bool failed = false;
-  while (got < cap - 1) {
-    i64 r = sys_read(fd, buf + got, cap - 1 - got);
-    if (sys_failed(r)) {
-      failed = true;
-      break;
-    }
+  while (got < n) {
+    i64 r = sys_read(fd, (u8*)buf + got, n - got);
+    if (sys_failed(r)) return r;
     if (r == 0) break;
     got += (u64)r;
   }
+  return (i64)got;
+}
+
+u64 fd_read_text(i64 fd, char* buf, u64 cap, ReadStatus* status) {
+  *status = READ_FAILED;
+  if (cap == 0) return 0;
+  buf[0] = 0;
+  i64 got = fd_read_full(fd, buf, cap - 1);
+  if (sys_failed(got)) return 0;
   bool more = false;
-  if (!failed && got == cap - 1) {
+  if ((u64)got == cap - 1) {
     char probe;
     i64 r = sys_read(fd, &probe, 1);
-    more = !sys_failed(r) && r > 0;
+    if (sys_failed(r)) {
+      buf[0] = 0;
+      return 0;
+    }
+    more = r > 0;
   }
-  sys_close(fd);
-  if (failed) return 0;
   buf[got] = 0;
   *status = more ? READ_TRUNCATED : READ_WHOLE;
+  return (u64)got;
+}
+
+u64 file_read_text(const char* path, u64 open_flags, char* buf, u64 cap, ReadStatus* status) {
+  *status = READ_FAILED;
+  if (cap == 0) return 0;
+  buf[0] = 0;
+  i64 fd = file_open_regular(path, open_flags);
+  if (sys_failed(fd)) {
+    if (fd == -ERR_NOENT) *status = READ_MISSING;
+    return 0;
+  }
+  u64 got = fd_read_text(fd, buf, cap, status);
+  sys_close(fd);
   return got;
+}
+
+i64 file_read_bytes(const char* path, void* buf, u64 n) {
+  i64 fd = file_open_regular(path);
+  if (sys_failed(fd)) return fd;
+  i64 got = fd_read_full(fd, buf, n);
+  sys_close(fd);
+  return got;
+}
+
+u64 read_small_file_status(const char* path, char* buf, u64 cap, ReadStatus* status) {
+  return file_read_text(path, 0, buf, cap, status);
 }
 
 u64 read_small_file(const char* path, char* buf, u64 cap) {
@@ -133,8 +170,7 @@ i64 dir_read(i64 fd, void* buf, u64 size) { return sys_call(SYS_GETDENTS64, (u64
 const char* dirent_name(const void* record) { return (const char*)record + 19; }
 
 u16 dirent_reclen(const void* record) {
-  const u8* p = (const u8*)record;
-  return (u16)(p[16] | (p[17] << 8));
+  return bytes_le16((const u8*)record + 16);
 }
 
 bool dir_reader_open(DirReader* r, const char* path) {

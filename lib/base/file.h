@@ -9,17 +9,33 @@ constexpr u64 FILE_PATH_MAX = 512;  // longest path the side-file writers accept
 enum ReadStatus : u8 {
   READ_WHOLE = 0,      // the whole file is in the buffer
   READ_TRUNCATED = 1,  // the file is longer than capacity - 1 bytes
-  READ_FAILED = 2,     // cannot be opened or read
+  READ_FAILED = 2,     // cannot be opened or read, or is no regular file
+  READ_MISSING = 3,    // no file by that name
 };
 
 // Successful write_file calls and copy_file calls that copied a byte.
 extern u64 file_write_count;
 
+// Whole-file reading, the one set of rules every reader of a whole file
+// follows: only a regular file is read; a failed read fails the whole read
+// (nothing of the file is kept); a file longer than the buffer gives its
+// first bytes and says so.
+//
 // Reads the file into the buffer (at most cap - 1 bytes and a NUL); its
 // length, 0 on any failure or for an empty file.
 u64 read_small_file(const char* path, char* buf, u64 cap);
 // The same, telling a cut read from a whole one.
 u64 read_small_file_status(const char* path, char* buf, u64 cap, ReadStatus* status);
+// The same, opened with extra open flags (O_NOFOLLOW_, O_NONBLOCK_).
+u64 file_read_text(const char* path, u64 open_flags, char* buf, u64 cap, ReadStatus* status);
+// Reads the file's first n bytes, no NUL added: the count (less at the end of
+// the file), or a raw failure (-ERR_NOENT when it is missing).
+i64 file_read_bytes(const char* path, void* buf, u64 n);
+// On an open descriptor: reads until n bytes are in or the file ends; the
+// count, or a raw failure when a read fails.
+i64 fd_read_full(i64 fd, void* buf, u64 n);
+// On an open descriptor: the rest of the file as text, as read_small_file_status.
+u64 fd_read_text(i64 fd, char* buf, u64 cap, ReadStatus* status);
 
 // Replaces the file's contents through lib/base/replace.h: the bytes go to a
 // side file that is renamed over the path, so a failed write leaves the old
@@ -35,6 +51,9 @@ u64 copy_file(const char* src, const char* dst);
 // or a folder in its place is refused at once (-ERR_ISDIR) instead of
 // blocking or feeding endless bytes. The descriptor or the raw failure.
 i64 file_open_regular(const char* path, u64 extra_flags = 0);
+// A marker file (/etc/uitrace and the like): true when a regular file by that
+// name can be opened for reading; a FIFO or a folder is no marker.
+bool file_marker_present(const char* path);
 
 // Raw descriptor helpers (raw call results).
 i64 fd_open(const char* path, u64 flags);

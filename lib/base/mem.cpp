@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr u64 PROT_RW = 3;           // PROT_READ | PROT_WRITE
-constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
-
 struct FreeList {
   void* blocks[MEM_FREE_LIST_DEPTH];
   u64 count;

@@ -5,7 +5,6 @@
 //   start, switch and save
 #include "lib/base/msg.h"
 
-#include "lib/base/passwd.h"
 #include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -22,7 +21,7 @@ struct MsgCatalogue {
   u64 count;
   bool ready;
   char language[MSG_LANG_MAX + 1];
-  u64 source;
+  MsgSource source;
   MsgCounters counters;
   char file[MSG_FILE_MAX];
 };
@@ -112,16 +111,8 @@ u64 msg_file_read(const char* code) {
   u64 p = text_append(path, 0, "/usr/share/locale/");
   p = text_append(path, p, code);
   text_append(path, p, "/messages");
-  i64 fd = file_open_regular(path);
-  if (sys_failed(fd)) return 0;
-  u64 got = 0;
-  while (got < MSG_FILE_MAX) {
-    i64 r = sys_read(fd, g_cat.file + got, MSG_FILE_MAX - got);
-    if (sys_failed(r) || r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  return got;
+  i64 got = file_read_bytes(path, g_cat.file, MSG_FILE_MAX);
+  return sys_failed(got) ? 0 : (u64)got;
 }
 
 // ---------------------------------------------------------------- language choice
@@ -151,11 +142,8 @@ bool locale_user_read(char out[8]) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool locale_system_read(char out[8]) {
-  i64 fd = file_open_regular("/etc/locale.conf");
-  if (sys_failed(fd)) return false;
   char buf[256];
-  i64 r = sys_read(fd, buf, 255);
-  sys_close(fd);
+  i64 r = file_read_bytes("/etc/locale.conf", buf, 255);
   if (sys_failed(r) || r == 0) return false;
   u64 n = (u64)r;
   u64 pos = 0;
@@ -205,14 +193,14 @@ const char* msg_text(const char* key) {
 }
 
 const char* msg_language() { return g_cat.language; }
-u64 msg_language_source() { return g_cat.source; }
+MsgSource msg_language_source() { return g_cat.source; }
 bool msg_ready() { return g_cat.ready; }
 u64 msg_key_count() { return g_cat.count; }
 MsgCounters msg_counters() { return g_cat.counters; }
 
 bool locale_user_path(char* buf) { return user_tree_path("/config/locale", buf, MSG_LOCALE_PATH_CAP); }
 
-u64 msg_language_choose(char code[8]) {
+MsgSource msg_language_choose(char code[8]) {
   if (locale_user_read(code)) return MSG_SRC_USER;
   if (locale_system_read(code)) return MSG_SRC_SYSTEM;
   text_append(code, 0, "en");

@@ -24,8 +24,8 @@ struct MsgCounters {
 u64 msg_init();
 const char* msg_text(const char* key);
 const char* msg_language();
-u64 msg_language_source();
-u64 msg_language_choose(char code[8]);
+MsgSource msg_language_source();
+MsgSource msg_language_choose(char code[8]);
 bool msg_language_switch(const char* code);
 bool msg_language_save(const char* code);
 // "/users/<name>/config/locale" of the logged-in user (never of the program's

@@ -2,12 +2,11 @@
 // faked or none) and the system-wide fallback for processes without a view
 // of their own, which is also kept in /etc/netview.conf.
 #pragma once
+#include "lib/base/sys_abi.h"
 #include "lib/base/types.h"
 
 constexpr u64 NETVIEW_NAME_CAP = 16;   // the longest name and its NUL fit
 constexpr u64 NETVIEW_CONF_CAP = 128;
-constexpr u64 NETVIEW_SEL_MODE = 0;      // call 1310 (pid, 0)
-constexpr u64 NETVIEW_SEL_FALLBACK = 13; // call 1310 (0, 13)
 constexpr const char* NETVIEW_CONF_PATH = "/etc/netview.conf";
 
 // `NetViewMode`.

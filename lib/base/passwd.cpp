@@ -64,9 +64,9 @@ bool passwd_gid_of_uid(u64 uid, u64* gid) {
     // "name:x:uid:gid:...": the group is the field after the id.
     u64 i = name_len + 1, colons = 1;
     while (i < len && colons < 3) colons += line[i++] == ':';
-    u64 start = i, value = 0;
-    while (i < len && line[i] >= '0' && line[i] <= '9' && i - start < 10) value = value * 10 + (u64)(line[i++] - '0');
-    if (i == start || (i < len && line[i] != ':')) continue;
+    u64 digits;
+    u64 value = text_decimal_prefix(line + i, len - i, &digits);
+    if (digits == 0 || digits > 10 || (i + digits < len && line[i + digits] != ':')) continue;
     *gid = value;
     found = true;
   }

@@ -1,13 +1,7 @@
 #include "lib/base/ping.h"
 
+#include "lib/base/bytes.h"
 #include "lib/base/sys.h"
-
-namespace {
-constexpr u64 AF_INET_ = 2;
-constexpr u64 SOCK_DGRAM_ = 2;
-constexpr u64 IPPROTO_ICMP_ = 1;
-constexpr u64 MSG_DONTWAIT_ = 0x40;
-}  // namespace
 
 i64 ping_socket(u64 domain, u64 type, u64 protocol) { return sys_call(SYS_SOCKET, domain, type, protocol); }
 
@@ -20,15 +14,11 @@ void ping_sockaddr(void* out, u32 address, u16 port) {
   p[1] = 0;
   p[2] = (u8)(port >> 8);
   p[3] = (u8)port;
-  p[4] = (u8)(address >> 24);
-  p[5] = (u8)(address >> 16);
-  p[6] = (u8)(address >> 8);
-  p[7] = (u8)address;
+  bytes_put_be32(p + 4, address);
 }
 
 u32 ping_sockaddr_ipv4(const void* sockaddr) {
-  const u8* p = (const u8*)sockaddr;
-  return (u32)p[4] << 24 | (u32)p[5] << 16 | (u32)p[6] << 8 | (u32)p[7];
+  return bytes_be32((const u8*)sockaddr + 4);
 }
 
 i64 ping_send(i64 socket, const void* buffer, u64 length, u32 address, u16 port) {

@@ -18,7 +18,6 @@ constexpr u8 PING_ID_LOW = 0x92;
 constexpr u8 PING_SEQ_HIGH = 0x00;   // sequence, bytes 6 and 7
 constexpr u8 PING_SEQ_LOW = 0x01;
 constexpr i64 PING_NO_ANSWER = -2;
-constexpr u64 NET_SEL_GATEWAY = 3;   // call 1300 selector: the gateway's IPv4 address
 
 i64 ping_socket(u64 domain, u64 type, u64 protocol);
 i64 ping_socket_open();

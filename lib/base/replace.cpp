@@ -1,5 +1,6 @@
 #include "lib/base/replace.h"
 
+#include "lib/base/file.h"
 #include "lib/base/sys.h"
 
 namespace {
@@ -29,25 +30,14 @@ bool name_exists(i64 dir, const char* name) {
   return !sys_failed(stat_at(dir, name, &st, false));
 }
 
-i64 open_regular(const char* path) {
-  i64 fd = sys_open(path, O_RDONLY_ | O_NONBLOCK_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return fd;
-  SysStat st;
-  if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
-    sys_close(fd);
-    return -ERR_ISDIR;  // anything but a regular file is refused alike
-  }
-  return fd;
-}
-
 }  // namespace
 
 i64 swap_source_open(const char* path, const char* aside, bool* from_aside) {
   *from_aside = false;
-  i64 fd = open_regular(path);
+  i64 fd = file_open_regular(path);
   if (fd != SWAP_NO_SUCH_FILE) return fd;
   // The name may only be free because the last swap stopped between its renames.
-  fd = open_regular(aside);
+  fd = file_open_regular(aside);
   if (!sys_failed(fd)) *from_aside = true;
   return fd;
 }

@@ -15,10 +15,11 @@
 // interrupted swap leaves: readers take it as the current text. The side and
 // aside names are the caller's, since stored names are fixed per file.
 #pragma once
+#include "lib/base/sys_abi.h"
 #include "lib/base/types.h"
 
 constexpr u64 SIDE_WRITER_BUF = 4096;
-constexpr i64 SWAP_NO_SUCH_FILE = -2;  // the raw result of a missing path
+constexpr i64 SWAP_NO_SUCH_FILE = -ERR_NOENT;  // the raw result of a missing path
 constexpr u32 REPLACE_OWNER_KEEP = ~0u;  // keep the old file's owner (a new file stays the writer's)
 constexpr u64 REPLACE_SIDE_SUFFIX_MAX = 8;
 

@@ -10,7 +10,23 @@ i64 sys_write(i64 fd, const void* buf, u64 n) { return sys_call(SYS_WRITE, (u64)
 
 i64 sys_close(i64 fd) { return sys_call(SYS_CLOSE, (u64)fd); }
 
-u64 sys_clock_ticks() {
+bool sys_clock_read_ticks(u64* ticks) {
   i64 r = sys_call(KSYS_CLOCK, CLOCK_TICKS);
-  return sys_failed(r) ? 0 : (u64)r;
+  *ticks = sys_failed(r) ? 0 : (u64)r;
+  return !sys_failed(r);
+}
+
+u64 sys_clock_ticks() {
+  u64 t;
+  sys_clock_read_ticks(&t);
+  return t;
+}
+
+u64 sys_monotonic_ms() {
+  struct {
+    i64 sec;
+    i64 nsec;
+  } ts{};
+  if (sys_failed(sys_call(SYS_CLOCK_GETTIME, CLOCK_MONOTONIC_, (u64)&ts))) return 0;
+  return (u64)ts.sec * 1000 + (u64)ts.nsec / 1000000;
 }

@@ -23,3 +23,7 @@ i64 sys_read(i64 fd, void* buf, u64 n);
 i64 sys_write(i64 fd, const void* buf, u64 n);
 i64 sys_close(i64 fd);
 u64 sys_clock_ticks();  // clock call selector 0; 0 when it fails
+// The same, telling a failed call from tick 0.
+bool sys_clock_read_ticks(u64* ticks);
+// Milliseconds of the monotonic clock (Linux call 228); 0 when it fails.
+u64 sys_monotonic_ms();

@@ -116,6 +116,44 @@ enum ClockSel : u64 {
   CLOCK_ZONE_MINUTES = 19,  // magnitude of the UTC offset
   CLOCK_ZONE_FLAGS = 20,    // bit 8 west of UTC, low byte the daylight-saving rule
 };
+constexpr u64 CLOCK_ZONE_WEST = 0x100;  // the bit of CLOCK_ZONE_FLAGS
+
+// Selector of the login call: the logged-in user's id.
+constexpr u64 LOGIN_SEL_UID = 8;
+
+// Selectors of the network information call.
+enum NetInfoSel : u64 {
+  NET_SEL_UP = 0,       // 1 when the link is up
+  NET_SEL_ADDRESS = 1,
+  NET_SEL_MASK = 2,
+  NET_SEL_GATEWAY = 3,  // the gateway's IPv4 address
+  NET_SEL_HW_HIGH = 4,  // the hardware address, high and low half
+  NET_SEL_HW_LOW = 5,
+  NET_SEL_LINK = 8,
+  NET_SEL_SPEED = 14,
+  NET_SEL_SENT = 15,
+  NET_SEL_RECEIVED = 16,
+};
+
+// Selectors of the network view query: (pid, NETVIEW_SEL_MODE) or
+// (0, NETVIEW_SEL_FALLBACK).
+enum NetViewSel : u64 {
+  NETVIEW_SEL_MODE = 0,
+  NETVIEW_SEL_FALLBACK = 13,
+};
+
+// Operations of the port call (message ports, the short clipboard,
+// drag-and-drop), its first argument.
+enum BusPortOp : u64 {
+  BUS_OP_BIND = 1,      // (name, length, flag, 0)
+  BUS_OP_OPEN = 2,      // (name, length, 0, 0) -> handle
+  BUS_OP_SEND = 3,      // (handle, frame, 64, 0); -1 busy
+  BUS_OP_RECEIVE = 4,   // (frame, 64, sender record, wait in ms) -> >0 got one, 0 none
+  BUS_OP_CLIP_PUT = 10,
+  BUS_OP_CLIP_GET = 11,
+  BUS_OP_DRAG_END = 17,
+  BUS_OP_DRAG_ACTIVE = 18,
+};
 
 // Open flags (Linux values).
 enum OpenFlag : u64 {
@@ -131,6 +169,20 @@ enum OpenFlag : u64 {
   O_NOFOLLOW_ = 0400000,
   O_CLOEXEC_ = 02000000,
 };
+
+// Clock of the clock_gettime call (Linux value).
+constexpr u64 CLOCK_MONOTONIC_ = 1;
+
+// Memory mapping (Linux values).
+constexpr u64 PROT_RW = 3;              // PROT_READ | PROT_WRITE
+constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
+constexpr u64 MAP_SHARED_ = 1;
+
+// Sockets (Linux values): the ICMP echo socket of the ping.
+constexpr u64 AF_INET_ = 2;
+constexpr u64 SOCK_DGRAM_ = 2;
+constexpr u64 IPPROTO_ICMP_ = 1;
+constexpr u64 MSG_DONTWAIT_ = 0x40;
 
 // The stat record as the Linux x86-64 stat call fills it.
 struct SysStat {
@@ -275,17 +327,7 @@ constexpr u32 PIXEL_KEEP_OPAQUE = 0x1000000;
 constexpr u32 PIXEL_RGB = 0xFFFFFF;
 
 // ---------------------------------------------------------------------------
-// The application shell: network facts, the keyboard layout.
-
-// Selectors of the network call 1300 read by the overview texts.
-enum NetInfoSel : u64 {
-  NET_INFO_CONFIGURED = 0,  // 0: no network configured
-  NET_INFO_ADDRESS = 1,
-  NET_INFO_MASK = 2,
-  NET_INFO_GATEWAY = 3,
-  NET_INFO_HW_HIGH = 4,  // hardware address bytes 0..3, the first in bits 31-24
-  NET_INFO_HW_LOW = 5,   // hardware address bytes 4 and 5 in bits 15-0
-};
+// The application shell: the keyboard layout.
 
 // Selector of the keyboard-layout call 1703 that reads the layout index.
 constexpr u64 KEYMAP_GET = 0;

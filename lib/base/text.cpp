@@ -82,6 +82,16 @@ u64 str_to_uint(const char* text) {
   return v;
 }
 
+u64 text_decimal_prefix(const char* text, u64 n, u64* digits) {
+  u64 v = 0, i = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; i++) {
+    u64 d = (u64)(text[i] - '0');
+    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
+  }
+  if (digits) *digits = i;
+  return v;
+}
+
 u64 text_append_decimal(char* buf, u64 pos, u64 value) {
   char digits[20];
   u64 n = 0;

@@ -29,6 +29,9 @@ u64 text_append_fit(char* buf, u64 pos, u64 cap, const char* text);
 u64 text_parse_decimal(const char* text);
 // The same, but once the value reaches 10^18 further digits are skipped.
 u64 str_to_uint(const char* text);
+// The leading ASCII digits of the first n bytes, held at 2^64 - 1 instead of
+// wrapping; the count of digits read goes to *digits when it is not null.
+u64 text_decimal_prefix(const char* text, u64 n, u64* digits);
 
 u8 str_byte_at(const char* text, u64 index);
 u64 str_len(const char* text);

@@ -9,11 +9,7 @@ bool trace_on = false;
 u64 trace_start_page = 0;
 
 void trace_init(const ArgVector* args) {
-  i64 fd = file_open_regular("/etc/uitrace");
-  if (!sys_failed(fd)) {
-    sys_close(fd);
-    trace_on = true;
-  }
+  if (file_marker_present("/etc/uitrace")) trace_on = true;
   for (u64 i = 1; i < args->count; i++) {
     const char* a = args->args[i];
     if (!a) continue;

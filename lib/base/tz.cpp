@@ -191,7 +191,7 @@ i64 tz_apply_sign(i64 magnitude, u64 west) { return west ? -magnitude : magnitud
 
 u64 tz_rule_of_flags(u64 flags) { return flags & 0xff; }
 
-u64 tz_west_of_flags(u64 flags) { return (flags >> 8) & 1; }
+u64 tz_west_of_flags(u64 flags) { return (flags & CLOCK_ZONE_WEST) ? 1 : 0; }
 
 bool int_is_negative(i64 v) { return v < 0; }
 

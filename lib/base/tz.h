@@ -8,13 +8,13 @@
 // call 1971): the rule in the low 8 bits, bit 8 set when the zone lies west of
 // UTC; selector 19 gives the offset's magnitude.
 #pragma once
+#include "lib/base/sys_abi.h"  // CLOCK_ZONE_WEST, the west bit of the zone flags
 #include "lib/base/types.h"
 
 constexpr u64 TZ_TABLE_SIZE = 1170;
 constexpr u64 TZ_COUNT = 79;
 constexpr u64 TZ_CITY_CAP = 32;  // at most 31 bytes and a NUL
 constexpr u64 TZ_NONE = 0xffffffff;
-constexpr u64 TZ_WEST_BIT = 0x100;
 
 // `TzEntry`: one line of the table, decoded.
 struct TzEntry {

@@ -1,5 +1,6 @@
 #include "lib/base/user_tree.h"
 
+#include "lib/base/file.h"
 #include "lib/base/passwd.h"
 #include "lib/base/replace.h"
 #include "lib/base/sys.h"
@@ -49,13 +50,13 @@ bool folder_ok(i64 fd, const UserIds& u, u32 want) {
 }  // namespace
 
 u64 current_uid() {
-  i64 r = sys_call(KSYS_LOGIN_UID, 8);
+  i64 r = sys_call(KSYS_LOGIN_UID, LOGIN_SEL_UID);
   if (!sys_failed(r) && r != 0) return (u64)r;
   return (u64)sys_call(SYS_GETEUID);
 }
 
 bool user_logged_in(UserIds* u) {
-  i64 r = sys_call(KSYS_LOGIN_UID, 8);
+  i64 r = sys_call(KSYS_LOGIN_UID, LOGIN_SEL_UID);
   if (sys_failed(r) || r < 0) return false;
   u->uid = (u64)r;
   if (!passwd_gid_of_uid(u->uid, &u->gid)) u->gid = USER_NO_GID;
@@ -159,15 +160,12 @@ u64 user_file_read(const char* path, char* buf, u64 cap) {
   SysStat st;
   bool ok = !sys_failed(fstat_fd(fd, &st)) && (st.mode & S_IFMT_) == S_IFREG_ && user_may(st, u, USER_MAY_READ);
   u64 got = 0;
-  while (ok && got < cap - 1) {
-    i64 r = sys_read(fd, buf + got, cap - 1 - got);
-    if (sys_failed(r)) ok = false;
-    if (r <= 0) break;
-    got += (u64)r;
+  if (ok) {
+    // A file longer than the buffer is refused whole.
+    ReadStatus read;
+    got = fd_read_text(fd, buf, cap, &read);
+    ok = read == READ_WHOLE;
   }
-  // One more byte means the file is longer than the buffer.
-  char probe;
-  if (ok && got == cap - 1 && sys_read(fd, &probe, 1) != 0) ok = false;
   sys_close(fd);
   if (!ok) got = 0;
   buf[got] = 0;

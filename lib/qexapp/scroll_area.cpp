@@ -3,7 +3,7 @@
 #include "lib/qexapp/scroll_area.h"
 
 #include "lib/base/text.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qex/scene/scroll_view.h"
 #include "lib/qex/scene/style.h"

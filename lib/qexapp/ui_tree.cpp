@@ -10,7 +10,7 @@
 #include "lib/qexapp/ui_parts.h"
 #include "lib/wlib/a11y_export.h"
 #include "lib/wlib/event_loop.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/window.h"
 
 namespace {

@@ -26,7 +26,7 @@ struct ParseState {
   u8 column;          // of the following records
   bool after_field;   // the previous interpreted line was a field, read or write line
   u32 app_name;       // the app of this text
-  u64 error;          // the first error, 0 none
+  ManifestError error;  // the first error, MANIFEST_OK none
   u64 error_line;
   u64 skipped;        // statements skipped without error
   const char* expected_app;  // set by manifest_load_app
@@ -79,7 +79,7 @@ bool string_equal(u32 a, u32 b) {
   return x[i] == y[i];
 }
 
-void fail(u64 code) {
+void fail(ManifestError code) {
   if (g_state.error == 0) g_state.error = code;
 }
 
@@ -332,4 +332,4 @@ u64 manifest_load_app(const char* text, u64 length, const char* app) {
   return r;
 }
 
-u64 manifest_last_error() { return T.last_error; }
+ManifestError manifest_last_error() { return T.last_error; }

@@ -83,7 +83,7 @@ u64 manifest_parse(const char* text, u64 length);
 u64 manifest_load_builtin(const char* text, u64 length);
 u64 manifest_load_app(const char* text, u64 length, const char* app);
 // The error code of the last text parsed (MANIFEST_OK when it loaded).
-u64 manifest_last_error();
+ManifestError manifest_last_error();
 
 // Getters; an index out of range gives null, 0 or MANIFEST_NONE.
 u64 manifest_app_count();

@@ -11,7 +11,7 @@ struct ManifestTables {
   u64 page_count;
   ManifestRecord records[MANIFEST_RECORDS_MAX];
   u64 record_count;
-  u64 last_error;
+  ManifestError last_error;
 };
 
 extern ManifestTables manifest_tables;

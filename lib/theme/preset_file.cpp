@@ -40,11 +40,9 @@ void copy_field(char* dest, u64 cap, const char* value, u64 len) {
 // 1 to 3 digits, capped; PRESET_UNSET on failure.
 u64 small_decimal(const char* v, u64 len, u64 cap) {
   if (len == 0 || len > SMALL_DECIMAL_DIGITS) return PRESET_UNSET;
-  u64 n = 0;
-  for (u64 i = 0; i < len; i++) {
-    if (v[i] < '0' || v[i] > '9') return PRESET_UNSET;
-    n = n * 10 + (u64)(v[i] - '0');
-  }
+  u64 digits;
+  u64 n = text_decimal_prefix(v, len, &digits);
+  if (digits != len) return PRESET_UNSET;
   return n < cap ? n : cap;
 }
 
@@ -256,31 +254,10 @@ bool preset_id_valid(const char* id) {
 // -------------------------------------------------------------------- [files]
 
 u64 preset_file_read(const char* path) {
-  g_preset_text[0] = 0;
   // Links among the system's presets are followed: the kernel resolves them
   // inside the root, and only a regular file is read.
-  i64 fd = sys_open(path, O_RDONLY_ | O_NONBLOCK_ | O_CLOEXEC_);
-  if (sys_failed(fd)) return 0;
-  SysStat st;
-  if (sys_failed(sys_call(SYS_FSTAT, (u64)fd, (u64)&st)) || (st.mode & S_IFMT_) != S_IFREG_) {
-    sys_close(fd);
-    return 0;
-  }
-  u64 got = 0;
-  bool failed = false;
-  while (got < PRESET_TEXT_CAP - 1) {
-    i64 r = sys_read(fd, g_preset_text + got, PRESET_TEXT_CAP - 1 - got);
-    if (sys_failed(r)) {
-      failed = true;
-      break;
-    }
-    if (r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  if (failed) got = 0;
-  g_preset_text[got] = 0;
-  return got;
+  ReadStatus st;
+  return file_read_text(path, O_NONBLOCK_, g_preset_text, PRESET_TEXT_CAP, &st);
 }
 
 bool preset_file_write(const char* path, u64 length) {

@@ -1,8 +1,7 @@
 #include "lib/theme/shape.h"
 
-#include "lib/qex/gfx/corner.h"
 #include "lib/theme/theme_file.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 namespace {
 
@@ -156,7 +155,15 @@ const char* theme_shape_name() { return g_theme_settings.shape; }
 const char* theme_shape_label() { return g_shape_metrics.label; }
 u64 theme_shape_keys() { return g_shape_metrics.keys; }
 u64 theme_shape_distinct() { return g_shape_metrics.distinct; }
-u64 theme_corner_aa_count() { return corner_aa_count(); }
+namespace {
+ThemeCornerCounter g_corner_counter{};
+}  // namespace
+
+void theme_corner_counter_set(ThemeCornerCounter counter) { g_corner_counter = counter; }
+u64 theme_corner_aa_count() { return g_corner_counter.count ? g_corner_counter.count() : 0; }
+void theme_corner_aa_reset() {
+  if (g_corner_counter.reset) g_corner_counter.reset();
+}
 
 bool theme_shape_key(const char* key, u64 key_len, const char* value, u64 value_len) {
   if (theme_key_equals(key, key_len, "name")) {

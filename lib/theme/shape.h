@@ -98,6 +98,15 @@ const char* theme_shape_label();
 u64 theme_shape_keys();
 u64 theme_shape_distinct();
 u64 theme_corner_aa_count();
+// The graphics core's rounded-corner counter, handed over at start-up (the
+// appearance engine sits below the graphics core). Until then the count reads
+// 0 and a load has nothing to reset.
+struct ThemeCornerCounter {
+  u64 (*count)();
+  void (*reset)();
+};
+void theme_corner_counter_set(ThemeCornerCounter counter);
+void theme_corner_aa_reset();
 
 // Loading.
 bool theme_shape_key(const char* key, u64 key_len, const char* value, u64 value_len);

@@ -9,6 +9,7 @@
 
 #include "lib/base/file.h"
 #include "lib/base/sys.h"
+#include "lib/base/text.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 
@@ -294,16 +295,7 @@ bool theme_conf_flaky() {
 
 u64 theme_conf_read_once(char buffer[THEME_CONF_COPY_CAP]) {
   if (theme_conf_flaky()) return 0;
-  i64 fd = file_open_regular(THEME_CONF_PATH);
-  if (sys_failed(fd)) return 0;
-  u64 got = 0;
-  while (got < THEME_CONF_COPY_CAP - 1) {
-    i64 r = sys_read(fd, buffer + got, THEME_CONF_COPY_CAP - 1 - got);
-    if (sys_failed(r) || r == 0) break;
-    got += (u64)r;
-  }
-  sys_close(fd);
-  return got;
+  return read_small_file(THEME_CONF_PATH, buffer, THEME_CONF_COPY_CAP);
 }
 
 u64 theme_conf_read() {
@@ -355,13 +347,9 @@ bool theme_parse_hex6(const char* text, u64 len, u64* colour) {
 }
 
 bool theme_parse_decimal(const char* text, u64 len, u64* value) {
-  if (len == 0) return false;
-  u64 v = 0;
-  for (u64 i = 0; i < len; i++) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    u64 d = (u64)(text[i] - '0');
-    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
-  }
+  u64 digits;
+  u64 v = text_decimal_prefix(text, len, &digits);
+  if (len == 0 || digits != len) return false;
   *value = v;
   return true;
 }

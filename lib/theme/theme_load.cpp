@@ -2,12 +2,11 @@
 
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
-#include "lib/qex/gfx/corner.h"
 #include "lib/theme/palette.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 #include "lib/theme/theme_file.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ u64 theme_reload(bool reuse) {
   s.shape[0] = 0;
   g_shape_metrics.label[0] = 0;
   g_shape_metrics.keys = 0;
-  corner_aa_reset();
+  theme_corner_aa_reset();
 
   s.mode = THEME_MODE_AUTO;
   s.accent = 0;
@@ -140,9 +139,8 @@ bool theme_dark_now() {
 }
 
 bool theme_conf_poll_due() {
-  i64 r = sys_call(KSYS_CLOCK, CLOCK_TICKS);
-  if (sys_failed(r)) return true;
-  u64 t = (u64)r;
+  u64 t;
+  if (!sys_clock_read_ticks(&t)) return true;
   u64& last = g_theme_load.last_poll;
   if (last == POLL_NEVER || t < last || t - last >= THEME_POLL_TICKS) {
     last = t;

@@ -3,7 +3,7 @@
 #include "lib/base/sys.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 

@@ -3,13 +3,13 @@
 #include "lib/base/print.h"
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/transform.h"
-#include "lib/qex/text/font_manager.h"
-#include "lib/qex/text/text_gamma.h"
+#include "lib/qex/text/font/font_manager.h"
+#include "lib/qex/text/draw/text_gamma.h"
 #include "lib/theme/palette.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/framebuffer.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 namespace {
 

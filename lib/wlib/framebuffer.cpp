@@ -4,7 +4,7 @@
 #include "lib/base/sys.h"
 #include "lib/theme/theme.h"
 #include "lib/wlib/platform.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 
 namespace {
 

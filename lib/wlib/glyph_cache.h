@@ -8,6 +8,7 @@
 // the bitmap arena is rewound with it and its chunks reused.
 #pragma once
 #include "lib/base/types.h"
+#include "lib/qex/text/font/glyph_source.h"
 
 constexpr u64 GLYPH_CACHE_SLOTS = 512;
 constexpr u64 GLYPH_NO_SLOT = GLYPH_CACHE_SLOTS;
@@ -19,21 +20,6 @@ constexpr u64 GLYPH_ARENA_CHUNK = 65536;
 // Enough chunks for a full table of the largest glyphs, plus the abandoned
 // rests.
 constexpr u64 GLYPH_ARENA_CHUNKS_MAX = GLYPH_CACHE_SLOTS + 8;
-
-// Render callback: (font role, pixel size, code point, buffer, capacity,
-// user data) -> bytes of the GlyphBitmap written, 0 when it cannot render.
-using GlyphRenderFn = u64 (*)(u64 font, u64 size, u32 code_point, u8* buffer, u64 capacity, void* user);
-// Kerning callback: (font role, pixel size, left, right, user data) -> 1/64 px.
-using GlyphKernFn = i64 (*)(u64 font, u64 size, u32 left, u32 right, void* user);
-
-struct GlyphRenderCallback {
-  GlyphRenderFn fn;
-  void* user;
-};
-struct GlyphKernCallback {
-  GlyphKernFn fn;
-  void* user;
-};
 
 struct GlyphCallbacks {
   GlyphRenderCallback render;

@@ -4,8 +4,6 @@
 #include "lib/base/text.h"
 
 namespace {
-constexpr u64 PROT_RW = 3;
-constexpr u64 MAP_PRIVATE_ANON = 0x22;
 constexpr u64 A11Y_BEGIN = 1;
 }  // namespace
 
@@ -46,6 +44,6 @@ i64 sys_window_present(u64 handle, u64 x, u64 y, u64 w, u64 h) {
   return sys_call(KSYS_SURFACE_PRESENT, handle, wlib_pack(x, y), wlib_pack(w, h));
 }
 
-i64 mem_map_anon(u64 bytes) { return sys_call(SYS_MMAP, 0, bytes, PROT_RW, MAP_PRIVATE_ANON, (u64)-1, 0); }
+i64 mem_map_anon(u64 bytes) { return sys_call(SYS_MMAP, 0, bytes, PROT_RW, MAP_ANON_PRIVATE, (u64)-1, 0); }
 
 void mem_unmap(void* address, u64 bytes) { sys_call(SYS_MUNMAP, (u64)address, bytes); }

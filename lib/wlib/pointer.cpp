@@ -17,7 +17,7 @@
 #include "lib/wlib/painter.h"
 #include "lib/wlib/repaint.h"
 #include "lib/wlib/slider.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"

@@ -3,8 +3,6 @@
 #include "lib/base/sys.h"
 
 namespace {
-constexpr u64 PROT_RW = 3;
-constexpr u64 MAP_SHARED_ = 1;
 i64 g_last_fd = -1;
 }  // namespace
 

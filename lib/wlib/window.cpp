@@ -2,15 +2,16 @@
 
 #include "lib/base/file.h"
 #include "lib/base/print.h"
+#include "lib/base/sys_flags.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
-#include "lib/qex/text/font_manager.h"
+#include "lib/qex/text/font/font_manager.h"
 #include "lib/theme/theme_load.h"
 #include "lib/wlib/framebuffer.h"
+#include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
 #include "lib/wlib/shm.h"
-#include "lib/wlib/sys_flags.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/trace_lines.h"
 #include "lib/wlib/widgets.h"
@@ -48,13 +49,6 @@ WindowState fresh_state() {
 
 WindowState g_win = fresh_state();
 
-bool readable(const char* path) {
-  i64 fd = sys_open(path, O_RDONLY_);
-  if (sys_failed(fd)) return false;
-  sys_close(fd);
-  return true;
-}
-
 u64 attr_or(u64 window, u64 selector, u64 fallback) {
   i64 r = sys_window_attribute(g_win.rows[window][WF_HANDLE], selector);
   return sys_failed(r) ? fallback : (u64)r;
@@ -79,23 +73,25 @@ void surface_clear(u64 window) {
 
 bool wlib_init(bool hit_test_off, bool clipboard_off) {
   if (!fb_init(clipboard_off)) return false;
+  // The font manager below hands its glyphs to this library's cache.
+  font_glyph_target_set(wlib_glyph_renderer_set);
   font_attach_wlib();  // start-up goes on whatever the fonts report
   static_assert(WLIB_WIDGETS * WD_FIELDS <= WD_TABLE_WORDS, "widget table too small");
   theme_load_role_overrides("/etc/theme");
   g_win.hit_test_off = hit_test_off;
-  if (readable("/etc/uitrace")) {
+  if (file_marker_present("/etc/uitrace")) {
     g_win.trace = true;
     u64 px = wlib_font_px();
     wlib_trace_font(px, wlib_font_ascent(0, px), wlib_line_height(px));
   }
-  g_win.blink = !g_win.trace || readable("/etc/uiblink");
+  g_win.blink = !g_win.trace || file_marker_present("/etc/uiblink");
   g_win.caret_visible = true;
   g_win.caret_last_ms = wlib_clock_ms();
   return true;
 }
 
 bool wlib_marker_file(u8* cache, const char* path) {
-  if (*cache == MARKER_UNKNOWN) *cache = readable(path) ? MARKER_PRESENT : MARKER_ABSENT;
+  if (*cache == MARKER_UNKNOWN) *cache = file_marker_present(path) ? MARKER_PRESENT : MARKER_ABSENT;
   return *cache == MARKER_PRESENT;
 }
 
@@ -117,15 +113,7 @@ u64 wlib_resize_count() { return g_win.resizes; }
 bool wlib_running() { return g_win.running; }
 void wlib_running_set(bool running) { g_win.running = running; }
 
-u64 wlib_clock_ms() {
-  struct {
-    i64 sec;
-    i64 nsec;
-  } ts{};
-  constexpr u64 CLOCK_MONOTONIC_ = 1;
-  if (sys_failed(sys_call(SYS_CLOCK_GETTIME, CLOCK_MONOTONIC_, (u64)&ts))) return 0;
-  return (u64)ts.sec * 1000 + (u64)ts.nsec / 1000000;
-}
+u64 wlib_clock_ms() { return sys_monotonic_ms(); }
 
 u64 wlib_ticks() { return sys_clock_ticks(); }
 

@@ -3,8 +3,6 @@
 // a line far longer than any buffer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +12,6 @@
 #include <string>
 
 #include "host/host.h"
-#include "lib/auth/accounts.h"
-#include "lib/auth/pin.h"
 #include "lib/base/args.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
@@ -23,6 +19,7 @@
 #include "lib/base/passwd.h"
 #include "lib/base/trace.h"
 #include "tests/support/other_user.h"
+#include "tests/support/size_limit.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -51,18 +48,6 @@ struct Durability : ::testing::Test {
   }
 };
 
-// Runs fn with writes past `bytes` failing (EFBIG, as on a full disk).
-void with_file_size_limit(rlim_t bytes, const std::function<void()>& fn) {
-  signal(SIGXFSZ, SIG_IGN);
-  // Only the soft limit: lowering the hard one could not be undone.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit lim = {bytes, old.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &lim);
-  fn();
-  setrlimit(RLIMIT_FSIZE, &old);
-}
-
 // A FIFO nobody writes to, in place of each start-up file: every reader
 // comes back (with nothing) instead of waiting forever.
 TEST_F(Durability, FifoInPlaceOfAStartUpFileDoesNotHang) {
@@ -85,10 +70,6 @@ TEST_F(Durability, FifoInPlaceOfAStartUpFileDoesNotHang) {
          if (trace_on) _exit(3);  // a FIFO is no marker file
        }},
       {"host.conf", "/host/host.conf", [] { host_config_load(); }},
-      {"/etc/shadow", "/etc/shadow", [] {
-         char buf[64];
-         file_read_all("/etc/shadow", buf, sizeof buf);
-       }},
   };
   root.mkdir("/host");
   for (const Case& c : cases) {
@@ -164,17 +145,6 @@ TEST_F(Durability, FailedOwnerChangeLeavesTheOldFile) {
   EXPECT_EQ(st.st_uid, 1234u);
   EXPECT_EQ(st.st_gid, 55u);
   EXPECT_FALSE(root.exists("/etc/open/kept~new"));
-}
-
-// The same for the shadow and PIN files, which the program writes as root.
-TEST_F(Durability, ShadowAndPinKeepTheirModeWhenTheSwapCannotFinish) {
-  root.write("/etc/shadow", "ada:$old$:1:0:99999:7:::\n");
-  chmod(root.host_path("/etc/shadow").c_str(), 0640);
-  with_file_size_limit(1, [] { EXPECT_FALSE(shadow_set_entry("ada", "$new$")); });
-  EXPECT_EQ(root.read("/etc/shadow"), "ada:$old$:1:0:99999:7:::\n");
-  EXPECT_EQ(stat_of("/etc/shadow").st_mode & 07777, 0640u);
-  EXPECT_TRUE(shadow_set_entry("ada", "$new$"));
-  EXPECT_EQ(stat_of("/etc/shadow").st_mode & 07777, 0640u);
 }
 
 // A 16 MiB line is skipped a buffer at a time, not a byte per read call.

@@ -1,8 +1,8 @@
 // Text appends, the status line, and the small-file operations.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
+#include "tests/support/size_limit.h"
 #include "tests/support/temp_root.h"
 
 TEST(TextAppend, PlainAppendsWriteExactForms) {
@@ -81,6 +82,22 @@ TEST(TextParse, DecimalPrefixes) {
   EXPECT_EQ(text_parse_decimal(""), 0u);
   EXPECT_EQ(text_parse_decimal("18446744073709551616"), 0u);  // wraps modulo 2^64
   EXPECT_EQ(str_to_uint("12345678901234567890123"), 1000000000000000000ull + 234567890123456789ull);
+  struct Prefix {
+    const char* text;
+    u64 n, want, digits;
+  } prefixes[] = {
+      {"42abc", 5, 42, 2},
+      {"4217", 2, 42, 2},                             // only the first n bytes
+      {"x1", 2, 0, 0},
+      {"18446744073709551615", 20, ~0ull, 20},         // 2^64 - 1 exactly
+      {"18446744073709551616", 20, ~0ull, 20},         // held, not wrapped
+      {"99999999999999999999999", 23, ~0ull, 23},
+  };
+  for (const Prefix& p : prefixes) {
+    u64 digits = 99;
+    EXPECT_EQ(text_decimal_prefix(p.text, p.n, &digits), p.want) << p.text;
+    EXPECT_EQ(digits, p.digits) << p.text;
+  }
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "beta"), 1u);
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "bet"), 0xFFFFFFFFu);
   EXPECT_EQ(str_find("hello world", "o w"), 4);
@@ -123,6 +140,35 @@ TEST_F(FilesTest, ReadSmallFileCutsAndTells) {
   EXPECT_EQ(read_small_file("/etc/empty", buf, sizeof buf), 0u);
 }
 
+TEST_F(FilesTest, WholeFileReadersShareTheirRules) {
+  root.write("/etc/ten", "0123456789");
+  root.mkdir("/etc/dir");
+  char buf[16];
+  ReadStatus st;
+  struct Case {
+    const char* path;
+    ReadStatus want;
+  } cases[] = {
+      {"/etc/ten", READ_WHOLE},
+      {"/etc/none", READ_MISSING},
+      {"/etc/dir", READ_FAILED},  // no regular file
+  };
+  for (const Case& c : cases) {
+    std::memset(buf, 'x', sizeof buf);
+    u64 n = file_read_text(c.path, 0, buf, sizeof buf, &st);
+    EXPECT_EQ(st, c.want) << c.path;
+    EXPECT_EQ(n, c.want == READ_WHOLE ? 10u : 0u) << c.path;
+    EXPECT_EQ(std::strlen(buf), n) << c.path;  // an empty text on failure
+  }
+  u8 bytes[4];
+  EXPECT_EQ(file_read_bytes("/etc/ten", bytes, sizeof bytes), 4);
+  EXPECT_EQ(bytes[3], '3');
+  u8 more[32];
+  EXPECT_EQ(file_read_bytes("/etc/ten", more, sizeof more), 10);  // the end of the file comes first
+  EXPECT_EQ(file_read_bytes("/etc/none", more, sizeof more), -ERR_NOENT);
+  EXPECT_TRUE(sys_failed(file_read_bytes("/etc/dir", more, sizeof more)));
+}
+
 TEST_F(FilesTest, WriteFileCountsAndReplaces) {
   root.mkdir("/etc");
   u64 before = file_write_count;
@@ -152,15 +198,13 @@ TEST_F(FilesTest, WriteFileKeepsModeAndOwnerOfTheFileItReplaces) {
 TEST_F(FilesTest, FailedWriteLeavesTheOldContents) {
   root.write("/etc/safe", "old contents");
   u64 before = file_write_count;
-  // Make every write past 4 bytes fail with EFBIG.
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old, lim = {4, 4};
-  getrlimit(RLIMIT_FSIZE, &old);
-  setrlimit(RLIMIT_FSIZE, &lim);
-  int w = write_file("/etc/safe", "a much longer new text", 22);
-  u64 c = copy_file("/etc/safe", "/etc/copy");
-  lim = old;
-  setrlimit(RLIMIT_FSIZE, &lim);
+  // Every write past 4 bytes fails.
+  int w = 0;
+  u64 c = 0;
+  with_file_size_limit(4, [&] {
+    w = write_file("/etc/safe", "a much longer new text", 22);
+    c = copy_file("/etc/safe", "/etc/copy");
+  });
   EXPECT_EQ(w, 0);
   EXPECT_EQ(c, 0u);
   EXPECT_EQ(root.read("/etc/safe"), "old contents");

@@ -97,7 +97,7 @@ TEST(TimeZones, KernelZoneWord) {
   // earlier zone of the same offset and rule.
   for (u64 line = 0; line < 79; line++) {
     i64 off = tz_offset(line);
-    u64 flags = (int_is_negative(off) ? TZ_WEST_BIT : 0) | tz_rule(line);
+    u64 flags = (int_is_negative(off) ? CLOCK_ZONE_WEST : 0) | tz_rule(line);
     u64 back = tz_find(tz_apply_sign(int_abs(off), tz_west_of_flags(flags)), tz_rule_of_flags(flags));
     EXPECT_LE(back, line);
     EXPECT_EQ(tz_offset(back), off);

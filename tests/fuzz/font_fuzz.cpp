@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lib/qex/gfx/raster.h"
-#include "lib/qex/text/font_face.h"
-#include "lib/qex/text/font_outline.h"
+#include "lib/qex/text/font/font_face.h"
+#include "lib/qex/text/font/font_outline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "lib/qex/text/text_gamma.h"
+#include "lib/qex/text/draw/text_gamma.h"
 
 namespace {
 constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -11,7 +11,7 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/scene.h"
-#include "lib/qex/text/font.h"
+#include "lib/qex/text/font/font.h"
 
 struct SceneHarness {
   u64 width = 0, height = 0;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lib/qex/gfx/corner.h"
 #include "lib/theme/colour.h"
 #include "lib/theme/palette.h"
 #include "lib/theme/roles.h"
@@ -130,10 +129,19 @@ TEST_F(Load, WhatAReloadResetsAndWhatItKeeps) {
   EXPECT_EQ(s.clock_offset, 30);
 }
 
+namespace {
+u64 g_corners = 0;  // stands in for the graphics core's counter
+u64 corners_count() { return g_corners; }
+void corners_reset() { g_corners = 0; }
+}  // namespace
+
 TEST_F(Load, CornerCounterIsResetByALoad) {
-  corner_coverage(0, 0, 1);
+  theme_corner_counter_set({corners_count, corners_reset});
+  g_corners = 1;
   EXPECT_EQ(theme_corner_aa_count(), 1u);
   theme_load();
+  EXPECT_EQ(theme_corner_aa_count(), 0u);
+  theme_corner_counter_set({});
   EXPECT_EQ(theme_corner_aa_count(), 0u);
 }
 

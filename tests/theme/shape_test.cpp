@@ -7,7 +7,7 @@
 #include "lib/theme/shape.h"
 #include "lib/theme/theme_file.h"
 #include "lib/theme/theme_load.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "tests/theme/theme_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/text_draw.h"
+#include "lib/qex/text/draw/text_draw.h"
 #include "lib/theme/roles.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/painter.h"

@@ -14,7 +14,7 @@
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/repaint.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 #include "tests/support/temp_root.h"

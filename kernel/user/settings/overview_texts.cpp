@@ -61,7 +61,7 @@ void clock_line() {
 }
 
 void network_lines() {
-  i64 configured = sys_call(KSYS_NET_INFO, NET_INFO_CONFIGURED);
+  i64 configured = sys_call(KSYS_NET_INFO, NET_SEL_UP);
   if (sys_failed(configured) || configured == 0) {
     const char* nonet = msg_text("settings.label.nonet");
     text_append_fit(overview.address_line, line_start(overview.address_line, "settings.label.address"), OVERVIEW_LINE, nonet);
@@ -70,14 +70,14 @@ void network_lines() {
     text_append_fit(overview.hardware_line, line_start(overview.hardware_line, "settings.label.hardware"), OVERVIEW_LINE, nonet);
     return;
   }
-  u32 address = (u32)kernel_value(KSYS_NET_INFO, NET_INFO_ADDRESS);
-  u32 mask = (u32)kernel_value(KSYS_NET_INFO, NET_INFO_MASK);
-  u32 gateway = (u32)kernel_value(KSYS_NET_INFO, NET_INFO_GATEWAY);
+  u32 address = (u32)kernel_value(KSYS_NET_INFO, NET_SEL_ADDRESS);
+  u32 mask = (u32)kernel_value(KSYS_NET_INFO, NET_SEL_MASK);
+  u32 gateway = (u32)kernel_value(KSYS_NET_INFO, NET_SEL_GATEWAY);
   address_line(overview.address_line, "settings.label.address", address);
   address_line(overview.mask_line, "settings.label.mask", mask);
   address_line(overview.gateway_line, "settings.label.gateway", gateway);
-  u64 high = kernel_value(KSYS_NET_INFO, NET_INFO_HW_HIGH);
-  u64 low = kernel_value(KSYS_NET_INFO, NET_INFO_HW_LOW);
+  u64 high = kernel_value(KSYS_NET_INFO, NET_SEL_HW_HIGH);
+  u64 low = kernel_value(KSYS_NET_INFO, NET_SEL_HW_LOW);
   const u64 bytes[6] = {(high >> 24) & 255, (high >> 16) & 255, (high >> 8) & 255,
                         high & 255,         (low >> 8) & 255,   low & 255};
   char* l = overview.hardware_line;

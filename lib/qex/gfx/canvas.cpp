@@ -12,6 +12,7 @@ u64 g_gpu_skipped;
 
 void canvas_reset_levels(Canvas* c, u64 w, u64 h) {
   c->clip_depth = 0;
+  c->clip_refused = 0;
   c->clip_x0[0] = 0;
   c->clip_y0[0] = 0;
   c->clip_x1[0] = (double)w;
@@ -75,7 +76,10 @@ double canvas_clip_bottom(const Canvas* c) { return c->clip_y1[c->clip_depth]; }
 
 u64 canvas_push_clip(Canvas* c, double x0, double y0, double x1, double y1) {
   u64 p = c->clip_depth;
-  if (p + 1 >= CANVAS_CLIP_LEVELS) return 0;
+  if (p + 1 >= CANVAS_CLIP_LEVELS) {
+    c->clip_refused++;
+    return 0;
+  }
   u64 n = p + 1;
   // NaN edges leave the parent's edge in place.
   c->clip_x0[n] = x0 > c->clip_x0[p] ? x0 : c->clip_x0[p];
@@ -94,6 +98,10 @@ u64 canvas_push_clip(Canvas* c, double x0, double y0, double x1, double y1) {
 }
 
 void canvas_pop_clip(Canvas* c) {
+  if (c->clip_refused) {
+    c->clip_refused--;
+    return;
+  }
   u64 d = c->clip_depth;
   if (d == 0) return;
   if (c->clip_mask[d]) mem_free_pages(c->clip_mask[d], c->width * c->height);

@@ -37,6 +37,7 @@ struct Canvas {
   u64 size;        // width * height * 4
   u64 valid;       // 1 when there are pixels to draw on
   u64 clip_depth;  // current level, 0..15
+  u64 clip_refused;  // pushes refused on a full stack whose pops are still to come
   double clip_x0[CANVAS_CLIP_LEVELS];
   double clip_y0[CANVAS_CLIP_LEVELS];
   double clip_x1[CANVAS_CLIP_LEVELS];  // exclusive
@@ -68,7 +69,8 @@ double canvas_clip_top(const Canvas* c);
 double canvas_clip_right(const Canvas* c);
 double canvas_clip_bottom(const Canvas* c);
 // Pushes the intersection of the current level with the rectangle; 0 when
-// all 16 levels are in use (then the matching pop must not be made).
+// all 16 levels are in use. A pop matching a refused push is absorbed, so a
+// caller that pairs every push with a pop keeps its parent's clip.
 u64 canvas_push_clip(Canvas* c, double x0, double y0, double x1, double y1);
 void canvas_pop_clip(Canvas* c);
 // How much of pixel (x, y) the current level lets through, 0..1.

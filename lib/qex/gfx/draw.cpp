@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/base/mem.h"
+#include "lib/qex/gfx/maths.h"
 #include "lib/qex/gfx/numeric.h"
 
 namespace {
@@ -29,8 +30,7 @@ void draw_release(DrawContext* dc) {
 
 void draw_init(DrawContext* dc) {
   std::memset(dc, 0, sizeof(*dc));
-  raster_init(&dc->raster);
-  text_hook_shape_plan_init(&dc->shape_plan);
+  raster_init(&dc->raster);  // the zeroed shaping plan store is an empty plan
 }
 
 u64 draw_bind(DrawContext* dc, Canvas* canvas, u64 max_w, u64 max_h) {
@@ -89,12 +89,7 @@ double draw_clamp(double v, double lo, double hi) { return num_clamp(v, lo, hi);
 
 double draw_clamp01(double v) { return num_clamp(v, 0, 1); }
 
-double draw_sqrt(double x) {
-  if (!(x > 0)) return 0;
-  double b = x > 1 ? x : 1;
-  for (int i = 0; i < 24; i++) b = 0.5 * (b + x / b);
-  return b;
-}
+double draw_sqrt(double x) { return geom_sqrt(x); }
 
 double draw_kappa() { return DRAW_KAPPA; }
 

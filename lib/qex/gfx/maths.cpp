@@ -1,5 +1,7 @@
 #include "lib/qex/gfx/maths.h"
 
+#include "lib/qex/gfx/numeric.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -30,8 +32,7 @@ double geom_abs(double x) { return x < 0 ? -x : x; }
 
 double geom_floor(double x) {
   if (x != x || x > 9e15 || x < -9e15) return x;
-  double t = (double)(i64)x;
-  return t > x ? t - 1 : t;
+  return num_floor(x);
 }
 
 double geom_ceil(double x) {

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "lib/qex/gfx/maths.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster_steps.h"
 
@@ -268,14 +269,7 @@ void raster_line(Raster* r, double x0, double y0, double x1, double y1) {
   raster_edge(r, x0 - r->origin_x, y0 - r->origin_y, x1 - r->origin_x, y1 - r->origin_y);
 }
 
-double raster_sqrt(double x) {
-  if (x != x || x <= 0) return 0;
-  double a = 1;
-  while (x > a * a) a *= 2;
-  double b = a;
-  for (int i = 0; i < 8; i++) b = 0.5 * (b + x / b);
-  return b;
-}
+double raster_sqrt(double x) { return geom_sqrt(x); }
 
 u64 raster_segments(double len) {
   if (len != len || len <= 0) return 1;

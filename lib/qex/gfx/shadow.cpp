@@ -9,15 +9,9 @@
 
 i64 effect_round(double v) { return v < 0 ? num_trunc(v - 0.5) : num_trunc(v + 0.5); }
 
-i64 effect_floor(double v) {
-  i64 t = num_trunc(v);
-  return (double)t > v ? t - 1 : t;
-}
+i64 effect_floor(double v) { return (i64)num_floor(v); }
 
-i64 effect_ceil(double v) {
-  i64 f = effect_floor(v);
-  return v > (double)f ? f + 1 : f;
-}
+i64 effect_ceil(double v) { return (i64)num_ceil(v); }
 
 namespace {
 

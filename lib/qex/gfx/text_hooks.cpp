@@ -1,17 +1,18 @@
 // The draw context's text working memory, served by the text code.
 #include "lib/qex/gfx/text_hooks.h"
 
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/shape_arabic.h"
-#include "lib/qex/text/text_arena.h"
+namespace {
+DrawTextHooks g_text_hooks{};
+}  // namespace
 
-static_assert(sizeof(ShapePlan) <= DRAW_SHAPE_PLAN_BYTES, "the plan must fit its storage");
-static_assert(alignof(ShapePlan) <= 8, "the plan storage is 8-byte aligned");
+void draw_text_hooks_set(DrawTextHooks hooks) { g_text_hooks = hooks; }
 
-CharPropsTable* text_hook_char_props_create() { return char_props_create(); }
+CharPropsTable* text_hook_char_props_create() {
+  return g_text_hooks.char_props_create ? g_text_hooks.char_props_create() : nullptr;
+}
 
-void text_hook_char_props_free(CharPropsTable* table) { char_props_free(table); }
+void text_hook_char_props_free(CharPropsTable* table) {
+  if (g_text_hooks.char_props_free) g_text_hooks.char_props_free(table);
+}
 
-u64 text_hook_arena_size() { return text_arena_size(); }
-
-void text_hook_shape_plan_init(DrawShapePlanStore* plan) { shape_plan_init(reinterpret_cast<ShapePlan*>(plan->bytes)); }
+u64 text_hook_arena_size() { return g_text_hooks.arena_size ? g_text_hooks.arena_size() : 0; }

@@ -8,7 +8,7 @@
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qex/gfx/colour.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 
 constexpr u64 UITHEME_PALETTE_SIZE = 20;
 constexpr u64 UITHEME_METRIC_COUNT = 21;

@@ -7,7 +7,7 @@
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qex/gfx/colour.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 #include "lib/qex/scene/paint_ctx.h"
 
 struct TransformStack;

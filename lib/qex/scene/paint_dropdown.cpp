@@ -8,7 +8,7 @@
 #include "lib/qex/scene/paint_label.h"
 #include "lib/qex/scene/style.h"
 #include "lib/qex/scene/wpaint.h"
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/layout/text_measure.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "lib/qex/scene/style.h"
 #include "lib/qex/scene/transform.h"
 #include "lib/qex/scene/widget.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_style.h"
-#include "lib/qex/text/text_wrap.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/text_style.h"
+#include "lib/qex/text/layout/text_wrap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // widget node, plain or under a transform.
 #pragma once
 #include "lib/base/types.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 #include "lib/qex/scene/paint_ctx.h"
 
 struct TransformStack;

@@ -7,10 +7,10 @@
 #include "lib/qex/scene/paint_box.h"
 #include "lib/qex/scene/paint_label.h"
 #include "lib/qex/scene/widget.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/text_style.h"
 
 namespace {
 

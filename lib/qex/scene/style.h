@@ -6,7 +6,7 @@
 // on plain records; nothing allocates.
 #pragma once
 #include "lib/base/types.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 
 // Set bits of the base block. A group of fields shares one bit.
 constexpr u32 STYLE_BACKGROUND = 0x1;

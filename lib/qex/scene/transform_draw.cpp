@@ -8,10 +8,10 @@
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/transform.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/font_face.h"
-#include "lib/qex/text/font_outline.h"
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/font/font_face.h"
+#include "lib/qex/text/font/font_outline.h"
+#include "lib/qex/text/layout/text_measure.h"
 
 namespace {
 

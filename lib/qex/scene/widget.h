@@ -3,7 +3,7 @@
 // not own its text or icon: the caller keeps them alive while it may be painted.
 #pragma once
 #include "lib/base/types.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 #include "lib/qex/scene/style.h"
 
 struct Picture;

@@ -9,7 +9,7 @@
 #include "lib/base/types.h"
 #include "lib/qex/gfx/colour.h"
 #include "lib/qex/gfx/geom.h"
-#include "lib/qex/scene/colour_ref.h"
+#include "lib/qex/gfx/colour_ref.h"
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/widget.h"
 

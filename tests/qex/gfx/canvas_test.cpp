@@ -232,6 +232,28 @@ TEST(Canvas, ClipStack) {
   EXPECT_EQ(canvas_clip_left(&t.c), 15);
 }
 
+TEST(Canvas, PopOfARefusedPushKeepsTheParentsClip) {
+  TestCanvas t(32, 12);
+  for (int i = 1; i <= 15; i++) ASSERT_EQ(canvas_push_clip(&t.c, i, 0, 32, 12), 1u) << i;
+  // Two nested pushes past the top are refused; their pops leave level 15.
+  EXPECT_EQ(canvas_push_clip(&t.c, 20, 0, 21, 1), 0u);
+  EXPECT_EQ(canvas_push_clip(&t.c, 22, 0, 23, 1), 0u);
+  canvas_pop_clip(&t.c);
+  canvas_pop_clip(&t.c);
+  EXPECT_EQ(t.c.clip_depth, 15u);
+  EXPECT_EQ(canvas_clip_left(&t.c), 15);
+  canvas_fill_rect(&t.c, 0xFFFFFFFF, 0, 0, 32, 12);
+  EXPECT_EQ(t.px[14], 0u);
+  EXPECT_EQ(t.px[15], 0xFFFFFFFFu);
+  // The next pop is the caller's own and removes level 15.
+  canvas_pop_clip(&t.c);
+  EXPECT_EQ(t.c.clip_depth, 14u);
+  EXPECT_EQ(canvas_clip_left(&t.c), 14);
+  // Once there is room again a push is taken.
+  EXPECT_EQ(canvas_push_clip(&t.c, 16, 0, 32, 12), 1u);
+  EXPECT_EQ(canvas_clip_left(&t.c), 16);
+}
+
 TEST(Canvas, MaskedLevelsCopyTheirParentsMask) {
   std::mt19937 rng(3);
   TestCanvas t(16, 4);

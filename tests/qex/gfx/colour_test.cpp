@@ -3,7 +3,6 @@
 
 #include "lib/qex/gfx/colour.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
 
 TEST(Colour, MixRoundsHalfUpOnTheStep) {
   struct Case {
@@ -93,8 +92,4 @@ TEST(UiTheme, ResolveColourRefs) {
   for (const Case& c : cases) EXPECT_EQ(uitheme_resolve(&t, c.ref), c.want) << std::hex << c.ref;
   EXPECT_EQ(colour_ref_kind(0x02ABCDEF), 2u);
   EXPECT_EQ(colour_ref_value(0x02ABCDEF), 0xABCDEFu);
-
-  PaintContext pc{&t, nullptr, 0};
-  EXPECT_EQ(paint_ctx_theme(&pc), &t);
-  EXPECT_EQ(paint_ctx_draw(&pc), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/qex/gfx/draw.h"
+#include "lib/qex/gfx/text_hooks.h"
 #include "tests/qex/gfx/gfx_test_util.h"
 
 namespace {
@@ -201,7 +202,19 @@ TEST(Draw, ColoursAndReadiness) {
   EXPECT_EQ(s.at(20, 20), 0u);
 }
 
+namespace {
+// Stands in for the text code's working memory: counts the tables alive.
+i64 g_tables = 0;
+CharPropsTable* fake_tables_create() {
+  g_tables++;
+  return reinterpret_cast<CharPropsTable*>(&g_tables);
+}
+void fake_tables_free(CharPropsTable*) { g_tables--; }
+u64 fake_arena_size() { return 4096; }
+}  // namespace
+
 TEST(Draw, RebindFreesTheEarlierBuffers) {
+  draw_text_hooks_set({fake_tables_create, fake_tables_free, fake_arena_size});
   Scene s(40, 30);
   void* first = s.dc.raster_buffer;
   u8* glyphs = s.dc.glyph_buffer;
@@ -214,6 +227,13 @@ TEST(Draw, RebindFreesTheEarlierBuffers) {
   // The text working memory is bound too and comes back as well.
   EXPECT_NE(s.dc.char_props, nullptr);
   EXPECT_NE(s.dc.text_arena, nullptr);
+  EXPECT_EQ(g_tables, 1);
+  draw_text_hooks_set({});
+  // Without the text code a context binds with no text working memory.
+  Scene bare(40, 30);
+  EXPECT_TRUE(draw_ready(&bare.dc));
+  EXPECT_EQ(bare.dc.char_props, nullptr);
+  EXPECT_EQ(bare.dc.text_arena, nullptr);
 }
 
 TEST(Draw, Scalars) {

@@ -13,9 +13,9 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/widget.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/font_face.h"
-#include "lib/qex/text/text_gamma.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/font/font_face.h"
+#include "lib/qex/text/draw/text_gamma.h"
 
 struct PaintFixture {
   u64 width = 0, height = 0;

@@ -10,7 +10,7 @@
 #include "lib/qex/scene/paint_label.h"
 #include "lib/qex/scene/paint_text_field.h"
 #include "lib/qex/scene/style.h"
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/paint_fixture.h"
 #include "tests/support/scene_harness.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/bidi.h"
+#include "lib/qex/text/unicode/bidi.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "lib/base/mem.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/chardata.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/bidi_text.h"
-#include "lib/qex/text/text_wrap.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/unicode/chardata.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/bidi_text.h"
+#include "lib/qex/text/layout/text_wrap.h"
 #include "tests/qex/text/text_test_util.h"
 
 #define ALEF "\u05D0"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/chardata.h"
+#include "lib/qex/text/unicode/chardata.h"
 
 namespace {
 

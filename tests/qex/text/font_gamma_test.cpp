@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/qex/gfx/raster.h"
-#include "lib/qex/text/text_gamma.h"
+#include "lib/qex/text/draw/text_gamma.h"
 
 namespace {
 

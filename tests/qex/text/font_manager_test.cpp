@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/font_manager.h"
-#include "lib/wlib/glyph_cache.h"
+#include "lib/qex/text/font/font_manager.h"
+#include "lib/qex/text/font/glyph_source.h"
 #include "tests/qex/text/font_test_util.h"
 #include "tests/support/temp_root.h"
 
 namespace {
+
+// The window library's transfer buffer: a header and 256 x 256 coverage bytes.
+constexpr u64 GLYPH_TRANSFER_BYTES = 48 + 256 * 256;
 
 struct Bitmap {
   u64 bytes;
@@ -39,6 +42,16 @@ Bitmap render(u64 role, u64 size, u32 cp, u64 capacity = GLYPH_TRANSFER_BYTES) {
   }
   EXPECT_EQ(buf[capacity], 0xEE) << "wrote past the capacity";
   return b;
+}
+
+// Stands in for the window library's glyph cache.
+GlyphRenderCallback g_render{};
+GlyphKernCallback g_kern{};
+int g_installs = 0;
+void fake_install(GlyphRenderCallback render, GlyphKernCallback kern) {
+  g_render = render;
+  g_kern = kern;
+  g_installs++;
 }
 
 class FontManager : public ::testing::Test {
@@ -111,10 +124,11 @@ TEST_F(FontManager, NoSansAndNoMonoLeavesTheKernelsGlyphs) {
   EXPECT_FALSE(ok);
   testing::internal::CaptureStdout();
   for (u64 role = 0; role < FONT_ROLES; role++) EXPECT_EQ(font_for_role(role), nullptr) << role;
+  font_glyph_target_set(fake_install);
   EXPECT_FALSE(font_attach_wlib());
   EXPECT_FALSE(font_manager_init());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // failed for good: no second try
-  EXPECT_EQ(wlib_glyph_callbacks()->installed, 0u);
+  EXPECT_EQ(g_installs, 0);
   EXPECT_EQ(render(FONT_ROLE_SANS, 16, 'A').bytes, 0u);
   EXPECT_EQ(font_kern_cb(FONT_ROLE_SANS, 16, 'A', 'V'), 0);
 }
@@ -360,30 +374,19 @@ TEST(FontUnits, ScaleAndFixedPoint) {
   for (u32 cp : {0x20u, 0xA0u, 0x200Au, 0x200Eu, 0xFE0Du}) EXPECT_FALSE(font_is_invisible(cp));
 }
 
-// -------------------------------------------------------- window library
+// ------------------------------------------------------ the glyph installer
 
-u64 dummy_render(u64, u64, u32, u8*, u64, void*) { return 0; }
-i64 dummy_kern(u64, u64, u32, u32, void*) { return 0; }
-
-TEST_F(FontManager, AttachRegistersTheCallbacksAndEmptiesTheCache) {
-  wlib_glyph_renderer_set(GlyphRenderCallback{dummy_render, nullptr}, GlyphKernCallback{dummy_kern, nullptr});
-  GlyphSlot* slot = wlib_glyph_slot(17);
-  slot->key = 0x8000000000000041ull;
-  slot->width = 3;
+TEST_F(FontManager, AttachRegistersTheCallbacks) {
+  font_glyph_target_set(fake_install);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(font_attach_wlib());
   testing::internal::GetCapturedStdout();
-  const GlyphCallbacks* cb = wlib_glyph_callbacks();
-  EXPECT_EQ(cb->installed, 1u);
-  EXPECT_EQ(slot->key, 0u);
-  EXPECT_EQ(slot->width, 0u);
-  EXPECT_EQ(wlib_glyph_count(), 0u);
-  EXPECT_EQ(wlib_glyph_slot(GLYPH_CACHE_SLOTS), nullptr);
+  EXPECT_EQ(g_installs, 1);
   // Through the registered callbacks, as the window library calls them.
   u8 buf[GLYPH_TRANSFER_BYTES];
-  u64 n = cb->render.fn(FONT_ROLE_SANS, 15, 'A', buf, sizeof buf, cb->render.user);
+  u64 n = g_render.fn(FONT_ROLE_SANS, 15, 'A', buf, sizeof buf, g_render.user);
   EXPECT_EQ(n, render(FONT_ROLE_SANS, 15, 'A').bytes);
-  EXPECT_EQ(cb->kern.fn(FONT_ROLE_SANS, 16, 'A', 'V', cb->kern.user), -66);
+  EXPECT_EQ(g_kern.fn(FONT_ROLE_SANS, 16, 'A', 'V', g_kern.user), -66);
 }
 
 }  // namespace

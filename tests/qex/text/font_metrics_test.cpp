@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "lib/qex/text/font.h"
+#include "lib/qex/text/font/font.h"
 #include "tests/qex/text/font_test_util.h"
 
 namespace {

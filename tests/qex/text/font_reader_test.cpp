@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/qex/text/font_face.h"
+#include "lib/qex/text/font/font_face.h"
 #include "tests/qex/text/font_test_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lib/base/types.h"
-#include "lib/qex/text/font_face.h"
+#include "lib/qex/text/font/font_face.h"
 
 using Bytes = std::vector<u8>;
 

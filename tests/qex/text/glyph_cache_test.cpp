@@ -10,8 +10,8 @@
 
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/raster.h"
-#include "lib/qex/text/glyph_mask_cache.h"
-#include "lib/qex/text/run_cache.h"
+#include "lib/qex/text/draw/glyph_mask_cache.h"
+#include "lib/qex/text/draw/run_cache.h"
 
 namespace {
 

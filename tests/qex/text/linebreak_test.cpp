@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/qex/text/linebreak.h"
-#include "lib/qex/text/linebreak_words.h"
+#include "lib/qex/text/unicode/linebreak.h"
+#include "lib/qex/text/unicode/linebreak_words.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "font_test_util.h"
-#include "lib/qex/text/shape_arabic.h"
+#include "lib/qex/text/shape/shape_arabic.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "lib/qex/text/glyph_mask_cache.h"
-#include "lib/qex/text/run_cache.h"
-#include "lib/qex/text/text_cache.h"
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/draw/glyph_mask_cache.h"
+#include "lib/qex/text/draw/run_cache.h"
+#include "lib/qex/text/draw/text_cache.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lib/qex/text/text_measure.h"
+#include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {

@@ -13,9 +13,10 @@
 
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/text/font.h"
-#include "lib/qex/text/text_gamma.h"
-#include "lib/qex/text/text_style.h"
+#include "lib/qex/text/draw/draw_hooks.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/draw/text_gamma.h"
+#include "lib/qex/text/layout/text_style.h"
 #include "tests/qex/text/font_test_util.h"
 
 inline Bytes blocks_font_bytes() { return file_bytes(std::string(IVRA_SOURCE_DIR) + "/tests/qex/text/text_fixtures/blocks.ttf"); }
@@ -40,6 +41,7 @@ struct TextScene {
     text_gamma_set(0, 0);  // coverage as rasterised, as the program draws it
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, px.data(), w, h);
+    text_draw_hooks_install();
     draw_init(&dc);
     EXPECT_EQ(draw_bind(&dc, &canvas, w + 8, h + 8), 1u);
     draw_set_font(&dc, font);

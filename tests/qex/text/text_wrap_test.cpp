@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lib/qex/text/text_draw.h"
-#include "lib/qex/text/text_measure.h"
-#include "lib/qex/text/text_wrap.h"
+#include "lib/qex/text/draw/text_draw.h"
+#include "lib/qex/text/layout/text_measure.h"
+#include "lib/qex/text/layout/text_wrap.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {

@@ -1,0 +1,94 @@
+// The glyph source of the window library: GlyphBitmap rendering and pair
+// kerning in 26.6 fixed point.
+#include "lib/base/bytes.h"
+#include "lib/qex/gfx/numeric.h"
+#include "lib/qex/text/font/font_manager.h"
+#include "lib/qex/text/font/font_manager_state.h"
+#include "lib/qex/text/font/font_outline.h"
+
+namespace {
+
+void put_header(u8* buffer, u64 width, u64 height, i64 left, i64 top, i64 advance) {
+  bytes_put_le64(buffer, width);
+  bytes_put_le64(buffer + 8, height);
+  bytes_put_le64(buffer + 16, (u64)left);
+  bytes_put_le64(buffer + 24, (u64)top);
+  bytes_put_le64(buffer + 32, (u64)advance);
+  bytes_put_le64(buffer + 40, width * height);
+}
+
+// Largest kerning size the 26.6 conversion is kept exact for.
+constexpr u64 KERN_SIZE_MAX = 0xFFFF;
+
+}  // namespace
+
+bool font_is_invisible(u32 cp) {
+  return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x2060 || cp == 0xFE0E || cp == 0xFE0F ||
+         cp == 0xFEFF;
+}
+
+u64 font_scale_16(const FontFace* face, u64 pixel_size) {
+  if (face->units_per_em == 0) return 0;
+  return (pixel_size << 16) / face->units_per_em;
+}
+
+i64 font_units_to_26_6(i64 value, u64 scale) { return (value * (i64)scale) >> 10; }
+
+u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
+  if (g_fonts.phase != FONT_MANAGER_READY || size < 1 || size > FONT_PIXEL_SIZE_MAX ||
+      length < GLYPH_BITMAP_HEADER || !buffer)
+    return 0;
+  i64 slot = font_role_slot(role);
+  if (slot < 0) return 0;
+  const FontFace* face = &g_fonts.faces[slot];
+  u32 glyph = font_glyph_index(face, cp);
+  if (glyph == 0) {
+    i64 fallback = font_fallback_slot(role, cp);
+    if (fallback >= 0) {
+      face = &g_fonts.faces[fallback];
+      glyph = font_glyph_index(face, cp);
+    } else if (font_is_invisible(cp)) {
+      put_header(buffer, 0, 0, 0, 0, 0);
+      return GLYPH_BITMAP_HEADER;
+    }
+    // Otherwise glyph 0, the face's missing-glyph shape, with its advance.
+  }
+  i64 advance = font_units_to_26_6(font_glyph_advance(face, glyph), font_scale_16(face, size));
+
+  double s = (double)size / face->units_per_em;
+  i64 left = 0, top = 0;
+  u64 width = 0, height = 0;
+  i32 x0, y0, x1, y1;
+  if (font_glyph_bounds(face, glyph, &x0, &y0, &x1, &y1) && x0 < x1 && y0 < y1) {
+    left = (i64)num_floor(x0 * s);
+    i64 right = (i64)num_ceil(x1 * s);
+    i64 bottom = (i64)num_floor(y0 * s);
+    top = (i64)num_ceil(y1 * s);
+    width = (u64)(right - left);
+    height = (u64)(top - bottom);
+  }
+  if (width > FONT_GLYPH_SIDE_MAX || height > FONT_GLYPH_SIDE_MAX || GLYPH_BITMAP_HEADER + width * height > length)
+    return 0;
+
+  if (width * height != 0) {
+    Raster* r = &g_fonts.raster;
+    if (!raster_begin(r, width, height, (double)left, (double)-top)) return 0;
+    if (!font_glyph_draw(face, glyph, r, g_fonts.points, FONT_POINT_BUFFER_BYTES, 0, 0, 0, s)) return 0;
+    raster_finish(r);
+    if (!raster_ok(r)) return 0;
+    u8* out = buffer + GLYPH_BITMAP_HEADER;
+    for (u64 y = 0; y < height; y++) raster_row_octets(raster_row(r, y), width, out + y * width);
+  }
+  put_header(buffer, width, height, left, top, advance);
+  return GLYPH_BITMAP_HEADER + width * height;
+}
+
+i64 font_kern_cb(u64 role, u64 size, u32 left, u32 right) {
+  if (g_fonts.phase != FONT_MANAGER_READY || size > KERN_SIZE_MAX) return 0;
+  i64 slot = font_role_slot(role);
+  if (slot < 0) return 0;
+  const FontFace* face = &g_fonts.faces[slot];
+  u32 l = font_glyph_index(face, left), r = font_glyph_index(face, right);
+  if (l == 0 || r == 0) return 0;
+  return font_units_to_26_6(font_glyph_kern(face, l, r), font_scale_16(face, size));
+}

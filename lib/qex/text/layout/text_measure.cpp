@@ -1,0 +1,131 @@
+#include "lib/qex/text/layout/text_measure.h"
+
+#include "lib/base/utf8.h"
+#include "lib/qex/gfx/numeric.h"
+#include "lib/qex/text/font/font.h"
+#include "lib/qex/text/layout/bidi_text.h"
+
+namespace {
+
+constexpr u32 SPACE = 0x20;
+constexpr u32 PERIOD = 0x2E;
+
+}  // namespace
+
+// ---------------------------------------------------------------- characters
+
+u8 text_byte_at(const char* text, u64 index) { return (u8)text[index]; }
+
+u32 text_utf8_decode(const char* text, u64 length, u64 position, u64* out_length) {
+  Utf8Decoded d = utf8_decode(text, length, position);
+  if (d == 0) {
+    // At or past the end: nothing to read, but callers step by the length.
+    *out_length = 1;
+    return 0;
+  }
+  *out_length = utf8_len(d);
+  return utf8_cp(d);
+}
+
+u32 text_next_code_point(const char* text, u64 length, u64 position, u64 char_length) {
+  u64 next = position + char_length;
+  if (next >= length) return 0;
+  u64 n;
+  return text_utf8_decode(text, length, next, &n);
+}
+
+// ---------------------------------------------------------------- widths
+
+double text_kerning(DrawContext* ctx, const TextStyle* style, u32 left, u32 right) {
+  if (!style->kerning) return 0;
+  return font_kern_px(ctx->font, left, right, style->size);
+}
+
+double text_advance(DrawContext* ctx, const TextStyle* style, u32 c, u32 next) {
+  double a = font_advance_px(ctx->font, c, style->size);
+  if (c == SPACE) a += style->word_spacing;
+  if (next == 0) return a;
+  return a + text_kerning(ctx, style, c, next) + style->letter_spacing;
+}
+
+double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, u64 length) {
+  if (!font_loaded(ctx->font) || length == 0) return 0;
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_width(ctx, style, 0, n);
+  // Each character is decoded once: the look-ahead becomes the next current.
+  double total = 0;
+  u64 i = 0, len;
+  u32 c = text_utf8_decode(text, length, 0, &len);
+  while (i < length) {
+    u64 next_len = 0;
+    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
+    total += text_advance(ctx, style, c, next);
+    i += len;
+    c = next;
+    len = next_len;
+  }
+  return total;
+}
+
+u64 text_hit_index(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, double x) {
+  if (!font_loaded(ctx->font)) return length;
+  if (length == 0) return 0;
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) return text_bidi_byte_offset(ctx, text_bidi_fit(ctx, style, 0, n, x).index);
+  double total = 0;
+  u64 i = 0, len;
+  u32 c = text_utf8_decode(text, length, 0, &len);
+  while (i < length) {
+    u64 next_len = 0;
+    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
+    total += text_advance(ctx, style, c, next);
+    if (x < total) return i;
+    i += len;
+    c = next;
+    len = next_len;
+  }
+  return length;
+}
+
+double text_ellipsis_width(DrawContext* ctx, const TextStyle* style) {
+  return 2 * text_advance(ctx, style, PERIOD, PERIOD) + text_advance(ctx, style, PERIOD, 0);
+}
+
+u64 text_fit_ellipsis(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, bool* cut,
+                      double width) {
+  *cut = false;
+  if (!font_loaded(ctx->font) || length == 0) return length;
+  if (text_measure(ctx, style, text, length) <= width) return length;
+  *cut = true;
+  double e = text_ellipsis_width(ctx, style);
+  if (e > width) return 0;
+  return text_hit_index(ctx, style, text, length, width - e);
+}
+
+// ---------------------------------------------------------------- vertical metrics
+
+double text_line_height(DrawContext* ctx, const TextStyle* style) {
+  if (style->line_height > 0) return style->line_height;
+  return font_ascent_px(ctx->font, style->size) + font_descent_px(ctx->font, style->size);
+}
+
+double text_ascent(DrawContext* ctx, double size) { return font_ascent_px(ctx->font, size); }
+
+double text_descent(DrawContext* ctx, double size) { return font_descent_px(ctx->font, size); }
+
+// ---------------------------------------------------------------- shorthands
+
+double text_width(DrawContext* ctx, const char* text, u64 length, double size) {
+  TextStyle style;
+  return text_measure(ctx, text_style_init(&style, size), text, length);
+}
+
+u64 text_index_at(DrawContext* ctx, const char* text, u64 length, double size, double x) {
+  TextStyle style;
+  return text_hit_index(ctx, text_style_init(&style, size), text, length, x);
+}
+
+double text_baseline_centred(DrawContext* ctx, double y, double height, double size) {
+  double ascent = text_ascent(ctx, size), descent = text_descent(ctx, size);
+  return (double)num_trunc(y + (height + ascent - descent) / 2 + 0.5);
+}
