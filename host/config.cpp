@@ -101,6 +101,7 @@ void host_config_apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "wm_log")) c->wm_log = v != 0;
   else if (!strcmp(key, "wm_image")) c->wm_image = v != 0;
   else if (!strcmp(key, "a11y_refuse")) c->a11y_refuse = v != 0;
+  else if (!strcmp(key, "a11y_commit_fail")) c->a11y_commit_fail = v != 0;
 }
 
 void host_config_defaults(HostConfig* c) {
@@ -159,6 +160,7 @@ void host_config_defaults(HostConfig* c) {
   c->wm_log = false;
   c->wm_image = false;
   c->a11y_refuse = false;
+  c->a11y_commit_fail = false;
 }
 
 HostConfig* host_config() {

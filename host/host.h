@@ -70,6 +70,7 @@ struct HostConfig {
   bool wm_log;             // presents and blits are logged on standard error ("wm_log=1")
   bool wm_image;           // each window's image kept as a PNG under run/wm ("wm_image=1")
   bool a11y_refuse;        // call 1910 refuses the upload ("a11y_refuse=1")
+  bool a11y_commit_fail;   // call 1910 fails the commit; the last tree stays ("a11y_commit_fail=1")
 };
 
 enum HostWmMode : int64_t {
@@ -139,6 +140,8 @@ int64_t host_port_pass(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t
 
 int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
 int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);
+// System calls the program made through its trap since the process started.
+uint64_t host_trap_count();
 
 // The window server's style parameters (call 2115), as the program sent them.
 constexpr unsigned HOST_WM_STYLE_LOG_MAX = 256;

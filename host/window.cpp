@@ -211,6 +211,10 @@ int64_t a11y(uint64_t a, uint64_t b) {
   }
   if (!g_a11y_open) return -EINVAL;
   if (a == 0 && b == 0) {
+    if (host_config()->a11y_commit_fail) {
+      g_a11y_open = false;
+      return -EIO;
+    }
     memcpy(g_a11y, g_a11y_pending, (size_t)g_a11y_pending_count * A11Y_NODE_BYTES);
     g_a11y_count = g_a11y_pending_count;
     g_a11y_open = false;

@@ -3,6 +3,7 @@
 #include "lib/base/sys.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
+#include "lib/wlib/pointer.h"
 #include "lib/base/sys_flags.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
@@ -213,10 +214,7 @@ void wlib_a11y_action(u64 window, u64 id) {
     wlib_widget_damage(id);
     wlib_result_set(id, kind, 0, window);
   } else if (kind == WK_CHECKBOX) {
-    u64 v = wd_get(id, WD_VALUE) ? 0 : 1;
-    wd_set(id, WD_VALUE, v);
-    wlib_widget_damage(id);
-    wlib_result_set(id, WR_CHECKBOX, v, window);
+    wlib_checkbox_flip(id);
   }
 }
 

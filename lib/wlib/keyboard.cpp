@@ -5,7 +5,6 @@
 #include "lib/wlib/event_loop.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/pointer.h"
-#include "lib/wlib/slider.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 
@@ -115,9 +114,9 @@ void list_key(u64 widget, u64 key) {
 
 void tabs_key(u64 widget, u64 key) {
   u64 tab = wd_get(widget, WD_VALUE);
-  const WlibInputHooks* hooks = wlib_input_hooks();
   if (key == WKEY_RIGHT) {
-    if (!hooks->tab_exists || !hooks->tab_exists(widget, tab + 1)) return;
+    // A tab exists (has a width) when its label line does, among the first 16.
+    if (tab + 1 >= WLIB_TABS_MAX || !wlib_line_at((const char*)wd_get(widget, WD_DATA), tab + 1)) return;
     ++tab;
   } else if (key == WKEY_LEFT) {
     if (tab == 0) return;
@@ -162,12 +161,7 @@ void widget_key(u64 widget, u64 key) {
       if (enter_or_space(key)) wlib_result_set(widget, WR_BUTTON, 0, window);
       return;
     case WK_CHECKBOX:
-      if (enter_or_space(key)) {
-        u64 v = wd_get(widget, WD_VALUE) ? 0 : 1;
-        wd_set(widget, WD_VALUE, v);
-        wlib_widget_damage(widget);
-        wlib_result_set(widget, WR_CHECKBOX, v, window);
-      }
+      if (enter_or_space(key)) wlib_checkbox_flip(widget);
       return;
     case WK_FIELD:
       if (key == WKEY_ENTER) wlib_result_set(widget, WR_ENTER, 0, window);

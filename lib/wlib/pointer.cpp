@@ -256,7 +256,14 @@ bool drag_step(u64 window, u64 x, u64 y) {
         picture_point(widget, x, y, &g_ptr.pick[2], &g_ptr.pick[3]);
         wlib_widget_damage(widget);
       } else {
-        if (g_ptr.hooks.picture_pan) g_ptr.hooks.picture_pan(widget, (i64)(x - g_ptr.pic_x), (i64)(y - g_ptr.pic_y));
+        i64 dx = (i64)(x - g_ptr.pic_x), dy = (i64)(y - g_ptr.pic_y);
+        if (g_ptr.hooks.picture_pan) {
+          g_ptr.hooks.picture_pan(widget, dx, dy);
+        } else {
+          wd_set(widget, WD_PAN_X, wd_get(widget, WD_PAN_X) + (u64)dx);
+          wd_set(widget, WD_PAN_Y, wd_get(widget, WD_PAN_Y) + (u64)dy);
+          wlib_widget_damage(widget);
+        }
         g_ptr.pic_x = x;
         g_ptr.pic_y = y;
       }
@@ -316,6 +323,13 @@ void wheel(u64 window, u64 x, u64 y, u64 flags, u64 type) {
 
 void wlib_input_hooks_set(const WlibInputHooks* hooks) { g_ptr.hooks = hooks ? *hooks : WlibInputHooks{}; }
 const WlibInputHooks* wlib_input_hooks() { return &g_ptr.hooks; }
+
+void wlib_checkbox_flip(u64 widget) {
+  u64 v = wd_get(widget, WD_VALUE) ? 0 : 1;
+  wd_set(widget, WD_VALUE, v);
+  wlib_widget_damage(widget);
+  wlib_result_set(widget, WR_CHECKBOX, v, result_window(widget));
+}
 
 u64 wlib_pressed_word() { return g_ptr.pressed; }
 void wlib_drag_mode_set(bool on) { g_ptr.drag_mode = on; }
@@ -432,13 +446,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
       g_ptr.pressed = hit + 1;
       wlib_widget_damage(hit);
       return;
-    case WK_CHECKBOX: {
-      u64 v = wd_get(hit, WD_VALUE) ? 0 : 1;
-      wd_set(hit, WD_VALUE, v);
-      wlib_widget_damage(hit);
-      wlib_result_set(hit, WR_CHECKBOX, v, win);
-      return;
-    }
+    case WK_CHECKBOX: wlib_checkbox_flip(hit); return;
     case WK_FIELD:
       if (wlib_field_in_eye(hit, x)) {
         wlib_field_reveal_set(hit, !wlib_field_revealed(hit));

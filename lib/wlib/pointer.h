@@ -20,6 +20,7 @@ constexpr u64 WLIB_DOUBLE_PRESS_TICKS = 100;  // 1 s of 10 ms ticks
 constexpr u64 WLIB_MENUBAR_ITEMS = 8;
 constexpr u64 WLIB_MENUBAR_ITEM_PAD = 16;
 constexpr u64 WLIB_NO_ROW = 224;
+constexpr u64 WLIB_TABS_MAX = 16;  // labels of a tab bar that count
 constexpr u64 WLIB_CHOICE_VALUE = 4096;  // a dropdown's result value; menu bar items add theirs
 
 // What other parts of the library (the painters of tabs, pictures, the
@@ -28,10 +29,9 @@ constexpr u64 WLIB_CHOICE_VALUE = 4096;  // a dropdown's result value; menu bar 
 // an editor without its handler ignores input).
 struct WlibInputHooks {
   u64 (*tab_at)(u64 widget, u64 x, u64 y);  // tab under the point, 224 = none
-  u64 (*tab_exists)(u64 widget, u64 tab);   // non-zero when the tab has a width
   // Image column and row under a window point; false outside the image.
   bool (*picture_point)(u64 widget, u64 x, u64 y, u64* col, u64* row);
-  void (*picture_pan)(u64 widget, i64 dx, i64 dy);
+  void (*picture_pan)(u64 widget, i64 dx, i64 dy);  // none: the pan fields move
   void (*editor_press)(u64 widget, u64 x, u64 y, bool extend);
   void (*editor_drag)(u64 widget, u64 x, u64 y);
   void (*editor_key)(u64 widget, u64 key);
@@ -54,6 +54,10 @@ void wlib_pointer_release(u64 window, u64 x, u64 y);
 void wlib_pointer_move(u64 window, u64 x, u64 y, u64 flags);
 void wlib_wheel_a(u64 window, u64 x, u64 y, u64 flags);
 void wlib_wheel_b(u64 window, u64 x, u64 y, u64 flags);
+
+// Flips a check box, damages it and reports (widget, 3, new value): the one
+// action of a press, of Enter or Space, and of a reader.
+void wlib_checkbox_flip(u64 widget);
 
 // The widget that took the last press (+ 1, 0 = none).
 u64 wlib_pressed_word();

@@ -1,10 +1,5 @@
 // The window server on a real X display: Xvfb, driven with xdotool.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,78 +13,7 @@
 #include "lib/wlib/platform.h"
 #include "lib/wlib/shm.h"
 #include "tests/support/temp_root.h"
-
-namespace {
-
-constexpr int WAIT_MS = 10000;
-
-// Xvfb on a display it picks itself (-displayfd); stopped on destruction.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-  std::string why;
-
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      why = "no pipe";
-      return;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (r != 0) {
-      pid = -1;
-      why = "Xvfb is not installed";
-      close(fds[0]);
-      return;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[32] = {};
-    if (poll(&p, 1, WAIT_MS) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
-      display = ":" + std::string(buf, strcspn(buf, "\n"));
-    } else {
-      why = "Xvfb did not start within 10 s";
-    }
-    close(fds[0]);
-  }
-  ~Xvfb() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// Runs a program and waits for it, at most WAIT_MS.
-int run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    usleep(2000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
+#include "tests/support/xvfb.h"
 
 TEST(HostX11, KeyAndClickFromTheXTools) {
   Xvfb x;
@@ -111,12 +35,12 @@ TEST(HostX11, KeyAndClickFromTheXTools) {
   ASSERT_EQ(sys_window_present((u64)h, 0, 0, 200, 100), 0);
   WinEvent ev;
   sys_window_next_event((u64)h, &ev);  // shows the image
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", id}), 0);
-  ASSERT_EQ(run({"xdotool", "key", "a", "Up"}), 0);
-  ASSERT_EQ(run({"xdotool", "mousemove", "--sync", "--window", id, "10", "20", "click", "1"}), 0);
+  ASSERT_EQ(run_tool({"xdotool", "windowfocus", "--sync", id}), 0);
+  ASSERT_EQ(run_tool({"xdotool", "key", "a", "Up"}), 0);
+  ASSERT_EQ(run_tool({"xdotool", "mousemove", "--sync", "--window", id, "10", "20", "click", "1"}), 0);
 
   std::vector<WinEvent> got;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(XVFB_WAIT_MS);
   bool released = false;
   while (!released && std::chrono::steady_clock::now() < end) {
     while (sys_window_next_event((u64)h, &ev)) {

@@ -266,9 +266,6 @@ TEST(WlibKeyRoute, ListsAndTables) {
 TEST(WlibKeyRoute, TabsMoveWithinTheTabsThatExist) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  WlibInputHooks hooks{};
-  hooks.tab_exists = [](u64, u64 tab) -> u64 { return tab < 3; };
-  wlib_input_hooks_set(&hooks);
   u64 tabs = InputWindow::add(WK_TABS, "a\nb\nc", 0, 0, 200, 24);
   wlib_focus_set(tabs);
   struct Step {
@@ -285,7 +282,6 @@ TEST(WlibKeyRoute, TabsMoveWithinTheTabsThatExist) {
     EXPECT_EQ(wd_get(tabs, WD_VALUE), s.tab);
     if (s.result != WLIB_NO_WIDGET) EXPECT_EQ(w.result().value, s.tab);
   }
-  wlib_input_hooks_set(nullptr);
 }
 
 TEST(WlibKeyRoute, SliderKeysStayWithinItsOwnRange) {

@@ -187,6 +187,13 @@ TEST(WlibWindow, AccessibilityUploadIsCaptured) {
   r.root.host_conf("a11y_refuse=1");
   EXPECT_TRUE(sys_failed(sys_a11y_begin()));
   EXPECT_EQ(host_wm_a11y(&got), 40u);
+  // A failed commit leaves the last tree too.
+  r.root.host_conf("a11y_refuse=0\na11y_commit_fail=1");
+  ASSERT_FALSE(sys_failed(sys_a11y_begin()));
+  EXPECT_FALSE(sys_failed(sys_a11y_chunk(nodes[0], 3)));
+  EXPECT_TRUE(sys_failed(sys_a11y_commit()));
+  EXPECT_EQ(host_wm_a11y(&got), 40u);
+  EXPECT_TRUE(sys_failed(sys_a11y_chunk(nodes[0], 3))) << "the upload is over";
 }
 
 TEST(WlibWindow, PngDecodesToThePixels) {

@@ -22,6 +22,15 @@ std::vector<CanvasEvent> drain(u64 canvas) {
 
 u64 packed(u64 x, u64 y) { return x << 16 | y; }
 
+// A list of `rows` rows, all visible, with a multi-selection bitmap.
+u64 multi_list(u64 w, u64 rows, u64* bits) {
+  u64 list = InputWindow::add(WK_LIST, "", 0, 0, w, 4 + rows * wlib_row_height());
+  wd_set(list, WD_AUX_A, rows);
+  wd_set(list, WD_SEL_BITS, (u64)bits);
+  wd_set(list, WD_SEL_CAP, rows);
+  return list;
+}
+
 }  // namespace
 
 TEST(WlibPointer, HitTestingAcrossWindowsAndKinds) {
@@ -278,10 +287,7 @@ TEST(WlibPointer, MultiSelectionPressAndDrag) {
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
   u64 rh = wlib_row_height();
   static u64 bits[2];
-  u64 list = InputWindow::add(WK_LIST, "", 0, 0, 200, 4 + 20 * rh);
-  wd_set(list, WD_AUX_A, 20);
-  wd_set(list, WD_SEL_BITS, (u64)bits);
-  wd_set(list, WD_SEL_CAP, 20);
+  u64 list = multi_list(200, 20, bits);
   auto y_of = [&](u64 row) { return 2 + row * rh + 1; };
   ASSERT_TRUE(w.press(10, y_of(3)) && w.release(10, y_of(3)));
   w.step();
@@ -319,10 +325,7 @@ TEST(WlibPointer, RowDragAndDropInDragMode) {
   wlib_drag_mode_set(true);
   u64 rh = wlib_row_height();
   static u64 bits[1];
-  u64 list = InputWindow::add(WK_LIST, "", 0, 0, 150, 4 + 5 * rh);
-  wd_set(list, WD_AUX_A, 5);
-  wd_set(list, WD_SEL_BITS, (u64)bits);
-  wd_set(list, WD_SEL_CAP, 5);
+  u64 list = multi_list(150, 5, bits);
   u64 tile = InputWindow::add(WK_TILE, "t", 200, 0, 60, 60);
   auto y_of = [&](u64 row) { return 2 + row * rh + 1; };
   ASSERT_TRUE(w.press(10, y_of(1)));
@@ -455,6 +458,13 @@ TEST(WlibPointer, TabsPictureAndEditorThroughTheirHooks) {
   ASSERT_TRUE(w.press(120, 5));
   EXPECT_EQ(w.step(), WLIB_NO_WIDGET);
 
+  u64 plain = InputWindow::add(WK_PICTURE, nullptr, 200, 40, 100, 60);
+  wlib_input_hooks_set(nullptr);  // without the picture's hook the pan fields move
+  ASSERT_TRUE(w.press(210, 50) && w.move(205, 57, PTR_PRIMARY) && w.release(205, 57));
+  EXPECT_EQ(w.step(), plain);
+  EXPECT_EQ((i64)wd_get(plain, WD_PAN_X), -5);
+  EXPECT_EQ((i64)wd_get(plain, WD_PAN_Y), 7);
+  wlib_input_hooks_set(&hooks);
   u64 pic = InputWindow::add(WK_PICTURE, nullptr, 0, 40, 100, 60);
   ASSERT_TRUE(w.press(10, 50) && w.move(15, 53, PTR_PRIMARY) && w.release(15, 53));
   EXPECT_EQ(w.step(), pic);

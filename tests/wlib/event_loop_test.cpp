@@ -1,0 +1,168 @@
+// The loop step: batches per window, close and resize events, the theme
+// watcher's pace and the idle back-off on the host's virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/host.h"
+#include "lib/wlib/painter.h"
+#include "tests/wlib/input_fixture.h"
+
+namespace {
+
+u64 queued(u64 handle) {
+  HostWmWindow info{};
+  host_wm_window(handle, &info);
+  return info.queued;
+}
+
+// Steps that find nothing to do until the window's first paint is behind.
+void settle() {
+  for (int i = 0; i < 3; i++) wlib_event_step();
+}
+
+}  // namespace
+
+TEST(WlibLoop, AtMostSixtyFourEventsPerWindowAndStep) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  for (int i = 0; i < 100; i++) ASSERT_TRUE(w.move(1 + i % 50, 1));
+  w.step();
+  EXPECT_EQ(queued(w.handle), 36u);
+  w.step();
+  EXPECT_EQ(queued(w.handle), 0u);
+}
+
+TEST(WlibLoop, CloseEvents) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  u64 popup = wlib_window_create(10, 10, 50, 50, nullptr, WIN_POPUP);
+  u64 popup_handle = wlib_window_handle(popup);
+  ASSERT_TRUE(host_wm_inject_close(popup_handle));
+  w.step();
+  EXPECT_EQ(wlib_window_handle(popup), 0u);
+  EXPECT_TRUE(wlib_running()) << "a popup's close only clears its handle";
+
+  u64 menu = wlib_window_create(10, 10, 50, 50, nullptr, WIN_MENU);
+  wlib_menu_attach(menu);
+  ASSERT_TRUE(host_wm_inject_close(wlib_window_handle(menu)));
+  EXPECT_EQ(w.step(), WLIB_NO_WIDGET);
+  EXPECT_EQ(wlib_menu_result(), WLIB_MENU_CANCELLED);
+  EXPECT_EQ(wlib_menu_window(), WLIB_NO_WINDOW);
+  EXPECT_TRUE(wlib_running());
+
+  u64 dlg = wlib_window_create(10, 10, 50, 50, nullptr, WIN_DIALOG);
+  WlibDialog d{};
+  d.window = dlg;
+  d.default_button = d.cancel_button = d.field = WLIB_NO_WIDGET;
+  wlib_dialog_attach(&d);
+  ASSERT_TRUE(host_wm_inject_close(wlib_window_handle(dlg)));
+  w.step();
+  EXPECT_EQ(wlib_dialog()->state, (u64)DIALOG_CANCELLED);
+  EXPECT_TRUE(wlib_running());
+
+  ASSERT_TRUE(host_wm_inject_close(w.handle));
+  w.step();
+  EXPECT_FALSE(wlib_running());
+  EXPECT_EQ(wlib_window_handle(w.win), 0u);
+}
+
+TEST(WlibLoop, ResizeEvents) {
+  struct Case {
+    const char* conf;
+    u64 w, h;          // the event's size
+    u64 want_w, want_h;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"display_width=1920\ndisplay_height=1080\n", 800, 600, 800, 600, true},
+      {"display_width=640\ndisplay_height=480\n", 800, 600, 640, 480, true},   // cut to the display
+      {"display_width=320\ndisplay_height=9000\n", 300, 8500, 300, 8192, true},  // and to 8192
+      {"display_width=640\ndisplay_height=480\n", 0, 100, 320, 200, false},     // a side of 0 is ignored
+      {"display_width=640\ndisplay_height=480\n", 100, 0, 320, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    InputWindow w(std::string(c.conf) + "display_scale=1\nclock=virtual\n");
+    ASSERT_NE(w.win, WLIB_NO_WINDOW);
+    u64 column = wlib_column_open(w.win, 0, 0, 0, 0, 0, 0);
+    u64 b = wlib_widget_register(WK_BUTTON, (u64) "b", 0, 0, true);
+    (void)column;
+    settle();
+    u64 before = wlib_resize_count();
+    ASSERT_TRUE(host_wm_inject(w.handle, WIN_EV_RESIZE, win_event_payload(c.w, c.h, 0)));
+    w.step();
+    EXPECT_EQ(wlib_window_width(w.win), c.want_w);
+    EXPECT_EQ(wlib_window_height(w.win), c.want_h);
+    EXPECT_EQ(wlib_resize_count(), before + (c.handled ? 1 : 0));
+    if (c.handled) EXPECT_EQ(wd_get(b, WD_W), c.want_w & ~(u64)3) << "laid out again to the new width";
+  }
+}
+
+TEST(WlibLoop, ResizeDamagesTheWholeWindow) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  static int painted;
+  wlib_painter_set(WK_LABEL, [](u64) { ++painted; });
+  InputWindow::add(WK_LABEL, "corner", 150, 80, 40, 15, false);
+  settle();
+  painted = 0;
+  w.step();
+  ASSERT_EQ(painted, 0) << "nothing damaged";
+  ASSERT_TRUE(host_wm_inject(w.handle, WIN_EV_RESIZE, win_event_payload(200, 100, 0)));
+  w.step();
+  EXPECT_EQ(painted, 1) << "the resize damaged the window whole";
+}
+
+TEST(WlibLoop, ThemeLookedAtAtMostEveryTwentyFiveTicks) {
+  InputWindow w(InputWindow::CONF, true);  // with the default root's schemes
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  settle();
+  u64 changes = wlib_theme_change_count();
+  w.r.root.host_conf("high_contrast=1");
+  for (int i = 0; i < 10; i++) w.step();
+  host_clock_advance_ms(240);
+  w.step();
+  EXPECT_EQ(wlib_theme_change_count(), changes) << "not looked at again within 25 ticks";
+  host_clock_advance_ms(10);
+  u64 blits = host_wm_stats().blits;
+  w.step();
+  EXPECT_EQ(wlib_theme_change_count(), changes + 1);
+  EXPECT_GT(host_wm_stats().blits, blits) << "every open window repainted";
+}
+
+TEST(WlibLoop, IdleBackOffOnTheVirtualClock) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  settle();
+  // Without the switch idle passes only yield: the virtual clock stands.
+  u64 t0 = host_clock_ms();
+  for (int i = 0; i < 600; i++) w.step();
+  EXPECT_EQ(host_clock_ms(), t0);
+  EXPECT_GE(wlib_idle_count(), 600u);
+
+  wlib_idle_sleep_enable();
+  ASSERT_TRUE(w.move(5, 5));
+  w.step();
+  EXPECT_EQ(wlib_idle_count(), 0u) << "an event resets the count";
+  struct Phase {
+    int passes;
+    u64 ms_each;
+  };
+  const Phase phases[] = {{200, 0}, {300, 8}, {20, 40}};
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.ms_each);
+    for (int i = 0; i < p.passes; i++) {
+      u64 before = host_clock_ms();
+      w.step();
+      ASSERT_EQ(host_clock_ms() - before, p.ms_each) << "idle pass " << wlib_idle_count();
+    }
+  }
+  EXPECT_EQ(wlib_idle_count(), 520u);
+  ASSERT_TRUE(w.key("a"));
+  w.step();
+  EXPECT_EQ(wlib_idle_count(), 0u);
+  u64 before = host_clock_ms();
+  w.step();
+  EXPECT_EQ(host_clock_ms(), before) << "yielding again after any event";
+}
