@@ -33,8 +33,6 @@ const char* item_text(u64 index) {
   return p;
 }
 
-Colour palette_opaque(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme())[index]; }
-
 void close_menu() {
   menu()->open = 0;
   ui_request_repaint();
@@ -124,11 +122,11 @@ void popup_menu_paint() {
     i64 rx = m->x + POPUP_INSET * s, ry = m->y + POPUP_INSET * s + (i64)i * row, rw = m->width - 2 * POPUP_INSET * s;
     u32 text = UI_TEXT;
     if ((i64)i == m->highlight) {
-      draw_fill_rrect(d, palette_opaque(UI_SELECT_BG), (double)rx, (double)ry, (double)rw, (double)row,
+      draw_fill_rrect(d, ui_palette_colour(UI_SELECT_BG), (double)rx, (double)ry, (double)rw, (double)row,
                       ui_control_radius_f());
       if (palette[UI_SELECT_BG] != palette[UI_ACCENT]) {
         i64 bar = row < 24 * s ? row - 8 * s : 16 * s;
-        draw_fill_rrect(d, palette_opaque(UI_ACCENT), (double)(rx + s), (double)(ry + (row - bar) / 2),
+        draw_fill_rrect(d, ui_palette_colour(UI_ACCENT), (double)(rx + s), (double)(ry + (row - bar) / 2),
                         (double)(3 * s), (double)bar, 1.5 * (double)s);
       }
       text = UI_SELECT_TEXT;
@@ -199,7 +197,7 @@ void tooltip_paint() {
   }
   ui_popup_panel(x, y, w, h);
   ui_draw_text_clipped(x + TOOLTIP_PAD * s, ui_row_baseline(y, h, f), w - 14 * s, text, (u64)f, false,
-                       palette_opaque(UI_TEXT));
+                       ui_palette_colour(UI_TEXT));
 }
 
 bool tooltip_shown() { return g_tips.shown != 0; }

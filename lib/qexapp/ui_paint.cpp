@@ -38,8 +38,6 @@ constexpr Colour SHADOW_LIGHT = 0x0B000000u;
 PaintContext* pc() { return ui_paint_context(); }
 DrawContext* dc() { return paint_ctx_draw(pc()); }
 
-Colour palette_opaque(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme())[index]; }
-
 WidgetNode temp_widget(u32 type, i64 x, i64 y, i64 w, i64 h, const char* text) {
   WidgetNode node;
   widget_init(&node, type);
@@ -64,6 +62,8 @@ void paint_log(u64 t0) {
 }
 
 }  // namespace
+
+u32 ui_palette_colour(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme())[index]; }
 
 void ui_paint_frame() {
   UiState* s = ui_state();
@@ -94,7 +94,7 @@ void ui_focus_frames_paint() {
     SceneTree* scene = &s->scene;
     double x = scene_x(scene, (u64)node), y = scene_y(scene, (u64)node);
     double w = scene_width(scene, (u64)node), h = scene_height(scene, (u64)node);
-    draw_stroke_rrect(dc(), palette_opaque(UI_TEXT), x - FOCUS_GAP, y - FOCUS_GAP, w + 2 * FOCUS_GAP,
+    draw_stroke_rrect(dc(), ui_palette_colour(UI_TEXT), x - FOCUS_GAP, y - FOCUS_GAP, w + 2 * FOCUS_GAP,
                       h + 2 * FOCUS_GAP, ui_control_radius_f() + ui_scaled_f(3), FOCUS_LINE);
   }
 }
@@ -171,7 +171,7 @@ void ui_draw_button_primary(i64 x, i64 y, i64 w, i64 h, const char* text, bool f
   set_text_colour(&node, UI_TEXT_ON_ACCENT);
   paint_widget(pc(), &node);
   if (focused)
-    draw_stroke_rrect(dc(), palette_opaque(UI_TEXT), (double)(x - 3), (double)(y - 3), (double)(w + 6),
+    draw_stroke_rrect(dc(), ui_palette_colour(UI_TEXT), (double)(x - 3), (double)(y - 3), (double)(w + 6),
                       (double)(h + 6), 11, 2);
 }
 
@@ -191,8 +191,8 @@ void ui_popup_panel(i64 x, i64 y, i64 w, i64 h) {
   for (i64 k = PANEL_SHADOW_LAYERS; k >= 1; --k)
     draw_fill_rrect(dc(), shadow, (double)(x - k), (double)(y - k + PANEL_SHADOW_DROP), (double)(w + 2 * k),
                     (double)(h + 2 * k), PANEL_RADIUS + (double)k);
-  draw_fill_rrect(dc(), palette_opaque(UI_SURFACE), (double)x, (double)y, (double)w, (double)h, PANEL_RADIUS);
-  draw_stroke_rrect(dc(), palette_opaque(UI_BORDER), (double)x, (double)y, (double)w, (double)h, PANEL_RADIUS, 1);
+  draw_fill_rrect(dc(), ui_palette_colour(UI_SURFACE), (double)x, (double)y, (double)w, (double)h, PANEL_RADIUS);
+  draw_stroke_rrect(dc(), ui_palette_colour(UI_BORDER), (double)x, (double)y, (double)w, (double)h, PANEL_RADIUS, 1);
 }
 
 void ui_draw_text_clipped(i64 x, i64 baseline, i64 width, const char* text, u64 size, bool bold, u32 colour) {

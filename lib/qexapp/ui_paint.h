@@ -7,6 +7,8 @@
 #include "lib/base/types.h"
 
 void ui_paint_frame();
+// Palette entry of the toolkit theme, opaque, as the draw calls take it.
+u32 ui_palette_colour(u32 index);
 void ui_focus_frames_paint();
 void ui_keep_opaque_marks();
 

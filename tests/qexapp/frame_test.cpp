@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/theme/shape.h"
+#include "lib/theme/theme_file.h"
 #include "tests/qexapp/ui_fixture.h"
 
 namespace {
@@ -162,4 +164,89 @@ TEST(UiFrame, FullDamageMarkerAndPaintLog) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().w, 200);
   EXPECT_EQ(sent.back().h, 120);
+}
+
+namespace {
+
+i64 g_opaque_label, g_opaque_box;
+void build_marked() {
+  i64 root = ui_content_parent();
+  g_opaque_label = label_create(root, "Durchsichtig");
+  g_opaque_box = spacer_create(root, 40, 20);
+  element_keep_opaque(g_opaque_box);
+}
+
+// Canvas pixels whose alpha byte is the keep-opaque mark, inside a rectangle.
+u64 marked(i64 x, i64 y, i64 w, i64 h) {
+  const u8* px = (const u8*)canvas_host_pixels();
+  u64 n = 0;
+  for (i64 j = y; j < y + h; ++j)
+    for (i64 i = x; i < x + w; ++i) n += px[(j * (i64)canvas_host_width() + i) * 4 + 3] == 1;
+  return n;
+}
+
+struct Translucent {
+  explicit Translucent(u64 alpha) {
+    g_shape_metrics.slot[METRIC_WINDOW_ALPHA] = alpha;
+    theme_set_transparency(THEME_TRANSPARENCY_STRONG);
+  }
+  ~Translucent() { theme_set_transparency(THEME_TRANSPARENCY_OFF); }
+};
+
+}  // namespace
+
+TEST(UiFrame, KeepOpaqueMarksOnlyOnATranslucentWindow) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_marked));
+  u64 w = canvas_host_width(), h = canvas_host_height();
+  EXPECT_EQ(marked(0, 0, (i64)w, (i64)h), 0u);  // opaque window: no marks
+  {
+    Translucent t(80);
+    ASSERT_EQ(theme_window_alpha_effective(), 80u);
+    ui_request_repaint();
+    EXPECT_EQ(ui_step(), 0);
+    Box l = rect_of(g_opaque_label), b = rect_of(g_opaque_box);
+    EXPECT_GT(marked(l.x, l.y, l.w, l.h), 0u);             // around the label's text
+    EXPECT_EQ(marked(b.x, b.y, b.w, b.h), (u64)(b.w * b.h));  // the class-7773 box whole
+    EXPECT_EQ(marked(300, 200, 100, 100), 0u);              // empty window background
+    // The marks are the last thing drawn: the frame still reaches the server unmarked.
+    EXPECT_NE(r.pixel(b.x, b.y), 0u);
+  }
+  ui_request_repaint();
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(marked(0, 0, (i64)w, (i64)h), 0u);
+}
+
+TEST(UiFrame, ResizeIsFollowedAndCommittedWhole) {
+  UiRoot r("wm_log=1\n");
+  ASSERT_TRUE(r.start(build_page));
+  struct Case {
+    u64 w, h;
+    bool followed;
+  };
+  const Case cases[] = {{300, 200, true}, {15, 100, false}, {100, 7, false}, {420, 260, true}};
+  u64 cw = 480, ch = 320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    host_wm_inject_resize(UiRoot::handle(), c.w, c.h);
+    u64 rebuilds = ui_state()->rebuild_count;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui_step(), 0);  // takes the event; the next step follows it
+    EXPECT_EQ(ui_step(), 0);
+    std::vector<Box> sent = presents(testing::internal::GetCapturedStderr());
+    if (c.followed) {
+      cw = c.w, ch = c.h;
+      EXPECT_EQ(ui_state()->rebuild_count, rebuilds + 1);
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().w, (i64)c.w);
+      EXPECT_EQ(sent.back().h, (i64)c.h);
+      EXPECT_GE(ui_canvas_changed_words(), 1u);
+      EXPECT_EQ(element_width(0), (i64)c.w);  // the root column takes the new width
+    }
+    EXPECT_EQ(canvas_host_width(), cw);
+    EXPECT_EQ(canvas_host_height(), ch);
+  }
+  r.save_png("qexapp_resized");
+  Box t = rect_of(g_tile_node[0]);
+  EXPECT_EQ(r.pixel(t.x + 1, t.y + 1), g_tile_colour[0]);
 }
