@@ -67,12 +67,9 @@ void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
                         (u64)(i64)scene_height(scene, n));
   out->value = value;
   const char* accessible = id != 0 ? a11y_name(id) : nullptr;
-  if (role == A11Y_PROTECTED) {
-    // Its text is never exported; neither is a value or a description.
-    const char* name = accessible ? accessible : A11Y_PASSWORD_NAME;
-    a11y_copy_bounded(out->name, name, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
-    return;
-  }
+  // A secret element goes out protected: no name, value or description, so
+  // nothing of what was typed into it reaches a reader.
+  if (role == A11Y_PROTECTED) return;
   if (role == A11Y_TEXT) {
     i64 entry = text_field_index_of_node((i64)n);
     const char* text = entry >= 0 ? (const char*)ui_state()->text.text[entry] : (const char*)widget_text(w);

@@ -8,7 +8,8 @@
 // has an id of its own within the 16-bit field and every node can be reached
 // by an action. An action is carried out only for an id published in the last
 // exported tree, and only while that node still carries the element it
-// carried then.
+// carried then. Secret elements go out protected, without name, value or
+// description.
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qexapp/ui_state.h"
@@ -18,7 +19,6 @@ struct A11yNode;
 constexpr u64 A11Y_ID_BASE = 0x8000;
 constexpr u64 A11Y_SLOT_NODES = 4096;  // ids per state slot
 constexpr u64 A11Y_EXPORTED = 224;     // the window library's whole table
-constexpr const char* A11Y_PASSWORD_NAME = "Password";
 
 // Role code of a scene node, 0 when it is not exported.
 u64 a11y_role_of(SceneTree* scene, i64 node);

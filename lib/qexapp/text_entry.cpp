@@ -2,7 +2,7 @@
 // click, copy, cut and paste. Painting is in text_entry_paint.cpp.
 #include "lib/qexapp/text_entry.h"
 
-#include "lib/base/clip.h"
+#include "lib/wlib/keyboard.h"
 #include "lib/base/mem.h"
 #include "lib/base/print.h"
 #include "lib/qex/scene/edit_buffer.h"
@@ -173,7 +173,7 @@ void text_entry_copy(i64 entry, bool cut) {
   TextFieldTable& t = table();
   if (!live_entry(entry) || t.secret[entry] || !t.select_all) return;
   u8* text = t.text[entry];
-  clip_copy(text, text_length(text, TEXT_ENTRY_CAPACITY));
+  wlib_clipboard_put((const char*)text, text_length(text, TEXT_ENTRY_CAPACITY));
   if (!cut) return;
   t.select_all = 0;
   mem_fill(text, 0, UI_TEXT_BYTES);
@@ -184,7 +184,7 @@ void text_entry_paste(i64 entry) {
   TextFieldTable& t = table();
   if (!live_entry(entry)) return;
   u8 buffer[TEXT_ENTRY_PASTE_BYTES];
-  u64 n = clip_paste(buffer, sizeof buffer);
+  u64 n = wlib_clipboard_get((char*)buffer, sizeof buffer);
   if (n > sizeof buffer) return;
   for (u64 i = 0; i < n; ++i) {
     if (buffer[i] < 32 && buffer[i] != UKEY_TAB) break;

@@ -2,6 +2,7 @@
 #include "lib/qexapp/traces.h"
 
 #include "lib/base/print.h"
+#include "lib/base/text.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint_box.h"
 #include "lib/qex/scene/paint_label.h"
@@ -70,23 +71,12 @@ bool is_primary(i64 id) {
 
 bool ui_trace_mode() { return !wlib_caret_blink_enabled(); }
 
+// Text stops at byte 300; numbers are not limited (the buffer has room).
 u64 trace_append_text(char* buffer, u64 position, const char* text) {
-  while (*text && position < TRACE_TEXT_STOP) buffer[position++] = *text++;
-  buffer[position] = 0;
-  return position;
+  return text_append_bounded(buffer, position, TRACE_TEXT_STOP + 1, text);
 }
 
-u64 trace_append_number(char* buffer, u64 position, u64 n) {
-  char digits[20];
-  u64 k = 0;
-  do {
-    digits[k++] = (char)('0' + n % 10);
-    n /= 10;
-  } while (n);
-  while (k > 0) buffer[position++] = digits[--k];
-  buffer[position] = 0;
-  return position;
-}
+u64 trace_append_number(char* buffer, u64 position, u64 n) { return text_append_decimal(buffer, position, n); }
 
 u64 trace_kind_of_type(u64 widget_type) {
   for (const KindRow& row : KINDS)
