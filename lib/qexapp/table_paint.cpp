@@ -18,7 +18,7 @@
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/icons.h"
-#include "lib/wlib/sys_flags.h"
+#include "lib/base/sys_flags.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/window.h"
 

@@ -34,6 +34,8 @@ const char* dropdown_caption(u64 id, const char* choices);
 u64 dropdown_menu_items(const char* choices);
 // Opens the popup menu of a dropdown under its element.
 void dropdown_open(u64 id);
+// Columns 0..count-1 of a table element get the widths, in column order.
+void list_column_widths_set(u64 table_id, const u64* widths, u64 count);
 
 // Slider ranges: lo..hi with hi above lo.
 u64 slider_permille_of(u64 id, u64 lo, u64 hi, u64 value);

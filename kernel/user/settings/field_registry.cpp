@@ -11,6 +11,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/table.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/wlib/window.h"
 
@@ -100,6 +101,10 @@ void dropdown_open(u64 id) {
   dropdowns.open_id = id;
   u64 window = (u64)ui_window();
   trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);
+}
+
+void list_column_widths_set(u64 table_id, const u64* widths, u64 count) {
+  for (u64 c = 0; c < count; c++) table_set_column_width((ElementId)table_id, c, (i64)widths[c]);
 }
 
 u64 slider_value_get(u64 id, u64 lo, u64 hi) {
