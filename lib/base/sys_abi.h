@@ -325,3 +325,9 @@ constexpr u64 PORT_OP_DRAG_ACTIVE = 18;
 // Pixel words of windows: 0x00RRGGBB with the keep-opaque mark in bit 24.
 constexpr u32 PIXEL_KEEP_OPAQUE = 0x1000000;
 constexpr u32 PIXEL_RGB = 0xFFFFFF;
+
+// ---------------------------------------------------------------------------
+// The application shell: the keyboard layout.
+
+// Selector of the keyboard-layout call 1703 that reads the layout index.
+constexpr u64 KEYMAP_GET = 0;

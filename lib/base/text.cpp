@@ -1,6 +1,7 @@
 #include "lib/base/text.h"
 
 #include "lib/base/msg.h"
+#include "lib/base/utf8.h"
 
 u64 str_len(const char* text) {
   u64 n = 0;
@@ -137,6 +138,12 @@ u64 text_append_bounded(char* buf, u64 pos, u64 cap, const char* text) {
   for (u64 i = 0; text[i] && pos + 1 < cap; i++) buf[pos++] = text[i];
   buf[pos] = 0;
   return pos;
+}
+
+u64 text_append_fit(char* buf, u64 pos, u64 cap, const char* text) {
+  if (pos >= cap) return pos;
+  u64 n = str_len(text);
+  return text_append_bytes_bounded(buf, pos, cap, text, utf8_fit(text, n, cap - 1 - pos));
 }
 
 u64 text_append_char_bounded(char* buf, u64 pos, u64 cap, u8 byte) {

@@ -21,6 +21,9 @@ u64 text_append_bounded(char* buf, u64 pos, u64 cap, const char* text);
 u64 text_append_bytes_bounded(char* buf, u64 pos, u64 cap, const void* bytes, u64 count);
 u64 text_append_char_bounded(char* buf, u64 pos, u64 cap, u8 byte);
 u64 text_append_int_bounded(char* buf, u64 pos, u64 cap, i64 value);
+// As text_append_bounded, but a text that does not fit is cut at a character
+// boundary, never inside a UTF-8 sequence.
+u64 text_append_fit(char* buf, u64 pos, u64 cap, const char* text);
 
 // Leading ASCII digits; wraps modulo 2^64; 0 without a leading digit.
 u64 text_parse_decimal(const char* text);

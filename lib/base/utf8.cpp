@@ -46,3 +46,11 @@ u64 utf8_count(const void* text, u64 len) {
   }
   return count;
 }
+
+u64 utf8_fit(const void* text, u64 len, u64 max) {
+  if (len <= max) return len;
+  const u8* s = (const u8*)text;
+  u64 n = max;
+  while (n > 0 && utf8_is_continuation(s[n])) n--;
+  return n;
+}

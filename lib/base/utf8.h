@@ -18,3 +18,6 @@ inline bool utf8_is_continuation(u8 b) { return (b & 0xC0) == 0x80; }
 inline u8 utf8_byte_at(const void* text, u64 index) { return ((const u8*)text)[index]; }
 u64 utf8_char_len(const void* text, u64 len, u64 offset);
 u64 utf8_count(const void* text, u64 len);
+// Length of the longest prefix of at most max bytes that ends on a character
+// boundary: a text cut to it never ends inside a multi-byte sequence.
+u64 utf8_fit(const void* text, u64 len, u64 max);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/running_settings.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -10,42 +11,56 @@ namespace {
 class Start : public ::testing::Test {
  protected:
   TempRoot root;
-  void SetUp() override { root.populate_default(); }
+  void SetUp() override {
+    root.populate_default();
+    root.host_conf("wm=headless\n");
+  }
 };
 
 }  // namespace
 
 TEST_F(Start, DebugAndStartPageOnTheDefaultRoot) {
-  RunResult r = run_program(settings_binary(), {"debug", "page=3"}, root.path);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("settings: lang=en src=2 keys="), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("settings: stand reiter=3 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status=[Ready]"), std::string::npos) << r.out;
+  RunningSettings app(root, {"debug", "page=3"});
+  ASSERT_TRUE(app.started()) << app.out();
+  std::string out = app.out();
+  EXPECT_NE(out.find("settings: lang=en src=2 keys="), std::string::npos) << out;
+  EXPECT_NE(out.find("settings: stand reiter=3 "), std::string::npos) << out;
+  EXPECT_NE(out.find("status=[Ready]"), std::string::npos) << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
 }
 
-TEST_F(Start, WithoutDebugNothingIsTraced) {
-  RunResult r = run_program(settings_binary(), {"page=3"}, root.path);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
+TEST_F(Start, WithoutDebugOnlyTheTesterLines) {
+  RunningSettings app(root, {"page=3"});
+  ASSERT_TRUE(app.started()) << app.out();
+  std::string out = app.out();
+  EXPECT_EQ(out.find("settings: lang="), std::string::npos) << out;
+  EXPECT_EQ(out.find("settings: stand"), std::string::npos) << out;
+  EXPECT_NE(out.find("settings: rect name="), std::string::npos) << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
 }
 
 TEST_F(Start, UserLanguageAndMarkerFile) {
   root.write("/usr/share/locale/de/messages", "settings.status.ready = Bereit\n");
   root.write("/users/ada/config/locale", "de\n");
   root.write("/etc/uitrace", "");
-  RunResult r = run_program(settings_binary(), {"page=99"}, root.path);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("settings: lang=de src=1 keys="), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("settings: stand reiter=0 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status=[Bereit]"), std::string::npos) << r.out;
+  RunningSettings app(root, {"page=99"});
+  ASSERT_TRUE(app.started()) << app.out();
+  std::string out = app.out();
+  EXPECT_NE(out.find("settings: lang=de src=1 keys="), std::string::npos) << out;
+  EXPECT_NE(out.find("settings: stand reiter=0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("status=[Bereit]"), std::string::npos) << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
 }
 
 TEST_F(Start, MissingEnglishCatalogueShowsKeys) {
   root.remove("/usr/share/locale/en");
-  RunResult r = run_program(settings_binary(), {"debug"}, root.path);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("settings: lang= src=0 keys=0"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status=[settings.status.ready]"), std::string::npos) << r.out;
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  std::string out = app.out();
+  EXPECT_NE(out.find("settings: lang= src=0 keys=0"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=[settings.status.ready]"), std::string::npos) << out;
+  EXPECT_NE(out.find(" t=settings.tabs\n"), std::string::npos) << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
 }
 
 TEST(StartWithoutRoot, RefusesToRun) {

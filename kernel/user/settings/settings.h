@@ -3,5 +3,13 @@
 #include "lib/base/types.h"
 
 // Runs the application with the argument block at the given address; the
-// exit code.
+// exit code: 1 when the window cannot be opened, 0 when it was closed.
 i64 settings_main(u64 arg_block_address);
+// Start-up up to the first painted frame; false (with the exit code) when
+// the window cannot be opened.
+bool settings_start(u64 arg_block_address, i64* exit_code);
+// One-time set-up of the page state, after the window is open.
+void settings_state_init();
+// 0 for 0, 3 from high on, 1 below low, else 2: the level a motion or blur
+// dropdown shows for a theme value.
+u64 motion_level_of_value(u64 value, u64 low, u64 high);

@@ -1,0 +1,92 @@
+// The settings program's own figures in one process: a full repaint of every
+// built-in page at 1000 x 700 (with and without the rebuild of its element
+// tree) and one hover repaint of a navigation row. The program starts on a
+// fresh default root with a headless window; every pass carries one pointer
+// move so the event loop never backs off into its idle sleep.
+// tools/settings_figures.py measures exec to first frame, idle CPU and memory.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "host/host.h"
+#include "host/window_server.h"
+#include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/page_entry.h"
+#include "kernel/user/settings/settings.h"
+#include "lib/base/args.h"
+#include "lib/base/sys_abi.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/ui_step.h"
+#include "lib/qexapp/ui_tree.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+struct App {
+  TempRoot root;
+  bool ok = false;
+  App() {
+    root.populate_default();
+    host_config()->wm_mode = HOST_WM_HEADLESS;
+    host_config()->display_width = 1920;
+    host_config()->display_height = 1080;
+    host_config()->display_scale = 1;
+    static const char* program = "settings";
+    static ArgVector args = {1, {program}};
+    i64 code = 0;
+    ok = settings_start((u64)&args, &code);
+    ui_step();
+  }
+};
+
+App& app() {
+  static App* a = new App();  // lives to the end of the process, window and all
+  return *a;
+}
+
+void move_pointer(i64 x, i64 y) { host_wm_inject_pointer(0, WIN_EV_MOVE, (u64)x, (u64)y, 0); }
+
+void BM_PageRepaint(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch((SettingsPage)state.range(0));
+  ui_step();
+  for (auto _ : state) {
+    ui_request_repaint();
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_PageRepaint)->DenseRange(0, 18)->Unit(benchmark::kMicrosecond);
+
+void BM_PageRebuildAndRepaint(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch((SettingsPage)state.range(0));
+  ui_step();
+  for (auto _ : state) {
+    ui_request_rebuild();
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_PageRebuildAndRepaint)->DenseRange(0, 18)->Unit(benchmark::kMicrosecond);
+
+// The pointer goes back and forth between two navigation rows: each pass
+// repaints the row it left and the row it entered.
+void BM_HoverRepaint(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_APPEARANCE);
+  ui_step();
+  i64 a = element_find((ElementId)page_nav_id(PAGE_MOUSE)), b = element_find((ElementId)page_nav_id(PAGE_POWER));
+  if (a < 0 || b < 0) return state.SkipWithError("no navigation rows");
+  i64 ax = element_x(a) + 40, ay = element_y(a) + element_height(a) / 2;
+  i64 bx = element_x(b) + 40, by = element_y(b) + element_height(b) / 2;
+  bool on_a = false;
+  for (auto _ : state) {
+    on_a = !on_a;
+    move_pointer(on_a ? ax : bx, on_a ? ay : by);
+    ui_step();
+  }
+}
+BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

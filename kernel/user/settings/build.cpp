@@ -1,0 +1,208 @@
+#include "kernel/user/settings/build.h"
+
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/search.h"
+#include "lib/base/msg.h"
+#include "lib/base/text.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
+#include "lib/qexapp/roles.h"
+#include "lib/qexapp/scroll_area.h"
+#include "lib/qexapp/text_entry.h"
+#include "lib/qexapp/ui_state.h"
+
+u64 card_left_node = 0;
+u64 card_right_node = 0;
+u64 accent_swatch_selected = 99;
+
+namespace {
+
+// Colour roles of ui_role_colour.
+constexpr i64 ROLE_INPUT_BG = 0;
+constexpr i64 ROLE_BORDER = 1;
+constexpr i64 ROLE_ACCENT = 2;
+constexpr i64 ROLE_TEXT = 4;
+constexpr i64 ROLE_TEXT_SECONDARY = 5;
+constexpr i64 ROLE_PANEL = 6;
+
+constexpr u64 NAV_KIND_ROW = 1;
+constexpr u64 NAV_STATE_FOCUSED = 8;
+constexpr i64 HEADER_HEIGHT = 52;
+
+void nav_column_build(i64 body, u64 h) {
+  i64 nav = column_create(body);
+  element_set_size(nav, (i64)nav_column_width(), 0);
+  element_keep_opaque(nav);
+  u64 base = 32;
+  if (h < LAYOUT_TALL_FROM) {
+    element_set_gap(nav, 0);
+    base = layout_is_short() ? 23 : 25;
+  } else {
+    element_set_gap(nav, 2);
+  }
+  u64 rh = layout_nav_only() ? 32 : nav_row_height(base, h < LAYOUT_TALL_FROM);
+  i64 field = text_field_create(nav, (ElementId)ID_SEARCH, 0, search_text);
+  element_set_size(field, 0, 30);
+  text_field_set_placeholder((ElementId)ID_SEARCH,
+                             msg_text(nav_column_width() < 160 ? "settings.search.short" : "settings.search"));
+  spacer_create(nav, 0, 6);
+  if (layout_nav_only()) {
+    i64 content = scroll_area_create(nav, 1, 0, (i64)scroll_area_height(106));
+    if (content >= 0) {
+      element_set_gap(content, 2);
+      nav = content;
+    }
+  }
+  for (u64 c = 0; c < CATEGORY_COUNT; c++) {
+    bool heading = false;
+    for (SettingsPage p = 0; p < page_count(); p++) {
+      if (!page_visible[p] || page_category(p) != c) continue;
+      if (!heading) {
+        note_create(nav, category_name(c));
+        heading = true;
+      }
+      custom_row_create(nav, (ElementId)page_nav_id(p), page_title(p), 0, (i64)rh, (NAV_KIND_ROW << 8) + p, nav_paint);
+    }
+  }
+}
+
+void page_column_build(i64 body, u64 w) {
+  i64 col = column_weighted_create(body, 1);
+  element_set_gap(col, 8);
+  UiAreaPaint header = {page_header_paint, 0};
+  if (layout_page_only()) {
+    i64 bar = row_create(col);
+    element_set_gap(bar, 8);
+    element_set_size(bar, 0, HEADER_HEIGHT);
+    i64 back = button_create(bar, msg_text("settings.back"), (ElementId)ID_BACK);
+    element_set_size(back, 84, 40);
+    i64 area = drawn_area_create(bar, (ElementId)ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+    element_set_weight(area, 1);
+  } else {
+    drawn_area_create(col, (ElementId)ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+  }
+  u64 nav_w = nav_column_width();
+  i64 holder = col;
+  bool scrolled = false;
+  if (layout_scrolls()) {
+    i64 sw = (i64)w - 16;
+    if (!layout_page_only()) sw = sw - (i64)(nav_w + 8) < 0 ? 0 : sw - (i64)(nav_w + 8);
+    i64 content = scroll_area_create(col, 0, sw, (i64)scroll_area_height(112));
+    if (content >= 0) {
+      holder = content;
+      scrolled = true;
+    }
+  }
+  bool narrow = layout_is_narrow();
+  i64 box = narrow ? column_create(holder) : row_stretch_create(holder);
+  if (!narrow && holder == col) element_set_weight(box, 1);
+  element_set_gap(box, 8);
+  u64 f = layout_page_only() ? w - 16 : (w > nav_w + 24 ? w - (nav_w + 24) : 0);
+  if (scrolled) f = f > 8 ? f - 8 : 0;
+  content_width_limit = 0;
+  label_width_budget_set(0);
+  i64 left = card_create(box);
+  card_left_node = (u64)(left + 1);
+  card_right_node = 0;
+  if (visible_count == 0) {
+    element_set_size(left, (i64)f, 0);
+    label_create(left, msg_text("settings.nohit"));
+    note_create(left, msg_text("settings.nohit2"));
+    return;
+  }
+  SettingsPage page = page_table.current;
+  bool two = page_has_two_columns(page);
+  CardWidths cw = page_card_widths(f, two, narrow, w);
+  element_set_size(left, (i64)cw.left, 0);
+  i64 right = left;
+  if (two) {
+    right = card_create(box);
+    card_right_node = (u64)(right + 1);
+    element_set_size(right, (i64)cw.right, 0);
+  }
+  content_width_limit = cw.limit;
+  if (content_width_limit != 0) label_width_budget_set(content_width_limit);
+  page_layout_build(page, left, right);
+}
+
+}  // namespace
+
+bool page_has_two_columns(SettingsPage page) {
+  switch (page) {
+    case PAGE_APPEARANCE:
+    case PAGE_DISPLAY:
+    case PAGE_NETWORK:
+    case PAGE_PRESETS:
+    case PAGE_ACCOUNTS:
+      return true;
+    default:
+      // The apps page has a second card while an app is open, a package page
+      // when its manifest has a right column; both come with their pages.
+      return false;
+  }
+}
+
+void settings_build() {
+  i64 root = ui_content_parent();
+  page_titles_load();
+  nav_texts_load();
+  search_filter_update();
+  u64 w = ui_canvas_width(), h = ui_canvas_height();
+  i64 body = row_stretch_create(root);
+  element_set_weight(body, 1);
+  element_set_gap(body, 8);
+  if (layout_scrolls()) element_set_size(body, 0, h > 148 ? (i64)h - 48 : 0);
+  if (!layout_page_only()) nav_column_build(body, h);
+  if (!layout_nav_only()) page_column_build(body, w);
+  label_create(root, overview.status_line);
+}
+
+void label_with_note(i64 parent, const char* label, const char* note) {
+  label_create(parent, label);
+  if (!layout_is_short()) note_create(parent, note);
+}
+
+void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {
+  if ((value >> 8) != NAV_KIND_ROW) return;
+  SettingsPage p = value & 255;
+  i64 s = (i64)ui_scale();
+  i64 m = y + h / 2;
+  bool current = p == page_table.current;
+  if (current) {
+    ui_fill_rrect((double)x, (double)y, (double)w, (double)h, (double)(6 * s), ROLE_INPUT_BG);
+    ui_stroke_rrect((double)x, (double)y, (double)w, (double)h, (double)(6 * s), ROLE_BORDER);
+    ui_fill_rrect((double)(x + 3 * s), (double)(m - 8 * s), (double)(3 * s), (double)(16 * s), (double)(2 * s),
+                  ROLE_ACCENT);
+  }
+  if (state & NAV_STATE_FOCUSED) {
+    ui_stroke_rrect((double)x, (double)y, (double)w, (double)h, (double)(6 * s), ROLE_ACCENT);
+  }
+  i64 tw = w - 24 * s;
+  ui_draw_text(x + 18 * s, m + 5 * s, tw < 0 ? 0 : tw, page_title(p), (u64)(14 * s), current, ROLE_TEXT);
+}
+
+void header_panel_paint(i64 x, i64 y, i64 w, i64 h, i64 r) {
+  ui_fill_rrect((double)x, (double)y, (double)w, (double)h, (double)r, ROLE_PANEL);
+  ui_fill_rrect_rgba((double)x, (double)y, (double)w, (double)h, (double)r, 0xFFFFFF, 46);
+  ui_stroke_rrect((double)x, (double)y, (double)w, (double)h, (double)r, ROLE_BORDER);
+  if (w > 2 * r) ui_fill_rrect_rgba((double)(x + r), (double)(y + 1), (double)(w - 2 * r), 1, 0, 0xFFFFFF, 90);
+}
+
+void page_header_paint(u64, i64 x, i64 y, i64 w, i64 h) {
+  i64 s = (i64)ui_scale();
+  i64 m = y + h / 2;
+  i64 tw = w - 40 * s;
+  if (tw < 0) tw = 0;
+  header_panel_paint(x, y, w, h, 10 * s);
+  ui_fill_rrect((double)(x + 10 * s), (double)(m - 12 * s), (double)(4 * s), (double)(24 * s), (double)(2 * s),
+                ROLE_ACCENT);
+  i64 tx = x + 24 * s;
+  if (visible_count == 0) {
+    ui_draw_text(tx, m + 7 * s, tw, msg_text("settings.nohit"), (u64)(20 * s), true, ROLE_TEXT);
+    return;
+  }
+  SettingsPage p = page_table.current;
+  ui_draw_text(tx, y + 20 * s, tw, page_title(p), (u64)(18 * s), true, ROLE_TEXT);
+  ui_draw_text(tx, y + 38 * s, tw, category_name(page_category(p)), (u64)(12 * s), false, ROLE_TEXT_SECONDARY);
+}

@@ -1,0 +1,117 @@
+// The registry of the page text fields and the element-layer side of the
+// dropdowns and sliders.
+#include "kernel/user/settings/dropdowns.h"
+
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/search.h"
+#include "kernel/user/settings/shell_traces.h"
+#include "lib/base/text.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/controls.h"
+#include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/table.h"
+#include "lib/qexapp/text_entry.h"
+#include "lib/wlib/window.h"
+
+TextFieldRegistry field_registry;
+
+namespace {
+
+struct FieldEntry {
+  u64 id;
+  char* buffer;
+  u64 capacity;
+};
+
+// Registration order: the first eight fields are the ones whose entries keep
+// a placeholder text.
+const FieldEntry REGISTERED_FIELDS[] = {
+    {98, search_text, SEARCH_FIELD_CAP},
+    {7, accent_text, ACCENT_TEXT_CAP},
+    {9, wallpaper_path, WALLPAPER_PATH_CAP},
+    {13, taskbar_size_text, TASKBAR_SIZE_CAP},
+    {22, preset_name, PRESET_NAME_CAP},
+    {24, preset_path, PRESET_PATH_CAP},
+    {32, bus_value_text, BUS_VALUE_CAP},
+    {59, mode_width_text, MODE_NUMBER_CAP},
+    {60, mode_height_text, MODE_NUMBER_CAP},
+    {61, mode_depth_text, MODE_DEPTH_CAP},
+    {67, overview.address_field, OVERVIEW_FIELD_CAP},
+    {68, overview.mask_field, OVERVIEW_FIELD_CAP},
+    {69, overview.gateway_field, OVERVIEW_FIELD_CAP},
+    {74, password_new, PASSWORD_FIELD_CAP},
+    {75, password_again, PASSWORD_FIELD_CAP},
+    {110, pin_new, PIN_FIELD_CAP},
+    {113, pin_old, PIN_FIELD_CAP},
+    {88, account_target, ACCOUNT_TARGET_CAP},
+    {89, account_certname, ACCOUNT_FIELD_CAP},
+    {90, account_login, ACCOUNT_FIELD_CAP},
+    {91, account_mfa, ACCOUNT_MFA_CAP},
+    {95, account_password, ACCOUNT_FIELD_CAP},
+    {96, account_tenant, ACCOUNT_FIELD_CAP},
+};
+
+}  // namespace
+
+void field_registry_add(u64 id, char* buffer, u64 capacity) {
+  TextFieldRegistry& r = field_registry;
+  if (r.count >= FIELD_REGISTRY_MAX) return;
+  r.ids[r.count] = id;
+  r.buffers[r.count] = buffer;
+  r.capacities[r.count] = capacity;
+  r.count++;
+}
+
+void field_registry_init() {
+  for (const FieldEntry& e : REGISTERED_FIELDS) field_registry_add(e.id, e.buffer, e.capacity);
+  for (u64 i = 0; i < field_registry.count; i++) {
+    text_field_set_text((ElementId)field_registry.ids[i], field_registry.buffers[i]);
+  }
+}
+
+void field_registry_pull() {
+  for (u64 i = 0; i < field_registry.count; i++) {
+    const char* t = text_field_text((ElementId)field_registry.ids[i]);
+    if (t == nullptr) continue;
+    text_append_fit(field_registry.buffers[i], 0, field_registry.capacities[i], t);
+  }
+}
+
+void field_registry_push() {
+  for (u64 i = 0; i < field_registry.count; i++) {
+    const char* t = text_field_text((ElementId)field_registry.ids[i]);
+    if (t == nullptr || !str_equal(t, field_registry.buffers[i])) {
+      text_field_set_text((ElementId)field_registry.ids[i], field_registry.buffers[i]);
+    }
+  }
+}
+
+void dropdown_open(u64 id) {
+  if (id >= DROPDOWN_IDS) return;
+  i64 node = element_find((ElementId)id);
+  if (node < 0) return;
+  u64 count = dropdown_menu_items(dropdowns.choices[id]);
+  i64 x = element_x(node);
+  i64 y = element_y(node) + element_height(node) + 2;
+  i64 w = element_width(node);
+  if (w < (i64)DROPDOWN_MENU_MIN_W) w = (i64)DROPDOWN_MENU_MIN_W;
+  popup_menu_open(x, y, w, dropdowns.menu_items, count);
+  dropdowns.open_id = id;
+  u64 window = (u64)ui_window();
+  trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);
+}
+
+void list_column_widths_set(u64 table_id, const u64* widths, u64 count) {
+  for (u64 c = 0; c < count; c++) table_set_column_width((ElementId)table_id, c, (i64)widths[c]);
+}
+
+u64 slider_value_get(u64 id, u64 lo, u64 hi) {
+  i64 v = control_value((i32)id);
+  return slider_value_of_permille(v < 0 ? 0 : (u64)v, lo, hi);
+}
+
+void slider_value_set(u64 id, u64 lo, u64 hi, u64 value) {
+  control_value_set((i32)id, (i64)slider_permille_of(id, lo, hi, value));
+}

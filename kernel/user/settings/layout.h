@@ -1,0 +1,60 @@
+// The responsive layout: which parts of the window are shown at a canvas size,
+// the widths of the navigation, rows and cards, and the width rules the page
+// layouts use to stay inside a narrow column. All sizes are logical pixels.
+//
+// The rules are pure functions of the canvas size (the *_at forms); the plain
+// forms read the canvas of the element layer.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 LAYOUT_NARROW_BELOW = 640;
+constexpr u64 LAYOUT_SHORT_BELOW = 640;
+constexpr u64 LAYOUT_SCROLL_BELOW = 500;
+constexpr u64 LAYOUT_WIDE_FROM = 900;   // two cards 9/20 and 11/20, no width limit
+constexpr u64 LAYOUT_TALL_FROM = 810;   // navigation gap 2 and rows of 32
+constexpr u64 NAV_ROW_FLOOR = 18;
+
+// Narrow layout only: 1 while a page is shown instead of the navigation list.
+extern u8 page_view_shown;
+// Width the page's elements keep within; 0 means no limit.
+extern u64 content_width_limit;
+
+bool layout_is_narrow_at(u64 w);
+bool layout_is_short_at(u64 h);
+bool layout_scrolls_at(u64 w, u64 h);
+u64 nav_column_width_at(u64 w, bool nav_only);
+// Rows for c headings and n visible pages in a canvas of height h.
+u64 nav_row_height_at(u64 base, bool compact, u64 h, u64 c, u64 n);
+u64 scroll_area_height_at(u64 h, u64 reserve);
+
+bool layout_is_narrow();
+bool layout_is_short();
+bool layout_scrolls();
+bool layout_nav_only();
+bool layout_page_only();
+u64 nav_column_width();
+u64 nav_row_height(u64 base, bool compact);
+u64 scroll_area_height(u64 reserve);
+
+// The page cards of one build: f is the content width, two whether the page
+// has a right card, narrow and w the canvas.
+struct CardWidths {
+  u64 left;
+  u64 right;  // 0 for a single card
+  u64 limit;  // content_width_limit
+};
+CardWidths page_card_widths(u64 f, bool two, bool narrow, u64 w);
+
+// Width rules against content_width_limit.
+u64 layout_clamp_width(u64 w);
+u64 layout_fit_width(u64 w, u64 n, u64 gap);
+u64 layout_share_width(u64 w, u64 a, u64 b);
+u64 slider_label_width();
+u64 slider_width();
+
+// The window's logical size from the display's device size and its scale.
+struct WindowSize {
+  u64 w;
+  u64 h;
+};
+WindowSize settings_window_size(u64 display_w, u64 display_h, u64 scale);

@@ -1,0 +1,16 @@
+// The main loop: watchers, shortcuts of the navigation, the input step and
+// the dispatch of what it activated, once per pass until the window closes.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 MAIN_LOOP_PASS_LIMIT = 1000000000000ull;  // 10^12 passes
+constexpr u64 LAST_SEARCH_KEEP = 43;
+
+// Set when the layout, the page elements and the state should be traced at
+// the next quiet pass.
+extern u64 trace_pending;
+
+// Runs until the window is closed; the exit code (0).
+i64 main_loop_run();
+// One pass; false when the loop ends.
+bool main_loop_pass();

@@ -1,0 +1,218 @@
+#include "kernel/user/settings/shell_traces.h"
+
+#include "kernel/user/settings/build.h"
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/trace_lines.h"
+#include "lib/base/file.h"
+#include "lib/base/text.h"
+#include "lib/base/trace.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/scroll_area.h"
+#include "lib/qexapp/traces.h"
+#include "lib/qexapp/ui_state.h"
+#include "lib/wlib/bridge.h"
+#include "lib/wlib/framebuffer.h"
+#include "lib/wlib/text.h"
+#include "lib/wlib/window.h"
+
+namespace {
+
+u64 host_window() { return (u64)ui_window(); }
+
+void trace_node_rect(const char* name, i64 node) {
+  trace_rect(name, (u64)element_x(node), (u64)element_y(node), (u64)element_width(node), (u64)element_height(node));
+}
+
+struct NamedId {
+  const char* name;
+  u64 id;
+};
+
+template <u64 N>
+void trace_names(const NamedId (&names)[N]) {
+  for (const NamedId& n : names) trace_element_rect(n.name, n.id);
+}
+
+constexpr NamedId SYSTEM_NAMES[] = {{"stab", 31}, {"sent", 32}, {"sset", 33}, {"sconf", 34}, {"sundo", 35}};
+constexpr NamedId POWER_NAMES[] = {{"plidb", 103}, {"plida", 104}, {"pscrb", 107}, {"pscra", 108},
+                                   {"psbyb", 109}, {"psbya", 114}, {"pprofb", 105}, {"pprofa", 106}};
+constexpr NamedId INFO_NAMES[] = {{"ibexp", 116}};
+constexpr NamedId MOUSE_NAMES[] = {{"mspeed", 100}, {"maccel", 101}, {"mnat", 102}, {"mges", 115}, {"mfps", 122}};
+constexpr NamedId ACCOUNT_NAMES[] = {{"kdev", 97}, {"kbook", 117}};
+constexpr NamedId DISPLAY_NAMES[] = {{"dbright", 52}, {"dapply", 56}};
+constexpr NamedId NETWORK_NAMES[] = {{"nmode", 66}, {"napply", 72}, {"nconf", 73}};
+constexpr NamedId UPDATE_NAMES[] = {{"ucheck", 43}, {"uinst", 44}, {"uchan", 45}, {"uauto", 46},
+                                    {"uback", 47},  {"uconf", 48}, {"schk", 119}, {"sinst", 120}};
+constexpr NamedId RIGHTS_NAMES[] = {{"rtab", 36}, {"rctab", 39}, {"rrev", 37}, {"rqul", 38}, {"rblk", 40}};
+constexpr NamedId FIRST_FRAME_NAMES[] = {{"edge", 12}, {"size", 13}, {"autohide", 14}, {"ontop", 15}, {"apply", 8}};
+
+}  // namespace
+
+void trace_rect(const char* name, u64 x, u64 y, u64 w, u64 h) {
+  u64 win = host_window();
+  trace_rect_at(name, x, y, w, h, wlib_window_client_x(win), wlib_window_client_y(win));
+}
+
+void trace_element_rect(const char* name, u64 id) {
+  i64 node = element_find((ElementId)id);
+  if (node >= 0) trace_node_rect(name, node);
+}
+
+void trace_cards() {
+  if (card_left_node != 0) trace_node_rect("kartel", (i64)card_left_node - 1);
+  if (card_right_node != 0) trace_node_rect("karter", (i64)card_right_node - 1);
+}
+
+void trace_nav_tabs() {
+  u64 win = host_window();
+  u64 cx = wlib_window_client_x(win), cy = wlib_window_client_y(win);
+  for (SettingsPage i = 0; i < PAGE_BUILTIN_COUNT; i++) {
+    i64 node = element_find((ElementId)page_nav_id(i));
+    if (node < 0) continue;
+    u64 x = (u64)element_x(node), y = (u64)element_y(node);
+    if (x > TRACE_NOT_PLACED_ABOVE || y > TRACE_NOT_PLACED_ABOVE) continue;
+    u64 w = (u64)element_width(node), h = (u64)element_height(node);
+    const char* title = page_title(i);
+    u64 nv = str_len(title);
+    u64 tw = wlib_text_width(0, wlib_font_px(), title, nv);
+    u64 p = line_buf_append_decimal(line_buf_append(0, "wlib: tab i="), i);
+    p = line_buf_append_rect(p, x, y, w, h, cx, cy);
+    p = line_buf_append_decimal(line_buf_append(p, " nq="), nav_title_fit(nv, tw, w));
+    p = line_buf_append_decimal(line_buf_append(p, " nv="), nv);
+    p = line_buf_append(line_buf_append(p, " t="), title);
+    line_buf_write(p);
+  }
+}
+
+void trace_toolkit_bridge() {
+  u64 p = line_buf_append_decimal(line_buf_append(0, "settings: qex ok="), qexb_ok_count());
+  p = line_buf_append_decimal(line_buf_append(p, " no="), qexb_no_count());
+  p = line_buf_append_decimal(line_buf_append(p, " grund="), qexb_no_reasons());
+  line_buf_write(p);
+}
+
+void trace_element_count() {
+  // No part of the program counts elements for this line; it carries 0.
+  u64 p = line_buf_append_decimal(line_buf_append(0, "settings: elemente n="), 0);
+  p = line_buf_append_decimal(line_buf_append(p, " max="), TRACE_ELEMENT_MAX);
+  line_buf_write(p);
+}
+
+void trace_menu_open(u64 id, u64 x, u64 y, u64 rows) {
+  trace_text("settings: menu open i=");
+  trace_number((i64)id);
+  trace_text(" x=");
+  trace_number((i64)x);
+  trace_text(" y=");
+  trace_number((i64)y);
+  trace_text(" rows=");
+  trace_number((i64)rows);
+  trace_text(" rh=");
+  trace_number((i64)POPUP_TRACE_ROW);
+  trace_newline();
+}
+
+void trace_menu_took(u64 id, u64 row) {
+  trace_text("settings: menu took i=");
+  trace_number((i64)id);
+  trace_text(" row=");
+  trace_number((i64)row);
+  trace_newline();
+}
+
+void trace_state() {
+  trace_text("settings: stand reiter=");
+  trace_number((i64)page_table.current);
+  // The scheme list is loaded with the appearance page.
+  trace_text(" schemas=0 geschrieben=");
+  trace_number((i64)file_write_count);
+  trace_text(" status=[");
+  trace_text(overview.status_line);
+  trace_text("]");
+  trace_newline();
+}
+
+void trace_page_elements() {
+  char name[8];
+  for (SettingsPage p = 0; p < PAGE_BUILTIN_COUNT; p++) {
+    text_append(name, 0, "tab");
+    name[3] = (char)('a' + p);
+    name[4] = 0;
+    trace_element_rect(name, page_nav_id(p));
+  }
+  for (u64 j = 0; j < package_page_count && j < PAGE_PACKAGE_MAX; j++) {
+    text_append(name, 0, "ptab");
+    name[4] = (char)('a' + j);
+    name[5] = 0;
+    trace_element_rect(name, NAV_ID_PACKAGE_FIRST + j);
+  }
+  switch (page_table.current) {
+    case PAGE_SYSTEM:
+      // The row-height line follows the list once the system page has one.
+      trace_names(SYSTEM_NAMES);
+      break;
+    case PAGE_POWER: trace_names(POWER_NAMES); break;
+    case PAGE_INFO: trace_names(INFO_NAMES); break;
+    case PAGE_MOUSE: trace_names(MOUSE_NAMES); break;
+    case PAGE_ACCOUNTS: trace_names(ACCOUNT_NAMES); break;
+    case PAGE_DISPLAY: trace_names(DISPLAY_NAMES); break;
+    case PAGE_NETWORK: trace_names(NETWORK_NAMES); break;
+    case PAGE_UPDATE: trace_names(UPDATE_NAMES); break;
+    case PAGE_RIGHTS: trace_names(RIGHTS_NAMES); break;
+    default: break;
+  }
+}
+
+void trace_layout() {
+  u64 s = ui_scale();
+  u64 w = ui_canvas_width();
+  trace_rect("waa", 8 * s, 8 * s, s * (w > 16 ? w - 16 : 0), 28 * s);
+  char name[4];
+  for (u64 id = 1; id <= 199; id++) {
+    if (id >= NAV_ID_FIRST && id <= NAV_ID_LAST) continue;
+    trace_id_name(name, id);
+    trace_element_rect(name, id);
+  }
+  u64 area = layout_nav_only() ? 1 : 0;
+  trace_text("settings: layout nav=");
+  trace_number(layout_is_narrow() ? 1 : 0);
+  trace_text(" detail=");
+  trace_number(page_view_shown);
+  trace_text(" scroll=");
+  trace_number(layout_scrolls() ? 1 : 0);
+  trace_text(" content=");
+  trace_number(scroll_area_content_height(area));
+  trace_text(" view=");
+  trace_number(scroll_area_viewport_height(area));
+  trace_text(" off=");
+  trace_number(scroll_area_offset(area));
+  trace_newline();
+  trace_cards();
+  trace_nav_tabs();
+  trace_button_elements();
+  trace_radius_roles();
+  trace_text_elements();
+}
+
+void trace_first_frame(u64 window_w, u64 window_h) {
+  // The preset and taskbar lines come with their pages.
+  u64 win = host_window();
+  trace_text("settings: rect name=win x=");
+  trace_number((i64)wlib_window_x(win));
+  trace_text(" y=");
+  trace_number((i64)wlib_window_y(win));
+  trace_text(" w=");
+  trace_number((i64)window_w);
+  trace_text(" h=");
+  trace_number((i64)window_h);
+  trace_newline();
+  trace_names(FIRST_FRAME_NAMES);
+  trace_element_count();
+  trace_toolkit_bridge();
+  trace_state();
+  trace_layout();
+  trace_page_elements();
+}
