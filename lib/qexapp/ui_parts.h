@@ -1,9 +1,7 @@
 // What the core of the element layer (rebuild, frame paint, input step) calls
 // of the element kinds that live in their own files: text entries, controls,
-// scroll areas, tables, colour roles and the
-// screen-reader export. Each kind
-// defines these in its own file; ui_parts_fallback.cpp gives neutral answers
-// for a kind whose file is not linked in.
+// scroll areas, tables, colour roles and the screen-reader export. Each kind
+// defines these in its own file.
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qexapp/ui_state.h"
