@@ -5,6 +5,7 @@
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/style.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/element_node.h"
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"
@@ -26,18 +27,15 @@ struct CustomButtons {
 };
 CustomButtons g_custom;
 
-u64 scene_parent_of(i64 parent) { return parent < 0 ? SCENE_NONE : (u64)parent; }
-i64 node_result(u64 node) { return node == SCENE_NONE ? -1 : (i64)node; }
-
-bool node_valid(i64 node) { return node >= 0 && (u64)node < scene_node_count(ui_scene()); }
+bool node_valid(i64 node) { return element_node_live(ui_scene(), node); }
 
 i64 add_box(i64 parent, i32 direction, i32 align) {
-  return node_result(scene_add_box(ui_scene(), scene_parent_of(parent), 0, direction, FLEX_JUSTIFY_START, align));
+  return element_node_result(scene_add_box(ui_scene(), element_node_arg(parent), 0, direction, FLEX_JUSTIFY_START, align));
 }
 
 i64 add_widget(i64 parent, u32 type) {
   SceneTree* scene = ui_scene();
-  u64 node = scene_add(scene, scene_parent_of(parent), SCENE_WIDGET);
+  u64 node = scene_add(scene, element_node_arg(parent), SCENE_WIDGET);
   if (node == SCENE_NONE) return -1;
   scene_set_widget_type(scene, node, type);
   return (i64)node;
@@ -91,7 +89,7 @@ i64 row_stretch_create(i64 parent) { return add_box(parent, FLEX_ROW, FLEX_ALIGN
 i64 column_create(i64 parent) { return add_box(parent, FLEX_COLUMN, FLEX_ALIGN_STRETCH); }
 
 i64 spacer_create(i64 parent, i64 w, i64 h) {
-  u64 node = scene_add(ui_scene(), scene_parent_of(parent), SCENE_BOX);
+  u64 node = scene_add(ui_scene(), element_node_arg(parent), SCENE_BOX);
   if (node == SCENE_NONE) return -1;
   scene_set_fixed_size(ui_scene(), node, (double)w, (double)h);
   return (i64)node;
@@ -105,7 +103,7 @@ i64 separator_create(i64 parent) {
 
 i64 label_create(i64 parent, const char* text) {
   SceneTree* scene = ui_scene();
-  u64 node = scene_add(scene, scene_parent_of(parent), SCENE_TEXT);
+  u64 node = scene_add(scene, element_node_arg(parent), SCENE_TEXT);
   if (node == SCENE_NONE) return -1;
   scene_set_widget_type(scene, node, WIDGET_LABEL);
   scene_set_fixed_size(scene, node, 0, (double)(ui_compact() ? UI_LABEL_HEIGHT_COMPACT : UI_LABEL_HEIGHT));
@@ -175,7 +173,7 @@ void element_keep_opaque(i64 node) {
 
 // ---- Accessors ------------------------------------------------------------------
 
-i64 element_find(ElementId id) { return node_result(scene_find_id(ui_scene(), (u32)id)); }
+i64 element_find(ElementId id) { return element_node_result(scene_find_id(ui_scene(), (u32)id)); }
 
 void element_focus(ElementId id) {
   i64 node = element_find(id);

@@ -24,7 +24,7 @@ DrawContext* app_draw() { return paint_ctx_draw(ui_paint_context()); }
 u32 ui_role_palette_entry(i64 role) { return role >= 0 && role < 10 ? ROLE_PALETTE[role] : UI_INPUT_BG; }
 
 u32 ui_role_colour(i64 role) {
-  return 0xFF000000u | (uitheme_palette(ui_theme())[ui_role_palette_entry(role)] & 0xFFFFFFu);
+  return ui_palette_colour((u32)ui_role_palette_entry(role));
 }
 
 Colour ui_rgb_colour(u32 rgb, u32 alpha) {

@@ -13,17 +13,6 @@
 
 namespace {
 
-// The column drag beyond its slot (UiTableState.resize): which border, where
-// the pointer went down and the two widths at that moment.
-struct ColumnDrag {
-  bool active;
-  u64 column;
-  i64 start_x;
-  i64 width_a, width_b;
-  u64 finished;
-};
-ColumnDrag g_drag;
-
 UiTableState* tables() { return &ui_state()->tables; }
 i64 s() { return (i64)ui_scale(); }
 i64 id_result(const TableSlot* t) { return (i64)(u32)t->id; }
@@ -55,30 +44,32 @@ void column_drag_begin(u64 slot, u64 column, i64 x) {
   TableSlot* t = table_slot(slot);
   for (u64 j = 0; j < UI_TABLE_COLUMNS; ++j) t->widths[j] = (u64)table_column_width(slot, j);
   tables()->resize = (i64)slot;
-  g_drag.active = true;
-  g_drag.column = column;
-  g_drag.start_x = x;
-  g_drag.width_a = (i64)t->widths[column];
-  g_drag.width_b = (i64)t->widths[column + 1];
+  UiColumnDrag& g = tables()->column_drag;
+  g.active = true;
+  g.column = column;
+  g.start_x = x;
+  g.width_a = (i64)t->widths[column];
+  g.width_b = (i64)t->widths[column + 1];
 }
 
 void column_drag_move(i64 x) {
   TableSlot* t = table_slot((u64)tables()->resize);
-  if (!t || g_drag.column + 1 >= UI_TABLE_COLUMNS) return;
-  i64 a = g_drag.width_a, b = g_drag.width_b, m = TABLE_MIN_COLUMN * s();
-  if (x < g_drag.start_x) {
-    i64 d = g_drag.start_x - x;
+  const UiColumnDrag& g = tables()->column_drag;
+  if (!t || g.column + 1 >= UI_TABLE_COLUMNS) return;
+  i64 a = g.width_a, b = g.width_b, m = TABLE_MIN_COLUMN * s();
+  if (x < g.start_x) {
+    i64 d = g.start_x - x;
     if (a < m + d) d = a - m > 0 ? a - m : 0;
     a -= d;
     b += d;
   } else {
-    i64 d = x - g_drag.start_x;
+    i64 d = x - g.start_x;
     if (b < m + d) d = b - m > 0 ? b - m : 0;
     a += d;
     b -= d;
   }
-  t->widths[g_drag.column] = (u64)a;
-  t->widths[g_drag.column + 1] = (u64)b;
+  t->widths[g.column] = (u64)a;
+  t->widths[g.column + 1] = (u64)b;
   ui_request_repaint();
 }
 
@@ -299,15 +290,15 @@ i64 table_pointer_move(i64 x, i64 y, i64 flags) {
 }
 
 void table_column_drag_end() {
-  if (!g_drag.active && tables()->resize == UI_NONE) return;
-  g_drag.active = false;
+  if (!tables()->column_drag.active && tables()->resize == UI_NONE) return;
+  tables()->column_drag.active = false;
   tables()->resize = UI_NONE;
-  ++g_drag.finished;
+  ++tables()->column_drag.finished;
 }
 
-u64 table_column_drags_done() { return g_drag.finished; }
+u64 table_column_drags_done() { return tables()->column_drag.finished; }
 
-void table_input_reset_for_tests() { g_drag = ColumnDrag{}; }
+void table_input_reset_for_tests() { tables()->column_drag = UiColumnDrag{}; }
 
 // ---- Keys ----------------------------------------------------------------------------
 

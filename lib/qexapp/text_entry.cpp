@@ -30,14 +30,14 @@ bool is_character(i64 key) { return key >= 32 && key <= 255 && key != UKEY_BACKS
 
 bool live_entry(i64 entry) { return entry >= 0 && (u64)entry < table().count; }
 
-// The caret is shown and its blink starts again after a click.
-void caret_restart() {
+}  // namespace
+
+// The caret is shown at once after an edit or a click and blinks from there.
+void text_caret_restart() {
   table().caret_visible = 1;
   ui_state()->blink_ms = ui_clock_ms();
   ui_request_repaint();
 }
-
-}  // namespace
 
 bool is_edit_key(i64 key) {
   return key == UKEY_CTRL_A || key == UKEY_BACKSPACE || key == UKEY_BACKSPACE_ALT || key == UKEY_LEFT ||
@@ -226,7 +226,7 @@ void text_entry_click(i64 px, i64 py) {
       }
     }
     t.caret[e] = best;
-    caret_restart();
+    text_caret_restart();
     return;
   }
 }

@@ -14,6 +14,7 @@ void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret);
 void text_entry_copy(i64 entry, bool cut);
 void text_entry_paste(i64 entry);
 void text_entry_click(i64 x, i64 y);  // caret by a primary press
+void text_caret_restart();             // caret shown now, blink from now
 
 // ---- Controls ---------------------------------------------------------------------
 // The change poll: id of the last toggle or slider the toolkit changed, 0 none.

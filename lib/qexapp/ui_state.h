@@ -206,6 +206,16 @@ struct TableSlot {
 };
 
 // Table slots with the interaction state they share.
+// A column-border drag (with UiTableState.resize): which border, where the
+// pointer went down, the two widths at that moment, and drags finished.
+struct UiColumnDrag {
+  bool active;
+  u64 column;
+  i64 start_x;
+  i64 width_a, width_b;
+  u64 finished;
+};
+
 struct UiTableState {
   TableSlot slots[UI_TABLES];
   u64 count;
@@ -224,6 +234,7 @@ struct UiTableState {
   i64 drop_slot, drop_row;    // drop-target highlight, UI_NONE none
   u8 marks[UI_TABLES][UI_TABLE_MARK_ROWS / 8];
   i64 anchor[UI_TABLES];
+  UiColumnDrag column_drag;
   char cell[UI_TABLE_CELL_BYTES];
 };
 

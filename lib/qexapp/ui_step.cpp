@@ -29,14 +29,6 @@ bool is_doc_area(i64 node) {
   return false;
 }
 
-// The caret is shown at once after an edit and blinks from there.
-void caret_restart() {
-  UiState* s = ui_state();
-  s->text.caret_visible = 1;
-  s->blink_ms = ui_clock_ms();
-  ui_request_repaint();
-}
-
 void store_pointer(const InputRecord& r) {
   ui_state()->pointer_x = r.x;
   ui_state()->pointer_y = r.y;
@@ -123,7 +115,7 @@ i64 step_key(i64 key, i64 result) {
   i64 table = f >= 0 ? table_index_of_node(f) : UI_NONE;
   if (key == UKEY_SHIFT_TAB) {
     router_key(&s->router, RKEY_TAB, ROUTER_MOD_SHIFT);
-    caret_restart();
+    text_caret_restart();
     return result;
   }
   if (key != UKEY_TAB) {
@@ -139,7 +131,7 @@ i64 step_key(i64 key, i64 result) {
       else if (key == UKEY_CTRL_X) text_entry_copy(entry, true);
       else if (key == UKEY_CTRL_V) text_entry_paste(entry);
       else text_edit_key(s->text.text[entry], UI_TEXT_BYTES - 1, &s->text.caret[entry], key, s->text.secret[entry]);
-      caret_restart();
+      text_caret_restart();
       return result;
     }
   }
