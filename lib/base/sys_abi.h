@@ -177,6 +177,9 @@ constexpr u64 CLOCK_MONOTONIC_ = 1;
 constexpr u64 PROT_RW = 3;              // PROT_READ | PROT_WRITE
 constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
 constexpr u64 MAP_SHARED_ = 1;
+constexpr u64 PROT_READ_ = 1;
+constexpr u64 MAP_PRIVATE_ = 2;
+constexpr u64 MAP_POPULATE_ = 0x8000;  // the pages are set up by the call itself
 
 // Sockets (Linux values): the ICMP echo socket of the ping.
 constexpr u64 AF_INET_ = 2;
