@@ -4,6 +4,7 @@
 // that presents and blits copy into and that tests, the driving tool and the
 // PNG dumps read.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,6 +237,37 @@ int64_t next_event(HostWin* w, void* out) {
   return 1;
 }
 
+bool events_queued() {
+  for (const HostWin& w : g_win)
+    if (w.open && w.count > 0) return true;
+  return false;
+}
+
+// Call 2117: sleeps until input may be there for a window of the process
+// (an event queued, a request or a new client on the control socket,
+// traffic from the display) or the time is up. Before it sleeps it shows
+// what was painted and writes the images due, as a poll would. On the virtual clock the time
+// passes at once when nothing is there.
+int64_t wait_for_input(uint64_t ms) {
+  if (host_config()->wm_wait_off) return -ENOSYS;
+  wm_x11_poll();
+  if (events_queued()) return 1;
+  int fds[HOST_WM_WAIT_FDS];
+  unsigned n = 0;
+  if (wm_control_wait_fds(fds, HOST_WM_WAIT_FDS - 1, &n)) return 1;
+  int display = wm_x11_wait_fd();
+  if (display >= 0) fds[n++] = display;
+  pollfd p[HOST_WM_WAIT_FDS];
+  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  bool virtual_clock = host_config()->clock_virtual;
+  if (ms > HOST_WM_WAIT_MAX_MS) ms = HOST_WM_WAIT_MAX_MS;
+  int r = poll(p, n, virtual_clock ? 0 : (int)ms);
+  if (r > 0) return 1;
+  if (r < 0 && errno != EINTR) return -errno;
+  if (virtual_clock) host_clock_advance_ms(ms);
+  return 0;
+}
+
 int64_t a11y(uint64_t a, uint64_t b) {
   if (a == 0 && b == 1) {
     if (host_config()->a11y_refuse) return -EPERM;
@@ -438,6 +470,7 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
       return 0;
     case KSYS_GLYPH: return -ENOSYS;  // no rasteriser of its own: the font manager draws
     case KSYS_KERN: return 0;
+    case KSYS_WIN_WAIT: return wait_for_input(a);
     default: break;
   }
   HostWin* w = a ? wm_find(a) : nullptr;

@@ -242,3 +242,17 @@ void wm_control_quiet() {
 }
 
 void wm_control_busy() { g_quiet = 0; }
+
+bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count) {
+  keep_images();
+  *count = 0;
+  if (g_listen < 0) return false;
+  bool now = false;
+  if (*count < cap) fds[(*count)++] = g_listen;
+  for (Client& c : g_clients) {
+    if (c.fd < 0) continue;
+    if (c.waits_idle) now = true;
+    else if (*count < cap) fds[(*count)++] = c.fd;
+  }
+  return now;
+}

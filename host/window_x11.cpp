@@ -351,6 +351,8 @@ void wm_x11_poll() {
   XFlush(g_dpy);
 }
 
+int wm_x11_wait_fd() { return g_dpy ? ConnectionNumber(g_dpy) : -1; }
+
 void host_wm_x11_disconnect() {
   if (!g_dpy) return;
   for (XWin& x : g_x)

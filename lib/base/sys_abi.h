@@ -102,6 +102,7 @@ enum KernelNr : u64 {
   KSYS_WIN_TITLE = 2116,
   KSYS_SURFACE_ATTACH = 2140,
   KSYS_SURFACE_PRESENT = 2141,
+  KSYS_WIN_WAIT = 2117,    // (milliseconds) -> 1 when input may wait, 0 when the time passed
 };
 
 // Selectors of the clock call.
