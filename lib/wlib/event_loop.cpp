@@ -165,11 +165,12 @@ void idle_back_off(bool active) {
   ++g_loop.idle;
   u64 wake_at = g_loop.wake_at;
   g_loop.wake_at = NO_WAKE;
-  // The first idle passes after any activity never wait: what a pass set in
-  // motion (a rebuild, a shortcut's second half) is done at once.
-  if (g_loop.idle_sleep && !g_loop.wait_refused && g_loop.idle > WLIB_IDLE_QUICK_PASSES &&
-      wait_for_input(wake_at))
-    return;
+  if (g_loop.idle_sleep && !g_loop.wait_refused) {
+    // The first idle passes after any activity neither wait nor yield: what a
+    // pass set in motion (a rebuild, a shortcut's second half) is done at once.
+    if (g_loop.idle <= WLIB_IDLE_QUICK_PASSES) return;
+    if (wait_for_input(wake_at)) return;
+  }
   if (!g_loop.idle_sleep || g_loop.idle <= WLIB_IDLE_YIELD_PASSES) sys_call(SYS_SCHED_YIELD);
   else sleep_ms(g_loop.idle > WLIB_IDLE_SHORT_PASSES ? WLIB_IDLE_LONG_MS : WLIB_IDLE_SHORT_MS);
 }
