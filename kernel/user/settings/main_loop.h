@@ -9,6 +9,8 @@ constexpr u64 LAST_SEARCH_KEEP = 43;
 // Set when the layout, the page elements and the state should be traced at
 // the next quiet pass.
 extern u64 trace_pending;
+// 1 after "keep" was pressed for the display mode under test.
+extern u64 display_kept;
 
 // Runs until the window is closed; the exit code (0).
 i64 main_loop_run();

@@ -1,18 +1,25 @@
 #include "kernel/user/settings/shell_traces.h"
 
+#include "kernel/user/settings/accounts_state.h"
+#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/preset_page.h"
+#include "kernel/user/settings/taskbar_settings.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/file.h"
+#include "lib/base/print.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/scroll_area.h"
+#include "lib/qexapp/table.h"
 #include "lib/qexapp/traces.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/theme/presets.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -34,6 +41,15 @@ struct NamedId {
 template <u64 N>
 void trace_names(const NamedId (&names)[N]) {
   for (const NamedId& n : names) trace_element_rect(n.name, n.id);
+}
+
+constexpr u64 SYSTEM_LIST_ID = 31;
+
+// " key=[" text "]", switched.
+void trace_bracket(const char* open, const char* text) {
+  trace_text(open);
+  trace_text(text);
+  trace_text("]");
 }
 
 constexpr NamedId SYSTEM_NAMES[] = {{"stab", 31}, {"sent", 32}, {"sset", 33}, {"sconf", 34}, {"sundo", 35}};
@@ -126,12 +142,17 @@ void trace_menu_took(u64 id, u64 row) {
 void trace_state() {
   trace_text("settings: stand reiter=");
   trace_number((i64)page_table.current);
-  // The scheme list is loaded with the appearance page.
-  trace_text(" schemas=0 geschrieben=");
+  trace_text(" schemas=");
+  trace_number((i64)scheme_count());
+  trace_text(" geschrieben=");
   trace_number((i64)file_write_count);
-  trace_text(" status=[");
-  trace_text(overview.status_line);
-  trace_text("]");
+  trace_bracket(" status=[", overview.status_line);
+  if (page_table.current == PAGE_ACCOUNTS) {
+    trace_bracket(" konto=[", accounts_lines.status_line);
+    trace_bracket(" book=[", accounts_lines.booking_line);
+  } else if (page_table.current >= PAGE_PACKAGE_FIRST) {
+    trace_bracket(" pkg=[", package_page_status(page_table.current - PAGE_PACKAGE_FIRST));
+  }
   trace_newline();
 }
 
@@ -150,10 +171,14 @@ void trace_page_elements() {
     trace_element_rect(name, NAV_ID_PACKAGE_FIRST + j);
   }
   switch (page_table.current) {
-    case PAGE_SYSTEM:
-      // The row-height line follows the list once the system page has one.
+    case PAGE_SYSTEM: {
       trace_names(SYSTEM_NAMES);
+      // Written always, in three pieces.
+      print_str("settings: rowh=");
+      print_int((i64)table_row_height((ElementId)SYSTEM_LIST_ID));
+      print_newline();
       break;
+    }
     case PAGE_POWER: trace_names(POWER_NAMES); break;
     case PAGE_INFO: trace_names(INFO_NAMES); break;
     case PAGE_MOUSE: trace_names(MOUSE_NAMES); break;
@@ -195,10 +220,19 @@ void trace_layout() {
   trace_button_elements();
   trace_radius_roles();
   trace_text_elements();
+  trace_glass();
 }
 
 void trace_first_frame(u64 window_w, u64 window_h) {
-  // The preset and taskbar lines come with their pages.
+  trace_presets();
+  u64 shown = preset_page.preset_count < PRESET_TILES ? preset_page.preset_count : PRESET_TILES;
+  trace_text("settings: tiles n=");
+  trace_number((i64)preset_page.preset_count);
+  trace_text(" shown=");
+  trace_number((i64)shown);
+  trace_text(" acct=");
+  trace_number(presets_user_dir_ready() ? 1 : 0);
+  trace_newline();
   u64 win = host_window();
   trace_text("settings: rect name=win x=");
   trace_number((i64)wlib_window_x(win));
@@ -210,6 +244,7 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_number((i64)window_h);
   trace_newline();
   trace_names(FIRST_FRAME_NAMES);
+  trace_taskbar();
   trace_element_count();
   trace_toolkit_bridge();
   trace_state();
