@@ -6,11 +6,13 @@
 #include "kernel/user/settings/display_page.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/net_page.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "lib/base/sys.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/scroll_area.h"
@@ -27,6 +29,8 @@ namespace {
 
 struct LoopState {
   u64 passes;
+  u64 last_sample_tick;
+  u64 last_ping_tick;
   u64 display_key;  // countdown seconds x 2 + running, as last shown
   u64 last_resize_serial;
   u64 last_theme_changes;
@@ -39,6 +43,22 @@ LoopState loop;
 // Watched across passes from the program's start on.
 u64 last_test_running = 0;
 u64 last_glass_alpha = 0;
+
+// The network page's traffic sample once a second and, when a sample runs,
+// the gateway ping every five; a redraw only when the texts changed.
+void network_timers() {
+  u64 now = sys_clock_ticks();
+  if (now < loop.last_sample_tick + NET_SAMPLE_TICKS) return;
+  net_sample_traffic();
+  if (now >= loop.last_ping_tick + NET_PING_TICKS) {
+    net_probe_rtt();
+    loop.last_ping_tick = now;
+  }
+  u64 before = net_texts_hash();
+  net_refresh_texts();
+  if (net_texts_hash() != before) ui_request_rebuild();
+  loop.last_sample_tick = now;
+}
 
 // The display driver's keep-or-revert countdown while the display page is
 // shown: its line follows the seconds, and a test that ended without "keep"
@@ -156,7 +176,7 @@ i64 translate(i64 raw) {
 
 bool main_loop_pass() {
   if (!ui_window_open() || loop.passes >= MAIN_LOOP_PASS_LIMIT) return false;
-  // The network page's traffic sample and ping join here with that page.
+  if (page_table.current == PAGE_NETWORK) network_timers();
   if (page_table.current == PAGE_DISPLAY) display_countdown_poll();
   glass_watch();
   watch_values();
@@ -178,6 +198,7 @@ bool main_loop_pass() {
 
 i64 main_loop_run() {
   loop = LoopState{};
+  loop.last_sample_tick = loop.last_ping_tick = sys_clock_ticks();
   while (main_loop_pass()) {
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/lock_idle.h"
 #include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/net_page.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/page_fields.h"
@@ -184,7 +185,7 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   ui_request_rebuild();
   ui_step();
   trace_first_frame(size.w, size.h);
-  // The network page's texts are refreshed with the network page.
+  net_refresh_texts();
   ui_request_rebuild();
   *exit_code = 0;
   return true;
