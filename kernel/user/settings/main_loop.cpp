@@ -99,6 +99,7 @@ void watch_values() {
     loop.last_theme_changes = themes;
     ui_request_rebuild();
     trace_pending = 1;
+    trace_glass();
   }
   u64 scroll = (u64)scroll_area_offset(0) + (u64)scroll_area_offset(1) * 100000;
   if (scroll != loop.last_scroll_key) {
