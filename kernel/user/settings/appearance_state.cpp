@@ -2,6 +2,7 @@
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/text_line.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
@@ -36,28 +37,9 @@ constexpr Effect BLUR_TINT = {11, 18, 32};
 
 u64 effect_value(const Effect& e) { return motion_value_of_level(dropdowns.selected[e.dropdown], e.full, e.maximum); }
 
-struct Composer {
-  char* buf;
-  u64 cap;
-  u64 pos;
-  void text(const char* t) { pos = text_append_fit(buf, pos, cap, t); }
-  void key(const char* k) { text(msg_text(k)); }
-  void number(u64 v) {
-    char digits[24];
-    text_append_decimal(digits, 0, v);
-    text(digits);
-  }
-  void line(const char* key, const char* value) {
-    text(key);
-    text(value);
-    text("\n");
-  }
-  void line_number(const char* key, u64 value) {
-    text(key);
-    number(value);
-    text("\n");
-  }
-};
+// A "key=value" line of the theme file.
+void conf_line(TextLine& c, const char* key, const char* value) { c.text(key).text(value).text("\n"); }
+void conf_line_number(TextLine& c, const char* key, u64 value) { c.text(key).number(value).text("\n"); }
 
 char theme_conf_text[THEME_CONF_TEXT];
 
@@ -106,15 +88,14 @@ u64 text_append_hhmm(char* buf, u64 pos, u64 cap, u64 minutes) {
 }
 
 void theme_status_texts() {
-  Composer c = {appearance.contrast_line, APPEARANCE_LINE, 0};
+  TextLine c = text_line(appearance.contrast_line, APPEARANCE_LINE);
   c.key("settings.contrast.text");
   c.pos = text_append_hundredths(c.buf, c.pos, c.cap, theme_accent_text_contrast());
   c.key("settings.contrast.ui");
   c.pos = text_append_hundredths(c.buf, c.pos, c.cap, theme_accent_surface_contrast());
   c.key(theme_accent_fits() ? "settings.contrast.ok" : "settings.contrast.fail");
 
-  Composer a = {appearance.accent_line, APPEARANCE_LINE, 0};
-  a.buf[0] = 0;
+  TextLine a = text_line(appearance.accent_line, APPEARANCE_LINE);
   if (theme_rejected_lines() != 0) {
     a.key("settings.status.badkeys");
     a.number(theme_rejected_lines());
@@ -145,28 +126,28 @@ u64 blur_noise_of_level(u64 blur_level) { return blur_level != 0 ? 3 : 0; }
 
 bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shape, u64 lift, u64 tilt, u64 swing,
                       u64 blur, u64 blur_tint, u64 blur_noise) {
-  Composer c = {theme_conf_text, THEME_CONF_TEXT, 0};
-  c.line("scheme=", scheme);
-  c.line("mode=", mode == 0 ? "light" : mode == 1 ? "dark" : "auto");
-  c.line("shape=", shape == 1 ? "modern" : "classic");
-  c.line_number("lift=", lift);
-  c.line_number("tilt=", tilt);
-  c.line_number("swing=", swing);
-  c.line_number("blur=", blur);
-  c.line_number("blur_tint=", blur_tint);
-  c.line_number("blur_noise=", blur_noise);
-  c.line("accent=", accent);
+  TextLine c = text_line(theme_conf_text, THEME_CONF_TEXT);
+  conf_line(c, "scheme=", scheme);
+  conf_line(c, "mode=", mode == 0 ? "light" : mode == 1 ? "dark" : "auto");
+  conf_line(c, "shape=", shape == 1 ? "modern" : "classic");
+  conf_line_number(c, "lift=", lift);
+  conf_line_number(c, "tilt=", tilt);
+  conf_line_number(c, "swing=", swing);
+  conf_line_number(c, "blur=", blur);
+  conf_line_number(c, "blur_tint=", blur_tint);
+  conf_line_number(c, "blur_noise=", blur_noise);
+  conf_line(c, "accent=", accent);
   c.text("light_start=");
   c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_light_start());
   c.text("\ndark_start=");
   c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_dark_start());
   c.text("\n");
-  c.line_number("radius=", theme_radius());
-  c.line_number("taskbar_alpha=", theme_taskbar_alpha());
-  c.line_number("window_alpha=", theme_window_alpha());
-  c.line("shadow=", theme_shadow_on() ? "on" : "off");
+  conf_line_number(c, "radius=", theme_radius());
+  conf_line_number(c, "taskbar_alpha=", theme_taskbar_alpha());
+  conf_line_number(c, "window_alpha=", theme_window_alpha());
+  conf_line(c, "shadow=", theme_shadow_on() ? "on" : "off");
   u64 t = theme_transparency();
-  c.line("transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
+  conf_line(c, "transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
   return write_file(PRESET_THEME_CONF, c.buf, c.pos) == 1;
 }
 

@@ -1,6 +1,6 @@
 #include "kernel/user/settings/display_page.h"
 
-#include "lib/base/msg.h"
+#include "kernel/user/settings/text_line.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -26,28 +26,8 @@ bool card_present() {
   return !sys_failed(r) && r != 0;
 }
 
-// Composes a line from catalogue texts and decimals, cut at its end.
-struct Line {
-  char* buf;
-  u64 cap;
-  u64 pos;
-  Line& key(const char* k) {
-    pos = text_append_fit(buf, pos, cap, msg_text(k));
-    return *this;
-  }
-  Line& number(u64 v) {
-    char digits[24];
-    text_append_decimal(digits, 0, v);
-    pos = text_append_fit(buf, pos, cap, digits);
-    return *this;
-  }
-  Line& query(u64 selector) { return number((u64)display_query(selector)); }
-};
-
-Line line_of(char* buf, u64 cap) {
-  buf[0] = 0;
-  return Line{buf, cap, 0};
-}
+// The decimal answer of a driver query, on a line.
+TextLine& query(TextLine& l, u64 selector) { return l.number((u64)display_query(selector)); }
 
 }  // namespace
 
@@ -81,17 +61,17 @@ void display_modes_text() {
   DisplayPage& d = display_page;
   d.mode_count = 0;
   if (!card_present()) {
-    line_of(d.modes_text, DISPLAY_MODES_TEXT).key("settings.display.nocard");
+    text_line(d.modes_text, DISPLAY_MODES_TEXT).key("settings.display.nocard");
     return;
   }
-  Line l = line_of(d.modes_text, DISPLAY_MODES_TEXT);
+  TextLine l = text_line(d.modes_text, DISPLAY_MODES_TEXT);
   i64 modes = display_query(DSEL_MODES);
   u64 n = sys_failed(modes) ? 0 : (u64)modes;
   for (u64 i = 0; i < n && i < DISPLAY_MODES_MAX; i++) {
     i64 packed = display_query(DSEL_MODE_FIRST + i);
     if (sys_failed(packed)) continue;
     l.number(((u64)packed >> 32) & 0xFFFF).key("settings.display.save.x").number(((u64)packed >> 16) & 0xFFFF);
-    l.pos = text_append_fit(l.buf, l.pos, l.cap, "\n");
+    l.text("\n");
     d.mode_count++;
   }
   if (l.pos > 0 && l.buf[l.pos - 1] == '\n') l.buf[l.pos - 1] = 0;
@@ -99,9 +79,9 @@ void display_modes_text() {
 
 void display_card_text() {
   DisplayPage& d = display_page;
-  Line card = line_of(d.card_line, DISPLAY_LINE);
+  TextLine card = text_line(d.card_line, DISPLAY_LINE);
   card.key("settings.display.card");
-  Line depth = line_of(d.depth_line, DISPLAY_LINE);
+  TextLine depth = text_line(d.depth_line, DISPLAY_LINE);
   if (!card_present()) {
     card.key("settings.display.unprobed");
     depth.key("settings.display.depth4");
@@ -109,7 +89,8 @@ void display_card_text() {
   }
   card.number((u64)display_query(DSEL_VRAM) / 1024).key("settings.display.kib");
   if (query_is(DSEL_EDID, 1)) {
-    card.key("settings.display.native").query(DSEL_NATIVE_W).key("settings.display.save.x").query(DSEL_NATIVE_H);
+    query(card.key("settings.display.native"), DSEL_NATIVE_W);
+    query(card.key("settings.display.save.x"), DSEL_NATIVE_H);
   } else {
     card.key("settings.display.edidless");
   }
@@ -117,7 +98,7 @@ void display_card_text() {
 }
 
 u64 display_countdown_text() {
-  Line l = line_of(display_page.countdown_line, DISPLAY_COUNTDOWN_LINE);
+  TextLine l = text_line(display_page.countdown_line, DISPLAY_COUNTDOWN_LINE);
   if (!query_is(DSEL_TEST_RUNNING, 1)) {
     l.key("settings.display.cust.space");
     return 0;
@@ -128,7 +109,7 @@ u64 display_countdown_text() {
 }
 
 void display_custom_check_text(u64 requested_width) {
-  Line l = line_of(display_page.custom_check_line, DISPLAY_CHECK_LINE);
+  TextLine l = text_line(display_page.custom_check_line, DISPLAY_CHECK_LINE);
   i64 code = display_query(DSEL_CHECK_CODE);
   i64 value = display_query(DSEL_CHECK_VALUE);
   if (sys_failed(code)) {
@@ -142,28 +123,30 @@ void display_custom_check_text(u64 requested_width) {
       l.key("settings.display.cust.width").number(v);
       if (requested_width % 8 != 0) l.key("settings.display.cust.mult8");
       break;
-    case 2: l.key("settings.display.cust.vram").number(v).key("settings.display.cust.of").query(DSEL_VRAM); break;
+    case 2: query(l.key("settings.display.cust.vram").number(v).key("settings.display.cust.of"), DSEL_VRAM); break;
     case 3:
-      l.key("settings.display.cust.limit").number(v).key("settings.display.cust.of").query(DSEL_SLOTS);
+      query(l.key("settings.display.cust.limit").number(v).key("settings.display.cust.of"), DSEL_SLOTS);
       l.key("settings.display.cust.slots");
       break;
     case 4: l.key("settings.display.cust.depth").number(v).key("settings.display.cust.bits"); break;
     case 5:
-      l.key("settings.display.cust.range").number(v).key("settings.display.cust.space").query(DSEL_RANGE_LOW);
-      l.key("settings.display.cust.to").query(DSEL_RANGE_HIGH);
+      query(l.key("settings.display.cust.range").number(v).key("settings.display.cust.space"), DSEL_RANGE_LOW);
+      query(l.key("settings.display.cust.to"), DSEL_RANGE_HIGH);
       break;
     default: l.key("settings.display.cust.nodrv"); break;
   }
 }
 
 void display_saved_mode_text() {
-  Line l = line_of(display_page.saved_mode_line, DISPLAY_LINE);
+  TextLine l = text_line(display_page.saved_mode_line, DISPLAY_LINE);
   if (!query_is(DSEL_SAVED, 1)) {
     l.key("settings.display.save.none");
     return;
   }
-  l.key("settings.display.save.is").query(DSEL_SAVED_W).key("settings.display.save.x").query(DSEL_SAVED_H);
-  l.key("settings.display.save.try").query(DSEL_SAVED_TRIES).key("settings.display.cust.of").number(SAVED_TRIES_MAX);
+  query(l.key("settings.display.save.is"), DSEL_SAVED_W);
+  query(l.key("settings.display.save.x"), DSEL_SAVED_H);
+  query(l.key("settings.display.save.try"), DSEL_SAVED_TRIES);
+  l.key("settings.display.cust.of").number(SAVED_TRIES_MAX);
   l.key(query_is(DSEL_SAVED_APPLIED, 1) ? "settings.display.save.applied" : "settings.display.save.notapplied");
 }
 

@@ -1,6 +1,6 @@
 #include "kernel/user/settings/net_page.h"
 
-#include "lib/base/msg.h"
+#include "kernel/user/settings/text_line.h"
 #include "lib/base/ping.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -41,34 +41,15 @@ u64 net_info_or_zero(u64 selector) {
   return sys_failed(r) ? 0 : (u64)r;
 }
 
-struct Out {
-  char* buf;
-  u64 cap;
-  u64 pos;
-  Out& text(const char* t) {
-    pos = text_append_fit(buf, pos, cap, t);
-    return *this;
-  }
-  Out& key(const char* k) { return text(msg_text(k)); }
-  Out& number(u64 v) {
-    char d[24];
-    text_append_decimal(d, 0, v);
-    return text(d);
-  }
-  Out& size(u64 bytes) {
-    pos = format_size(buf, pos, cap, bytes);
-    return *this;
-  }
-  Out& address(u32 a) {
-    char d[20];
-    text_append_ipv4(d, 0, a);
-    return text(d);
-  }
-};
+TextLine& size(TextLine& o, u64 bytes) {
+  o.pos = format_size(o.buf, o.pos, o.cap, bytes);
+  return o;
+}
 
-Out out_of(char* buf, u64 cap) {
-  buf[0] = 0;
-  return Out{buf, cap, 0};
+TextLine& address(TextLine& o, u32 a) {
+  char dotted[20];
+  text_append_ipv4(dotted, 0, a);
+  return o.text(dotted);
 }
 
 u64 scaled(char* buf, u64 pos, u64 cap, u64 b, const char* suffix_b, const char* suffix) {
@@ -214,7 +195,7 @@ u64 net_traffic_rank(u64 rows[NET_TRAFFIC_ROWS], u64 sums[NET_TRAFFIC_ROWS]) {
 }
 
 void net_heading_text() {
-  Out o = out_of(net_texts.heading, NET_LINE);
+  TextLine o = text_line(net_texts.heading, NET_LINE);
   o.key("settings.net.heading");
   i64 link = net_info(NET_SEL_LINK);
   if (sys_failed(link) || link == LINK_DISCONNECTED) {
@@ -229,7 +210,7 @@ void net_heading_text() {
 }
 
 void net_speed_text() {
-  Out o = out_of(net_texts.link_speed, NET_LINE);
+  TextLine o = text_line(net_texts.link_speed, NET_LINE);
   o.key("settings.net.linkspeed");
   i64 speed = net_info(NET_SEL_SPEED);
   if (sys_failed(speed)) {
@@ -240,19 +221,19 @@ void net_speed_text() {
 }
 
 void net_rate_texts() {
-  Out down = out_of(net_texts.down, NET_RATE_LINE);
+  TextLine down = text_line(net_texts.down, NET_RATE_LINE);
   down.key("settings.net.down");
   down.pos = format_rate(down.buf, down.pos, down.cap, net_rate_average_down());
-  Out up = out_of(net_texts.up, NET_RATE_LINE);
+  TextLine up = text_line(net_texts.up, NET_RATE_LINE);
   up.key("settings.net.up");
   up.pos = format_rate(up.buf, up.pos, up.cap, net_rate_average_up());
-  Out total = out_of(net_texts.total, NET_LINE);
-  total.key("settings.net.total").size(net_info_or_zero(NET_SEL_RECEIVED)).text(" / ");
-  total.size(net_info_or_zero(NET_SEL_SENT));
+  TextLine total = text_line(net_texts.total, NET_LINE);
+  size(total.key("settings.net.total"), net_info_or_zero(NET_SEL_RECEIVED)).text(" / ");
+  size(total, net_info_or_zero(NET_SEL_SENT));
 }
 
 void net_rtt_text() {
-  Out o = out_of(net_texts.round_trip, NET_LINE);
+  TextLine o = text_line(net_texts.round_trip, NET_LINE);
   o.key("settings.net.rtt");
   u64 rtt = net_samples.rtt;
   if (rtt == NET_RTT_WAITING) {
@@ -265,7 +246,7 @@ void net_rtt_text() {
 }
 
 void net_program_table() {
-  Out o = out_of(net_texts.programs, NET_PROGRAMS_TEXT);
+  TextLine o = text_line(net_texts.programs, NET_PROGRAMS_TEXT);
   o.key("settings.net.cols.prog").text("\n");
   u64 rows[NET_TRAFFIC_ROWS], sums[NET_TRAFFIC_ROWS];
   u64 n = net_traffic_rank(rows, sums);
@@ -276,13 +257,13 @@ void net_program_table() {
   for (u64 i = 0; i < n && i < NET_TABLE_ROWS_SHOWN; i++) {
     char name[NET_NAME_CAP];
     net_traffic_name(rows[i], name);
-    o.text(name).text("\t").size(net_cell(NET_TABLE_TRAFFIC, rows[i], TRAFFIC_B)).text("\t");
-    o.size(net_cell(NET_TABLE_TRAFFIC, rows[i], TRAFFIC_A)).text("\t").size(sums[i]).text("\n");
+    size(o.text(name).text("\t"), net_cell(NET_TABLE_TRAFFIC, rows[i], TRAFFIC_B)).text("\t");
+    size(size(o, net_cell(NET_TABLE_TRAFFIC, rows[i], TRAFFIC_A)).text("\t"), sums[i]).text("\n");
   }
 }
 
 void net_connection_table() {
-  Out o = out_of(net_texts.connections, NET_CONNECTIONS_TEXT);
+  TextLine o = text_line(net_texts.connections, NET_CONNECTIONS_TEXT);
   o.key("settings.net.cols.conn").text("\n");
   u32 own = (u32)net_info_or_zero(NET_SEL_ADDRESS);
   u64 shown = 0;
@@ -290,10 +271,10 @@ void net_connection_table() {
     if (net_cell(NET_TABLE_SOCKETS, r, SOCK_IN_USE) == 0) continue;
     u64 protocol = net_cell(NET_TABLE_SOCKETS, r, SOCK_PROTOCOL);
     o.text(protocol == 1 ? "tcp" : protocol == 2 ? "udp" : "icmp").text("\t");
-    o.address(own).text(":").number(net_cell(NET_TABLE_SOCKETS, r, SOCK_LOCAL_PORT)).text("\t");
+    address(o, own).text(":").number(net_cell(NET_TABLE_SOCKETS, r, SOCK_LOCAL_PORT)).text("\t");
     u32 remote = (u32)net_cell(NET_TABLE_SOCKETS, r, SOCK_REMOTE);
     if (remote != 0) {
-      o.address(remote).text(":").number(net_cell(NET_TABLE_SOCKETS, r, SOCK_REMOTE_PORT));
+      address(o, remote).text(":").number(net_cell(NET_TABLE_SOCKETS, r, SOCK_REMOTE_PORT));
     } else {
       o.text("-");
     }

@@ -1,6 +1,6 @@
 #include "kernel/user/settings/preset_page.h"
 
-#include "lib/base/msg.h"
+#include "kernel/user/settings/text_line.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/theme/theme.h"
@@ -59,24 +59,21 @@ u64 text_append_ratio(char* buf, u64 pos, u64 cap, u64 ratio) {
 
 void preset_ratio_text() {
   PresetPage& p = preset_page;
-  char* line = p.ratio_line;
-  line[0] = 0;
+  TextLine l = text_line(p.ratio_line, PRESET_PAGE_LINE);
   if (p.preset_count == 0) return;
   u64 i = p.preset_selected;
   preset_contrast_check(i);
-  u64 pos = text_append_fit(line, 0, PRESET_PAGE_LINE, preset_display_name(i));
-  pos = text_append_fit(line, pos, PRESET_PAGE_LINE, msg_text("settings.presets.ratio"));
-  pos = text_append_ratio(line, pos, PRESET_PAGE_LINE, preset_min_contrast());
-  if (preset_low_contrast(i) != 0) text_append_fit(line, pos, PRESET_PAGE_LINE, msg_text("settings.presets.low"));
+  l.text(preset_display_name(i)).key("settings.presets.ratio");
+  l.pos = text_append_ratio(l.buf, l.pos, l.cap, preset_min_contrast());
+  if (preset_low_contrast(i) != 0) l.key("settings.presets.low");
 }
 
 void preset_account_text() {
-  char* line = preset_page.account_line;
+  TextLine l = text_line(preset_page.account_line, PRESET_PAGE_LINE);
   if (presets_user_dir_ready()) {
-    u64 pos = text_append_fit(line, 0, PRESET_PAGE_LINE, msg_text("settings.presets.account"));
-    text_append_fit(line, pos, PRESET_PAGE_LINE, presets_user_dir());
+    l.key("settings.presets.account").text(presets_user_dir());
   } else {
-    text_append_fit(line, 0, PRESET_PAGE_LINE, msg_text("settings.presets.noacct"));
+    l.key("settings.presets.noacct");
   }
 }
 
