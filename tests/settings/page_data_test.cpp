@@ -123,10 +123,14 @@ TEST_F(PageData, SchemeListTakesTwelveVisibleNames) {
   EXPECT_EQ(scheme_list_load("/etc/schemas"), 1u);
   EXPECT_EQ(std::string(appearance.scheme_slots[0]), std::string(30, 'n'));
   EXPECT_EQ(std::string(appearance.scheme_names), std::string(30, 'n'));
+  root.write("/etc/schemas/" + std::string(29, 'n') + "\xC3\xA4x", "");  // the cut falls inside the character
+  scheme_list_load("/etc/schemas");
+  for (u64 i = 0; i < scheme_count(); i++) EXPECT_LE(std::string(appearance.scheme_slots[i]).size(), 30u);
+  EXPECT_NE(std::string(appearance.scheme_names).find(std::string(29, 'n') + "\n"), std::string::npos);
   // A folder that cannot be read keeps the list.
   root.remove("/etc/schemas");
   EXPECT_EQ(scheme_list_load("/etc/schemas"), 0u);
-  EXPECT_EQ(scheme_count(), 1u);
+  EXPECT_EQ(scheme_count(), 2u);
 }
 
 TEST(AppearanceTexts, NumbersAndLevels) {

@@ -8,6 +8,7 @@
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
+#include "lib/base/utf8.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_tree.h"
@@ -55,11 +56,9 @@ u64 scheme_list_load(const char* folder) {
   while (const char* name = dir_reader_next(r)) {
     if (name[0] == '.' || count >= SCHEME_MAX) continue;
     char* slot = a.scheme_slots[count];
-    u64 n = 0;
-    while (n < SCHEME_NAME_KEEP && name[n] != 0) {
-      slot[n] = name[n];
-      n++;
-    }
+    // A long name is cut at a character boundary.
+    u64 n = utf8_fit(name, str_len(name), SCHEME_NAME_KEEP);
+    for (u64 i = 0; i < n; i++) slot[i] = name[i];
     slot[n] = 0;
     pos = text_append_bounded(a.scheme_names, pos, SCHEME_NAMES_BYTES, slot);
     pos = text_append_bounded(a.scheme_names, pos, SCHEME_NAMES_BYTES, "\n");

@@ -5,6 +5,7 @@
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/preset_page.h"
 #include "kernel/user/settings/taskbar_settings.h"
@@ -43,8 +44,6 @@ void trace_names(const NamedId (&names)[N]) {
   for (const NamedId& n : names) trace_element_rect(n.name, n.id);
 }
 
-constexpr u64 SYSTEM_LIST_ID = 31;
-
 // " key=[" text "]", switched.
 void trace_bracket(const char* open, const char* text) {
   trace_text(open);
@@ -52,17 +51,11 @@ void trace_bracket(const char* open, const char* text) {
   trace_text("]");
 }
 
-constexpr NamedId SYSTEM_NAMES[] = {{"stab", 31}, {"sent", 32}, {"sset", 33}, {"sconf", 34}, {"sundo", 35}};
 constexpr NamedId POWER_NAMES[] = {{"plidb", 103}, {"plida", 104}, {"pscrb", 107}, {"pscra", 108},
                                    {"psbyb", 109}, {"psbya", 114}, {"pprofb", 105}, {"pprofa", 106}};
 constexpr NamedId INFO_NAMES[] = {{"ibexp", 116}};
 constexpr NamedId MOUSE_NAMES[] = {{"mspeed", 100}, {"maccel", 101}, {"mnat", 102}, {"mges", 115}, {"mfps", 122}};
 constexpr NamedId ACCOUNT_NAMES[] = {{"kdev", 97}, {"kbook", 117}};
-constexpr NamedId DISPLAY_NAMES[] = {{"dbright", 52}, {"dapply", 56}};
-constexpr NamedId NETWORK_NAMES[] = {{"nmode", 66}, {"napply", 72}, {"nconf", 73}};
-constexpr NamedId UPDATE_NAMES[] = {{"ucheck", 43}, {"uinst", 44}, {"uchan", 45}, {"uauto", 46},
-                                    {"uback", 47},  {"uconf", 48}, {"schk", 119}, {"sinst", 120}};
-constexpr NamedId RIGHTS_NAMES[] = {{"rtab", 36}, {"rctab", 39}, {"rrev", 37}, {"rqul", 38}, {"rblk", 40}};
 constexpr NamedId FIRST_FRAME_NAMES[] = {{"edge", 12}, {"size", 13}, {"autohide", 14}, {"ontop", 15}, {"apply", 8}};
 
 }  // namespace
@@ -172,10 +165,13 @@ void trace_page_elements() {
   }
   switch (page_table.current) {
     case PAGE_SYSTEM: {
-      trace_names(SYSTEM_NAMES);
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"stab", c.system_list},  {"sent", c.system_value}, {"sset", c.system_set},
+                               {"sconf", c.system_confirm}, {"sundo", c.system_undo}};
+      trace_names(names);
       // Written always, in three pieces.
       print_str("settings: rowh=");
-      print_int((i64)table_row_height((ElementId)SYSTEM_LIST_ID));
+      print_int((i64)table_row_height((ElementId)c.system_list));
       print_newline();
       break;
     }
@@ -183,10 +179,33 @@ void trace_page_elements() {
     case PAGE_INFO: trace_names(INFO_NAMES); break;
     case PAGE_MOUSE: trace_names(MOUSE_NAMES); break;
     case PAGE_ACCOUNTS: trace_names(ACCOUNT_NAMES); break;
-    case PAGE_DISPLAY: trace_names(DISPLAY_NAMES); break;
-    case PAGE_NETWORK: trace_names(NETWORK_NAMES); break;
-    case PAGE_UPDATE: trace_names(UPDATE_NAMES); break;
-    case PAGE_RIGHTS: trace_names(RIGHTS_NAMES); break;
+    case PAGE_DISPLAY: {
+      const NamedId names[] = {{"dbright", page_controls.display_brightness}, {"dapply", page_controls.display_apply}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_NETWORK: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"nmode", c.net_mode}, {"napply", c.net_apply}, {"nconf", c.net_confirm}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_UPDATE: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"ucheck", c.update_check},   {"uinst", c.update_install},
+                               {"uchan", c.update_channel},  {"uauto", c.update_auto},
+                               {"uback", c.update_rollback}, {"uconf", c.update_confirm},
+                               {"schk", c.update_system_check}, {"sinst", c.update_system_install}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_RIGHTS: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"rtab", c.rights_rules}, {"rctab", c.rights_activity}, {"rrev", c.rights_revoke},
+                               {"rqul", c.rights_grant}, {"rblk", c.rights_block}};
+      trace_names(names);
+      break;
+    }
     default: break;
   }
 }

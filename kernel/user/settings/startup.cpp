@@ -9,6 +9,7 @@
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/net_page.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/pages.h"
@@ -118,6 +119,7 @@ void settings_state_init() {
   dropdowns.selected[DD_PROVIDER] = 0;
   power_conf_load();
   field_registry_init();
+  page_controls_init();
   appearance.glass_line_enabled = 1;
   glass_status_text();
 }
