@@ -246,8 +246,8 @@ bool events_queued() {
 // Call 2117: sleeps until input may be there for a window of the process
 // (an event queued, a request or a new client on the control socket,
 // traffic from the display) or the time is up. Before it sleeps it shows
-// what was painted and writes the images due, as a poll would. On the virtual clock the time
-// passes at once when nothing is there.
+// what was painted and writes the images due, as a poll would. On the
+// virtual clock the time passes at once when nothing is there.
 int64_t wait_for_input(uint64_t ms) {
   if (host_config()->wm_wait_off) return -ENOSYS;
   wm_x11_poll();

@@ -198,6 +198,7 @@ void wlib_wake_within(u64 ms) {
   u64 at = wlib_clock_ms() + ms;
   if (at < g_loop.wake_at) g_loop.wake_at = at;
 }
+
 u64 wlib_idle_count() { return g_loop.idle; }
 u64 wlib_theme_change_count() { return g_loop.theme_changes; }
 
