@@ -156,6 +156,34 @@ TEST_F(ScenePasses, FixedSizesAndBasis) {
   EXPECT_EQ(items[2].min, 50);
 }
 
+// A window's root column: a weighted body whose content is taller than its
+// basis of 0 still takes the free height, so the last line sits at the
+// bottom; inside, two weighted columns share the width by weight although
+// one holds content wider than its share would start from.
+TEST_F(ScenePasses, WeightedChildrenWithContentFillTheirContainer) {
+  u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  scene_set_padding(t, root, 8, 8, 8, 8);
+  scene_set_gap(t, root, 8, 8);
+  u64 body = scene_add_box(t, root, 0, FLEX_ROW, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  scene_set_flex(t, body, 1000, 1000);
+  scene_set_basis(t, body, 0);
+  u64 cols[2];
+  for (u64 i = 0; i < 2; ++i) {
+    cols[i] = scene_add_box(t, body, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+    scene_set_flex(t, cols[i], (i + 1) * 1000, 1000);
+    scene_set_basis(t, cols[i], 0);
+  }
+  u64 wide = scene_add(t, cols[0], SCENE_BOX);
+  scene_set_fixed_size(t, wide, 120, 60);  // wider than a third of 384
+  u64 status = scene_add(t, root, SCENE_BOX);
+  scene_set_fixed_size(t, status, 0, 24);
+  layout(400, 300);
+  EXPECT_EQ(rect_of(t, body), (RectD{8, 8, 384, 300 - 8 - 8 - 8 - 24}));
+  EXPECT_EQ(rect_of(t, status), (RectD{8, 300 - 8 - 24, 384, 24}));
+  EXPECT_EQ(rect_of(t, cols[0]).w, 128);  // 384 by weights 1:2
+  EXPECT_EQ(rect_of(t, cols[1]).w, 256);
+}
+
 TEST_F(ScenePasses, WrappingChildInARowMayShrink) {
   u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_ROW, FLEX_JUSTIFY_START, FLEX_ALIGN_START);
   u64 a = add_text(t, root, "some words that wrap");
