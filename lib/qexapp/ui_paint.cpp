@@ -18,6 +18,7 @@
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -79,6 +80,7 @@ void ui_paint_frame() {
   }
   canvas_host_present();
   router_frame_begin(&s->router);
+  if (scroll_areas_take_resized()) ui_request_repaint();
   ++s->frames_painted;
   paint_log(t0);
 }

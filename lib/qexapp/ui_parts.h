@@ -24,6 +24,9 @@ void slider_labels_paint();
 // ---- Scroll areas -----------------------------------------------------------------
 void scroll_area_reveal(i64 node);
 void scroll_areas_detach();  // both content nodes to none (every rebuild)
+// True once after a paint in which an area's content size changed; the frame
+// paint then asks for another frame, since the change came during painting.
+bool scroll_areas_take_resized();
 
 // ---- Tables -----------------------------------------------------------------------
 i64 table_index_of_node(i64 node);  // slot, -1 none
