@@ -65,8 +65,8 @@ void scroll_area_content_size(u64 index, PaintContext*, WidgetNode* w) {
   double ch = widget_height(w);
   if (cw == scroll_content_width(view) && ch == scroll_content_height(view)) return;
   scroll_set_content_size(view, cw, ch);
-  // The frame under way is laid out with the old size; the end of the frame
-  // would swallow a repaint asked for now, so the frame paint asks after it.
+  // The frame under way was laid out with the old size; the frame paint
+  // looks at the flag (a repaint asked for now would end with this frame).
   g_resized = true;
   ui_request_repaint();
 }

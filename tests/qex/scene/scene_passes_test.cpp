@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/scroll_view.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/scene_test_util.h"
 
@@ -182,6 +183,32 @@ TEST_F(ScenePasses, WeightedChildrenWithContentFillTheirContainer) {
   EXPECT_EQ(rect_of(t, status), (RectD{8, 300 - 8 - 24, 384, 24}));
   EXPECT_EQ(rect_of(t, cols[0]).w, 128);  // 384 by weights 1:2
   EXPECT_EQ(rect_of(t, cols[1]).w, 256);
+}
+
+// A scroll container that takes a column's free space follows the column
+// down as well as up, although it measures as its last viewport.
+TEST_F(ScenePasses, AGrowingScrollContainerAlsoShrinks) {
+  scroll_install_scene_ops();
+  ScrollView view;
+  scroll_init(&view, 0, 0, 100, 100, 100, 100);
+  u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  u64 head = scene_add(t, root, SCENE_BOX);
+  scene_set_fixed_size(t, head, 0, 30);
+  u64 area = scene_add(t, root, SCENE_SCROLL);
+  scene_set_scroll_view(t, area, &view);
+  scene_set_flex(t, area, 1000, 1000);
+  scene_set_basis(t, area, 0);
+  u64 fixed = scene_add(t, root, SCENE_SCROLL);  // a fixed height is kept
+  ScrollView view2;
+  scroll_init(&view2, 0, 0, 100, 100, 100, 100);
+  scene_set_scroll_view(t, fixed, &view2);
+  scene_set_fixed_size(t, fixed, 0, 40);
+  scene_set_flex(t, fixed, 0, 0);
+  for (double h : {400.0, 200.0, 300.0, 120.0}) {
+    layout(400, h);
+    EXPECT_EQ(scene_height(t, area), h - 30 - 40) << "height " << h;
+    EXPECT_EQ(scene_height(t, fixed), 40) << "height " << h;
+  }
 }
 
 TEST_F(ScenePasses, WrappingChildInARowMayShrink) {
