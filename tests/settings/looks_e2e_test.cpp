@@ -3,31 +3,14 @@
 // pixels of its window and its trace lines.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "tests/settings/screen_test.h"
 #include "tests/support/running_settings.h"
-#include "tests/support/temp_root.h"
 
 namespace {
 
-class Looks : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    root.host_conf("wm=headless\n");
-  }
-  static std::string png_path(const std::string& name) {
-    return std::string(IVRA_BINARY_DIR) + "/tests/settings-looks-" + name + ".png";
-  }
-};
-
-int distance(uint32_t a, uint32_t b) {
-  int d = 0;
-  for (int s = 0; s < 24; s += 8) d += std::abs((int)((a >> s) & 255) - (int)((b >> s) & 255));
-  return d;
-}
+using Looks = ScreenTest;
 
 // Text and other ink: far darker than the light window background.
 bool ink(uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 3 * 140; }
@@ -55,31 +38,31 @@ TEST_F(Looks, NavigationRowsHaveNoOutlineOfTheirOwn) {
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.tool({"move", "600", "400"}));  // over the page, away from the rows
   ASSERT_TRUE(app.idle());
-  ASSERT_TRUE(app.snapshot(png_path("rows")));
+  ASSERT_TRUE(app.snapshot(png_path("looks-rows")));
   uint32_t bg = app.pixel(PAD / 2, 300);  // the root column's padding
   for (int p : {1, 3, 11, 12, 18}) {
     Rect t = app.tab(p);
     ASSERT_TRUE(t.found()) << p;
     long right = t.x + t.w - 1, bottom = t.y + t.h - 1;
     for (long x = t.x; x <= right; x++) {
-      EXPECT_LT(distance(app.pixel(x, t.y), bg), 12) << "page " << p << " top edge x=" << x;
-      EXPECT_LT(distance(app.pixel(x, bottom), bg), 12) << "page " << p << " bottom edge x=" << x;
+      EXPECT_LT(colour_distance(app.pixel(x, t.y), bg), 12) << "page " << p << " top edge x=" << x;
+      EXPECT_LT(colour_distance(app.pixel(x, bottom), bg), 12) << "page " << p << " bottom edge x=" << x;
     }
     for (long y = t.y; y <= bottom; y++) {
-      EXPECT_LT(distance(app.pixel(t.x, y), bg), 12) << "page " << p << " left edge y=" << y;
-      EXPECT_LT(distance(app.pixel(right, y), bg), 12) << "page " << p << " right edge y=" << y;
+      EXPECT_LT(colour_distance(app.pixel(t.x, y), bg), 12) << "page " << p << " left edge y=" << y;
+      EXPECT_LT(colour_distance(app.pixel(right, y), bg), 12) << "page " << p << " right edge y=" << y;
     }
   }
   // The current page's row keeps its fill, outline and accent bar.
   Rect cur = app.tab(0);
-  EXPECT_GT(distance(app.pixel(cur.cx(), cur.y), bg), 30);
-  EXPECT_GT(distance(app.pixel(cur.x + 4, cur.cy()), bg), 60);
+  EXPECT_GT(colour_distance(app.pixel(cur.cx(), cur.y), bg), 30);
+  EXPECT_GT(colour_distance(app.pixel(cur.x + 4, cur.cy()), bg), 60);
   // Hovering a row fills it from the drawn-button rules.
   Rect net = app.tab(3);
   ASSERT_TRUE(app.tool({"move", std::to_string(net.cx()), std::to_string(net.cy())}));
   ASSERT_TRUE(app.idle());
-  ASSERT_TRUE(app.snapshot(png_path("row-hover")));
-  EXPECT_GT(distance(app.pixel(net.x + net.w - 6, net.cy()), bg), 12);
+  ASSERT_TRUE(app.snapshot(png_path("looks-row-hover")));
+  EXPECT_GT(colour_distance(app.pixel(net.x + net.w - 6, net.cy()), bg), 12);
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 
@@ -96,7 +79,7 @@ TEST_F(Looks, StatusLineStandsAtTheBottom) {
   for (const Size& s : sizes) {
     ASSERT_TRUE(resize(app, s.w, s.h));
     std::string name = std::to_string(s.w) + "x" + std::to_string(s.h);
-    ASSERT_TRUE(app.snapshot(png_path("status-" + name)));
+    ASSERT_TRUE(app.snapshot(png_path("looks-status-" + name)));
     ASSERT_EQ(app.width(), s.w);
     ASSERT_EQ(app.height(), s.h);
     long top = s.h - PAD - STATUS_H;
@@ -122,14 +105,14 @@ TEST_F(Looks, NavigationTallerThanTheWindowScrolls) {
   for (const Case& c : cases) {
     ASSERT_TRUE(resize(app, c.w, c.h));
     std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
-    ASSERT_TRUE(app.snapshot(png_path("nav-" + name)));
+    ASSERT_TRUE(app.snapshot(png_path("looks-nav-" + name)));
     long top = c.h - PAD - STATUS_H;
     EXPECT_FALSE(any_ink(app, PAD + 60, top - PAD + 2, c.nav_right, c.h)) << name;
     std::vector<uint32_t> before;
     for (long y = 50; y < top - PAD; y++) before.push_back(app.pixel(40, y));
     ASSERT_TRUE(app.tool({"wheel", "down", "10", "40", "200"}));
     ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.snapshot(png_path("nav-" + name + "-scrolled")));
+    ASSERT_TRUE(app.snapshot(png_path("looks-nav-" + name + "-scrolled")));
     std::vector<uint32_t> after;
     for (long y = 50; y < top - PAD; y++) after.push_back(app.pixel(40, y));
     EXPECT_NE(before, after) << name << ": the navigation did not scroll";
