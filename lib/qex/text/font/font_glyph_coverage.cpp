@@ -1,0 +1,175 @@
+// Index of this file
+// - decoding a simple glyph into placed points
+// - contours to lines and curves
+// - entry point
+
+#include "lib/qex/text/font/font_glyph_coverage.h"
+
+namespace {
+
+// Point flags of simple glyphs.
+constexpr u8 ON_CURVE = 0x01;
+constexpr u8 X_SHORT = 0x02;
+constexpr u8 Y_SHORT = 0x04;
+constexpr u8 REPEAT = 0x08;
+constexpr u8 X_SAME_OR_POSITIVE = 0x10;
+constexpr u8 Y_SAME_OR_POSITIVE = 0x20;
+
+// ------------------------------------------- decoding a simple glyph
+
+struct Placed {
+  u64 points;
+  u64 contours;
+  u16 ends[FONT_COVERAGE_CONTOURS_MAX];
+  u8 flags[FONT_COVERAGE_POINTS_MAX];
+  float x[FONT_COVERAGE_POINTS_MAX];
+  float y[FONT_COVERAGE_POINTS_MAX];
+};
+
+inline u32 be16(const u8* p) { return ((u32)p[0] << 8) | p[1]; }
+inline i32 s16(const u8* p) { return (i32)(i16)(u16)be16(p); }
+
+// Reads one coordinate list (x or y): per point a byte, two bytes or nothing
+// as its flags say, summed into absolute values, then placed as
+// base + sign * v * scale. False when the data runs short.
+bool read_axis(const u8** at, const u8* end, const u8* flags, u64 n, u8 short_bit, u8 same_bit, float base,
+               float scale, float* out) {
+  const u8* q = *at;
+  i32 v = 0;
+  for (u64 i = 0; i < n; i++) {
+    u8 f = flags[i];
+    if (f & short_bit) {
+      if (q >= end) return false;
+      i32 d = *q++;
+      v += (f & same_bit) ? d : -d;
+    } else if (!(f & same_bit)) {
+      if (end - q < 2) return false;
+      v += s16(q);
+      q += 2;
+    }
+    out[i] = base + (float)v * scale;
+  }
+  *at = q;
+  return true;
+}
+
+// Decodes the simple glyph at p (len bytes) with x placed as v * scale - left
+// and y as top - v * scale. False for anything the general path should take.
+bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g) {
+  const u8* end = p + len;
+  if (len < 12) return false;
+  i32 nc = s16(p);
+  if (nc <= 0 || (u64)nc > FONT_COVERAGE_CONTOURS_MAX) return false;
+  const u8* q = p + 10;
+  if ((u64)(end - q) < 2 * (u64)nc + 2) return false;
+  for (i32 k = 0; k < nc; k++, q += 2) g->ends[k] = (u16)be16(q);
+  u64 points = (u64)g->ends[nc - 1] + 1;
+  if (points > FONT_COVERAGE_POINTS_MAX) return false;
+  u64 instructions = be16(q);
+  q += 2;
+  if ((u64)(end - q) < instructions) return false;
+  q += instructions;
+  for (u64 i = 0; i < points;) {
+    if (q >= end) return false;
+    u8 flag = *q++;
+    g->flags[i++] = flag;
+    if (flag & REPEAT) {
+      if (q >= end) return false;
+      for (u64 repeat = *q++; repeat > 0 && i < points; repeat--) g->flags[i++] = flag;
+    }
+  }
+  if (!read_axis(&q, end, g->flags, points, X_SHORT, X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
+  if (!read_axis(&q, end, g->flags, points, Y_SHORT, Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  g->points = points;
+  g->contours = (u64)nc;
+  return true;
+}
+
+// True when every point lies in [0, w] x [0, h], give or take the slack.
+bool inside(const Placed& g, float w, float h) {
+  float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+  for (u64 i = 0; i < g.points; i++) {
+    lo_x = g.x[i] < lo_x ? g.x[i] : lo_x;
+    hi_x = g.x[i] > hi_x ? g.x[i] : hi_x;
+    lo_y = g.y[i] < lo_y ? g.y[i] : lo_y;
+    hi_y = g.y[i] > hi_y ? g.y[i] : hi_y;
+  }
+  const float s = FONT_COVERAGE_BOX_SLACK;
+  return lo_x >= -s && lo_y >= -s && hi_x <= w + s && hi_y <= h + s;
+}
+
+// ------------------------------------------- contours to lines and curves
+
+// One closed contour of points first..last, as the general path walks it:
+// two off-curve points in a row imply the on-curve point between them.
+void draw_contour(GlyphRaster* r, const Placed& g, u64 first, u64 last) {
+  float sx, sy;
+  u64 walk_from = first;
+  bool close_on_first = false;
+  if (g.flags[first] & ON_CURVE) {
+    sx = g.x[first];
+    sy = g.y[first];
+    walk_from = first + 1;
+    close_on_first = true;
+  } else if (g.flags[last] & ON_CURVE) {
+    sx = g.x[last];
+    sy = g.y[last];
+  } else {
+    sx = 0.5f * (g.x[first] + g.x[last]);
+    sy = 0.5f * (g.y[first] + g.y[last]);
+  }
+  float cx = sx, cy = sy, kx = 0, ky = 0;
+  bool pending = false;
+  auto visit = [&](u64 i) {
+    float qx = g.x[i], qy = g.y[i];
+    if (g.flags[i] & ON_CURVE) {
+      if (pending)
+        glyph_raster_quad(r, cx, cy, kx, ky, qx, qy);
+      else
+        glyph_raster_line(r, cx, cy, qx, qy);
+      pending = false;
+      cx = qx;
+      cy = qy;
+    } else {
+      if (pending) {
+        float mx = 0.5f * (kx + qx), my = 0.5f * (ky + qy);
+        glyph_raster_quad(r, cx, cy, kx, ky, mx, my);
+        cx = mx;
+        cy = my;
+      }
+      kx = qx;
+      ky = qy;
+      pending = true;
+    }
+  };
+  for (u64 i = walk_from; i <= last; i++) visit(i);
+  if (close_on_first) visit(first);
+  if (pending)
+    glyph_raster_quad(r, cx, cy, kx, ky, sx, sy);
+  else
+    glyph_raster_line(r, cx, cy, sx, sy);
+}
+
+}  // namespace
+
+// ------------------------------------------- entry point
+
+FontCoverage font_glyph_coverage(const FontFace* face, u32 glyph, double scale, i64 left, i64 top, u64 w, u64 h,
+                                 GlyphRaster* raster, u8* out) {
+  u32 local = 0;
+  const FontFace* f = font_glyph_face(face, glyph, &local);
+  u64 at = 0, len = 0;
+  if (!f || !font_glyph_location(f, local, &at, &len)) return FONT_COVERAGE_GENERAL;
+  Placed g;
+  if (!decode(f->data + at, len, (float)scale, (float)left, (float)top, &g)) return FONT_COVERAGE_GENERAL;
+  if (!inside(g, (float)w, (float)h)) return FONT_COVERAGE_GENERAL;
+  if (!glyph_raster_begin(raster, w, h)) return FONT_COVERAGE_GENERAL;
+  u64 first = 0;
+  for (u64 k = 0; k < g.contours; k++) {
+    u64 last = g.ends[k];
+    if (last >= first && last < g.points && last - first + 1 >= 2) draw_contour(raster, g, first, last);
+    first = last + 1;
+  }
+  glyph_raster_finish_octets(raster, out);
+  return FONT_COVERAGE_DONE;
+}
