@@ -58,66 +58,70 @@ inline float clampf(float v, float hi) {
 
 inline float absf(float v) { return __builtin_fabsf(v); }
 
-// One edge between points already inside the box. Each row piece of the edge
-// adds its signed area to the cells it crosses; with d the piece's signed
-// height and s = 1 / (its x extent), every term the exact-area split needs
-// is a multiple of d * s = dir * |dy / dx|, a constant of the edge, so the
-// rows need no division.
+// The cells of one row piece from xa to xb (xa <= xb, inside the box) with
+// signed height d. With s = 1 / (xb - xa), every term of the exact-area split
+// is a multiple of ds = d * s; an edge crossing whole rows passes its own
+// constant (dir * |dy / dx|), a piece alone computes it when it spans more
+// than two cells.
+[[gnu::always_inline]] inline void row_piece(float* row, float xa, float xb, float d, float ds, bool ds_known) {
+  u32 i0 = (u32)xa;
+  u32 i1 = (u32)xb;
+  i1 += (float)i1 < xb;
+  if (i1 <= i0 + 1) {
+    float m = 0.5f * (xa + xb) - (float)i0;
+    row[i0] += d - d * m;
+    row[i0 + 1] += d * m;
+    return;
+  }
+  if (!ds_known) ds = d / (xb - xa);
+  float f0 = 1 - (xa - (float)i0);
+  float a0 = 0.5f * ds * f0 * f0;
+  float fm = xb - (float)i1 + 1;
+  float am = 0.5f * ds * fm * fm;
+  row[i0] += a0;
+  if (i1 == i0 + 2) {
+    row[i0 + 1] += d - a0 - am;
+  } else {
+    float a1 = ds * (1.5f - (xa - (float)i0));
+    row[i0 + 1] += a1 - a0;
+    for (u32 i = i0 + 2; i + 1 < i1; i++) row[i] += ds;
+    row[i1 - 1] += d - (a1 + (float)(i1 - i0 - 3) * ds) - am;
+  }
+  row[i1] += am;
+}
+
+// One edge between points already inside the box, walked row by row with
+// one slope; an edge within one row (most curve segments of small glyphs) is
+// a single piece and needs no slope.
 [[gnu::always_inline]] inline void edge(const GlyphRaster* r, float x0, float y0, float x1, float y1) {
   if (y0 == y1) return;
-  float dir = 1;
-  if (y0 > y1) {
-    float t = x0;
-    x0 = x1;
-    x1 = t;
-    t = y0;
-    y0 = y1;
-    y1 = t;
-    dir = -1;
+  float dir = y0 < y1 ? 1.0f : -1.0f;
+  float ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
+  u32 j = (u32)ya;  // ya >= 0: truncation is the floor
+  u32 jend = (u32)yb;
+  jend += (float)jend < yb;
+  float* row = r->cells + (u64)j * r->stride;
+  if (jend == j + 1) {
+    float xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0;
+    row_piece(row, xa, xb, dir * (yb - ya), 0, false);
+    return;
   }
-  float dx = x1 - x0;
-  float dxdy = dx / (y1 - y0);
-  float ds = dx != 0 ? dir * absf((y1 - y0) / dx) : 0;
+  float x = y0 < y1 ? x0 : x1;
+  float dx = y0 < y1 ? x1 - x0 : x0 - x1;
+  float dxdy = dx / (yb - ya);
+  float ds = dx != 0 ? dir * absf((yb - ya) / dx) : 0;
   float right = r->right;
   u64 stride = r->stride;
-  u32 j = (u32)y0;  // y0 >= 0: truncation is the floor
-  u32 jend = (u32)y1;
-  jend += (float)jend < y1;
-  float* row = r->cells + (u64)j * stride;
   float fj = (float)j;
-  float x = x0;
   for (; j < jend; j++, fj += 1, row += stride) {
-    float top = fj > y0 ? fj : y0;
-    float bot = fj + 1 < y1 ? fj + 1 : y1;
+    float top = fj > ya ? fj : ya;
+    float bot = fj + 1 < yb ? fj + 1 : yb;
     float h = bot - top;
     float xn = clampf(x + dxdy * h, right);
-    float d = dir * h;
     float xa = x < xn ? x : xn;
     float xb = x < xn ? xn : x;
     x = xn;
-    u32 i0 = (u32)xa;
-    u32 i1 = (u32)xb;
-    i1 += (float)i1 < xb;
-    if (i1 <= i0 + 1) {
-      float m = 0.5f * (xa + xb) - (float)i0;
-      row[i0] += d - d * m;
-      row[i0 + 1] += d * m;
-      continue;
-    }
-    float f0 = 1 - (xa - (float)i0);
-    float a0 = 0.5f * ds * f0 * f0;
-    float fm = xb - (float)i1 + 1;
-    float am = 0.5f * ds * fm * fm;
-    row[i0] += a0;
-    if (i1 == i0 + 2) {
-      row[i0 + 1] += d - a0 - am;
-    } else {
-      float a1 = ds * (1.5f - (xa - (float)i0));
-      row[i0 + 1] += a1 - a0;
-      for (u32 i = i0 + 2; i + 1 < i1; i++) row[i] += ds;
-      row[i1 - 1] += d - (a1 + (float)(i1 - i0 - 3) * ds) - am;
-    }
-    row[i1] += am;
+    row_piece(row, xa, xb, dir * h, ds, true);
   }
 }
 
@@ -151,7 +155,7 @@ void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, f
   u64 n = glyph_raster_segments(absf(ddx) + absf(ddy));
   // Forward differences over t = i / n: the points are convex combinations of
   // the (clamped) control points, inside the box up to rounding, which the
-  // edge's own clamp of each row's end absorbs.
+  // clamp of each point absorbs.
   float h = 1.0f / (float)n;
   float h2 = h * h;
   float fx = 2 * h * (cx - x0) + h2 * ddx, fy = 2 * h * (cy - y0) + h2 * ddy;
