@@ -31,12 +31,26 @@ inline i32 s16(const u8* p) { return (i32)(i16)(u16)be16(p); }
 
 // Reads one coordinate list (x or y): per point a byte, two bytes or nothing
 // as its flags say, summed into absolute values, then placed as
-// base + sign * v * scale. False when the data runs short.
+// base + v * scale. While two bytes remain, each point reads both and picks
+// its delta and step without a branch (the flags vary from point to point);
+// the last bytes take the checked form. False when the data runs short.
 bool read_axis(const u8** at, const u8* end, const u8* flags, u64 n, u8 short_bit, u8 same_bit, float base,
                float scale, float* out) {
   const u8* q = *at;
   i32 v = 0;
-  for (u64 i = 0; i < n; i++) {
+  u64 i = 0;
+  for (; i < n && end - q >= 2; i++) {
+    u8 f = flags[i];
+    bool is_short = (f & short_bit) != 0, same = (f & same_bit) != 0;
+    i32 b = q[0];
+    i32 word = s16(q);
+    i32 small = same ? b : -b;
+    i32 wide = same ? 0 : word;
+    v += is_short ? small : wide;
+    q += is_short ? 1 : (same ? 0 : 2);
+    out[i] = base + (float)v * scale;
+  }
+  for (; i < n; i++) {
     u8 f = flags[i];
     if (f & short_bit) {
       if (q >= end) return false;
