@@ -5,15 +5,9 @@
 
 #include "lib/qex/text/font/font_glyph_coverage.h"
 
-namespace {
+#include "lib/qex/text/font/font_contour.h"
 
-// Point flags of simple glyphs.
-constexpr u8 ON_CURVE = 0x01;
-constexpr u8 X_SHORT = 0x02;
-constexpr u8 Y_SHORT = 0x04;
-constexpr u8 REPEAT = 0x08;
-constexpr u8 X_SAME_OR_POSITIVE = 0x10;
-constexpr u8 Y_SAME_OR_POSITIVE = 0x20;
+namespace {
 
 // ------------------------------------------- decoding a simple glyph
 
@@ -87,13 +81,13 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
     if (q >= end) return false;
     u8 flag = *q++;
     g->flags[i++] = flag;
-    if (flag & REPEAT) {
+    if (flag & FONT_REPEAT) {
       if (q >= end) return false;
       for (u64 repeat = *q++; repeat > 0 && i < points; repeat--) g->flags[i++] = flag;
     }
   }
-  if (!read_axis(&q, end, g->flags, points, X_SHORT, X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
-  if (!read_axis(&q, end, g->flags, points, Y_SHORT, Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  if (!read_axis(&q, end, g->flags, points, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
+  if (!read_axis(&q, end, g->flags, points, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
   g->points = points;
   g->contours = (u64)nc;
   return true;
@@ -114,54 +108,16 @@ bool inside(const Placed& g, float w, float h) {
 
 // ------------------------------------------- contours to lines and curves
 
-// One closed contour of points first..last, as the general path walks it:
-// two off-curve points in a row imply the on-curve point between them.
+struct FPt {
+  float x, y;
+};
+
+// One closed contour of points first..last, walked as the general path walks it.
 void draw_contour(GlyphRaster* r, const Placed& g, u64 first, u64 last) {
-  float sx, sy;
-  u64 walk_from = first;
-  bool close_on_first = false;
-  if (g.flags[first] & ON_CURVE) {
-    sx = g.x[first];
-    sy = g.y[first];
-    walk_from = first + 1;
-    close_on_first = true;
-  } else if (g.flags[last] & ON_CURVE) {
-    sx = g.x[last];
-    sy = g.y[last];
-  } else {
-    sx = 0.5f * (g.x[first] + g.x[last]);
-    sy = 0.5f * (g.y[first] + g.y[last]);
-  }
-  float cx = sx, cy = sy, kx = 0, ky = 0;
-  bool pending = false;
-  auto visit = [&](u64 i) {
-    float qx = g.x[i], qy = g.y[i];
-    if (g.flags[i] & ON_CURVE) {
-      if (pending)
-        glyph_raster_quad(r, cx, cy, kx, ky, qx, qy);
-      else
-        glyph_raster_line(r, cx, cy, qx, qy);
-      pending = false;
-      cx = qx;
-      cy = qy;
-    } else {
-      if (pending) {
-        float mx = 0.5f * (kx + qx), my = 0.5f * (ky + qy);
-        glyph_raster_quad(r, cx, cy, kx, ky, mx, my);
-        cx = mx;
-        cy = my;
-      }
-      kx = qx;
-      ky = qy;
-      pending = true;
-    }
-  };
-  for (u64 i = walk_from; i <= last; i++) visit(i);
-  if (close_on_first) visit(first);
-  if (pending)
-    glyph_raster_quad(r, cx, cy, kx, ky, sx, sy);
-  else
-    glyph_raster_line(r, cx, cy, sx, sy);
+  font_contour_walk<FPt>(
+      first, last, [&](u64 i) { return FPt{g.x[i], g.y[i]}; }, [&](u64 i) { return (g.flags[i] & FONT_ON_CURVE) != 0; },
+      [&](FPt a, FPt b) { glyph_raster_line(r, a.x, a.y, b.x, b.y); },
+      [&](FPt a, FPt c, FPt b) { glyph_raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y); });
 }
 
 }  // namespace
