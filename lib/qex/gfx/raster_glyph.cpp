@@ -19,7 +19,9 @@ u64 glyph_stride(u64 w) { return (w + 2 + 3) & ~(u64)3; }
 
 }  // namespace
 
-u64 glyph_raster_buffer_size(u64 w, u64 h) { return glyph_stride(w) * h * sizeof(float); }
+// One spare row below the box takes what the rounding of a curve's points
+// may carry past its bottom side (a share of a cell of 0 height).
+u64 glyph_raster_buffer_size(u64 w, u64 h) { return glyph_stride(w) * (h + 1) * sizeof(float); }
 
 void glyph_raster_bind(GlyphRaster* r, float* buffer, u64 capacity) {
   std::memset(r, 0, sizeof(*r));
@@ -32,7 +34,7 @@ bool glyph_raster_begin(GlyphRaster* r, u64 w, u64 h) {
   r->width = r->height = 0;
   if (!r->cells || w == 0 || h == 0 || w > (u64)1 << 20 || h > (u64)1 << 20) return false;
   u64 stride = glyph_stride(w);
-  if (stride * h > r->capacity) return false;
+  if (stride * (h + 1) > r->capacity) return false;
   // A use left unfinished (or the buffer's first) is cleaned here.
   if (r->dirty > 0) {
     std::memset(r->cells, 0, r->dirty * sizeof(float));
@@ -43,7 +45,7 @@ bool glyph_raster_begin(GlyphRaster* r, u64 w, u64 h) {
   r->stride = stride;
   r->right = (float)w;
   r->bottom = (float)h;
-  r->dirty = stride * h;
+  r->dirty = stride * (h + 1);
   return true;
 }
 
@@ -58,16 +60,16 @@ inline float clampf(float v, float hi) {
 
 inline float absf(float v) { return __builtin_fabsf(v); }
 
-// The cells of one row piece from xa to xb (xa <= xb, inside the box) with
+// The cells of one row piece from xa to xb (0 <= xa <= xb < width + 1) with
 // signed height d. With s = 1 / (xb - xa), every term of the exact-area split
 // is a multiple of ds = d * s; an edge crossing whole rows passes its own
 // constant (dir * |dy / dx|), a piece alone computes it when it spans more
-// than two cells.
+// than one cell. i1 is floor(xb) + 1: a piece ending on a cell's side gives
+// the next cell a share of 0.
 [[gnu::always_inline]] inline void row_piece(float* row, float xa, float xb, float d, float ds, bool ds_known) {
-  u32 i0 = (u32)xa;
-  u32 i1 = (u32)xb;
-  i1 += (float)i1 < xb;
-  if (i1 <= i0 + 1) {
+  i32 i0 = (i32)xa;
+  i32 i1 = (i32)xb + 1;
+  if (i1 == i0 + 1) {
     float m = 0.5f * (xa + xb) - (float)i0;
     row[i0] += d - d * m;
     row[i0 + 1] += d * m;
@@ -84,7 +86,7 @@ inline float absf(float v) { return __builtin_fabsf(v); }
   } else {
     float a1 = ds * (1.5f - (xa - (float)i0));
     row[i0 + 1] += a1 - a0;
-    for (u32 i = i0 + 2; i + 1 < i1; i++) row[i] += ds;
+    for (i32 i = i0 + 2; i + 1 < i1; i++) row[i] += ds;
     row[i1 - 1] += d - (a1 + (float)(i1 - i0 - 3) * ds) - am;
   }
   row[i1] += am;
@@ -97,8 +99,8 @@ inline float absf(float v) { return __builtin_fabsf(v); }
   if (y0 == y1) return;
   float dir = y0 < y1 ? 1.0f : -1.0f;
   float ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
-  u32 j = (u32)ya;  // ya >= 0: truncation is the floor
-  u32 jend = (u32)yb;
+  i32 j = (i32)ya;  // ya > -1: truncation is the floor
+  i32 jend = (i32)yb;
   jend += (float)jend < yb;
   float* row = r->cells + (u64)j * r->stride;
   if (jend == j + 1) {
@@ -110,14 +112,13 @@ inline float absf(float v) { return __builtin_fabsf(v); }
   float dx = y0 < y1 ? x1 - x0 : x0 - x1;
   float dxdy = dx / (yb - ya);
   float ds = dx != 0 ? dir * absf((yb - ya) / dx) : 0;
-  float right = r->right;
   u64 stride = r->stride;
   float fj = (float)j;
   for (; j < jend; j++, fj += 1, row += stride) {
     float top = fj > ya ? fj : ya;
     float bot = fj + 1 < yb ? fj + 1 : yb;
     float h = bot - top;
-    float xn = clampf(x + dxdy * h, right);
+    float xn = x + dxdy * h;
     float xa = x < xn ? x : xn;
     float xb = x < xn ? xn : x;
     x = xn;
@@ -154,15 +155,15 @@ void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, f
   float ddx = x0 - 2 * cx + x1, ddy = y0 - 2 * cy + y1;
   u64 n = glyph_raster_segments(absf(ddx) + absf(ddy));
   // Forward differences over t = i / n: the points are convex combinations of
-  // the (clamped) control points, inside the box up to rounding, which the
-  // clamp of each point absorbs.
+  // the clamped control points, inside the box up to a rounding far below a
+  // pixel, which the cell right of each row and the spare row below take.
   float h = 1.0f / (float)n;
   float h2 = h * h;
   float fx = 2 * h * (cx - x0) + h2 * ddx, fy = 2 * h * (cy - y0) + h2 * ddy;
   float sx = 2 * h2 * ddx, sy = 2 * h2 * ddy;
   float px = x0, py = y0;
   for (u64 i = 1; i < n; i++) {
-    float qx = clampf(px + fx, right), qy = clampf(py + fy, bottom);
+    float qx = px + fx, qy = py + fy;
     edge(r, px, py, qx, qy);
     fx += sx;
     fy += sy;
@@ -218,6 +219,7 @@ void glyph_raster_finish_octets(GlyphRaster* r, u8* out) {
     for (; c < stride; c++) row[c] = 0;
 #endif
   }
+  std::memset(row, 0, stride * sizeof(float));  // the spare row
   r->dirty = 0;
   r->width = r->height = 0;
 }

@@ -4,7 +4,7 @@
 //
 // Cells hold the signed area their edges sweep in single precision, one row
 // of `stride` cells per pixel row (the two cells right of the box catch what
-// edges on the right side leave). A line walks its rows with one slope and
+// edges on the right side leave) and one spare row below the box. A line walks its rows with one slope and
 // one reciprocal, without a division per row or a check per cell; a curve is
 // cut by flatness with one square root. The finish takes each row's running
 // sum four cells at a time, stores trunc(min(|sum|, 1) * 255 + 0.5) and zeroes
