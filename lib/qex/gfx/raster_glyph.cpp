@@ -100,8 +100,9 @@ inline float absf(float v) { return __builtin_fabsf(v); }
   float dir = y0 < y1 ? 1.0f : -1.0f;
   float ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
   i32 j = (i32)ya;  // ya > -1: truncation is the floor
-  i32 jend = (i32)yb;
-  jend += (float)jend < yb;
+  // Rows up to floor(yb) inclusive: an edge ending on a row's top side gives
+  // that row a piece of height 0 (the bottom side's is the spare row).
+  i32 jend = (i32)yb + 1;
   float* row = r->cells + (u64)j * r->stride;
   if (jend == j + 1) {
     float xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0;
@@ -181,6 +182,7 @@ void glyph_raster_finish_octets(GlyphRaster* r, u8* out) {
   float* row = r->cells;
   for (u64 y = 0; y < h; y++, row += stride, out += w) {
     u64 c = 0;
+    u64 left = (h - y) * w;  // bytes from this row's start to the box's end
 #if defined(__SSE2__)
     const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
@@ -199,7 +201,9 @@ void glyph_raster_finish_octets(GlyphRaster* r, u8* out) {
       __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cov, scale), half));
       q = _mm_packs_epi32(q, q);
       u32 four = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(q, q));
-      if (c + 4 <= w) {
+      // Bytes past the width land in the next rows, written after this one;
+      // only the end of the box stops a block.
+      if (c + 4 <= left) {
         std::memcpy(out + c, &four, 4);
       } else {
         for (u64 k = 0; c + k < w; k++) out[c + k] = (u8)(four >> (8 * k));
