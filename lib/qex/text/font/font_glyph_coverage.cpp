@@ -23,28 +23,39 @@ struct Placed {
 inline u32 be16(const u8* p) { return ((u32)p[0] << 8) | p[1]; }
 inline i32 s16(const u8* p) { return (i32)(i16)(u16)be16(p); }
 
-// Reads one coordinate list (x or y): per point a byte, two bytes or nothing
-// as its flags say, summed into absolute values, then placed as
-// base + v * scale. While two bytes remain, each point reads both and picks
-// its delta and step without a branch (the flags vary from point to point);
-// the last bytes take the checked form. False when the data runs short.
+// Bytes a point's flags give its x (low nibble) and y (high nibble)
+// coordinate: 1 for a short delta, 0 for a repeated value, else 2.
+constexpr struct AxisBytes {
+  u8 v[256];
+  constexpr AxisBytes() : v() {
+    for (u32 f = 0; f < 256; f++) {
+      u32 x = (f & FONT_X_SHORT) ? 1 : (f & FONT_X_SAME_OR_POSITIVE) ? 0 : 2;
+      u32 y = (f & FONT_Y_SHORT) ? 1 : (f & FONT_Y_SAME_OR_POSITIVE) ? 0 : 2;
+      v[f] = (u8)(x | y << 4);
+    }
+  }
+} AXIS_BYTES;
+
+// The next value of one coordinate list whose bytes are known to be there
+// (two readable at q): the point reads both and picks its delta and step
+// without a branch, since the flags vary from point to point.
+inline i32 axis_next(const u8** at, i32 v, u8 f, u8 short_bit, u8 same_bit) {
+  const u8* q = *at;
+  bool is_short = (f & short_bit) != 0, same = (f & same_bit) != 0;
+  i32 b = q[0];
+  i32 small = same ? b : -b;
+  i32 wide = same ? 0 : s16(q);
+  *at = q + (is_short ? 1 : (same ? 0 : 2));
+  return v + (is_short ? small : wide);
+}
+
+// One coordinate list (x or y) read with a check of every byte, for data
+// that may run short: values placed as base + v * scale. False when it does.
 bool read_axis(const u8** at, const u8* end, const u8* flags, u64 n, u8 short_bit, u8 same_bit, float base,
                float scale, float* out) {
   const u8* q = *at;
   i32 v = 0;
-  u64 i = 0;
-  for (; i < n && end - q >= 2; i++) {
-    u8 f = flags[i];
-    bool is_short = (f & short_bit) != 0, same = (f & same_bit) != 0;
-    i32 b = q[0];
-    i32 word = s16(q);
-    i32 small = same ? b : -b;
-    i32 wide = same ? 0 : word;
-    v += is_short ? small : wide;
-    q += is_short ? 1 : (same ? 0 : 2);
-    out[i] = base + (float)v * scale;
-  }
-  for (; i < n; i++) {
+  for (u64 i = 0; i < n; i++) {
     u8 f = flags[i];
     if (f & short_bit) {
       if (q >= end) return false;
@@ -77,17 +88,37 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
   q += 2;
   if ((u64)(end - q) < instructions) return false;
   q += instructions;
+  // The flags, and how many bytes the x and the y list take.
+  u64 x_bytes = 0, y_bytes = 0;
   for (u64 i = 0; i < points;) {
     if (q >= end) return false;
     u8 flag = *q++;
+    u64 from = i;
     g->flags[i++] = flag;
     if (flag & FONT_REPEAT) {
       if (q >= end) return false;
       for (u64 repeat = *q++; repeat > 0 && i < points; repeat--) g->flags[i++] = flag;
     }
+    x_bytes += (AXIS_BYTES.v[flag] & 15u) * (i - from);
+    y_bytes += (AXIS_BYTES.v[flag] >> 4) * (i - from);
   }
-  if (!read_axis(&q, end, g->flags, points, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
-  if (!read_axis(&q, end, g->flags, points, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  if ((u64)(end - q) > x_bytes + y_bytes) {
+    // Both lists (and the byte after them, read by the last point) are
+    // there: one unchecked pass reads x and y side by side.
+    const u8* qx = q;
+    const u8* qy = q + x_bytes;
+    i32 x = 0, y = 0;
+    for (u64 i = 0; i < points; i++) {
+      u8 f = g->flags[i];
+      x = axis_next(&qx, x, f, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE);
+      y = axis_next(&qy, y, f, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE);
+      g->x[i] = -left + (float)x * scale;
+      g->y[i] = top + (float)y * -scale;
+    }
+  } else {
+    if (!read_axis(&q, end, g->flags, points, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
+    if (!read_axis(&q, end, g->flags, points, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  }
   g->points = points;
   g->contours = (u64)nc;
   return true;
