@@ -102,9 +102,10 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
     x_bytes += (AXIS_BYTES.v[flag] & 15u) * (i - from);
     y_bytes += (AXIS_BYTES.v[flag] >> 4) * (i - from);
   }
-  if ((u64)(end - q) > x_bytes + y_bytes) {
-    // Both lists (and the byte after them, read by the last point) are
-    // there: one unchecked pass reads x and y side by side.
+  if ((u64)(end - q) >= x_bytes + y_bytes + 2) {
+    // Both lists are there, and two bytes past them (a point reads two bytes
+    // wherever its value starts, even one that takes none): one unchecked
+    // pass reads x and y side by side.
     const u8* qx = q;
     const u8* qy = q + x_bytes;
     i32 x = 0, y = 0;
