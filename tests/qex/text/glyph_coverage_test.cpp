@@ -160,10 +160,35 @@ TEST(GlyphCoverage, LeavesOtherGlyphsToTheGeneralPath) {
   EXPECT_EQ(font_glyph_coverage(&p.face, a, s, b.left, b.top, b.w, b.h, &t.g, out.data()), FONT_COVERAGE_DONE);
 }
 
-// Damaged glyph data: each byte of the glyph set to 0x00 and to 0xFF, with
-// the glyph moved to the very end of the file. Drawn or refused, never a
-// read past the glyph's bytes nor a write past the box (the sanitizer run
-// checks both).
+// A face whose glyph g reads `glyph` (bytes appended at the very end of the
+// file, so that a read past them leaves the buffer).
+struct MovedGlyph {
+  std::unique_ptr<u8[]> bytes;
+  FontFace face;
+  u64 at = 0;
+  MovedGlyph(const Parsed& p, u32 g, const std::vector<u8>& glyph) {
+    u64 size = p.bytes.size() + glyph.size();
+    bytes.reset(new u8[size]);
+    std::copy(p.bytes.begin(), p.bytes.end(), bytes.get());
+    std::copy(glyph.begin(), glyph.end(), bytes.get() + p.bytes.size());
+    auto put32 = [&](u64 o, u64 v) {
+      for (int i = 0; i < 4; i++) bytes[o + i] = (u8)(v >> (24 - 8 * i));
+    };
+    u64 rel = p.bytes.size() - p.face.glyf_offset;
+    put32(p.face.loca_offset + 4 * (u64)g, rel);
+    put32(p.face.loca_offset + 4 * (u64)g + 4, rel + glyph.size());
+    face = p.face;
+    face.data = bytes.get();
+    face.length = size;
+    u64 len = 0;
+    EXPECT_TRUE(font_glyph_location(&face, g, &at, &len));
+    EXPECT_EQ(at + len, size);
+  }
+};
+
+// Damaged glyph data: each byte of the glyph set to 0x00 and to 0xFF. Drawn
+// or refused, never a read past the glyph's bytes nor a write past the box
+// (the sanitizer run checks both).
 TEST(GlyphCoverage, DamagedGlyphData) {
   Parsed p(dejavu("DejaVuSans.ttf"));
   ASSERT_TRUE(p.ok);
@@ -174,35 +199,53 @@ TEST(GlyphCoverage, DamagedGlyphData) {
   ASSERT_TRUE(font_glyph_location(&p.face, g, &at, &len));
   const double s = 30.0 / p.face.units_per_em;
   Box b = glyph_box(&p.face, g, s);
-  // The file, then the glyph's bytes again; its loca entry points there.
-  u64 size = p.bytes.size() + len;
-  std::unique_ptr<u8[]> bytes(new u8[size]);
-  std::copy(p.bytes.begin(), p.bytes.end(), bytes.get());
-  std::copy(p.bytes.begin() + (long)at, p.bytes.begin() + (long)(at + len), bytes.get() + p.bytes.size());
-  auto put32 = [&](u64 o, u64 v) {
-    for (int i = 0; i < 4; i++) bytes[o + i] = (u8)(v >> (24 - 8 * i));
-  };
-  u64 rel = p.bytes.size() - p.face.glyf_offset;
-  put32(p.face.loca_offset + 4 * (u64)g, rel);
-  put32(p.face.loca_offset + 4 * (u64)g + 4, rel + len);
-  FontFace f = p.face;
-  f.data = bytes.get();
-  f.length = size;
-  u64 moved_at = 0, moved_len = 0;
-  ASSERT_TRUE(font_glyph_location(&f, g, &moved_at, &moved_len));
-  ASSERT_EQ(moved_at + moved_len, size);
+  MovedGlyph m(p, g, std::vector<u8>(p.bytes.begin() + (long)at, p.bytes.begin() + (long)(at + len)));
   std::vector<u8> out(b.w * b.h);
-  ASSERT_EQ(font_glyph_coverage(&f, g, s, b.left, b.top, b.w, b.h, &t.g, out.data()), FONT_COVERAGE_DONE);
+  ASSERT_EQ(font_glyph_coverage(&m.face, g, s, b.left, b.top, b.w, b.h, &t.g, out.data()), FONT_COVERAGE_DONE);
   u64 refused = 0;
   for (u64 i = 0; i < len; i++) {
-    u8 keep = bytes[moved_at + i];
+    u8 keep = m.bytes[m.at + i];
     for (u8 v : {(u8)0x00, (u8)0xFF}) {
-      bytes[moved_at + i] = v;
+      m.bytes[m.at + i] = v;
       std::vector<u8> box(b.w * b.h);
-      refused += font_glyph_coverage(&f, g, s, b.left, b.top, b.w, b.h, &t.g, box.data()) == FONT_COVERAGE_GENERAL;
+      refused += font_glyph_coverage(&m.face, g, s, b.left, b.top, b.w, b.h, &t.g, box.data()) ==
+                 FONT_COVERAGE_GENERAL;
     }
-    bytes[moved_at + i] = keep;
+    m.bytes[m.at + i] = keep;
   }
   EXPECT_GT(refused, 10u);
   EXPECT_LT(refused, 2 * len);
+}
+
+// A hand-made triangle (0,0) (0,100) (100,100) whose last point repeats its
+// y, so that its y takes no byte, followed by 0 to 2 spare bytes at the end
+// of the file: every reading of the coordinates stays inside the data.
+TEST(GlyphCoverage, CoordinatesEndingOnARepeatedValue) {
+  Parsed p(dejavu("DejaVuSans.ttf"));
+  ASSERT_TRUE(p.ok);
+  Rasters t;
+  const std::vector<u8> triangle = {
+      0x00, 0x01,                                      // one contour
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x64,  // bounds 0,0 - 100,100
+      0x00, 0x02,                                      // last point 2
+      0x00, 0x00,                                      // no instructions
+      0x37, 0x35, 0x33,                                // flags
+      0x00, 0x64,                                      // x: +0, (same), +100
+      0x00, 0x64,                                      // y: +0, +100, (same)
+  };
+  u32 g = font_glyph_index(&p.face, 'A');
+  for (u64 spare = 0; spare <= 2; spare++) {
+    std::vector<u8> glyph = triangle;
+    glyph.resize(triangle.size() + spare, 0);
+    MovedGlyph m(p, g, glyph);
+    std::vector<u8> out(100);
+    ASSERT_EQ(font_glyph_coverage(&m.face, g, 0.1, 0, 10, 10, 10, &t.g, out.data()), FONT_COVERAGE_DONE) << spare;
+    double sum = 0;
+    for (u8 v : out) sum += v / 255.0;
+    EXPECT_NEAR(sum, 50.0, 0.05) << spare;
+    // y grows downward in the box: the triangle fills the top-left half.
+    EXPECT_EQ(out[0 * 10 + 0], 255) << spare;
+    EXPECT_EQ(out[0 * 10 + 9], 128) << spare;  // on the diagonal
+    EXPECT_EQ(out[9 * 10 + 9], 0) << spare;
+  }
 }
