@@ -137,6 +137,23 @@ TEST(Canvas, SpanOverMatchesEachPixel) {
   }
 }
 
+// Every source channel, alpha and backdrop byte: the wide steps' quotient
+// by 255 against the per-pixel one. Spans of 263 pixels reach the eight-,
+// four- and one-pixel steps.
+TEST(Canvas, SpanOverEveryByteTriple) {
+  std::vector<u32> backdrop(263);
+  for (u32 i = 0; i < backdrop.size(); i++) backdrop[i] = (i & 0xFF) * 0x01010101u;
+  for (u32 a = 0; a < 256; a++) {
+    for (u32 v = 0; v < 256; v++) {
+      Colour colour = a << 24 | v << 16 | (255 - v) << 8 | ((v * 7) & 0xFF);
+      std::vector<u32> got = backdrop, want = backdrop;
+      canvas_span_over_int(got.data(), got.size(), colour);
+      for (u32& w : want) canvas_over_int((u8*)&w, colour);
+      ASSERT_EQ(got, want) << "alpha " << a << " channel " << v;
+    }
+  }
+}
+
 TEST(Canvas, BlendModesFollowTheW3cFormula) {
   const u32 backdrops[] = {0xFF204080, 0x80401020, 0xC0B0A090, 0x00000000, 0xFFFFFFFF};
   const Colour sources[] = {0xFFC08040, 0x80FF2010, 0x30FFFFFF, 0xFF000000};
