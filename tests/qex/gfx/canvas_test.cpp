@@ -154,6 +154,31 @@ TEST(Canvas, SpanOverEveryByteTriple) {
   }
 }
 
+// The source-over of a colour at a coverage, byte for byte the formula:
+// every backdrop byte in every channel, coverages across 0..1 and past it,
+// channels at their ends.
+TEST(Canvas, OverPxFollowsTheFormula) {
+  auto octet = [](double v) -> u8 {
+    double t = v * 255 + 0.5;
+    if (!(t >= 0)) return 0;
+    return t > 255 ? 255 : (u8)(u32)t;
+  };
+  const double ks[] = {0.0, 1e-9, 0.001953125, 0.25, 0.3333333333, 0.5, 0.75, 0.999998, 1.0, 1.5};
+  const double cs[][3] = {{0, 0, 0}, {1, 1, 1}, {0.2, 0.6, 1.0}, {77 / 255.0, 29 / 255.0, 41 / 255.0}};
+  for (double k : ks) {
+    for (const auto& c : cs) {
+      for (u32 d = 0; d < 256; d++) {
+        u8 px[4] = {(u8)d, (u8)(255 - d), (u8)(d * 37), (u8)(d * 101)};
+        u8 want[4];
+        for (int i = 0; i < 3; i++) want[i] = octet(c[i] * k + px[i] / 255.0 * (1 - k));
+        want[3] = octet(k + px[3] / 255.0 * (1 - k));
+        canvas_over_px(px, c[0], c[1], c[2], k);
+        for (int i = 0; i < 4; i++) ASSERT_EQ(px[i], want[i]) << "k " << k << " byte " << d << " channel " << i;
+      }
+    }
+  }
+}
+
 TEST(Canvas, BlendModesFollowTheW3cFormula) {
   const u32 backdrops[] = {0xFF204080, 0x80401020, 0xC0B0A090, 0x00000000, 0xFFFFFFFF};
   const Colour sources[] = {0xFFC08040, 0x80FF2010, 0x30FFFFFF, 0xFF000000};
