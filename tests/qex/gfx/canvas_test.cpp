@@ -114,7 +114,7 @@ TEST(Canvas, StraightColourOverOnePixel) {
 
 // The span form of the integer over gives each pixel's own blend: every
 // alpha, every backdrop byte in every channel position, spans of every
-// length around the four-pixel step.
+// length around the four- and eight-pixel steps.
 TEST(Canvas, SpanOverMatchesEachPixel) {
   // Pixels all different, then runs of equal pixels (equal groups of four
   // reuse the last result) broken at odd places.
@@ -129,8 +129,10 @@ TEST(Canvas, SpanOverMatchesEachPixel) {
     for (u32& w : want) canvas_over_int((u8*)&w, colour);
     ASSERT_EQ(got, want) << "alpha " << a;
   }
-  for (u64 n = 0; n < 9; n++) {
-    std::vector<u32> got(10, 0x80402010u), want = got;
+  // Every length up to a few steps of eight (the last step overlaps the one
+  // before it: its pixels must still be blended once).
+  for (u64 n = 0; n < 40; n++) {
+    std::vector<u32> got(41, 0x80402010u), want = got;
     canvas_span_over_int(got.data() + 1, n, 0x7F123456);
     for (u64 i = 1; i <= n; i++) canvas_over_int((u8*)&want[i], 0x7F123456);
     ASSERT_EQ(got, want) << "length " << n;
