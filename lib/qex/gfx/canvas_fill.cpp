@@ -72,30 +72,6 @@ inline void over_opaque(u32* px, Colour colour, double k, Memo* m) {
   m->new_word = *px;
 }
 
-// Four pixels per store on SSE2, else two, where the span allows.
-inline void store_words(u32* px, u64 n, u32 word) {
-#if defined(__SSE2__)
-  if (n >= 8) {
-    __m128i v = _mm_set1_epi32((int)word);
-    u64 i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(px + i), v);
-    px += i;
-    n -= i;
-  }
-#endif
-  if (n >= 4) {
-    if ((uintptr_t)px & 4) {
-      *px++ = word;
-      n--;
-    }
-    u64 pair = (u64)word << 32 | word;
-    for (u64 i = 0; i < n / 2; i++) std::memcpy(px + 2 * i, &pair, 8);  // one aligned store
-    px += n & ~(u64)1;
-    n &= 1;
-  }
-  for (u64 i = 0; i < n; i++) px[i] = word;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- rows and runs
@@ -142,7 +118,7 @@ namespace {
 inline void fill_run(const Canvas* c, u32* px, u64 n, double coverage, Colour colour, u32 opaque_value, bool opaque,
                      Memo* memo) {
   if (opaque && coverage >= CANVAS_FULL) {
-    store_words(px, n, opaque_value);
+    canvas_span_store(px, n, opaque_value);
   } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
     canvas_span_over_int(px, n, colour);
   } else if (opaque) {
@@ -177,7 +153,7 @@ void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colo
       double v = cells[i];
       if (v >= CANVAS_FULL) {
         u64 end = cells_at_least_run_end(cells, i + 1, n, CANVAS_FULL);
-        store_words(row + i, end - i, opaque_value);
+        canvas_span_store(row + i, end - i, opaque_value);
         i = end;
         continue;
       }
@@ -209,7 +185,7 @@ namespace {
 void fill_span(u32* px, u64 n, Colour colour) {
   u32 a = colour >> 24;
   if (a == 255) {
-    store_words(px, n, canvas_opaque_word(colour));
+    canvas_span_store(px, n, canvas_opaque_word(colour));
     return;
   }
   if (a == 0) return;

@@ -1,5 +1,5 @@
-// A translucent colour over a span of whole pixels at full coverage: the
-// inner loop of every translucent fill. Per channel the result is what
+// Spans of whole pixels at full coverage, the inner loops of every fill: an
+// opaque colour's word stored, a translucent colour blended over. Per channel the result is what
 // pixel_over_int gives, round((s * a + d * (255 - a)) / 255) half up, in
 // 16-bit lanes: with t = s * a + d * (255 - a) + 128 (at most 65,153) the
 // quotient is (t + (t >> 8)) >> 8, which equals the high half of t * 257.
@@ -54,6 +54,14 @@ bool span_has_avx2() {
 }
 #endif
 
+#if defined(CANVAS_SPAN_AVX2)
+[[gnu::target("avx")]] void span_store_avx(u32* px, u64 n, u32 word) {
+  const __m256i v = _mm256_set1_epi32((int)word);
+  for (u64 i = 0; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i*)(px + i), v);
+  _mm256_storeu_si256((__m256i*)(px + n - 8), v);
+}
+#endif
+
 #if defined(__SSE2__)
 void span_over_sse2(u32* px, u64 n, Colour colour) {
   const __m128i src = _mm_set1_epi64x((long long)span_source(colour));
@@ -87,4 +95,23 @@ void canvas_span_over_int(u32* px, u64 n, Colour colour) {
   }
 #endif
   for (u64 i = 0; i < n; i++) pixel_over_int((u8*)(px + i), colour);
+}
+
+// Whole steps, the last one overlapping the one before.
+void canvas_span_store(u32* px, u64 n, u32 word) {
+#if defined(CANVAS_SPAN_AVX2)
+  if (n >= 8 && span_has_avx2()) {
+    span_store_avx(px, n, word);
+    return;
+  }
+#endif
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128i v = _mm_set1_epi32((int)word);
+    for (u64 i = 0; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(px + i), v);
+    _mm_storeu_si128((__m128i*)(px + n - 4), v);
+    return;
+  }
+#endif
+  for (u64 i = 0; i < n; i++) px[i] = word;
 }

@@ -139,6 +139,16 @@ TEST(Canvas, SpanOverMatchesEachPixel) {
   }
 }
 
+// A stored span of every length around the steps: its pixels and no other.
+TEST(Canvas, SpanStoreWritesTheSpanOnly) {
+  for (u64 n = 0; n < 40; n++) {
+    std::vector<u32> got(42, 0x11223344u), want = got;
+    canvas_span_store(got.data() + 1, n, 0xFF00FF80u);
+    for (u64 i = 1; i <= n; i++) want[i] = 0xFF00FF80u;
+    ASSERT_EQ(got, want) << "length " << n;
+  }
+}
+
 // Every source channel, alpha and backdrop byte: the wide steps' quotient
 // by 255 against the per-pixel one. Spans of 263 pixels reach the eight-,
 // four- and one-pixel steps.
