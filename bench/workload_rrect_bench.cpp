@@ -64,6 +64,36 @@ void BM_project_rrect(benchmark::State& state) {
   state.counters["byte_sum"] = sum;
 }
 
+// The damage-limited repaint: the same frame repainted in three damaged
+// rectangles, every shape drawn under each clip (most of them outside it,
+// the rest cut to its columns and rows).
+void BM_project_rrect_clipped(benchmark::State& state) {
+  const std::vector<Shape> shapes = scene();
+  constexpr u64 W = workload::kFrameW, H = workload::kFrameH;
+  std::vector<u32> px(W * H, 0xFFFFFFFF);
+  Canvas canvas;
+  canvas_init(&canvas);
+  canvas_bind_pixels(&canvas, px.data(), W, H);
+  DrawContext dc;
+  draw_init(&dc);
+  if (!draw_bind(&dc, &canvas, W + 8, H + 8)) return state.SkipWithError("draw_bind failed");
+  const double damage[][4] = {{100, 80, 300, 230}, {512.5, 300, 900, 420.5}, {0, 600, 1000, 700}};
+  double area = 0;
+  for (const auto& d : damage) area += (d[2] - d[0]) * (d[3] - d[1]);
+  for (auto _ : state) {
+    for (const auto& d : damage) {
+      canvas_push_clip(&canvas, d[0], d[1], d[2], d[3]);
+      draw_fill_rect(&dc, 0xFFFFFFFF, 0, 0, (double)W, (double)H);
+      for (const Shape& s : shapes) draw_fill_rrect(&dc, s.colour, s.x, s.y, s.w, s.h, s.r);
+      canvas_pop_clip(&canvas);
+    }
+    benchmark::DoNotOptimize(px.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["px"] = benchmark::Counter(area * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_project_rrect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_project_rrect_clipped)->Unit(benchmark::kMillisecond);
