@@ -251,10 +251,10 @@ DrawRows draw_rrect_inner_rows(double /*x*/, double y, double w, double h, doubl
 DrawRows draw_rrect_gap_columns(double x, double w, double h, double r, double ox) {
   const DrawRows none = {0, 0};
   double q = effective_radius(w, h, r);
-  // The left side and its corners write up to column ceil(x + q) + 1, the
-  // right side from floor(x + w - q); one more column each way absorbs
-  // the rounding of the curve points.
-  double a = num_floor(x + q - ox) + 3, b = num_floor(x + w - q - ox) - 1;
+  // The columns from the end of the left corners to the start of the right
+  // ones; the raster narrows the gap to what the edges really reach (its
+  // marks of each edge's columns err on the wide side).
+  double a = num_floor(x + q - ox) + 1, b = num_floor(x + w - q - ox);
   if (!(a > -1e9 && a < 1e9) || !(b > -1e9 && b < 1e9)) return none;
   if (a < 0) a = 0;
   if (b <= a) return none;

@@ -289,7 +289,11 @@ namespace {
     u64 col0 = (u64)lo;
     u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
     raster_mark(r, row0, row1, col0, col1);
-    if (r->gap_x1 > col0 && r->gap_x0 < col1) gap_narrow(r, col0, col1);
+    // The row pieces step x along the edge, so the last one may end a hair
+    // past the edge's far end: one column more on the left keeps the gap
+    // clear of it (the right already has two).
+    u64 gap_col0 = col0 > 0 ? col0 - 1 : 0;
+    if (r->gap_x1 > gap_col0 && r->gap_x0 < col1) gap_narrow(r, gap_col0, col1);
   }
 
   double fj = (double)(i64)row0;  // j as a double
