@@ -443,8 +443,9 @@ void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y,
     RowPiece pieces[3];
     u64 n = row_pieces(rp, cells, pieces);
     u64 last = copies && j == a ? b : j + 1;  // this row and the rows that copy it
-    for (u64 k = j; k < last && (u64)(y + (i64)k) < H; k++) {
+    for (u64 k = j; k < last; k++) {
       t.Y = (u64)(y + (i64)k);
+      if (t.Y >= H) continue;
       t.fast = t.Y >= fy0 && t.Y < fy1 && hi > lo;
       t.row = pixels + t.Y * W + x;
       for (u64 m = 0; m < n; m++) composite_piece(t, pieces[m]);
@@ -471,7 +472,7 @@ void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y,
         }
         fill_runs_memo(c, t.row + lo, &runs, colour, t.opaque_value, t.opaque, memos);
       }
-      k--;  // the rows past the clip's whole pixels, if any, go piece by piece
+      k--;  // the rows past the clip's whole pixels or the canvas, if any, go piece by piece
     }
     j = last - 1;
   }

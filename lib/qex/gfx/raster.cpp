@@ -485,6 +485,9 @@ bool raster_shared_rows(const Raster* r, u64* a, u64* b) {
 }
 
 void raster_forget(Raster* r, u64 stop) {
+  // The finish kept to the gap inside the touched columns; a carry past
+  // them wrote its cells, whatever gap was declared there.
+  if (r->gap_x1 > r->touched_x1) r->gap_x1 = r->touched_x1;
   if (stop > r->touched_x1) r->touched_x1 = stop;
   raster_reset(r);
 }

@@ -181,6 +181,37 @@ TEST(Draw, ShapeSequenceMatchesTheWholeRaster) {
   }
 }
 
+// The finishing composite at origins that put the raster partly off the
+// canvas on every side (above and left of it too), with copy rows and gap
+// columns declared, against a plain finish and canvas_fill_raster.
+TEST(Draw, FinishingCompositeAtAnyOrigin) {
+  const i64 origins[][2] = {{-7, -5}, {3, 2}, {50, 30}, {-20, 40}, {60, -12}};
+  for (const auto& o : origins) {
+    for (Colour colour : {0xFF3366CCu, 0x80CC6633u}) {
+      Scene fast(72, 48, 0xFF909090), ref(72, 48, 0xFF909090);
+      for (Scene* s : {&fast, &ref}) {
+        Raster* r = &s->dc.raster;
+        ASSERT_TRUE(raster_begin(r, 40, 30, 0, 0));
+        if (s == &fast) {
+          DrawRows rows = draw_rrect_inner_rows(2.25, 1.5, 35, 27, 8, 0);
+          DrawRows gap = draw_rrect_gap_columns(2.25, 35, 27, 8, 0);
+          raster_copy_rows(r, rows.a, rows.b);
+          raster_gap_columns(r, gap.a, gap.b);
+        }
+        draw_rrect_path(r, 2.25, 1.5, 35, 27, 8);
+        if (s == &fast) {
+          canvas_fill_raster_finishing(&s->canvas, r, o[0], o[1], colour);
+          EXPECT_EQ(raster_bottom(r), 0u);  // left empty
+        } else {
+          raster_finish(r);
+          canvas_fill_raster(&s->canvas, r, o[0], o[1], colour);
+        }
+      }
+      EXPECT_EQ(fast.px, ref.px) << o[0] << "," << o[1];
+    }
+  }
+}
+
 TEST(Draw, Ring) {
   Scene s(64, 48);
   draw_stroke_rrect(&s.dc, 0xFFFFFFFF, 10, 10, 40, 30, 8, 2);
