@@ -18,6 +18,7 @@
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -71,6 +72,12 @@ void ui_paint_frame() {
   canvas_host_clear();
   if (canvas_host()->bound) {
     scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
+    if (scroll_areas_take_resized()) {
+      // A scroll area learnt its content size while painting: lay the frame
+      // out again so that it shows the content at that size.
+      canvas_host_clear();
+      scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
+    }
     slider_labels_paint();
     ui_focus_frames_paint();
     if (s->popup.open) popup_menu_paint();
@@ -79,6 +86,7 @@ void ui_paint_frame() {
   }
   canvas_host_present();
   router_frame_begin(&s->router);
+  if (scroll_areas_take_resized()) ui_request_repaint();
   ++s->frames_painted;
   paint_log(t0);
 }
