@@ -6,7 +6,8 @@
 // ligatures among them) and gives each glyph its advance. Base direction
 // right-to-left as the peer's buffer; size = units per em (the peer's
 // scale, no ppem). Setup: the font file read and parsed, the draw context
-// with its text memory, the shaping plan built by a first call.
+// with its text memory (the text code's hooks installed first, as the
+// program does at start-up), the shaping plan built by a first call.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,6 +15,7 @@
 #include "bench/workload_common.h"
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/layout/bidi_text.h"
 #include "lib/qex/text/font/font.h"
 #include "lib/qex/text/layout/text_style.h"
@@ -37,6 +39,7 @@ struct Shaper {
     font_init(&font);
     if (!font_face_parse(&font.face, (const u8*)bytes.data(), bytes.size())) return;
     font.loaded = 1;
+    text_draw_hooks_install();  // the draw context takes its text memory through these
     canvas_init(&canvas);
     canvas_bind_pixels(&canvas, pixels.data(), 64, 64);
     draw_init(&dc);

@@ -32,19 +32,31 @@ std::vector<Shape> scene() {
   return v;
 }
 
+constexpr u64 W = workload::kFrameW, H = workload::kFrameH;
+
+// The 1000x700 canvas with a draw context bound a little larger.
+struct Frame {
+  std::vector<u32> px;
+  Canvas canvas;
+  DrawContext dc;
+  bool ok;
+  explicit Frame(u32 fill) : px(W * H, fill) {
+    canvas_init(&canvas);
+    canvas_bind_pixels(&canvas, px.data(), W, H);
+    draw_init(&dc);
+    ok = draw_bind(&dc, &canvas, W + 8, H + 8) != 0;
+  }
+};
+
 void BM_project_rrect(benchmark::State& state) {
   const std::vector<Shape> shapes = scene();
   double covered = 0;
   for (const workload::RRect& q : workload::rrect_scene()) covered += q.area();
 
-  constexpr u64 W = workload::kFrameW, H = workload::kFrameH;
-  std::vector<u32> px(W * H, 0);
-  Canvas canvas;
-  canvas_init(&canvas);
-  canvas_bind_pixels(&canvas, px.data(), W, H);
-  DrawContext dc;
-  draw_init(&dc);
-  if (!draw_bind(&dc, &canvas, W + 8, H + 8)) return state.SkipWithError("draw_bind failed");
+  Frame f(0);
+  if (!f.ok) return state.SkipWithError("draw_bind failed");
+  DrawContext& dc = f.dc;
+  const std::vector<u32>& px = f.px;
 
   for (auto _ : state) {
     draw_fill_rect(&dc, 0xFFFFFFFF, 0, 0, (double)W, (double)H);
@@ -64,6 +76,32 @@ void BM_project_rrect(benchmark::State& state) {
   state.counters["byte_sum"] = sum;
 }
 
+// The damage-limited repaint: the same frame repainted in three damaged
+// rectangles, every shape drawn under each clip (most of them outside it,
+// the rest cut to its columns and rows).
+void BM_project_rrect_clipped(benchmark::State& state) {
+  const std::vector<Shape> shapes = scene();
+  Frame f(0xFFFFFFFF);
+  if (!f.ok) return state.SkipWithError("draw_bind failed");
+  DrawContext& dc = f.dc;
+  Canvas& canvas = f.canvas;
+  const double damage[][4] = {{100, 80, 300, 230}, {512.5, 300, 900, 420.5}, {0, 600, 1000, 700}};
+  double area = 0;
+  for (const auto& d : damage) area += (d[2] - d[0]) * (d[3] - d[1]);
+  for (auto _ : state) {
+    for (const auto& d : damage) {
+      canvas_push_clip(&canvas, d[0], d[1], d[2], d[3]);
+      draw_fill_rect(&dc, 0xFFFFFFFF, 0, 0, (double)W, (double)H);
+      for (const Shape& s : shapes) draw_fill_rrect(&dc, s.colour, s.x, s.y, s.w, s.h, s.r);
+      canvas_pop_clip(&canvas);
+    }
+    benchmark::DoNotOptimize(f.px.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["px"] = benchmark::Counter(area * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_project_rrect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_project_rrect_clipped)->Unit(benchmark::kMillisecond);

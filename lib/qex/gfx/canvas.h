@@ -91,3 +91,8 @@ void canvas_plot(const Canvas* c, u64 x, u64 y, Colour colour, double coverage);
 void canvas_fill_rect(const Canvas* c, Colour colour, double x0, double y0, double x1, double y1);
 // A finished raster whose cell (i, j) lands on pixel (x + i, y + j).
 void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Colour colour);
+// The same pixels as raster_finish then canvas_fill_raster, for a raster
+// whose edges are all added: each row is finished as it is composited, the
+// declared copy rows share one run list and the gap columns (Raster) are
+// filled at their one coverage without their cells. Leaves the raster empty.
+void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y, Colour colour);

@@ -22,6 +22,7 @@
 #include "lib/qex/gfx/cell_scan.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/gfx/raster.h"
+#include "lib/qex/gfx/raster_steps.h"
 
 // ---------------------------------------------------------------- the memo
 
@@ -71,76 +72,16 @@ inline void over_opaque(u32* px, Colour colour, double k, Memo* m) {
   m->new_word = *px;
 }
 
-// Four pixels per store on SSE2, else two, where the span allows.
-inline void store_words(u32* px, u64 n, u32 word) {
-#if defined(__SSE2__)
-  if (n >= 8) {
-    __m128i v = _mm_set1_epi32((int)word);
-    u64 i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(px + i), v);
-    px += i;
-    n -= i;
-  }
-#endif
-  if (n >= 4) {
-    if ((uintptr_t)px & 4) {
-      *px++ = word;
-      n--;
-    }
-    u64 pair = (u64)word << 32 | word;
-    for (u64 i = 0; i < n / 2; i++) std::memcpy(px + 2 * i, &pair, 8);  // one aligned store
-    px += n & ~(u64)1;
-    n &= 1;
-  }
-  for (u64 i = 0; i < n; i++) px[i] = word;
-}
-
 }  // namespace
-
-// A translucent colour over every pixel of a span at full coverage: what
-// pixel_over_int gives for each. Per channel round(s * a + d * (255 - a)) /
-// 255 half up, which is (t + (t >> 8)) >> 8 with t = s * a + d * (255 - a)
-// + 128, exact in 16 bits; four pixels a step on SSE2.
-void canvas_span_over_int(u32* px, u64 n, Colour colour) {
-  u64 i = 0;
-#if defined(__SSE2__)
-  u32 a = colour >> 24;
-  u16 r = (u16)((colour >> 16) & 0xFF), g = (u16)((colour >> 8) & 0xFF), b = (u16)(colour & 0xFF);
-  // Byte order in memory: r, g, b, a.
-  const __m128i src = _mm_setr_epi16((short)(r * a + 128), (short)(g * a + 128), (short)(b * a + 128),
-                                     (short)(255 * a + 128), (short)(r * a + 128), (short)(g * a + 128),
-                                     (short)(b * a + 128), (short)(255 * a + 128));
-  const __m128i ia = _mm_set1_epi16((short)(255 - a));
-  const __m128i zero = _mm_setzero_si128();
-  auto half = [&](__m128i d) {
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), src);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
-  // Four pixels equal to the last four blended take the same result (a
-  // fill over a plain backdrop mostly meets the same pixels again).
-  __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
-  bool have_last = false;
-  for (; i + 4 <= n; i += 4) {
-    __m128i d = _mm_loadu_si128((const __m128i*)(px + i));
-    if (have_last && _mm_movemask_epi8(_mm_cmpeq_epi8(d, last_in)) == 0xFFFF) {
-      _mm_storeu_si128((__m128i*)(px + i), last_out);
-      continue;
-    }
-    __m128i lo = half(_mm_unpacklo_epi8(d, zero)), hi = half(_mm_unpackhi_epi8(d, zero));
-    last_in = d;
-    last_out = _mm_packus_epi16(lo, hi);
-    have_last = true;
-    _mm_storeu_si128((__m128i*)(px + i), last_out);
-  }
-#endif
-  for (; i < n; i++) pixel_over_int((u8*)(px + i), colour);
-}
 
 // ---------------------------------------------------------------- rows and runs
 
-void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) {
-  list->count = 0;
-  u64 i = 0;
+namespace {
+
+// Appends the runs of cells [from, n), their columns counted from `base`.
+void row_runs_append(RunList* list, const double* cells, u64 from, u64 n, u64 base, bool join_full) {
+  if (list->count > CANVAS_RUNS) return;
+  u64 i = from;
   while (i < n) {
     double v = cells[i];
     if (!(v > 0)) {
@@ -157,8 +98,15 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) 
     } else {
       while (i < n && cells[i] == v) i++;
     }
-    list->runs[list->count++] = CanvasRun{(u32)start, (u32)i, v};
+    list->runs[list->count++] = CanvasRun{(u32)(start - base), (u32)(i - base), v};
   }
+}
+
+}  // namespace
+
+void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) {
+  list->count = 0;
+  row_runs_append(list, cells, 0, n, 0, join_full);
 }
 
 namespace {
@@ -166,22 +114,25 @@ namespace {
 // The runs of one row, each partial run with a memo of its own that lasts
 // from row to row: a shape's side columns meet the same backdrop at the same
 // coverage down the whole straight part.
+// n pixels at one coverage above 0.
+inline void fill_run(const Canvas* c, u32* px, u64 n, double coverage, Colour colour, u32 opaque_value, bool opaque,
+                     Memo* memo) {
+  if (opaque && coverage >= CANVAS_FULL) {
+    canvas_span_store(px, n, opaque_value);
+  } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
+    canvas_span_over_int(px, n, colour);
+  } else if (opaque) {
+    for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage, memo);
+  } else {
+    for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, coverage, memo);
+  }
+}
+
 void fill_runs_memo(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value, bool opaque,
                     Memo* memos) {
   for (u64 k = 0; k < list->count && k < CANVAS_RUNS; k++) {
     const CanvasRun run = list->runs[k];
-    u32* px = row + run.start;
-    u64 n = run.end - run.start;
-    double coverage = run.coverage;
-    if (opaque && coverage >= CANVAS_FULL) {
-      store_words(px, n, opaque_value);
-    } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
-      canvas_span_over_int(px, n, colour);
-    } else if (opaque) {
-      for (u64 i = 0; i < n; i++) over_opaque(px + i, colour, coverage, &memos[k]);
-    } else {
-      for (u64 i = 0; i < n; i++) blend_memo(c, px + i, colour, coverage, &memos[k]);
-    }
+    fill_run(c, row + run.start, run.end - run.start, run.coverage, colour, opaque_value, opaque, &memos[k]);
   }
 }
 
@@ -202,7 +153,7 @@ void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colo
       double v = cells[i];
       if (v >= CANVAS_FULL) {
         u64 end = cells_at_least_run_end(cells, i + 1, n, CANVAS_FULL);
-        store_words(row + i, end - i, opaque_value);
+        canvas_span_store(row + i, end - i, opaque_value);
         i = end;
         continue;
       }
@@ -234,7 +185,7 @@ namespace {
 void fill_span(u32* px, u64 n, Colour colour) {
   u32 a = colour >> 24;
   if (a == 255) {
-    store_words(px, n, canvas_opaque_word(colour));
+    canvas_span_store(px, n, canvas_opaque_word(colour));
     return;
   }
   if (a == 0) return;
@@ -357,4 +308,173 @@ void canvas_fill_raster(const Canvas* c, const Raster* raster, i64 x, i64 y, Col
       }
     }
   }
+}
+
+// ---------------------------------------------------------------- finishing while compositing
+
+namespace {
+
+// A piece of a finished row: cells [from, to) of `cells`, or, without
+// cells, every column at coverage v.
+struct RowPiece {
+  u64 from;
+  u64 to;
+  const double* cells;
+  double v;
+};
+
+// Where a row's pixels go: columns [lo, hi) of the raster are whole pixels
+// inside the clip when `fast`; the others are plotted one by one.
+struct RowTarget {
+  const Canvas* c;
+  u32* row;  // pixel of raster column 0 (valid for [lo, hi) only)
+  i64 x;
+  u64 Y;
+  bool fast;
+  u64 lo, hi;
+  Colour colour;
+  u32 opaque_value;
+  bool opaque;
+};
+
+void plot_piece(const RowTarget& t, const RowPiece& p, u64 from, u64 to) {
+  if (from >= to) return;
+  if (p.cells) {
+    plot_cells(t.c, p.cells, from, to, t.x, t.Y, t.colour);
+  } else if (p.v > 0) {
+    for (u64 i = from; i < to; i++) canvas_plot(t.c, (u64)(t.x + (i64)i), t.Y, t.colour, p.v);
+  }
+}
+
+// The part of a piece inside [lo, hi) (empty outside the fast rows).
+inline void piece_inside(const RowTarget& t, const RowPiece& p, u64* in0, u64* in1) {
+  u64 a = p.from, b = p.from;
+  if (t.fast) {
+    a = num_umin(num_umax(p.from, t.lo), p.to);
+    b = num_umax(num_umin(p.to, t.hi), a);
+  }
+  *in0 = a;
+  *in1 = b;
+}
+
+// Plots the piece's columns outside [lo, hi); returns the part inside.
+inline void plot_outside(const RowTarget& t, const RowPiece& p, u64* in0, u64* in1) {
+  piece_inside(t, p, in0, in1);
+  if (*in0 > p.from || *in1 < p.to) {
+    plot_piece(t, p, p.from, *in0);
+    plot_piece(t, p, *in1, p.to);
+  }
+}
+
+inline void composite_piece(const RowTarget& t, const RowPiece& p) {
+  u64 a, b;
+  plot_outside(t, p, &a, &b);
+  if (b <= a) return;
+  if (p.cells) {
+    canvas_fill_row(t.c, t.row + a, p.cells + a, b - a, t.colour, t.opaque_value, t.opaque);
+  } else if (p.v > 0) {
+    Memo memo = MEMO_EMPTY;
+    fill_run(t.c, t.row + a, b - a, p.v, t.colour, t.opaque_value, t.opaque, &memo);
+  }
+}
+
+// The run list of the fast part of a row's pieces, columns from lo; false
+// when it cannot be used.
+bool pieces_runs(const RowTarget& t, const RowPiece* pieces, u64 n, bool join_full, RunList* runs) {
+  runs->count = 0;
+  for (u64 k = 0; k < n; k++) {
+    const RowPiece& p = pieces[k];
+    u64 in0, in1;
+    piece_inside(t, p, &in0, &in1);
+    if (in1 <= in0) continue;
+    if (p.cells) {
+      row_runs_append(runs, p.cells, in0, in1, t.lo, join_full);
+    } else if (p.v > 0) {
+      if (runs->count >= CANVAS_RUNS) runs->count = CANVAS_RUNS_UNUSABLE;
+      if (runs->count == CANVAS_RUNS_UNUSABLE) break;
+      runs->runs[runs->count++] = CanvasRun{(u32)(in0 - t.lo), (u32)(in1 - t.lo), p.v};
+    }
+  }
+  return runs->count < CANVAS_RUNS_UNUSABLE;
+}
+
+// The pieces of a finished row: cells left of the gap, the gap, cells right of it.
+u64 row_pieces(const RasterRowPieces& rp, const double* cells, RowPiece* out) {
+  u64 n = 0;
+  if (rp.g0 > rp.x0) out[n++] = RowPiece{rp.x0, rp.g0, cells, 0};
+  if (rp.g1 > rp.g0) out[n++] = RowPiece{rp.g0, rp.g1, nullptr, rp.gap};
+  if (rp.stop > rp.g1) out[n++] = RowPiece{rp.g1, rp.stop, cells, 0};
+  return n;
+}
+
+}  // namespace
+
+void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y, Colour colour) {
+  if (!c->valid || c->gpu || !raster->ok || !raster->cells || raster->touched_y0 >= raster->touched_y1) {
+    raster_finish(raster);
+    canvas_fill_raster(c, raster, x, y, colour);
+    return;
+  }
+  u64 W = c->width, H = c->height;
+  u64 d = c->clip_depth;
+  u64 fx0 = canvas_ceil_index(c->clip_x0[d], W), fx1 = canvas_floor_index(c->clip_x1[d], W);
+  u64 fy0 = canvas_ceil_index(c->clip_y0[d], H), fy1 = canvas_floor_index(c->clip_y1[d], H);
+  if (c->clip_mask[d]) fx0 = fx1 = fy0 = fy1 = 0;
+
+  RowTarget t;
+  t.c = c;
+  t.x = x;
+  t.colour = colour;
+  t.opaque = (colour >> 24) == 255 && c->blend_mode == CANVAS_BLEND_NORMAL;
+  t.opaque_value = canvas_opaque_word(colour);
+  // Raster columns [lo, hi) fall on whole pixels inside the clip.
+  i64 lo = num_imax(0, (i64)fx0 - x), hi = num_imax(lo, (i64)fx1 - x);
+  t.lo = (u64)lo;
+  t.hi = (u64)hi;
+  u32* pixels = (u32*)c->pixels;
+
+  u64 a = 0, b = 0;
+  bool copies = raster_shared_rows(raster, &a, &b);
+  u64 stop = 0;
+  for (u64 j = raster->touched_y0; j < raster->touched_y1; j++) {
+    const double* cells = raster->cells + j * raster->stride;
+    RasterRowPieces rp = raster_row_finish_pieces(raster, j);
+    stop = num_umax(stop, rp.stop);
+    RowPiece pieces[3];
+    u64 n = row_pieces(rp, cells, pieces);
+    u64 last = copies && j == a ? b : j + 1;  // this row and the rows that copy it
+    for (u64 k = j; k < last; k++) {
+      t.Y = (u64)(y + (i64)k);
+      if (t.Y >= H) continue;
+      t.fast = t.Y >= fy0 && t.Y < fy1 && hi > lo;
+      t.row = pixels + t.Y * W + x;
+      for (u64 m = 0; m < n; m++) composite_piece(t, pieces[m]);
+      if (k + 1 == last || !t.fast) continue;
+      // The copies of a row inside the clip go through one run list, the
+      // partial runs each with a memo that lasts down the rows.
+      RunList runs;
+      if (!pieces_runs(t, pieces, n, c->blend_mode == CANVAS_BLEND_NORMAL, &runs)) continue;
+      Memo memos[CANVAS_RUNS];
+      for (u64 q = 0; q < runs.count; q++) memos[q] = MEMO_EMPTY;
+      bool inside = true;
+      for (u64 m = 0; m < n; m++) {
+        u64 in0, in1;
+        piece_inside(t, pieces[m], &in0, &in1);
+        inside = inside && in0 == pieces[m].from && in1 == pieces[m].to;
+      }
+      for (k++; k < last; k++) {
+        t.Y = (u64)(y + (i64)k);
+        if (t.Y >= H || t.Y >= fy1) break;
+        t.row = pixels + t.Y * W + x;
+        if (!inside) {
+          u64 in0, in1;
+          for (u64 m = 0; m < n; m++) plot_outside(t, pieces[m], &in0, &in1);
+        }
+        fill_runs_memo(c, t.row + lo, &runs, colour, t.opaque_value, t.opaque, memos);
+      }
+      k--;  // the rows past the clip's whole pixels or the canvas, if any, go piece by piece
+    }
+    j = last - 1;
+  }
+  raster_forget(raster, stop);
 }

@@ -57,6 +57,8 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full);
 // Source-over of a translucent colour on n whole pixels, each exactly as
 // canvas_over_int would blend it.
 void canvas_span_over_int(u32* px, u64 n, Colour colour);
+// The same word in n pixels (an opaque colour's whole-pixel span).
+void canvas_span_store(u32* px, u64 n, u32 word);
 // row[i] is the pixel of cell i.
 void canvas_fill_runs(const Canvas* c, u32* row, const RunList* list, Colour colour, u32 opaque_value,
                       bool opaque);

@@ -247,3 +247,16 @@ DrawRows draw_rrect_inner_rows(double /*x*/, double y, double w, double h, doubl
   }
   return DrawRows{(u64)a, (u64)b};
 }
+
+DrawRows draw_rrect_gap_columns(double x, double w, double h, double r, double ox) {
+  const DrawRows none = {0, 0};
+  double q = effective_radius(w, h, r);
+  // The columns from the end of the left corners to the start of the right
+  // ones; the raster narrows the gap to what the edges really reach (its
+  // marks of each edge's columns err on the wide side).
+  double a = num_floor(x + q - ox) + 1, b = num_floor(x + w - q - ox);
+  if (!(a > -1e9 && a < 1e9) || !(b > -1e9 && b < 1e9)) return none;
+  if (a < 0) a = 0;
+  if (b <= a) return none;
+  return DrawRows{(u64)a, (u64)b};
+}

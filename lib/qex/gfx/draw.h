@@ -101,6 +101,9 @@ void draw_rrect_path(Raster* raster, double x, double y, double w, double h, dou
 void draw_rrect_path_reverse(Raster* raster, double x, double y, double w, double h, double r);
 // Rows of the straight middle part, relative to the raster origin oy.
 DrawRows draw_rrect_inner_rows(double x, double y, double w, double h, double r, double oy);
+// Raster columns [a, b) (origin ox) between a rounded rectangle's sides,
+// which its outline leaves alone in every row; none is (0, 0).
+DrawRows draw_rrect_gap_columns(double x, double w, double h, double r, double ox);
 // Pixel box of a shape: each edge + 0.5, clamped to the canvas, truncated.
 // False when empty.
 bool draw_pixel_box(const Canvas* c, double x, double y, double w, double h, i64* x0, i64* y0, i64* x1, i64* y1);

@@ -8,10 +8,10 @@ namespace {
 
 bool drawable(const DrawContext* dc) { return dc->ready && dc->canvas; }
 
-// The rounded shape is in the raster: share its straight rows and composite.
-void fill_rrect_raster(DrawContext* dc, DrawRows rows, i64 ox, i64 oy, Colour colour) {
-  raster_finish_rows(&dc->raster, rows.a, rows.b);
-  canvas_fill_raster(dc->canvas, &dc->raster, ox, oy, colour_alpha_default(colour));
+// The rounded shape is in the raster, its straight rows and the columns
+// between its sides declared: finish and composite.
+void fill_rrect_raster(DrawContext* dc, i64 ox, i64 oy, Colour colour) {
+  canvas_fill_raster_finishing(dc->canvas, &dc->raster, ox, oy, colour_alpha_default(colour));
 }
 
 }  // namespace
@@ -49,9 +49,11 @@ void draw_fill_rrect(DrawContext* dc, Colour colour, double x, double y, double 
   i64 ox, oy;
   if (!draw_raster_begin_narrow(dc, &ox, &oy, x, y, w, h, 1)) return;
   DrawRows rows = draw_rrect_inner_rows(x, y, w, h, r, (double)oy);
+  DrawRows gap = draw_rrect_gap_columns(x, w, h, r, (double)ox);
   raster_copy_rows(&dc->raster, rows.a, rows.b);
+  raster_gap_columns(&dc->raster, gap.a, gap.b);
   draw_rrect_path(&dc->raster, x, y, w, h, r);
-  fill_rrect_raster(dc, rows, ox, oy, colour);
+  fill_rrect_raster(dc, ox, oy, colour);
 }
 
 void draw_stroke_rrect(DrawContext* dc, Colour colour, double x, double y, double w, double h, double r, double lw) {
@@ -73,9 +75,14 @@ void draw_stroke_rrect(DrawContext* dc, Colour colour, double x, double y, doubl
     rows.b = num_umin(rows.b, in.b);
   }
   raster_copy_rows(&dc->raster, rows.a, rows.b);
+  // Inside the ring the gap lies between the inner outline's sides.
+  if (inner) {
+    DrawRows gap = draw_rrect_gap_columns(x + lw, iw, ih, ir, (double)ox);
+    raster_gap_columns(&dc->raster, gap.a, gap.b);
+  }
   draw_rrect_path(&dc->raster, x, y, w, h, r);
   if (inner) draw_rrect_path_reverse(&dc->raster, x + lw, y + lw, iw, ih, ir);
-  fill_rrect_raster(dc, rows, ox, oy, colour);
+  fill_rrect_raster(dc, ox, oy, colour);
 }
 
 Colour draw_colour_lerp(double t, Colour a, Colour b) {

@@ -35,6 +35,7 @@ void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->finished = 0;
   r->copy_start = r->copy_end = 0;
   r->marked_whole = 0;
+  r->gap_x0 = r->gap_x1 = 0;
 }
 
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
@@ -60,6 +61,7 @@ void raster_wrap(Raster* r, double* cells, u64 w, u64 h) {
   r->alias_start = r->alias_end = r->alias_source = 0;
   r->copy_start = r->copy_end = 0;
   r->marked_whole = 0;
+  r->gap_x0 = r->gap_x1 = 0;
 }
 
 // ---------------------------------------------------------------- one use
@@ -68,24 +70,30 @@ void raster_reset(Raster* r) {
   r->finished = 0;
   r->alias_start = r->alias_end = r->alias_source = 0;
   if (r->touched_y0 < r->touched_y1 && r->cells) {
-    u64 x0 = r->touched_x0;
-    u64 n = r->touched_x1 > x0 ? r->touched_x1 - x0 : 0;
-    if (n > 0) {
+    u64 x0 = r->touched_x0, x1 = r->touched_x1;
+    // The gap's cells were never written: the box is cleared on both sides.
+    u64 g0 = num_umin(num_umax(r->gap_x0, x0), x1), g1 = num_umin(num_umax(r->gap_x1, g0), x1);
+    if (g1 <= g0) g0 = g1 = x1;
+    if (x1 > x0) {
       for (u64 y = r->touched_y0; y < r->touched_y1; y++) {
         if (y >= r->copy_start && y < r->copy_end) continue;  // never written
-        std::memset(r->cells + y * r->last_stride + x0, 0, n * sizeof(double));
+        double* row = r->cells + y * r->last_stride;
+        std::memset(row + x0, 0, (g0 - x0) * sizeof(double));
+        std::memset(row + g1, 0, (x1 - g1) * sizeof(double));
       }
     }
   }
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->copy_start = r->copy_end = 0;
   r->marked_whole = 0;
+  r->gap_x0 = r->gap_x1 = 0;
 }
 
 void raster_mark_whole(Raster* r) {
   if (!r->ok || !r->cells || r->width == 0 || r->height == 0) return;
   raster_mark(r, 0, r->height, 0, r->stride);
   r->marked_whole = 1;
+  r->gap_x0 = r->gap_x1 = 0;  // edges no longer say where they write
 }
 
 void raster_copy_rows(Raster* r, u64 a, u64 b) {
@@ -93,6 +101,31 @@ void raster_copy_rows(Raster* r, u64 a, u64 b) {
   r->copy_start = a + 1;
   r->copy_end = b;
 }
+
+void raster_gap_columns(Raster* r, u64 g0, u64 g1) {
+  if (g0 >= g1 || r->marked_whole || r->touched_y0 < r->touched_y1) return;  // too late once edges were added
+  r->gap_x0 = g0;
+  r->gap_x1 = g1;
+}
+
+namespace {
+
+// An edge writes columns [c0, c1): the gap keeps its larger part beside them.
+void gap_narrow(Raster* r, u64 c0, u64 c1) {
+  u64 g0 = r->gap_x0, g1 = r->gap_x1;
+  if (c1 <= g0 || c0 >= g1) return;
+  u64 left = c0 > g0 ? c0 - g0 : 0, right = g1 > c1 ? g1 - c1 : 0;
+  if (left >= right) {
+    g1 = g0 + left;
+  } else {
+    g0 = c1;
+  }
+  if (g0 >= g1) g0 = g1 = 0;
+  r->gap_x0 = g0;
+  r->gap_x1 = g1;
+}
+
+}  // namespace
 
 void raster_mark(Raster* r, u64 y0, u64 y1, u64 x0, u64 x1) {
   if (y0 >= y1) return;
@@ -256,6 +289,11 @@ namespace {
     u64 col0 = (u64)lo;
     u64 col1 = num_umin((u64)cell_ceil(hi) + 2, r->stride);
     raster_mark(r, row0, row1, col0, col1);
+    // The row pieces step x along the edge, so the last one may end a hair
+    // past the edge's far end: one column more on the left keeps the gap
+    // clear of it (the right already has two).
+    u64 gap_col0 = col0 > 0 ? col0 - 1 : 0;
+    if (r->gap_x1 > gap_col0 && r->gap_x0 < col1) gap_narrow(r, gap_col0, col1);
   }
 
   double fj = (double)(i64)row0;  // j as a double
@@ -364,20 +402,18 @@ inline double sum_coverage(double sum) {
 
 }  // namespace
 
-RasterRowSpan raster_row_finish(Raster* r, u64 j) {
-  double* row = r->cells + j * r->stride;
-  u64 width = r->width;
-  u64 start = r->touched_x0;
-  u64 c = start;
-  u64 end = num_umin(width, r->touched_x1);
-  u64 last = 0;  // last covered column + 1
-  double sum = 0;
+namespace {
+
+// The running sum over cells [c, end) of a row, each cell becoming its
+// coverage; *last moves to the last covered column + 1.
+inline void finish_cells(double* row, u64 c, u64 end, double* sum_io, u64* last) {
+  double sum = *sum_io;
   while (c < end) {
     if (row[c] != 0) {
       sum += row[c];
       double v = sum_coverage(sum);
       row[c] = v;
-      last = v > 0 ? c + 1 : last;
+      *last = v > 0 ? c + 1 : *last;
       c++;
       continue;
     }
@@ -385,16 +421,50 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
     // the value before it, without the chain of additions.
     double v = sum_coverage(sum);
     c = cells_fill_zero_run(row, c, end, v);
-    last = v > 0 ? c : last;
+    *last = v > 0 ? c : *last;
   }
-  // Carry the fill of an outline left open toward the right edge.
+  *sum_io = sum;
+}
+
+// Carries the fill of an outline left open toward the right edge; returns
+// the column where it stops.
+inline u64 finish_carry(double* row, u64 c, u64 width, double sum, u64* last) {
   while (c < width && __builtin_fabs(sum) >= RASTER_CARRY_EPSILON) {
     sum += row[c];
     double v = sum_coverage(sum);
     row[c] = v;
-    last = v > 0 ? c + 1 : last;
+    *last = v > 0 ? c + 1 : *last;
     c++;
   }
+  return c;
+}
+
+}  // namespace
+
+RasterRowPieces raster_row_finish_pieces(Raster* r, u64 j) {
+  double* row = r->cells + j * r->stride;
+  u64 start = r->touched_x0;
+  u64 end = num_umax(start, num_umin(r->width, r->touched_x1));
+  u64 g0 = num_umin(num_umax(r->gap_x0, start), end), g1 = num_umin(num_umax(r->gap_x1, g0), end);
+  if (g1 <= g0) g0 = g1 = end;
+  double sum = 0;
+  u64 last = 0;
+  finish_cells(row, start, g0, &sum, &last);
+  double gap = sum_coverage(sum);
+  finish_cells(row, g1, end, &sum, &last);
+  u64 stop = finish_carry(row, end, r->width, sum, &last);
+  if (g0 == g1) g0 = g1 = stop;
+  return RasterRowPieces{start, g0, g1, stop, gap};
+}
+
+RasterRowSpan raster_row_finish(Raster* r, u64 j) {
+  double* row = r->cells + j * r->stride;
+  u64 width = r->width;
+  u64 start = r->touched_x0;
+  u64 last = 0;  // last covered column + 1
+  double sum = 0;
+  finish_cells(row, start, num_umin(width, r->touched_x1), &sum, &last);
+  u64 c = finish_carry(row, num_umax(start, num_umin(width, r->touched_x1)), width, sum, &last);
   u64 first = 0;
   if (last > 0) {
     first = start;
@@ -403,20 +473,33 @@ RasterRowSpan raster_row_finish(Raster* r, u64 j) {
   return RasterRowSpan{first, last, c};
 }
 
-void raster_finish_rows(Raster* r, u64 a, u64 b) {
-  if (!r->ok) return;
+bool raster_shared_rows(const Raster* r, u64* a, u64* b) {
   if (r->copy_start < r->copy_end) {
     // Rows without edges must read the row they copy.
-    a = r->copy_start - 1;
-    b = r->copy_end;
+    *a = r->copy_start - 1;
+    *b = r->copy_end;
   }
+  *a = num_umax(*a, r->touched_y0);
+  *b = num_umin(*b, r->touched_y1);
+  return *a + 1 < *b;
+}
+
+void raster_forget(Raster* r, u64 stop) {
+  // The finish kept to the gap inside the touched columns; a carry past
+  // them wrote its cells, whatever gap was declared there.
+  if (r->gap_x1 > r->touched_x1) r->gap_x1 = r->touched_x1;
+  if (stop > r->touched_x1) r->touched_x1 = stop;
+  raster_reset(r);
+}
+
+void raster_finish_rows(Raster* r, u64 a, u64 b) {
+  if (!r->ok) return;
   r->alias_start = r->alias_end = r->alias_source = 0;
+  r->gap_x0 = r->gap_x1 = 0;  // the finish fills the gap's cells too
   bool any = false;
   u64 fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
   if (r->touched_y0 < r->touched_y1 && r->cells) {
-    a = num_umax(a, r->touched_y0);
-    b = num_umin(b, r->touched_y1);
-    bool copies = a + 1 < b;
+    bool copies = raster_shared_rows(r, &a, &b);
     u64 max_stop = 0;
     u64 y = r->touched_y0;
     while (y < r->touched_y1) {
@@ -649,6 +732,7 @@ void raster_touch_rect(Raster* r, u64 x0, u64 y0, u64 x1, u64 y1) {
   if (x1 <= x0 || y1 <= y0) return;
   // Cells written directly may lie in any row: the next reset clears them all.
   r->copy_start = r->copy_end = 0;
+  r->gap_x0 = r->gap_x1 = 0;
   raster_mark(r, y0, y1, x0, x1);
   if (!r->finished) {
     r->finished = 1;

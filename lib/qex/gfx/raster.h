@@ -41,6 +41,8 @@ struct Raster {
   u64 copy_start;       // rows copy_start .. copy_end - 1 take no edges
   u64 copy_end;         // (declared by raster_copy_rows before the edges)
   u64 marked_whole;     // 1 after raster_mark_whole: edges skip their own marks
+  u64 gap_x0;           // columns gap_x0 .. gap_x1 - 1 take no edges in any row
+  u64 gap_x1;           // (declared by raster_gap_columns; empty when equal)
 };
 
 // Set-up.
@@ -78,6 +80,14 @@ void raster_mark_whole(Raster* r);
 // edges then leave those rows alone, and the finish of this use shares
 // row a with them whatever range it is given. Nothing for a + 1 >= b.
 void raster_copy_rows(Raster* r, u64 a, u64 b);
+// Declares, after raster_begin and before any edge, that the outline leaves
+// columns g0 .. g1 - 1 alone in every row (a rounded rectangle's sides lie
+// left and right of them), so their coverage is one value per row, the
+// running sum where they start. An edge that reaches into them narrows the
+// gap. A compositor that finishes row by row (canvas_fill_raster_finishing)
+// then neither reads, writes nor clears those cells; raster_finish fills
+// them as any other cells.
+void raster_gap_columns(Raster* r, u64 g0, u64 g1);
 
 // Reading.
 bool raster_ok(const Raster* r);

@@ -114,7 +114,7 @@ TEST(Canvas, StraightColourOverOnePixel) {
 
 // The span form of the integer over gives each pixel's own blend: every
 // alpha, every backdrop byte in every channel position, spans of every
-// length around the four-pixel step.
+// length around the four- and eight-pixel steps.
 TEST(Canvas, SpanOverMatchesEachPixel) {
   // Pixels all different, then runs of equal pixels (equal groups of four
   // reuse the last result) broken at odd places.
@@ -129,11 +129,65 @@ TEST(Canvas, SpanOverMatchesEachPixel) {
     for (u32& w : want) canvas_over_int((u8*)&w, colour);
     ASSERT_EQ(got, want) << "alpha " << a;
   }
-  for (u64 n = 0; n < 9; n++) {
-    std::vector<u32> got(10, 0x80402010u), want = got;
+  // Every length up to a few steps of eight (the last step overlaps the one
+  // before it: its pixels must still be blended once).
+  for (u64 n = 0; n < 40; n++) {
+    std::vector<u32> got(41, 0x80402010u), want = got;
     canvas_span_over_int(got.data() + 1, n, 0x7F123456);
     for (u64 i = 1; i <= n; i++) canvas_over_int((u8*)&want[i], 0x7F123456);
     ASSERT_EQ(got, want) << "length " << n;
+  }
+}
+
+// A stored span of every length around the steps: its pixels and no other.
+TEST(Canvas, SpanStoreWritesTheSpanOnly) {
+  for (u64 n = 0; n < 40; n++) {
+    std::vector<u32> got(42, 0x11223344u), want = got;
+    canvas_span_store(got.data() + 1, n, 0xFF00FF80u);
+    for (u64 i = 1; i <= n; i++) want[i] = 0xFF00FF80u;
+    ASSERT_EQ(got, want) << "length " << n;
+  }
+}
+
+// Every source channel, alpha and backdrop byte: the wide steps' quotient
+// by 255 against the per-pixel one. Spans of 263 pixels reach the eight-,
+// four- and one-pixel steps.
+TEST(Canvas, SpanOverEveryByteTriple) {
+  std::vector<u32> backdrop(263);
+  for (u32 i = 0; i < backdrop.size(); i++) backdrop[i] = (i & 0xFF) * 0x01010101u;
+  for (u32 a = 0; a < 256; a++) {
+    for (u32 v = 0; v < 256; v++) {
+      Colour colour = a << 24 | v << 16 | (255 - v) << 8 | ((v * 7) & 0xFF);
+      std::vector<u32> got = backdrop, want = backdrop;
+      canvas_span_over_int(got.data(), got.size(), colour);
+      for (u32& w : want) canvas_over_int((u8*)&w, colour);
+      ASSERT_EQ(got, want) << "alpha " << a << " channel " << v;
+    }
+  }
+}
+
+// The source-over of a colour at a coverage, byte for byte the formula:
+// every backdrop byte in every channel, coverages across 0..1 and past it,
+// channels at their ends.
+TEST(Canvas, OverPxFollowsTheFormula) {
+  auto octet = [](double v) -> u8 {
+    double t = v * 255 + 0.5;
+    if (!(t >= 0)) return 0;
+    return t > 255 ? 255 : (u8)(u32)t;
+  };
+  const double ks[] = {0.0, 1e-9, 0.001953125, 0.25, 0.3333333333, 0.5, 0.75, 0.999998, 1.0, 1.5};
+  const double cs[][3] = {{0, 0, 0}, {1, 1, 1}, {0.2, 0.6, 1.0}, {77 / 255.0, 29 / 255.0, 41 / 255.0}};
+  for (double k : ks) {
+    for (const auto& c : cs) {
+      for (u32 d = 0; d < 256; d++) {
+        u8 px[4] = {(u8)d, (u8)(255 - d), (u8)(d * 37), (u8)(d * 101)};
+        u8 want[4];
+        for (int i = 0; i < 3; i++) want[i] = octet(c[i] * k + px[i] / 255.0 * (1 - k));
+        want[3] = octet(k + px[3] / 255.0 * (1 - k));
+        canvas_over_px(px, c[0], c[1], c[2], k);
+        for (int i = 0; i < 4; i++) ASSERT_EQ(px[i], want[i]) << "k " << k << " byte " << d << " channel " << i;
+      }
+    }
   }
 }
 

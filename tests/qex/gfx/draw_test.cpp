@@ -133,6 +133,85 @@ TEST(Draw, ClippedColumnsGiveTheSamePixels) {
   }
 }
 
+// A long run of shapes in one context (each finished while composited,
+// the raster left for the next) against every shape rasterised over the
+// same box, finished whole and composited by canvas_fill_raster:
+// quarter-pixel positions, fills and rings, opaque and translucent colours,
+// fractional clips that change on the way, shapes past the canvas's edges.
+TEST(Draw, ShapeSequenceMatchesTheWholeRaster) {
+  std::mt19937 rng(2027);
+  std::uniform_int_distribution<int> quarter(-80, 640), size(1, 130), rad(0, 26), channel(0, 255);
+  Scene fast(160, 120, 0xFFF0F0F0), ref(160, 120, 0xFFF0F0F0);
+  bool clipped = false;
+  for (int k = 0; k < 600; k++) {
+    if (k % 75 == 0) {
+      if (clipped) {
+        canvas_pop_clip(&fast.canvas);
+        canvas_pop_clip(&ref.canvas);
+      }
+      clipped = k % 150 == 0;
+      if (clipped) {
+        double x0 = quarter(rng) / 8.0, y0 = quarter(rng) / 10.0;
+        double x1 = x0 + size(rng) * 0.75, y1 = y0 + size(rng) * 0.6;
+        canvas_push_clip(&fast.canvas, x0, y0, x1, y1);
+        canvas_push_clip(&ref.canvas, x0, y0, x1, y1);
+      }
+    }
+    double x = quarter(rng) / 4.0 - 10, y = quarter(rng) / 5.0 - 10;
+    double w = size(rng) + (k % 3 == 0 ? 0.25 : 0), h = size(rng) * 0.8, r = rad(rng) + (k % 4 == 1 ? 0.5 : 0);
+    u32 alpha = k % 2 ? 255 : k % 3 ? 128 : (u32)channel(rng) | 1;
+    Colour colour = alpha << 24 | (u32)channel(rng) << 16 | (u32)channel(rng) << 8 | (u32)channel(rng);
+    bool ring = k % 5 == 4;
+    double lw = 1.5 + k % 4;
+    if (ring)
+      draw_stroke_rrect(&fast.dc, colour, x, y, w, h, r, lw);
+    else
+      draw_fill_rrect(&fast.dc, colour, x, y, w, h, r);
+    i64 ox, oy;
+    if (!ring && !(r > 0)) {
+      draw_fill_rect(&ref.dc, colour, x, y, w, h);
+    } else if (draw_raster_begin_narrow(&ref.dc, &ox, &oy, x, y, w, h, 1)) {
+      draw_rrect_path(&ref.dc.raster, x, y, w, h, r);
+      if (ring && w > 2 * lw && h > 2 * lw)
+        draw_rrect_path_reverse(&ref.dc.raster, x + lw, y + lw, w - 2 * lw, h - 2 * lw, std::max(0.0, r - lw));
+      raster_finish(&ref.dc.raster);
+      canvas_fill_raster(&ref.canvas, &ref.dc.raster, ox, oy, colour);
+    }
+    ASSERT_EQ(fast.px, ref.px) << "shape " << k;
+  }
+}
+
+// The finishing composite at origins that put the raster partly off the
+// canvas on every side (above and left of it too), with copy rows and gap
+// columns declared, against a plain finish and canvas_fill_raster.
+TEST(Draw, FinishingCompositeAtAnyOrigin) {
+  const i64 origins[][2] = {{-7, -5}, {3, 2}, {50, 30}, {-20, 40}, {60, -12}};
+  for (const auto& o : origins) {
+    for (Colour colour : {0xFF3366CCu, 0x80CC6633u}) {
+      Scene fast(72, 48, 0xFF909090), ref(72, 48, 0xFF909090);
+      for (Scene* s : {&fast, &ref}) {
+        Raster* r = &s->dc.raster;
+        ASSERT_TRUE(raster_begin(r, 40, 30, 0, 0));
+        if (s == &fast) {
+          DrawRows rows = draw_rrect_inner_rows(2.25, 1.5, 35, 27, 8, 0);
+          DrawRows gap = draw_rrect_gap_columns(2.25, 35, 27, 8, 0);
+          raster_copy_rows(r, rows.a, rows.b);
+          raster_gap_columns(r, gap.a, gap.b);
+        }
+        draw_rrect_path(r, 2.25, 1.5, 35, 27, 8);
+        if (s == &fast) {
+          canvas_fill_raster_finishing(&s->canvas, r, o[0], o[1], colour);
+          EXPECT_EQ(raster_bottom(r), 0u);  // left empty
+        } else {
+          raster_finish(r);
+          canvas_fill_raster(&s->canvas, r, o[0], o[1], colour);
+        }
+      }
+      EXPECT_EQ(fast.px, ref.px) << o[0] << "," << o[1];
+    }
+  }
+}
+
 TEST(Draw, Ring) {
   Scene s(64, 48);
   draw_stroke_rrect(&s.dc, 0xFFFFFFFF, 10, 10, 40, 30, 8, 2);

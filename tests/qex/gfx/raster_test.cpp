@@ -266,6 +266,70 @@ TEST(Raster, DeclaredCopyRowsTakeNoEdges) {
   for (double c : copied.buf) ASSERT_EQ(c, 0.0);
 }
 
+// Gap columns: edges that reach into them narrow the gap; a row finished in
+// pieces gives every cell outside the gap the coverage of a plain finish and
+// the gap the coverage of its cells; forgetting the raster leaves the buffer
+// zero (the gap's cells were never written).
+TEST(Raster, GapColumnsFinishInPieces) {
+  struct Case {
+    u64 g0, g1;          // declared
+    u64 want0, want1;    // after the edges
+    std::vector<Pt> extra;  // a second outline, or none
+  };
+  const Case cases[] = {
+      {6, 14, 6, 14, {}},                                        // the sides leave it alone
+      {1, 18, 5, 15, {}},                                        // too wide: narrowed to the sides
+      {6, 14, 10, 14, {{6.5, 3.25}, {7.75, 3.25}, {7.75, 6.5}}}, // an edge inside: the larger part stays
+      {6, 14, 0, 0, {{3.0, 1.0}, {15.5, 1.0}, {15.5, 2.0}}},     // an edge across: no gap
+  };
+  for (const Case& c : cases) {
+    TestRaster plain(20, 10), gap(20, 10);
+    raster_begin(&plain.r, 20, 10, 0, 0);
+    raster_begin(&gap.r, 20, 10, 0, 0);
+    raster_gap_columns(&gap.r, c.g0, c.g1);
+    for (TestRaster* t : {&plain, &gap}) {
+      // Straight top and bottom; the sides reach columns 0..4 and 15..19.
+      add_polygon(&t->r, {{1.25, 0.75}, {2.5, 0.25}, {16.5, 0.25}, {17.75, 1.5}, {17.25, 9.5}, {16.0, 9.25},
+                          {2.0, 9.25}});
+      if (!c.extra.empty()) add_polygon(&t->r, c.extra);
+    }
+    EXPECT_EQ(gap.r.gap_x0, c.want0) << c.g0;
+    EXPECT_EQ(gap.r.gap_x1, c.want1) << c.g0;
+    raster_gap_columns(&gap.r, 2, 3);  // too late: edges were added
+    EXPECT_EQ(gap.r.gap_x0, c.want0);
+    raster_finish(&plain.r);
+    u64 stop = 0;
+    for (u64 j = gap.r.touched_y0; j < gap.r.touched_y1; j++) {
+      RasterRowPieces p = raster_row_finish_pieces(&gap.r, j);
+      stop = std::max(stop, p.stop);
+      const double* row = gap.r.cells + j * gap.r.stride;
+      for (u64 i = 0; i < 20; i++) {
+        double want = raster_coverage(&plain.r, i, j);
+        if (i >= p.g0 && i < p.g1) {
+          EXPECT_EQ(p.gap, want) << i << "," << j;
+          EXPECT_EQ(row[i], 0.0) << i << "," << j;
+        } else if (i >= p.x0 && i < p.stop) {
+          EXPECT_EQ(row[i], want) << i << "," << j;
+        } else {
+          EXPECT_EQ(want, 0.0) << i << "," << j;
+        }
+      }
+    }
+    raster_forget(&gap.r, stop);
+    EXPECT_EQ(raster_bottom(&gap.r), 0u);
+    for (double v : gap.buf) ASSERT_EQ(v, 0.0);
+  }
+  // A finish of the whole raster fills the gap's cells like any others.
+  TestRaster t(20, 10);
+  raster_begin(&t.r, 20, 10, 0, 0);
+  raster_gap_columns(&t.r, 4, 14);
+  add_rect(&t.r, 1.5, 1.5, 17.5, 8.5);
+  raster_finish(&t.r);
+  EXPECT_EQ(raster_coverage(&t.r, 8, 4), 1.0);
+  raster_begin(&t.r, 20, 10, 0, 0);
+  for (double v : t.buf) ASSERT_EQ(v, 0.0);
+}
+
 TEST(Raster, WrapAndTouch) {
   std::vector<double> cov(6 * 4, 0.0);
   Raster r;
