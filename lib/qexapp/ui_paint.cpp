@@ -15,6 +15,7 @@
 #include "lib/qex/text/draw/text_draw.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr u64 OPAQUE_ALPHA_LIMIT = 99;  // per cent; above it nothing is marked
+constexpr u64 OPAQUE_TEXT_REACH = 2;    // a text mark reaches two pixels past a differing pixel
 constexpr u32 ICON_FIRST = 0xE000, ICON_LAST = 0xF8FF;
 constexpr double FOCUS_GAP = 3;  // device pixels, not scaled
 constexpr double FOCUS_LINE = 2;
@@ -65,19 +67,65 @@ void paint_log(u64 t0) {
 
 u32 ui_palette_colour(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme())[index]; }
 
+namespace {
+
+bool window_translucent() { return theme_window_alpha_effective() <= OPAQUE_ALPHA_LIMIT; }
+
+// The scene and the overlays, inside the canvas's current clip.
+void paint_scene_and_overlays() {
+  UiState* s = ui_state();
+  scene_paint_pass(&s->scene, pc());
+  slider_labels_paint();
+  ui_focus_frames_paint();
+  if (s->popup.open) popup_menu_paint();
+  tooltip_paint();
+}
+
+// Each damaged rectangle is painted as a frame of its own, clipped to it; the
+// marks follow over the rectangles grown by the reach of a text mark.
+void paint_damaged(const CanvasRect* rects, u64 n) {
+  for (u64 i = 0; i < n; ++i) {
+    canvas_host_clear_rect(rects[i]);
+    paint_scene_and_overlays();
+  }
+  canvas_host_clip_whole();
+  if (window_translucent()) {
+    for (u64 i = 0; i < n; ++i) {
+      const CanvasRect& r = rects[i];
+      keep_opaque_limit({r.x0 < OPAQUE_TEXT_REACH ? 0 : r.x0 - OPAQUE_TEXT_REACH,
+                         r.y0 < OPAQUE_TEXT_REACH ? 0 : r.y0 - OPAQUE_TEXT_REACH, r.x1 + OPAQUE_TEXT_REACH,
+                         r.y1 + OPAQUE_TEXT_REACH});
+      ui_keep_opaque_marks();
+    }
+    canvas_host_clip_whole();
+  }
+  canvas_host_present_rects(rects, n);
+}
+
+}  // namespace
+
 void ui_paint_frame() {
   UiState* s = ui_state();
   u64 t0 = ui_clock_ms();
-  canvas_host_clear();
   if (canvas_host()->bound) {
-    scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
-    slider_labels_paint();
-    ui_focus_frames_paint();
-    if (s->popup.open) popup_menu_paint();
-    tooltip_paint();
-    ui_keep_opaque_marks();
+    double w = (double)canvas_host_width(), h = (double)canvas_host_height();
+    scene_style_pass(&s->scene, &s->sheet);
+    scene_measure_pass(&s->scene, pc());
+    scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+    CanvasRect rects[CANVAS_HOST_MAX_RECTS];
+    u64 n = frame_damage_rects(rects);
+    if (n > 0) {
+      paint_damaged(rects, n);
+    } else {
+      canvas_host_clear();
+      paint_scene_and_overlays();
+      ui_keep_opaque_marks();
+      canvas_host_present();
+    }
+    frame_damage_painted();
+  } else {
+    canvas_host_present();
   }
-  canvas_host_present();
   router_frame_begin(&s->router);
   ++s->frames_painted;
   paint_log(t0);
