@@ -1,8 +1,9 @@
 // The settings program's own figures in one process: a full repaint of every
 // built-in page at 1000 x 700 (with and without the rebuild of its element
-// tree) and one hover repaint of a navigation row. The program starts on a
-// fresh default root with a headless window; every pass carries one pointer
-// move so the event loop never backs off into its idle sleep.
+// tree), hover repaints of navigation rows (two rows apart, and walking down
+// the rows). The program starts on a fresh default root with a headless
+// window; every pass carries one pointer move so the event loop never backs
+// off into its idle sleep.
 // tools/settings_figures.py measures exec to first frame, idle CPU and memory.
 #include <benchmark/benchmark.h>
 
@@ -88,5 +89,27 @@ void BM_HoverRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
+
+// The pointer walks down the navigation, one row further each pass: each
+// frame repaints the row it left and the neighbour it entered.
+void BM_HoverAcrossNavigation(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_APPEARANCE);
+  ui_step();
+  i64 x[PAGE_BUILTIN_COUNT], y[PAGE_BUILTIN_COUNT];
+  for (u64 p = 0; p < PAGE_BUILTIN_COUNT; ++p) {
+    i64 n = element_find((ElementId)page_nav_id((SettingsPage)p));
+    if (n < 0) return state.SkipWithError("no navigation rows");
+    x[p] = element_x(n) + 40;
+    y[p] = element_y(n) + element_height(n) / 2;
+  }
+  u64 row = 0;
+  for (auto _ : state) {
+    row = (row + 1) % PAGE_BUILTIN_COUNT;
+    move_pointer(x[row], y[row]);
+    ui_step();
+  }
+}
+BENCHMARK(BM_HoverAcrossNavigation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr u64 OPAQUE_ALPHA_LIMIT = 99;  // per cent; above it nothing is marked
-constexpr u64 OPAQUE_TEXT_REACH = 2;    // a text mark reaches two pixels past a differing pixel
+constexpr u64 OPAQUE_TEXT_REACH = 2;
+constexpr u64 TEXT_PENS = 128;  // characters of a clipped text measured in one walk    // a text mark reaches two pixels past a differing pixel
 constexpr u32 ICON_FIRST = 0xE000, ICON_LAST = 0xF8FF;
 constexpr double FOCUS_GAP = 3;  // device pixels, not scaled
 constexpr double FOCUS_LINE = 2;
@@ -253,9 +254,13 @@ void ui_draw_text_clipped(i64 x, i64 baseline, i64 width, const char* text, u64 
   if (bold_font) draw_set_font(d, bold_font);
   bool clipped = c && canvas_push_clip(c, (double)x, (double)(baseline - (i64)size * 2), (double)(x + width),
                                        (double)(baseline + (i64)size));
-  u64 o = 0;
+  // Pen positions in one walk; characters past the table are measured alone.
+  u64 offsets[TEXT_PENS], pens[TEXT_PENS];
+  u64 known = wlib_text_pens(0, size, text, len, offsets, pens, TEXT_PENS);
+  u64 o = 0, k = 0;
   while (o < len) {
-    u64 pen = wlib_text_x_at(0, size, text, len, o);
+    while (k < known && offsets[k] < o) ++k;
+    u64 pen = k < known && offsets[k] == o ? pens[k] : wlib_text_x_at(0, size, text, len, o);
     if ((i64)pen >= width) break;
     u64 n = utf8_char_len(text, len, o);
     if (n == 0) n = 1;
