@@ -38,7 +38,7 @@ void wm_control_busy();
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
 bool wm_png_write_fd(int fd, const HostWin* w);
 
-// The X11 display, when windows are shown on one (host/window_x11.cpp).
+// The X11 display, when windows are shown on one.
 // wm_x11_open is false when the server stays headless.
 bool wm_x11_open(HostWin* w);
 void wm_x11_close(uint64_t handle);
@@ -48,3 +48,23 @@ void wm_x11_resize(const HostWin* w);  // after a resize asked from outside
 void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
 int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
 void wm_x11_poll();                     // shows damage, reads X events
+
+// The display back-ends: the X11 display and PNG images live in their own
+// library (host/display), so the host core links without X11 and libpng. A
+// program that shows windows attaches them at start (host_display_attach);
+// without them the server is headless and writes no images.
+struct HostDisplayOps {
+  bool (*png_write_fd)(int fd, const HostWin* w);
+  bool (*x11_open)(HostWin* w);
+  void (*x11_close)(uint64_t handle);
+  void (*x11_title)(const HostWin* w);
+  void (*x11_move)(const HostWin* w);
+  void (*x11_resize)(const HostWin* w);
+  void (*x11_damage)(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
+  int (*x11_focused)(uint64_t handle);
+  void (*x11_poll)();
+  uint64_t (*x11_window)(uint64_t handle);
+  bool (*x11_pixel)(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
+  void (*x11_disconnect)();
+};
+void wm_display_set(const HostDisplayOps* ops);

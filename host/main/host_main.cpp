@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/display/display.h"
 #include "host/host.h"
 #include "lib/base/args.h"
 #include "lib/base/runtime.h"
@@ -36,6 +37,7 @@ bool build_arg_block(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host_display_attach();
   if (!host_init_from_env()) {
     fprintf(stderr,
             "settings: IVRA_ROOT must name the root folder to run in (it never runs on the host's own files)\n");

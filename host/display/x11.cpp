@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "host/window_internal.h"
+#include "host/display/display_internal.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ void handle(XEvent* ev) {
 
 }  // namespace
 
-bool wm_x11_open(HostWin* w) {
+bool display_x11_open(HostWin* w) {
   if (!connect_display()) return false;
   XWin* x = nullptr;
   for (XWin& s : g_x)
@@ -296,7 +296,7 @@ bool wm_x11_open(HostWin* w) {
   return true;
 }
 
-void wm_x11_close(uint64_t handle) {
+void display_x11_close(uint64_t handle) {
   XWin* x = xwin_of(handle);
   if (!x) return;
   image_free(x);
@@ -305,19 +305,19 @@ void wm_x11_close(uint64_t handle) {
   *x = XWin{};
 }
 
-void wm_x11_title(const HostWin* w) {
+void display_x11_title(const HostWin* w) {
   if (XWin* x = xwin_of(w->handle)) XStoreName(g_dpy, x->xw, w->title);
 }
 
-void wm_x11_move(const HostWin* w) {
+void display_x11_move(const HostWin* w) {
   if (XWin* x = xwin_of(w->handle)) XMoveWindow(g_dpy, x->xw, (int)w->x, (int)w->y);
 }
 
-void wm_x11_resize(const HostWin* w) {
+void display_x11_resize(const HostWin* w) {
   if (XWin* x = xwin_of(w->handle)) XResizeWindow(g_dpy, x->xw, (unsigned)w->w, (unsigned)w->h);
 }
 
-void wm_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw, uint64_t ch) {
+void display_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw, uint64_t ch) {
   XWin* x = xwin_of(w->handle);
   if (!x) return;
   uint64_t x1 = x0 + cw > w->w ? w->w : x0 + cw, y1 = y0 + ch > w->h ? w->h : y0 + ch;
@@ -327,17 +327,17 @@ void wm_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw, uint
   if (y1 > x->y1) x->y1 = y1;
 }
 
-int wm_x11_focused(uint64_t handle) {
+int display_x11_focused(uint64_t handle) {
   XWin* x = xwin_of(handle);
   return x ? (x->focused ? 1 : 0) : -1;
 }
 
-uint64_t host_wm_x11_window(uint64_t handle) {
+uint64_t display_x11_window(uint64_t handle) {
   XWin* x = xwin_of(handle);
   return x ? (uint64_t)x->xw : 0;
 }
 
-void wm_x11_poll() {
+void display_x11_poll() {
   if (!g_dpy) return;
   for (XWin& x : g_x) {
     if (!x.handle) continue;
@@ -351,16 +351,16 @@ void wm_x11_poll() {
   XFlush(g_dpy);
 }
 
-void host_wm_x11_disconnect() {
+void display_x11_disconnect() {
   if (!g_dpy) return;
   for (XWin& x : g_x)
-    if (x.handle) wm_x11_close(x.handle);
+    if (x.handle) display_x11_close(x.handle);
   XCloseDisplay(g_dpy);
   g_dpy = nullptr;
   g_tried = false;
 }
 
-bool host_wm_x11_pixel(uint64_t handle, uint64_t px, uint64_t py, uint32_t* out) {
+bool display_x11_pixel(uint64_t handle, uint64_t px, uint64_t py, uint32_t* out) {
   XWin* x = xwin_of(handle);
   if (!x) return false;
   XSync(g_dpy, False);

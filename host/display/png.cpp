@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/window_internal.h"
+#include "host/display/display_internal.h"
 
-bool wm_png_write_fd(int fd, const HostWin* w) {
+bool display_png_write_fd(int fd, const HostWin* w) {
   int own = dup(fd);
   if (own < 0) return false;
   FILE* f = fdopen(own, "wb");
@@ -43,26 +43,4 @@ bool wm_png_write_fd(int fd, const HostWin* w) {
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   free(row);
   return fclose(f) == 0 && ok;
-}
-
-bool wm_png_write_at(int dirfd, const char* name, const HostWin* w) {
-  char tmp[256];
-  snprintf(tmp, sizeof tmp, ".%s.new", name);
-  int fd = openat(dirfd, tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = wm_png_write_fd(fd, w);
-  close(fd);
-  if (ok && renameat(dirfd, tmp, dirfd, name) == 0) return true;
-  unlinkat(dirfd, tmp, 0);
-  return false;
-}
-
-bool host_wm_write_png(uint64_t handle, const char* linux_path) {
-  HostWin* w = wm_find(handle);
-  if (!w) return false;
-  int fd = open(linux_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = wm_png_write_fd(fd, w);
-  close(fd);
-  return ok;
 }
