@@ -145,6 +145,8 @@ TEST_F(DamagePaint, HoverOnAndBetweenNavigationRows) {
   move_to(element_x(power) + 40, centre_y(power));
   expect_damage_frame_whole("hover to the next row");
   move_to(element_x(time) + 40, centre_y(time));
+  // The damage-limited frame as the window shows it, for a look.
+  host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-hover.png").c_str());
   expect_damage_frame_whole("hover to a far row");
   move_to(995, 695);
   expect_damage_frame_whole("hover off");
