@@ -19,31 +19,11 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
-#include "tests/support/temp_root.h"
+#include "tests/support/settings_in_process.h"
 
 namespace {
 
-struct App {
-  TempRoot root;
-  bool ok = false;
-  App() {
-    root.populate_default();
-    host_config()->wm_mode = HOST_WM_HEADLESS;
-    host_config()->display_width = 1920;
-    host_config()->display_height = 1080;
-    host_config()->display_scale = 1;
-    static const char* program = "settings";
-    static ArgVector args = {1, {program}};
-    i64 code = 0;
-    ok = settings_start((u64)&args, &code);
-    ui_step();
-  }
-};
-
-App& app() {
-  static App* a = new App();  // lives to the end of the process, window and all
-  return *a;
-}
+SettingsInProcess& app() { return settings_in_process(); }
 
 void move_pointer(i64 x, i64 y) { host_wm_inject_pointer(0, WIN_EV_MOVE, (u64)x, (u64)y, 0); }
 

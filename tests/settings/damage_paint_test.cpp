@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "host/window_server.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
-#include "kernel/user/settings/settings.h"
-#include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qexapp/builders.h"
@@ -24,33 +21,13 @@
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
 #include "lib/theme/theme_file.h"
-#include "tests/support/temp_root.h"
+#include "tests/support/settings_in_process.h"
 
 namespace {
 
 constexpr u64 KEY_TAB = 9;
 
-struct App {
-  TempRoot root;
-  bool ok = false;
-  App() {
-    root.populate_default();
-    host_config()->wm_mode = HOST_WM_HEADLESS;
-    host_config()->display_width = 1920;
-    host_config()->display_height = 1080;
-    host_config()->display_scale = 1;
-    static const char* program = "settings";
-    static ArgVector args = {1, {program}};
-    i64 code = 0;
-    ok = settings_start((u64)&args, &code);
-    ui_step();
-  }
-};
-
-App& app() {
-  static App* a = new App();  // the window lives to the end of the process
-  return *a;
-}
+SettingsInProcess& app() { return settings_in_process(); }
 
 struct Frame {
   std::vector<u32> back;    // the element layer's buffer, alpha marks included
