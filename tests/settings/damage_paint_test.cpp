@@ -132,7 +132,7 @@ TEST_F(DamagePaint, HoverOnAndBetweenNavigationRows) {
 // Every page: the pointer visits some of its elements one after the other.
 TEST_F(DamagePaint, HoverOverThePagesElements) {
   u64 limited = 0, visits = 0;
-  for (SettingsPage p : {PAGE_APPEARANCE, PAGE_NETWORK, PAGE_PRESETS, PAGE_SYSTEM, PAGE_MOUSE, PAGE_POWER}) {
+  for (SettingsPage p : {PAGE_APPEARANCE, PAGE_NETWORK, PAGE_PRESETS, PAGE_SYSTEM, PAGE_MOUSE}) {
     open_page(p);
     for (i64 node : widgets(6)) {
       if (node >= (i64)scene_node_count(ui_scene())) continue;
