@@ -17,6 +17,7 @@
 #include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qexapp/builders.h"
+#include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
 #include "tests/support/settings_in_process.h"
@@ -62,11 +63,15 @@ void BM_HoverRepaint(benchmark::State& state) {
   i64 ax = element_x(a) + 40, ay = element_y(a) + element_height(a) / 2;
   i64 bx = element_x(b) + 40, by = element_y(b) + element_height(b) / 2;
   bool on_a = false;
+  u64 whole = 0;
   for (auto _ : state) {
     on_a = !on_a;
     move_pointer(on_a ? ax : bx, on_a ? ay : by);
     ui_step();
+    whole += frame_damage_last_rects() == 0;
   }
+  // The share of frames painted whole (none is the aim).
+  state.counters["whole"] = (double)whole / (double)state.iterations();
 }
 BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -83,12 +88,14 @@ void BM_HoverAcrossNavigation(benchmark::State& state) {
     x[p] = element_x(n) + 40;
     y[p] = element_y(n) + element_height(n) / 2;
   }
-  u64 row = 0;
+  u64 row = 0, whole = 0;
   for (auto _ : state) {
     row = (row + 1) % PAGE_BUILTIN_COUNT;
     move_pointer(x[row], y[row]);
     ui_step();
+    whole += frame_damage_last_rects() == 0;
   }
+  state.counters["whole"] = (double)whole / (double)state.iterations();
 }
 BENCHMARK(BM_HoverAcrossNavigation)->Unit(benchmark::kMicrosecond);
 
