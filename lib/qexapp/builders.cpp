@@ -2,6 +2,7 @@
 #include "lib/qexapp/builders.h"
 
 #include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/qex/scene/paint_ctx.h"
 #include "lib/qex/scene/style.h"
 #include "lib/qexapp/canvas_host.h"
@@ -52,7 +53,10 @@ void add_custom_rules() {
   if (g_custom.rules_rebuild == current) return;
   g_custom.rules_rebuild = current;
   Selector cls = selector_for_class(UI_CLASS_DRAWN_BUTTON);
+  // The application draws the whole face: no fill, caption or push-button
+  // border of the toolkit's own.
   StyleProps plain = style_with_text_colour(style_with_background(style_initial(), colour_ref_none()), colour_ref_none());
+  plain = style_with_border(plain, colour_ref_none(), 0);
   add_rule(cls, plain);
   add_rule(selector_with_state(cls, STATE_HOVER),
            style_with_background(style_initial(), colour_ref_palette(PALETTE_BUTTON_HOVER)));
@@ -208,6 +212,23 @@ i64 element_at_point(i64 x, i64 y) {
 }
 
 u64 ui_text_width(const char* text, u64 size) { return wlib_text_width(0, size, text, str_len(text)); }
+
+const char* ui_text_ellipsize(const char* text, i64 width, u64 size) {
+  static char shortened[UI_ELLIPSIS_MAX + 4];
+  u64 n = text ? str_len(text) : 0;
+  if (n == 0 || n > UI_ELLIPSIS_MAX || width < UI_ELLIPSIS_MIN_WIDTH * (i64)ui_scale()) return text;
+  if ((i64)wlib_text_width(0, size, text, n) <= width) return text;
+  for (u64 k = n - 1; k > 0; --k) {
+    if (utf8_is_continuation((u8)text[k])) continue;  // k must start a character (or end the text)
+    for (u64 i = 0; i < k; ++i) shortened[i] = text[i];
+    shortened[k] = '.';
+    shortened[k + 1] = '.';
+    shortened[k + 2] = '.';
+    shortened[k + 3] = 0;
+    if ((i64)wlib_text_width(0, size, shortened, k + 3) <= width) return shortened;
+  }
+  return text;
+}
 
 void ui_draw_text(i64 x, i64 baseline, i64 width, const char* text, u64 size, bool bold, i64 role) {
   ui_draw_text_clipped(x, baseline, width, text, size, bold, ui_role_colour(role));

@@ -55,6 +55,12 @@ i64 element_width(i64 node);
 i64 element_height(i64 node);
 i64 element_at_point(i64 x, i64 y);  // id of the deepest node, 0 none
 u64 ui_text_width(const char* text, u64 size);
+// A text of 1..255 bytes wider than width (font 0 at size, width at least
+// 24 x UI scale) cut at a character start and followed by "..." in a static
+// buffer, valid until the next call; anything else comes back unchanged.
+constexpr u64 UI_ELLIPSIS_MAX = 255;
+constexpr i64 UI_ELLIPSIS_MIN_WIDTH = 24;
+const char* ui_text_ellipsize(const char* text, i64 width, u64 size);
 // A text clipped to a width at a baseline, in a colour role of ui_role_colour.
 void ui_draw_text(i64 x, i64 baseline, i64 width, const char* text, u64 size, bool bold, i64 role);
 // 0xFFRRGGBB from R in bits 32-39, G in 40-47, B in 48-55.

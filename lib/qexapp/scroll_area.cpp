@@ -19,6 +19,8 @@ namespace {
 // each area in the current tree and the node each area revealed last.
 i64 g_content[UI_SCROLL_AREAS] = {UI_NONE, UI_NONE};
 i64 g_revealed[UI_SCROLL_AREAS] = {UI_NONE, UI_NONE};
+// Set when a content size changed while the frame was painted.
+bool g_resized = false;
 
 auto& areas() { return ui_state()->scroll; }
 
@@ -63,7 +65,16 @@ void scroll_area_content_size(u64 index, PaintContext*, WidgetNode* w) {
   double ch = widget_height(w);
   if (cw == scroll_content_width(view) && ch == scroll_content_height(view)) return;
   scroll_set_content_size(view, cw, ch);
+  // The frame under way was laid out with the old size; the frame paint
+  // looks at the flag (a repaint asked for now would end with this frame).
+  g_resized = true;
   ui_request_repaint();
+}
+
+bool scroll_areas_take_resized() {
+  bool r = g_resized;
+  g_resized = false;
+  return r;
 }
 
 void scroll_areas_detach() {

@@ -37,8 +37,6 @@ constexpr i64 TABLE_DOUBLE_PRESS_MS = 1000;
 constexpr i64 TABLE_MIN_COLUMN = 48;     // a column resize stops here
 constexpr i64 TABLE_BORDER_GRIP = 4;     // a column border is caught this close
 constexpr i64 TABLE_BAR_STRIP = 14;      // the scroll-bar strip at the right edge
-constexpr u64 TABLE_ELLIPSIS_MAX = 255;  // longer texts are never shortened
-constexpr i64 TABLE_ELLIPSIS_MIN_WIDTH = 24;  // nor in a narrower width
 
 // ---- 2. Constructors and accessors ---------------------------------------------------
 // An interactive node of widget type 10 with the fixed size (logical pixels),
@@ -101,7 +99,5 @@ void table_input_reset_for_tests();
 // ---- 5. Painter -------------------------------------------------------------------------
 // The paint callback of every table node.
 void table_paint(PaintContext* pc, WidgetNode* w);
-// A text of 1..255 bytes wider than width (font 0 at size) is cut at a
-// character start and followed by "..." in a static buffer; anything else
-// comes back unchanged.
+// The cell text shortened as ui_text_ellipsize does.
 const char* table_ellipsize(const char* text, i64 width, u64 size);

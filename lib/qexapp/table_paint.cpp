@@ -41,8 +41,6 @@ constexpr u64 TRACE_KIND_TABLE = 5;
 constexpr u64 TRACE_LINE = 320;
 constexpr u64 TRACE_LIMIT = 318;  // lines stay below this
 
-char g_ellipsis[TABLE_ELLIPSIS_MAX + 4];
-
 struct Frame {
   PaintContext* pc;
   DrawContext* dc;
@@ -249,21 +247,7 @@ void paint_rows(const Frame& f) {
 
 }  // namespace
 
-const char* table_ellipsize(const char* text, i64 width, u64 size) {
-  u64 n = text ? str_len(text) : 0;
-  if (n == 0 || n > TABLE_ELLIPSIS_MAX || width < TABLE_ELLIPSIS_MIN_WIDTH * (i64)ui_scale()) return text;
-  if ((i64)wlib_text_width(0, size, text, n) <= width) return text;
-  for (u64 k = n - 1; k > 0; --k) {
-    if (utf8_is_continuation((u8)text[k])) continue;  // k must start a character (or end the text)
-    for (u64 i = 0; i < k; ++i) g_ellipsis[i] = text[i];
-    g_ellipsis[k] = '.';
-    g_ellipsis[k + 1] = '.';
-    g_ellipsis[k + 2] = '.';
-    g_ellipsis[k + 3] = 0;
-    if ((i64)wlib_text_width(0, size, g_ellipsis, k + 3) <= width) return g_ellipsis;
-  }
-  return text;
-}
+const char* table_ellipsize(const char* text, i64 width, u64 size) { return ui_text_ellipsize(text, width, size); }
 
 void table_paint(PaintContext* pc, WidgetNode* w) {
   if (!pc || !w || w->x < 0 || w->y < 0) return;

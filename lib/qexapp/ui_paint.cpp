@@ -19,6 +19,7 @@
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -72,24 +73,48 @@ namespace {
 
 bool window_translucent() { return theme_window_alpha_effective() <= OPAQUE_ALPHA_LIMIT; }
 
-// The scene and the overlays, inside the canvas's current clip.
-void paint_scene_and_overlays() {
+void paint_overlays() {
   UiState* s = ui_state();
-  scene_paint_pass(&s->scene, pc());
   slider_labels_paint();
   ui_focus_frames_paint();
   if (s->popup.open) popup_menu_paint();
   tooltip_paint();
 }
 
+void render_scene() {
+  UiState* s = ui_state();
+  scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
+}
+
+// The frame whole: the scene (laid out already, or now), the overlays, the
+// marks, and the present of the whole buffer.
+void paint_whole(bool laid_out) {
+  canvas_host_clear();
+  if (laid_out) scene_paint_pass(ui_scene(), pc());
+  else render_scene();
+  if (scroll_areas_take_resized()) {
+    // A scroll area learnt its content size while painting: lay the frame
+    // out again so that it shows the content at that size.
+    canvas_host_clear();
+    render_scene();
+  }
+  paint_overlays();
+  ui_keep_opaque_marks();
+  canvas_host_present();
+}
+
 // Each damaged rectangle is painted as a frame of its own, clipped to it; the
-// marks follow over the rectangles grown by the reach of a text mark.
-void paint_damaged(const CanvasRect* rects, u64 n) {
+// marks follow over the rectangles grown by the reach of a text mark. False,
+// with nothing presented, when a scroll area learnt a new content size: the
+// frame is then laid out and painted whole.
+bool paint_damaged(const CanvasRect* rects, u64 n) {
   for (u64 i = 0; i < n; ++i) {
     canvas_host_clear_rect(rects[i]);
-    paint_scene_and_overlays();
+    scene_paint_pass(ui_scene(), pc());
+    paint_overlays();
   }
   canvas_host_clip_whole();
+  if (scroll_areas_take_resized()) return false;
   if (window_translucent()) {
     for (u64 i = 0; i < n; ++i) {
       const CanvasRect& r = rects[i];
@@ -101,6 +126,7 @@ void paint_damaged(const CanvasRect* rects, u64 n) {
     canvas_host_clip_whole();
   }
   canvas_host_present_rects(rects, n);
+  return true;
 }
 
 }  // namespace
@@ -115,19 +141,14 @@ void ui_paint_frame() {
     scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
     CanvasRect rects[CANVAS_HOST_MAX_RECTS];
     u64 n = frame_damage_rects(rects);
-    if (n > 0) {
-      paint_damaged(rects, n);
-    } else {
-      canvas_host_clear();
-      paint_scene_and_overlays();
-      ui_keep_opaque_marks();
-      canvas_host_present();
-    }
+    if (n == 0) paint_whole(true);
+    else if (!paint_damaged(rects, n)) paint_whole(false);
     frame_damage_painted();
   } else {
     canvas_host_present();
   }
   router_frame_begin(&s->router);
+  if (scroll_areas_take_resized()) ui_request_repaint();
   ++s->frames_painted;
   paint_log(t0);
 }

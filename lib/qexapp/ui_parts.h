@@ -24,6 +24,10 @@ void slider_labels_paint();
 // ---- Scroll areas -----------------------------------------------------------------
 void scroll_area_reveal(i64 node);
 void scroll_areas_detach();  // both content nodes to none (every rebuild)
+// True once after a paint in which an area's content size changed; the frame
+// paint then lays the frame out again (and asks for one more frame when the
+// second layout changed it once more).
+bool scroll_areas_take_resized();
 
 // ---- Tables -----------------------------------------------------------------------
 i64 table_index_of_node(i64 node);  // slot, -1 none

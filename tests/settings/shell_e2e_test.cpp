@@ -8,31 +8,16 @@
 #include <vector>
 #include <string>
 
+#include "tests/settings/screen_test.h"
 #include "tests/support/running_settings.h"
-#include "tests/support/temp_root.h"
 
 namespace {
 
-class Shell : public ::testing::Test {
+class Shell : public ScreenTest {
  protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    root.host_conf("wm=headless\n");
-  }
-  static std::string png_path(const std::string& name) {
-    return std::string(IVRA_BINARY_DIR) + "/tests/settings-" + name + ".png";
-  }
   static bool has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
   static long state_page(const std::string& out) { return trace_field(out, "settings: stand ", "reiter"); }
 };
-
-// Channel distance between two colours.
-int colour_distance(uint32_t a, uint32_t b) {
-  int d = 0;
-  for (int s = 0; s < 24; s += 8) d += std::abs((int)((a >> s) & 255) - (int)((b >> s) & 255));
-  return d;
-}
 
 }  // namespace
 

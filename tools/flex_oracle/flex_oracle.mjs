@@ -10,8 +10,6 @@
 //  - no item overflows its line unless justify is start (we never shift
 //    overflowing items by justify),
 //  - min never exceeds a given max (we let max win, CSS lets min win),
-//  - no item's basis lies outside its min and max (we freeze such an item at
-//    the bound before sharing; CSS keeps it flexible away from the bound),
 //  - lines that overflow the cross space are not shifted by align-content
 //    other than start (we never distribute negative free cross space),
 //  - no baseline alignment and no reversed wrapping (we stack reversed lines
@@ -43,7 +41,8 @@ const JUSTIFY = [Justify.FlexStart, Justify.FlexEnd, Justify.Center, Justify.Spa
 const ALIGN = [Align.Auto, Align.FlexStart, Align.FlexEnd, Align.Center, Align.Stretch];
 const CONTENT = [Align.FlexStart, Align.FlexEnd, Align.Center, Align.Stretch, Align.SpaceBetween, Align.SpaceAround,
                  Align.SpaceEvenly];
-const FEATURES = ['grow', 'shrink', 'basis', 'minmax', 'gaps', 'justify', 'align', 'wrap', 'content', 'mixed'];
+const FEATURES = ['grow', 'shrink', 'basis', 'minmax', 'gaps', 'justify', 'align', 'wrap', 'content', 'mixed',
+                  'weights'];
 
 function makeCase(feature) {
   const c = {
@@ -61,6 +60,14 @@ function makeCase(feature) {
   if (f('grow')) for (const it of c.items) it.grow = pick(0, 3);
   if (f('shrink')) for (const it of c.items) it.shrink = pick(0, 3);
   if (f('basis')) for (const it of c.items) if (chance(0.4)) it.main = 0;
+  // Weighted items as the element layer makes them: basis 0, a weight, and
+  // a minimum from their content that may exceed the basis.
+  if (feature === 'weights') {
+    for (const it of c.items) {
+      if (chance(0.7)) { it.main = 0; it.grow = pick(1, 3); }
+      if (chance(0.6)) it.min = 10 * pick(1, 15);
+    }
+  }
   if (f('minmax')) {
     for (const it of c.items) {
       if (chance(0.5)) it.min = 10 * pick(1, 10);
@@ -180,7 +187,6 @@ function breakLines(c, available) {
 
 function agrees(c, rects) {
   if (!rects.flat().every((v) => Number.isInteger(v))) return false;
-  if (c.items.some((it) => clampMain(it, it.main) !== it.main)) return false;
   const row = c.dir < 2;
   const available = row ? c.width - c.pad[0] - c.pad[2] : c.height - c.pad[1] - c.pad[3];
   const crossSpace = row ? c.height - c.pad[1] - c.pad[3] : c.width - c.pad[0] - c.pad[2];

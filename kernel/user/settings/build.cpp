@@ -30,27 +30,40 @@ constexpr u64 NAV_KIND_ROW = 1;
 constexpr u64 NAV_STATE_FOCUSED = 8;
 constexpr i64 HEADER_HEIGHT = 52;
 
-void nav_column_build(i64 body, u64 h) {
+// True when the navigation of the two-column layout is taller than the body
+// row: its rows then scroll as the narrow list's do, instead of running over
+// the status line.
+bool nav_overflows(u64 w, u64 h, u64 rh, u64 gap) {
+  u64 label_h = (u64)(ui_compact() ? UI_LABEL_HEIGHT_COMPACT : UI_LABEL_HEIGHT);
+  return nav_list_height_at(visible_category_count(), visible_count, rh, gap, label_h) > body_height_at(w, h, label_h);
+}
+
+void nav_column_build(i64 body, u64 w, u64 h) {
   i64 nav = column_create(body);
   element_set_size(nav, (i64)nav_column_width(), 0);
   element_keep_opaque(nav);
-  u64 base = 32;
+  u64 base = 32, gap = 2;
   if (h < LAYOUT_TALL_FROM) {
-    element_set_gap(nav, 0);
+    gap = 0;
     base = layout_is_short() ? 23 : 25;
-  } else {
-    element_set_gap(nav, 2);
   }
+  element_set_gap(nav, (i64)gap);
   u64 rh = layout_nav_only() ? 32 : nav_row_height(base, h < LAYOUT_TALL_FROM);
   i64 field = text_field_create(nav, (ElementId)ID_SEARCH, 0, search_text);
-  element_set_size(field, 0, 30);
+  element_set_size(field, 0, NAV_SEARCH_HEIGHT);
   text_field_set_placeholder((ElementId)ID_SEARCH,
                              msg_text(nav_column_width() < 160 ? "settings.search.short" : "settings.search"));
-  spacer_create(nav, 0, 6);
+  spacer_create(nav, 0, NAV_SEARCH_SPACE);
   if (layout_nav_only()) {
     i64 content = scroll_area_create(nav, 1, 0, (i64)scroll_area_height(106));
     if (content >= 0) {
       element_set_gap(content, 2);
+      nav = content;
+    }
+  } else if (nav_overflows(w, h, rh, gap)) {
+    i64 content = scroll_area_create(nav, 1, 0, 0);  // the rest of the column
+    if (content >= 0) {
+      element_set_gap(content, (i64)gap);
       nav = content;
     }
   }
@@ -153,7 +166,7 @@ void settings_build() {
   element_set_weight(body, 1);
   element_set_gap(body, 8);
   if (layout_scrolls()) element_set_size(body, 0, h > 148 ? (i64)h - 48 : 0);
-  if (!layout_page_only()) nav_column_build(body, h);
+  if (!layout_page_only()) nav_column_build(body, w, h);
   if (!layout_nav_only()) page_column_build(body, w);
   label_create(root, overview.status_line);
 }
@@ -179,7 +192,10 @@ void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {
     ui_stroke_rrect((double)x, (double)y, (double)w, (double)h, (double)(6 * s), ROLE_ACCENT);
   }
   i64 tw = w - 24 * s;
-  ui_draw_text(x + 18 * s, m + 5 * s, tw < 0 ? 0 : tw, page_title(p), (u64)(14 * s), current, ROLE_TEXT);
+  if (tw < 0) tw = 0;
+  // A title wider than the row ends in "..." instead of being cut mid-letter.
+  const char* title = ui_text_ellipsize(page_title(p), tw, (u64)(14 * s));
+  ui_draw_text(x + 18 * s, m + 5 * s, tw, title, (u64)(14 * s), current, ROLE_TEXT);
 }
 
 void header_panel_paint(i64 x, i64 y, i64 w, i64 h, i64 r) {

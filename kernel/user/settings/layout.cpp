@@ -26,6 +26,17 @@ u64 nav_row_height_at(u64 base, bool compact, u64 h, u64 c, u64 n) {
 
 u64 scroll_area_height_at(u64 h, u64 reserve) { return h < reserve + 60 ? 0 : h - reserve; }
 
+u64 nav_list_height_at(u64 c, u64 n, u64 rh, u64 gap, u64 heading_h) {
+  u64 children = 2 + c + n;  // search field, spacer, headings, rows
+  return NAV_SEARCH_HEIGHT + NAV_SEARCH_SPACE + c * heading_h + n * rh + (children - 1) * gap;
+}
+
+u64 body_height_at(u64 w, u64 h, u64 status_h) {
+  if (layout_scrolls_at(w, h)) return h > 148 ? h - 48 : 0;
+  u64 around = 2 * 8 + 8 + status_h;  // root padding, the gap, the status line
+  return h > around ? h - around : 0;
+}
+
 CardWidths page_card_widths(u64 f, bool two, bool narrow, u64 w) {
   CardWidths c = {f, 0, 0};
   if (!two) {

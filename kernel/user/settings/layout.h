@@ -13,6 +13,8 @@ constexpr u64 LAYOUT_SCROLL_BELOW = 500;
 constexpr u64 LAYOUT_WIDE_FROM = 900;   // two cards 9/20 and 11/20, no width limit
 constexpr u64 LAYOUT_TALL_FROM = 810;   // navigation gap 2 and rows of 32
 constexpr u64 NAV_ROW_FLOOR = 18;
+constexpr u64 NAV_SEARCH_HEIGHT = 30;  // the search field
+constexpr u64 NAV_SEARCH_SPACE = 6;    // the spacer below it
 
 // Narrow layout only: 1 while a page is shown instead of the navigation list.
 extern u8 page_view_shown;
@@ -26,6 +28,12 @@ u64 nav_column_width_at(u64 w, bool nav_only);
 // Rows for c headings and n visible pages in a canvas of height h.
 u64 nav_row_height_at(u64 base, bool compact, u64 h, u64 c, u64 n);
 u64 scroll_area_height_at(u64 h, u64 reserve);
+// Height the navigation needs: the search field and its spacer, c headings
+// of heading_h and n rows of rh, with gap between every two of them.
+u64 nav_list_height_at(u64 c, u64 n, u64 rh, u64 gap, u64 heading_h);
+// Height of the body row beside the status line of status_h: fixed while the
+// layout scrolls, else what the root column (padding and gap 8) leaves.
+u64 body_height_at(u64 w, u64 h, u64 status_h);
 
 bool layout_is_narrow();
 bool layout_is_short();

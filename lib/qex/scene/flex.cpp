@@ -154,58 +154,78 @@ i64 flex_measure_cross_wrapped(const FlexContainer* c, const FlexItem* items, u6
 }
 
 // ---- Resolving flexible lengths ---------------------------------------------
+//
+// As CSS flexbox resolves them: the line grows when the clamped sizes leave
+// room, else it shrinks. An item is inflexible (frozen at its clamped size)
+// when its weight for that direction is 0, or when its basis lies beyond a
+// bound in the direction of the change (above max while growing, below min
+// while shrinking). Every pass shares the free space left after the frozen
+// sizes and the bases of the others, clamps the results and freezes the
+// items that broke a bound on the side where the total violation lies. An
+// item whose basis is below its min (a weighted item with basis 0 and wider
+// content) therefore still takes its share of the room.
+
+static i64 flex_weight(const FlexItem* item, bool growing) {
+  if (growing) return item->grow > 0 ? item->grow : 0;
+  i64 w = item->shrink * item->main;
+  return w > 0 ? w : 0;
+}
 
 void flex_resolve_line(const FlexContainer* c, const FlexItem* items, u64 first, u64 count, i64 available,
                        i64* sizes, i64* frozen) {
   const FlexItem* line = items + first;
   i64 target = available - flex_gaps(c->gap_main, count);
+  i64 hypothetical = 0;
+  for (u64 i = 0; i < count; ++i) hypothetical += flex_item_clamp(&line[i], line[i].main);
+  bool growing = hypothetical < target;
   for (u64 i = 0; i < count; ++i) {
-    sizes[i] = line[i].main;
-    frozen[i] = 0;
     i64 clamped = flex_item_clamp(&line[i], line[i].main);
-    if (clamped != line[i].main) {
-      sizes[i] = clamped;
-      frozen[i] = 1;
-    }
+    sizes[i] = clamped;
+    bool beyond = growing ? line[i].main > clamped : line[i].main < clamped;
+    frozen[i] = flex_weight(&line[i], growing) == 0 || beyond ? 1 : 0;
   }
   for (u64 pass = 0; pass <= count; ++pass) {
-    i64 used = 0;
-    for (u64 i = 0; i < count; ++i) used += sizes[i];
-    i64 free = target - used;
-    if (free == 0) return;
-    // Growing shares by grow; shrinking by shrink scaled by the basis.
+    i64 free = target;
     i64 total = 0;
-    for (u64 i = 0; i < count; ++i) {
-      if (frozen[i]) continue;
-      if (free > 0) {
-        total += line[i].grow;
-      } else {
-        i64 w = line[i].shrink * line[i].main;
-        total += w > 0 ? w : 0;
-      }
-    }
-    if (total <= 0) return;
-    i64 shared = 0;
     u64 last = count;
-    bool clamped_any = false;
+    for (u64 i = 0; i < count; ++i) {
+      if (frozen[i]) {
+        free -= sizes[i];
+      } else {
+        free -= line[i].main;
+        total += flex_weight(&line[i], growing);
+        last = i;
+      }
+    }
+    if (last == count) return;  // everything frozen
+    // Integer shares (total > 0: an unfrozen item has a weight). An item
+    // that broke a bound is marked 2 (raised to min) or 3 (cut to max).
+    i64 shared = 0, violation = 0;
     for (u64 i = 0; i < count; ++i) {
       if (frozen[i]) continue;
-      i64 w = free > 0 ? line[i].grow : line[i].shrink * line[i].main;
-      if (free < 0 && w < 0) w = 0;
-      i64 share = free * w / total;
-      i64 wanted = sizes[i] + share;
+      i64 share = free * flex_weight(&line[i], growing) / total;
+      i64 wanted = line[i].main + share;
       sizes[i] = flex_item_clamp(&line[i], wanted);
-      if (sizes[i] != wanted) {
-        frozen[i] = 1;
-        clamped_any = true;
-      }
+      if (sizes[i] != wanted) frozen[i] = sizes[i] > wanted ? 2 : 3;
+      violation += sizes[i] - wanted;
       shared += share;
-      last = i;
     }
-    if (!clamped_any) {
-      // What truncation lost goes to the last unfrozen item.
-      if (last < count) sizes[last] = flex_item_clamp(&line[last], sizes[last] + (free - shared));
+    if (violation == 0) {
+      // What truncation lost goes to the last item that kept its share.
+      u64 taker = count;
+      for (u64 i = 0; i < count; ++i) {
+        if (frozen[i] == 0) taker = i;
+        frozen[i] = frozen[i] ? 1 : 0;
+      }
+      if (taker < count) sizes[taker] = flex_item_clamp(&line[taker], sizes[taker] + (free - shared));
       return;
+    }
+    // Freeze the breakers on the side of the total violation (min when it is
+    // positive, max when negative); the others share again from their bases.
+    i64 keep = violation > 0 ? 2 : 3;
+    for (u64 i = 0; i < count; ++i) {
+      if (frozen[i] == 1) continue;
+      frozen[i] = frozen[i] == keep ? 1 : 0;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "lib/qex/scene/paint_box.h"
 #include "lib/qex/scene/paint_label.h"
 #include "lib/qex/scene/scene_hooks.h"
+#include "lib/qex/scene/scroll_view.h"
 #include "lib/qex/scene/style.h"
 #include "lib/qex/scene/widget.h"
 #include "lib/qex/scene/wpaint.h"
@@ -133,4 +134,8 @@ const ScenePainters PAINTERS = {
 
 }  // namespace
 
-void paint_install_scene_painters() { scene_set_painters(&PAINTERS); }
+void paint_install_scene_painters() {
+  scene_set_painters(&PAINTERS);
+  // Scroll containers paint their bars with the standard scroll-bar painter.
+  scroll_set_bar_painter(wpaint_scroll_bar);
+}

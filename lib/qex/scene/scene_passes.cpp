@@ -147,6 +147,11 @@ u64 scene_flex_items(SceneTree* t, const PaintContext* pc, u64 node, FlexItem* i
       flex_item_set_limits(it, scaled_trunc(pc, ch->flex_min), scaled_trunc(pc, ch->flex_max));
     flex_item_set_align(it, i32(ch->align_self));
     if (ch->max_lines && row && ch->flex_min == 0) it->min = 0;
+    // A scroll container measures as its last viewport; without a size of
+    // its own on the main axis it may be made smaller than that (as CSS has
+    // it), so one that takes the free space gives it back when its parent shrinks.
+    double fixed_main = row ? ch->fixed_width : ch->fixed_height;
+    if (ch->kind == SCENE_SCROLL && fixed_main <= 0 && ch->flex_min == 0) it->min = 0;
   }
   return count;
 }

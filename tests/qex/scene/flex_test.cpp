@@ -89,6 +89,55 @@ TEST(FlexResolve, GapsAreTakenBeforeSharing) {
   EXPECT_EQ(l.sizes[0] + l.sizes[1] + l.sizes[2], 300);
 }
 
+// Weighted items as the element layer builds them (basis 0, a weight, a
+// minimum from their content): the room is shared by weight from the basis,
+// and only an item whose share falls short of its minimum is held there.
+TEST(FlexResolve, ItemsWithABasisBelowTheirMinimumStillShare) {
+  struct Item {
+    i64 basis, grow, min, max;
+  };
+  struct Case {
+    const char* what;
+    i64 width;
+    u64 n;
+    Item items[3];
+    i64 expect[3];
+  } cases[] = {
+      {"equal weights, one wide content", 1000, 2, {{0, 1, 300, 0}, {0, 1, 50, 0}}, {500, 500}},
+      {"weights 1 and 2 share 1:2", 900, 2, {{0, 1, 100, 0}, {0, 2, 0, 0}}, {300, 600}},
+      {"a share below the minimum is held there", 900, 2, {{0, 1, 400, 0}, {0, 2, 0, 0}}, {400, 500}},
+      {"a share above the maximum is cut there", 500, 2, {{0, 1, 0, 100}, {0, 1, 50, 0}}, {100, 400}},
+      {"basis below min grows on to its max", 238, 2, {{80, 0, 0, 0}, {90, 2, 100, 110}}, {80, 110}},
+      {"contents wider than the line stay at their minimum", 1000, 2, {{0, 1, 600, 0}, {0, 1, 600, 0}},
+       {600, 600}},
+      {"a fixed item and two weighted", 1000, 3, {{232, 0, 232, 0}, {0, 1, 300, 0}, {0, 1, 0, 0}},
+       {232, 384, 384}},
+  };
+  for (const Case& k : cases) {
+    FlexContainer c = container(FLEX_ROW);
+    Layout l;
+    for (u64 i = 0; i < k.n; ++i) {
+      FlexItem& it = l.add(k.items[i].basis, 10);
+      it.grow = k.items[i].grow;
+      flex_item_set_limits(&it, k.items[i].min, k.items[i].max);
+    }
+    l.arrange(c, rect_make(0, 0, k.width, 10));
+    for (u64 i = 0; i < k.n; ++i) EXPECT_EQ(l.out[i].w, k.expect[i]) << k.what << ", item " << i;
+  }
+}
+
+TEST(FlexResolve, ShrinkingHoldsAnItemWhoseBasisIsBelowItsMinimum) {
+  FlexContainer c = container(FLEX_ROW);
+  Layout l;
+  l.add(0, 10).grow = 1;
+  flex_item_set_limits(&l.items[0], 300, 0);
+  l.add(200, 10);
+  flex_resolve_line(&c, l.items, 0, 2, 400, l.sizes, l.frozen);
+  EXPECT_EQ(l.sizes[0], 300);
+  EXPECT_EQ(l.frozen[0], 1);
+  EXPECT_EQ(l.sizes[1], 100);
+}
+
 TEST(FlexJustify, OffsetsAndSpacing) {
   struct Case {
     i32 justify;
@@ -307,9 +356,7 @@ TEST(FlexOracle, AgreesWithYogaWhereTheRulesAgree) {
 //  6. an item of main size 0 starting a line takes no gap before the next;
 //  7. align_items 0 and unknown values act as start; unknown justify as start;
 //  8. baseline alignment uses the baselines the caller gives;
-//  9. an item whose basis lies outside its min and max is frozen at the bound
-//     before any sharing (CSS keeps it flexible away from the bound);
-// 10. lines that overflow the cross space are not shifted by align_content.
+//  9. lines that overflow the cross space are not shifted by align_content.
 
 TEST(FlexDifferences, TruncationRemainderGoesToTheLastUnfrozenItem) {
   FlexContainer c = container(FLEX_ROW);
@@ -426,17 +473,6 @@ TEST(FlexDifferences, BaselineAlignmentUsesTheGivenBaselines) {
   EXPECT_EQ(l.out[0].y, 5);
   EXPECT_EQ(l.out[1].y, 5 + 24 - 9);
   EXPECT_EQ(l.out[2].y, 5 + 40 - 10);
-}
-
-TEST(FlexDifferences, ABasisOutsideTheLimitsIsFrozenAtTheBound) {
-  FlexContainer c = container(FLEX_COLUMN);
-  Layout l;
-  l.add(80, 10);
-  l.add(90, 10).grow = 2;
-  flex_item_set_limits(&l.items[1], 100, 110);  // basis 90 below its min
-  l.arrange(c, rect_make(0, 0, 10, 238));
-  EXPECT_EQ(l.out[1].h, 100);  // CSS would grow it on to its max, 110
-  EXPECT_EQ(l.frozen[1], 1);
 }
 
 TEST(FlexDifferences, OverflowingLinesAreNotShiftedByAlignContent) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/scroll_view.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/scene_test_util.h"
 
@@ -154,6 +155,60 @@ TEST_F(ScenePasses, FixedSizesAndBasis) {
   EXPECT_EQ(items[1].main, 50);
   EXPECT_EQ(items[2].main, 0);  // basis 0, not the measured size
   EXPECT_EQ(items[2].min, 50);
+}
+
+// A window's root column: a weighted body whose content is taller than its
+// basis of 0 still takes the free height, so the last line sits at the
+// bottom; inside, two weighted columns share the width by weight although
+// one holds content wider than its share would start from.
+TEST_F(ScenePasses, WeightedChildrenWithContentFillTheirContainer) {
+  u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  scene_set_padding(t, root, 8, 8, 8, 8);
+  scene_set_gap(t, root, 8, 8);
+  u64 body = scene_add_box(t, root, 0, FLEX_ROW, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  scene_set_flex(t, body, 1000, 1000);
+  scene_set_basis(t, body, 0);
+  u64 cols[2];
+  for (u64 i = 0; i < 2; ++i) {
+    cols[i] = scene_add_box(t, body, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+    scene_set_flex(t, cols[i], (i + 1) * 1000, 1000);
+    scene_set_basis(t, cols[i], 0);
+  }
+  u64 wide = scene_add(t, cols[0], SCENE_BOX);
+  scene_set_fixed_size(t, wide, 120, 60);  // wider than a third of 384
+  u64 status = scene_add(t, root, SCENE_BOX);
+  scene_set_fixed_size(t, status, 0, 24);
+  layout(400, 300);
+  EXPECT_EQ(rect_of(t, body), (RectD{8, 8, 384, 300 - 8 - 8 - 8 - 24}));
+  EXPECT_EQ(rect_of(t, status), (RectD{8, 300 - 8 - 24, 384, 24}));
+  EXPECT_EQ(rect_of(t, cols[0]).w, 128);  // 384 by weights 1:2
+  EXPECT_EQ(rect_of(t, cols[1]).w, 256);
+}
+
+// A scroll container that takes a column's free space follows the column
+// down as well as up, although it measures as its last viewport.
+TEST_F(ScenePasses, AGrowingScrollContainerAlsoShrinks) {
+  scroll_install_scene_ops();
+  ScrollView view;
+  scroll_init(&view, 0, 0, 100, 100, 100, 100);
+  u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
+  u64 head = scene_add(t, root, SCENE_BOX);
+  scene_set_fixed_size(t, head, 0, 30);
+  u64 area = scene_add(t, root, SCENE_SCROLL);
+  scene_set_scroll_view(t, area, &view);
+  scene_set_flex(t, area, 1000, 1000);
+  scene_set_basis(t, area, 0);
+  u64 fixed = scene_add(t, root, SCENE_SCROLL);  // a fixed height is kept
+  ScrollView view2;
+  scroll_init(&view2, 0, 0, 100, 100, 100, 100);
+  scene_set_scroll_view(t, fixed, &view2);
+  scene_set_fixed_size(t, fixed, 0, 40);
+  scene_set_flex(t, fixed, 0, 0);
+  for (double h : {400.0, 200.0, 300.0, 120.0}) {
+    layout(400, h);
+    EXPECT_EQ(scene_height(t, area), h - 30 - 40) << "height " << h;
+    EXPECT_EQ(scene_height(t, fixed), 40) << "height " << h;
+  }
 }
 
 TEST_F(ScenePasses, WrappingChildInARowMayShrink) {
