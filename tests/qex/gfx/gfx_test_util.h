@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "lib/qex/gfx/canvas.h"
@@ -41,3 +43,57 @@ struct TestRaster {
     raster_bind(&r, buf.data(), buf.size() * 8);
   }
 };
+
+// Exact areas for the rasteriser tests.
+struct Pt {
+  double x, y;
+};
+
+// Area of a simple polygon clipped to a cell (Sutherland-Hodgman against the
+// four sides of the convex cell, then the shoelace formula).
+inline double clipped_area(const std::vector<Pt>& poly, double cx0, double cy0, double cx1, double cy1) {
+  std::vector<Pt> out = poly;
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<Pt> in = out;
+    out.clear();
+    for (size_t i = 0; i < in.size(); i++) {
+      Pt cur = in[i], prev = in[(i + in.size() - 1) % in.size()];
+      bool ci = inside(cur), pi = inside(prev);
+      if (ci) {
+        if (!pi) out.push_back(cross(prev, cur));
+        out.push_back(cur);
+      } else if (pi) {
+        out.push_back(cross(prev, cur));
+      }
+    }
+  };
+  auto at_x = [](double x) {
+    return [x](Pt a, Pt b) { return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto at_y = [](double y) {
+    return [y](Pt a, Pt b) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip([&](Pt p) { return p.x >= cx0; }, at_x(cx0));
+  if (!out.empty()) clip([&](Pt p) { return p.x <= cx1; }, at_x(cx1));
+  if (!out.empty()) clip([&](Pt p) { return p.y >= cy0; }, at_y(cy0));
+  if (!out.empty()) clip([&](Pt p) { return p.y <= cy1; }, at_y(cy1));
+  double a = 0;
+  for (size_t i = 0; i < out.size(); i++) {
+    const Pt& p = out[i];
+    const Pt& q = out[(i + 1) % out.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return std::fabs(a) * 0.5;
+}
+
+// A simple polygon: vertices at increasing angles around a centre.
+inline std::vector<Pt> star_polygon(std::mt19937& rng, double cx, double cy, double rmin, double rmax, int n) {
+  std::uniform_real_distribution<double> rad(rmin, rmax), jitter(0, 0.8);
+  std::vector<Pt> p;
+  for (int i = 0; i < n; i++) {
+    double ang = (i + jitter(rng)) * 2 * M_PI / n;
+    double rr = rad(rng);
+    p.push_back({cx + rr * std::cos(ang), cy + rr * std::sin(ang)});
+  }
+  return p;
+}

@@ -2,6 +2,7 @@
 // kerning in 26.6 fixed point.
 #include "lib/base/bytes.h"
 #include "lib/qex/gfx/numeric.h"
+#include "lib/qex/text/font/font_glyph_coverage.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/font/font_manager_state.h"
 #include "lib/qex/text/font/font_outline.h"
@@ -70,7 +71,13 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
   if (width > FONT_GLYPH_SIDE_MAX || height > FONT_GLYPH_SIDE_MAX || GLYPH_BITMAP_HEADER + width * height > length)
     return 0;
 
-  if (width * height != 0) {
+  // Simple glyphs inside their box take the glyph rasteriser; the rest (and
+  // sizes the exact raster refuses, so that both refuse alike) the general path.
+  bool drawn = width * height == 0;
+  if (!drawn && raster_buffer_size(width, height) <= FONT_GLYPH_RASTER_BYTES)
+    drawn = font_glyph_coverage(face, glyph, s, left, top, width, height, &g_fonts.glyph_raster,
+                                buffer + GLYPH_BITMAP_HEADER) == FONT_COVERAGE_DONE;
+  if (!drawn) {
     Raster* r = &g_fonts.raster;
     if (!raster_begin(r, width, height, (double)left, (double)-top)) return 0;
     raster_mark_whole(r);  // the box is the glyph's: its edges reach nearly every row

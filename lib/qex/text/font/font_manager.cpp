@@ -16,7 +16,7 @@ static_assert(sizeof(FontFace) <= FONT_FACE_SLOT_BYTES);
 static_assert(sizeof(Font) <= FONT_OBJECT_SLOT_BYTES);
 static_assert(sizeof(Raster) <= FONT_RASTER_SLOT_BYTES);
 
-FontManagerState g_fonts = {FONT_MANAGER_IDLE, {}, {}, {-1, -1, -1, -1, -1, -1}, false, false, 0, {}, nullptr, {}, {}};
+FontManagerState g_fonts = {FONT_MANAGER_IDLE, {}, {}, {-1, -1, -1, -1, -1, -1}, false, false, 0, {}, {}, nullptr, {}, {}};
 
 namespace {
 
@@ -103,10 +103,12 @@ bool font_manager_init() {
     return false;
   }
   void* cells = mem_alloc_pages(FONT_GLYPH_RASTER_BYTES);
+  void* glyph_cells = mem_alloc_pages(FONT_GLYPH_RASTER_BYTES);
   g_fonts.points = (u32*)mem_alloc_pages(FONT_POINT_BUFFER_BYTES);
-  if (!cells || !g_fonts.points) return false;
+  if (!cells || !glyph_cells || !g_fonts.points) return false;
   raster_init(&g_fonts.raster);
   raster_bind(&g_fonts.raster, cells, FONT_GLYPH_RASTER_BYTES);
+  glyph_raster_bind(&g_fonts.glyph_raster, (float*)glyph_cells, FONT_GLYPH_RASTER_BYTES);
   g_fonts.phase = FONT_MANAGER_READY;
   print_str("qexglyph: qex fonts=");
   print_int((i64)g_fonts.fonts_loaded);

@@ -1,6 +1,7 @@
 // The font manager's module state, shared by its two source files.
 #pragma once
 #include "lib/qex/gfx/raster.h"
+#include "lib/qex/gfx/raster_glyph.h"
 #include "lib/qex/text/font/font_manager.h"
 
 enum FontManagerPhase : u64 {
@@ -18,6 +19,7 @@ struct FontManagerState {
   bool fallbacks_loaded;
   u64 fonts_loaded;
   Raster raster;  // bound to FONT_GLYPH_RASTER_BYTES of cells
+  GlyphRaster glyph_raster;  // the simple glyphs' own, as many bytes
   u32* points;    // FONT_POINT_BUFFER_BYTES
   Font role_fonts[FONT_ROLES];
   bool built[FONT_ROLES];

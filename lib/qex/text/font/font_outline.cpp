@@ -6,17 +6,10 @@
 
 #include "lib/qex/text/font/font_outline.h"
 
+#include "lib/qex/text/font/font_contour.h"
 #include "lib/qex/text/font/font_read.h"
 
 namespace {
-
-// Point flags of simple glyphs.
-constexpr u8 ON_CURVE = 0x01;
-constexpr u8 X_SHORT = 0x02;
-constexpr u8 Y_SHORT = 0x04;
-constexpr u8 REPEAT = 0x08;
-constexpr u8 X_SAME_OR_POSITIVE = 0x10;
-constexpr u8 Y_SAME_OR_POSITIVE = 0x20;
 
 // Component flags of composite glyphs.
 constexpr u16 ARGS_ARE_WORDS = 0x0001;
@@ -44,7 +37,6 @@ Pt place(const Place& p, i32 px, i32 py) {
   return Pt{p.x + (px * p.m0 + py * p.m2 + p.tx) * p.scale, p.y - (px * p.m1 + py * p.m3 + p.ty) * p.scale};
 }
 
-Pt mid(Pt a, Pt b) { return Pt{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)}; }
 
 struct Budget {
   u64 components;  // component visits left
@@ -60,52 +52,14 @@ struct Points {
 
 i32 px_of(const Points& p, u64 i) { return (i32)p.words[3 * i]; }
 i32 py_of(const Points& p, u64 i) { return (i32)p.words[3 * i + 1]; }
-bool on_of(const Points& p, u64 i) { return (p.words[3 * i + 2] & ON_CURVE) != 0; }
-
-void add_line(Raster* r, Pt a, Pt b) { raster_line(r, a.x, a.y, b.x, b.y); }
-void add_quad(Raster* r, Pt a, Pt c, Pt b) { raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y); }
 
 // One closed contour of points first..last as lines and quadratic curves.
 void draw_contour(Raster* r, const Points& pts, u64 first, u64 last, const Place& pl) {
-  Pt start;
-  u64 walk_from = first;
-  bool close_on_first = false;
-  if (on_of(pts, first)) {
-    start = place(pl, px_of(pts, first), py_of(pts, first));
-    walk_from = first + 1;
-    close_on_first = true;
-  } else if (on_of(pts, last)) {
-    start = place(pl, px_of(pts, last), py_of(pts, last));
-  } else {
-    start = mid(place(pl, px_of(pts, first), py_of(pts, first)), place(pl, px_of(pts, last), py_of(pts, last)));
-  }
-  Pt cur = start, ctrl{0, 0};
-  bool pending = false;
-  auto visit = [&](u64 i) {
-    Pt q = place(pl, px_of(pts, i), py_of(pts, i));
-    if (on_of(pts, i)) {
-      if (pending)
-        add_quad(r, cur, ctrl, q);
-      else
-        add_line(r, cur, q);
-      pending = false;
-      cur = q;
-    } else {
-      if (pending) {
-        Pt m = mid(ctrl, q);
-        add_quad(r, cur, ctrl, m);
-        cur = m;
-      }
-      ctrl = q;
-      pending = true;
-    }
-  };
-  for (u64 i = walk_from; i <= last; i++) visit(i);
-  if (close_on_first) visit(first);
-  if (pending)
-    add_quad(r, cur, ctrl, start);
-  else
-    add_line(r, cur, start);
+  font_contour_walk<Pt>(
+      first, last, [&](u64 i) { return place(pl, px_of(pts, i), py_of(pts, i)); },
+      [&](u64 i) { return (pts.words[3 * i + 2] & FONT_ON_CURVE) != 0; },
+      [&](Pt a, Pt b) { raster_line(r, a.x, a.y, b.x, b.y); },
+      [&](Pt a, Pt c, Pt b) { raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y); });
 }
 
 bool draw_simple(const FontFace* f, u64 at, i32 contours, Raster* r, u32* buffer, u64 capacity, const Place& pl) {
@@ -125,7 +79,7 @@ bool draw_simple(const FontFace* f, u64 at, i32 contours, Raster* r, u32* buffer
     u8 flag = font_cursor_next_u8(&c);
     pts.words[3 * i + 2] = flag;
     i++;
-    if (flag & REPEAT) {
+    if (flag & FONT_REPEAT) {
       u64 repeat = font_cursor_next_u8(&c);
       for (; repeat > 0 && i < points; repeat--, i++) pts.words[3 * i + 2] = flag;
     }
@@ -133,10 +87,10 @@ bool draw_simple(const FontFace* f, u64 at, i32 contours, Raster* r, u32* buffer
   i32 x = 0;
   for (u64 i = 0; i < points; i++) {
     u8 flag = (u8)pts.words[3 * i + 2];
-    if (flag & X_SHORT) {
+    if (flag & FONT_X_SHORT) {
       i32 d = font_cursor_next_u8(&c);
-      x += (flag & X_SAME_OR_POSITIVE) ? d : -d;
-    } else if (!(flag & X_SAME_OR_POSITIVE)) {
+      x += (flag & FONT_X_SAME_OR_POSITIVE) ? d : -d;
+    } else if (!(flag & FONT_X_SAME_OR_POSITIVE)) {
       x += font_cursor_next_s16(&c);
     }
     pts.words[3 * i] = (u32)x;
@@ -144,10 +98,10 @@ bool draw_simple(const FontFace* f, u64 at, i32 contours, Raster* r, u32* buffer
   i32 y = 0;
   for (u64 i = 0; i < points; i++) {
     u8 flag = (u8)pts.words[3 * i + 2];
-    if (flag & Y_SHORT) {
+    if (flag & FONT_Y_SHORT) {
       i32 d = font_cursor_next_u8(&c);
-      y += (flag & Y_SAME_OR_POSITIVE) ? d : -d;
-    } else if (!(flag & Y_SAME_OR_POSITIVE)) {
+      y += (flag & FONT_Y_SAME_OR_POSITIVE) ? d : -d;
+    } else if (!(flag & FONT_Y_SAME_OR_POSITIVE)) {
       y += font_cursor_next_s16(&c);
     }
     pts.words[3 * i + 1] = (u32)y;

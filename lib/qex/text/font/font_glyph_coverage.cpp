@@ -1,0 +1,177 @@
+// Index of this file
+// - decoding a simple glyph into placed points
+// - contours to lines and curves
+// - entry point
+
+#include "lib/qex/text/font/font_glyph_coverage.h"
+
+#include "lib/qex/text/font/font_contour.h"
+
+namespace {
+
+// ------------------------------------------- decoding a simple glyph
+
+struct Placed {
+  u64 points;
+  u64 contours;
+  u16 ends[FONT_COVERAGE_CONTOURS_MAX];
+  u8 flags[FONT_COVERAGE_POINTS_MAX];
+  float x[FONT_COVERAGE_POINTS_MAX];
+  float y[FONT_COVERAGE_POINTS_MAX];
+};
+
+inline u32 be16(const u8* p) { return ((u32)p[0] << 8) | p[1]; }
+inline i32 s16(const u8* p) { return (i32)(i16)(u16)be16(p); }
+
+// Bytes a point's flags give its x (low nibble) and y (high nibble)
+// coordinate: 1 for a short delta, 0 for a repeated value, else 2.
+constexpr struct AxisBytes {
+  u8 v[256];
+  constexpr AxisBytes() : v() {
+    for (u32 f = 0; f < 256; f++) {
+      u32 x = (f & FONT_X_SHORT) ? 1 : (f & FONT_X_SAME_OR_POSITIVE) ? 0 : 2;
+      u32 y = (f & FONT_Y_SHORT) ? 1 : (f & FONT_Y_SAME_OR_POSITIVE) ? 0 : 2;
+      v[f] = (u8)(x | y << 4);
+    }
+  }
+} AXIS_BYTES;
+
+// The next value of one coordinate list whose bytes are known to be there
+// (two readable at q): the point reads both and picks its delta and step
+// without a branch, since the flags vary from point to point.
+inline i32 axis_next(const u8** at, i32 v, u8 f, u8 short_bit, u8 same_bit) {
+  const u8* q = *at;
+  bool is_short = (f & short_bit) != 0, same = (f & same_bit) != 0;
+  i32 b = q[0];
+  i32 small = same ? b : -b;
+  i32 wide = same ? 0 : s16(q);
+  *at = q + (is_short ? 1 : (same ? 0 : 2));
+  return v + (is_short ? small : wide);
+}
+
+// One coordinate list (x or y) read with a check of every byte, for data
+// that may run short: values placed as base + v * scale. False when it does.
+bool read_axis(const u8** at, const u8* end, const u8* flags, u64 n, u8 short_bit, u8 same_bit, float base,
+               float scale, float* out) {
+  const u8* q = *at;
+  i32 v = 0;
+  for (u64 i = 0; i < n; i++) {
+    u8 f = flags[i];
+    if (f & short_bit) {
+      if (q >= end) return false;
+      i32 d = *q++;
+      v += (f & same_bit) ? d : -d;
+    } else if (!(f & same_bit)) {
+      if (end - q < 2) return false;
+      v += s16(q);
+      q += 2;
+    }
+    out[i] = base + (float)v * scale;
+  }
+  *at = q;
+  return true;
+}
+
+// Decodes the simple glyph at p (len bytes) with x placed as v * scale - left
+// and y as top - v * scale. False for anything the general path should take.
+bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g) {
+  const u8* end = p + len;
+  if (len < 12) return false;
+  i32 nc = s16(p);
+  if (nc <= 0 || (u64)nc > FONT_COVERAGE_CONTOURS_MAX) return false;
+  const u8* q = p + 10;
+  if ((u64)(end - q) < 2 * (u64)nc + 2) return false;
+  for (i32 k = 0; k < nc; k++, q += 2) g->ends[k] = (u16)be16(q);
+  u64 points = (u64)g->ends[nc - 1] + 1;
+  if (points > FONT_COVERAGE_POINTS_MAX) return false;
+  u64 instructions = be16(q);
+  q += 2;
+  if ((u64)(end - q) < instructions) return false;
+  q += instructions;
+  // The flags, and how many bytes the x and the y list take.
+  u64 x_bytes = 0, y_bytes = 0;
+  for (u64 i = 0; i < points;) {
+    if (q >= end) return false;
+    u8 flag = *q++;
+    u64 from = i;
+    g->flags[i++] = flag;
+    if (flag & FONT_REPEAT) {
+      if (q >= end) return false;
+      for (u64 repeat = *q++; repeat > 0 && i < points; repeat--) g->flags[i++] = flag;
+    }
+    x_bytes += (AXIS_BYTES.v[flag] & 15u) * (i - from);
+    y_bytes += (AXIS_BYTES.v[flag] >> 4) * (i - from);
+  }
+  if ((u64)(end - q) >= x_bytes + y_bytes + 2) {
+    // Both lists are there, and two bytes past them (a point reads two bytes
+    // wherever its value starts, even one that takes none): one unchecked
+    // pass reads x and y side by side.
+    const u8* qx = q;
+    const u8* qy = q + x_bytes;
+    i32 x = 0, y = 0;
+    for (u64 i = 0; i < points; i++) {
+      u8 f = g->flags[i];
+      x = axis_next(&qx, x, f, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE);
+      y = axis_next(&qy, y, f, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE);
+      g->x[i] = -left + (float)x * scale;
+      g->y[i] = top + (float)y * -scale;
+    }
+  } else {
+    if (!read_axis(&q, end, g->flags, points, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
+    if (!read_axis(&q, end, g->flags, points, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  }
+  g->points = points;
+  g->contours = (u64)nc;
+  return true;
+}
+
+// True when every point lies in [0, w] x [0, h], give or take the slack.
+bool inside(const Placed& g, float w, float h) {
+  float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+  for (u64 i = 0; i < g.points; i++) {
+    lo_x = g.x[i] < lo_x ? g.x[i] : lo_x;
+    hi_x = g.x[i] > hi_x ? g.x[i] : hi_x;
+    lo_y = g.y[i] < lo_y ? g.y[i] : lo_y;
+    hi_y = g.y[i] > hi_y ? g.y[i] : hi_y;
+  }
+  const float s = FONT_COVERAGE_BOX_SLACK;
+  return lo_x >= -s && lo_y >= -s && hi_x <= w + s && hi_y <= h + s;
+}
+
+// ------------------------------------------- contours to lines and curves
+
+struct FPt {
+  float x, y;
+};
+
+// One closed contour of points first..last, walked as the general path walks it.
+void draw_contour(GlyphRaster* r, const Placed& g, u64 first, u64 last) {
+  font_contour_walk<FPt>(
+      first, last, [&](u64 i) { return FPt{g.x[i], g.y[i]}; }, [&](u64 i) { return (g.flags[i] & FONT_ON_CURVE) != 0; },
+      [&](FPt a, FPt b) { glyph_raster_line(r, a.x, a.y, b.x, b.y); },
+      [&](FPt a, FPt c, FPt b) { glyph_raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y); });
+}
+
+}  // namespace
+
+// ------------------------------------------- entry point
+
+FontCoverage font_glyph_coverage(const FontFace* face, u32 glyph, double scale, i64 left, i64 top, u64 w, u64 h,
+                                 GlyphRaster* raster, u8* out) {
+  u32 local = 0;
+  const FontFace* f = font_glyph_face(face, glyph, &local);
+  u64 at = 0, len = 0;
+  if (!f || !font_glyph_location(f, local, &at, &len)) return FONT_COVERAGE_GENERAL;
+  Placed g;
+  if (!decode(f->data + at, len, (float)scale, (float)left, (float)top, &g)) return FONT_COVERAGE_GENERAL;
+  if (!inside(g, (float)w, (float)h)) return FONT_COVERAGE_GENERAL;
+  if (!glyph_raster_begin(raster, w, h)) return FONT_COVERAGE_GENERAL;
+  u64 first = 0;
+  for (u64 k = 0; k < g.contours; k++) {
+    u64 last = g.ends[k];
+    if (last >= first && last < g.points && last - first + 1 >= 2) draw_contour(raster, g, first, last);
+    first = last + 1;
+  }
+  glyph_raster_finish_octets(raster, out);
+  return FONT_COVERAGE_DONE;
+}
