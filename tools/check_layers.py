@@ -127,7 +127,9 @@ def main():
         if not any(f.endswith('_test.cpp') for f in files):
             continue
         rel = os.path.relpath(base, tests)
-        linked = TEST_MODULES.get(rel, ['ivra_' + rel.replace('/', '_')])
+        # Folders below settings link the program's module as settings does.
+        linked = TEST_MODULES.get(rel.split('/')[0] if rel.startswith('settings/') else rel,
+                                  ['ivra_' + rel.replace('/', '_')])
         allowed = set()
         for module in linked:
             allowed |= closure(graph, module if module in graph else 'ivra_base')

@@ -246,3 +246,73 @@ TEST_F(Shell, NoDisplayNoWindowExitsOne) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("settings: keine Flaeche\n"), std::string::npos) << r.out;
 }
+
+TEST_F(Shell, StartUpTracesInOrder) {
+  root.write("/etc/sperre.conf", "leerlauf=300\n");
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  ASSERT_TRUE(app.idle());
+  std::string out = app.out();
+  // Each marker after the one before it.
+  const char* order[] = {
+      "settings: lang=en src=",
+      "settings: shape file=",
+      "settings: who uid=1000 name=ada\n",
+      "settings: ready w=1000 h=700\n",
+      "settings: lock via file (no bus)\n",
+      "settings: preset i=0 id=",
+      "settings: preset i=5 id=",
+      "settings: tiles n=6 shown=6 acct=",
+      "settings: rect name=win x=",
+      "settings: taskbar edge=bottom height=28 width=104 autohide=0 align=1 ontop=1 wrote=0\n",
+      "settings: elemente n=0 max=192\n",
+      "settings: qex ok=",
+      "settings: stand reiter=0 schemas=6 geschrieben=0 status=[Ready]\n",
+      "settings: rect name=waa ",
+      "settings: layout nav=0 ",
+      "wlib: tab i=0 ",
+      "settings: glas radius=",
+      "settings: rect name=taba ",
+      "settings: glas radius=",  // the glass watcher's first look
+  };
+  size_t at = 0;
+  for (const char* m : order) {
+    size_t next = out.find(m, at);
+    ASSERT_NE(next, std::string::npos) << "missing after byte " << at << ": " << m << "\n" << out;
+    at = next + 1;
+  }
+  EXPECT_TRUE(std::regex_search(out, std::regex("settings: shape file=\\S+ name=\\S+ id=[01] keys=\\d+ ctrl_h=\\d+ "
+                                                "radiusb=\\d+ shadow=\\d+ divider=\\d+ gap=\\d+ row=\\d+ padx=\\d+ "
+                                                "aapx=\\d+ bad=0\n")))
+      << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+TEST_F(Shell, StateLineBracketsAndRowHeightByPage) {
+  RunningSettings accounts(root, {"debug", "page=8"});
+  ASSERT_TRUE(accounts.started()) << accounts.out();
+  EXPECT_NE(accounts.out().find("settings: stand reiter=8 schemas=6 geschrieben=0 status=[Ready] konto=[] book=[]\n"),
+            std::string::npos)
+      << accounts.out();
+  EXPECT_EQ(accounts.close_and_wait(), 0);
+  // The system page's row-height line is written without the trace, too.
+  RunningSettings system(root, {"page=11"});
+  ASSERT_TRUE(system.started()) << system.out();
+  EXPECT_NE(system.out().find("settings: rowh="), std::string::npos) << system.out();
+  EXPECT_EQ(system.out().find("settings: stand"), std::string::npos) << system.out();
+  EXPECT_EQ(system.close_and_wait(), 0);
+}
+
+TEST_F(Shell, StartSelectionsFromTheFiles) {
+  // A taskbar on the left and no schemes folder: the trace shows both.
+  root.write("/etc/taskbar.conf", "edge=left\nwidth=90\nalign=left\n");
+  root.remove("/etc/schemas");
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  std::string out = app.out();
+  EXPECT_NE(out.find("settings: taskbar edge=left height=28 width=90 autohide=0 align=0 ontop=1 wrote=0\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("settings: stand reiter=0 schemas=0 "), std::string::npos) << out;
+  EXPECT_EQ(app.close_and_wait(), 0);
+}

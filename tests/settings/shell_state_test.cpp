@@ -34,6 +34,7 @@ TEST(FieldRegistry, PullsAndPushesThePageBuffers) {
   ui_reset_for_tests();
   field_registry = TextFieldRegistry{};
   search_text[0] = 0;
+  text_append(taskbar_size_text, 0, "28");
   field_registry_init();
   EXPECT_EQ(field_registry.count, 23u);
   EXPECT_EQ(field_registry.ids[0], 98u);

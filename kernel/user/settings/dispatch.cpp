@@ -1,18 +1,24 @@
 #include "kernel/user/settings/dispatch.h"
 
+#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "kernel/user/settings/taskbar_settings.h"
+#include "kernel/user/settings/time_zone.h"
 #include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_tree.h"
 
 namespace {
 
-constexpr u64 DROPDOWN_TIME_REGION = 64;
-constexpr u64 DROPDOWN_TIME_ZONE = 99;
+constexpr u64 DROPDOWN_TASKBAR_EDGE = 12;
+constexpr u64 DROPDOWN_TRANSPARENCY = 118;
+constexpr u64 TASKBAR_SIZE_FIELD = 13;
 
 void popup_choice() {
   u64 id = dropdowns.open_id;
@@ -20,10 +26,16 @@ void popup_choice() {
   if (taken == 0 || !dropdown_ids_contain(id)) return;
   u64 choice = taken - 1;
   dropdowns.selected[id] = choice;
-  if (id == DROPDOWN_TIME_REGION) dropdowns.selected[DROPDOWN_TIME_ZONE] = 0;
+  if (id == DD_TIME_REGION) dropdowns.selected[DD_TIME_ZONE] = 0;
+  if (id == DROPDOWN_TASKBAR_EDGE) {
+    taskbar.edge = choice;
+    taskbar_size_field_refresh();
+    text_field_set_text((ElementId)TASKBAR_SIZE_FIELD, taskbar_size_text);
+  }
   trace_menu_took(id, choice);
-  // The dropdowns whose choice acts at once (taskbar edge, transparency, the
-  // power page's lid actions and profiles) run their actions with their pages.
+  if (id == DROPDOWN_TRANSPARENCY) theme_apply(choice);
+  // The power page's lid actions and profiles store their choice with the
+  // power page's actions.
 }
 
 }  // namespace

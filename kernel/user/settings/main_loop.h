@@ -5,10 +5,14 @@
 
 constexpr u64 MAIN_LOOP_PASS_LIMIT = 1000000000000ull;  // 10^12 passes
 constexpr u64 LAST_SEARCH_KEEP = 43;
+constexpr u64 NET_SAMPLE_TICKS = 100;  // 1 s of 10 ms ticks
+constexpr u64 NET_PING_TICKS = 500;    // 5 s
 
 // Set when the layout, the page elements and the state should be traced at
 // the next quiet pass.
 extern u64 trace_pending;
+// 1 after "keep" was pressed for the display mode under test.
+extern u64 display_kept;
 
 // Runs until the window is closed; the exit code (0).
 i64 main_loop_run();

@@ -1,5 +1,7 @@
 #include "kernel/user/settings/overview_texts.h"
 
+#include "kernel/user/settings/display_page.h"
+
 #include "lib/auth/accounts.h"
 #include "lib/base/msg.h"
 #include "lib/base/sys.h"
@@ -114,7 +116,9 @@ void overview_texts() {
   p = append_decimal(l, p, display_width());
   p = text_append_fit(l, p, OVERVIEW_LINE, " x ");
   append_decimal(l, p, display_height());
-  // The display page's own texts are refreshed by the display page.
+  display_modes_text();
+  display_card_text();
+  display_countdown_text();
   clock_line();
   network_lines();
   user_line();

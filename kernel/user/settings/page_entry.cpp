@@ -2,13 +2,16 @@
 
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/power_settings.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/ui_tree.h"
 
-// The pages that load fresh data on entry (apps, power, mouse, update,
-// protocol, system, rights) add their loaders here with their pages.
-void page_enter(SettingsPage) {}
+// The pages that load fresh data on entry; the loaders of the apps, mouse,
+// update, protocol, system and rights pages join here with those pages.
+void page_enter(SettingsPage page) {
+  if (page == PAGE_POWER) power_conf_load();
+}
 
 void page_switch(SettingsPage page) {
   if (page != page_table.current) scroll_area_reset(0);

@@ -3,8 +3,8 @@
 char accent_text[ACCENT_TEXT_CAP];
 char wallpaper_path[WALLPAPER_PATH_CAP];
 char taskbar_size_text[TASKBAR_SIZE_CAP] = "28";
-char preset_name[PRESET_NAME_CAP];
-char preset_path[PRESET_PATH_CAP];
+char preset_name[PRESET_NAME_FIELD_CAP];
+char preset_path[PRESET_PATH_FIELD_CAP];
 char bus_value_text[BUS_VALUE_CAP];
 char mode_width_text[MODE_NUMBER_CAP];
 char mode_height_text[MODE_NUMBER_CAP];

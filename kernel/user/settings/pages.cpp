@@ -37,6 +37,8 @@ u64 page_count() {
 
 PageCategory package_page_category(u64) { return CAT_PACKAGES; }
 
+const char* package_page_status(u64) { return ""; }
+
 PageCategory page_category(SettingsPage page) {
   if (page < PAGE_BUILTIN_COUNT) return BUILTIN_CATEGORY[page];
   return package_page_category(page - PAGE_PACKAGE_FIRST);

@@ -73,6 +73,8 @@ extern PageTable page_table;
 extern u64 package_page_count;
 u64 page_count();
 PageCategory package_page_category(u64 j);
+// The status line of package page j (empty until a page action sets it).
+const char* package_page_status(u64 j);
 
 PageCategory page_category(SettingsPage page);
 const char* category_name(u64 category);

@@ -10,6 +10,6 @@ i64 settings_main(u64 arg_block_address);
 bool settings_start(u64 arg_block_address, i64* exit_code);
 // One-time set-up of the page state, after the window is open.
 void settings_state_init();
-// 0 for 0, 3 from high on, 1 below low, else 2: the level a motion or blur
-// dropdown shows for a theme value.
-u64 motion_level_of_value(u64 value, u64 low, u64 high);
+// The driver's display state into the display page's fields, mode list and
+// dropdowns, when a display adapter answers.
+void display_state_load();

@@ -1,18 +1,26 @@
 #include "kernel/user/settings/shell_traces.h"
 
+#include "kernel/user/settings/accounts_state.h"
+#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/preset_page.h"
+#include "kernel/user/settings/taskbar_settings.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/file.h"
+#include "lib/base/print.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/scroll_area.h"
+#include "lib/qexapp/table.h"
 #include "lib/qexapp/traces.h"
 #include "lib/qexapp/ui_state.h"
+#include "lib/theme/presets.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -36,17 +44,18 @@ void trace_names(const NamedId (&names)[N]) {
   for (const NamedId& n : names) trace_element_rect(n.name, n.id);
 }
 
-constexpr NamedId SYSTEM_NAMES[] = {{"stab", 31}, {"sent", 32}, {"sset", 33}, {"sconf", 34}, {"sundo", 35}};
+// " key=[" text "]", switched.
+void trace_bracket(const char* open, const char* text) {
+  trace_text(open);
+  trace_text(text);
+  trace_text("]");
+}
+
 constexpr NamedId POWER_NAMES[] = {{"plidb", 103}, {"plida", 104}, {"pscrb", 107}, {"pscra", 108},
                                    {"psbyb", 109}, {"psbya", 114}, {"pprofb", 105}, {"pprofa", 106}};
 constexpr NamedId INFO_NAMES[] = {{"ibexp", 116}};
 constexpr NamedId MOUSE_NAMES[] = {{"mspeed", 100}, {"maccel", 101}, {"mnat", 102}, {"mges", 115}, {"mfps", 122}};
 constexpr NamedId ACCOUNT_NAMES[] = {{"kdev", 97}, {"kbook", 117}};
-constexpr NamedId DISPLAY_NAMES[] = {{"dbright", 52}, {"dapply", 56}};
-constexpr NamedId NETWORK_NAMES[] = {{"nmode", 66}, {"napply", 72}, {"nconf", 73}};
-constexpr NamedId UPDATE_NAMES[] = {{"ucheck", 43}, {"uinst", 44}, {"uchan", 45}, {"uauto", 46},
-                                    {"uback", 47},  {"uconf", 48}, {"schk", 119}, {"sinst", 120}};
-constexpr NamedId RIGHTS_NAMES[] = {{"rtab", 36}, {"rctab", 39}, {"rrev", 37}, {"rqul", 38}, {"rblk", 40}};
 constexpr NamedId FIRST_FRAME_NAMES[] = {{"edge", 12}, {"size", 13}, {"autohide", 14}, {"ontop", 15}, {"apply", 8}};
 
 }  // namespace
@@ -126,12 +135,17 @@ void trace_menu_took(u64 id, u64 row) {
 void trace_state() {
   trace_text("settings: stand reiter=");
   trace_number((i64)page_table.current);
-  // The scheme list is loaded with the appearance page.
-  trace_text(" schemas=0 geschrieben=");
+  trace_text(" schemas=");
+  trace_number((i64)scheme_count());
+  trace_text(" geschrieben=");
   trace_number((i64)file_write_count);
-  trace_text(" status=[");
-  trace_text(overview.status_line);
-  trace_text("]");
+  trace_bracket(" status=[", overview.status_line);
+  if (page_table.current == PAGE_ACCOUNTS) {
+    trace_bracket(" konto=[", accounts_lines.status_line);
+    trace_bracket(" book=[", accounts_lines.booking_line);
+  } else if (page_table.current >= PAGE_PACKAGE_FIRST) {
+    trace_bracket(" pkg=[", package_page_status(page_table.current - PAGE_PACKAGE_FIRST));
+  }
   trace_newline();
 }
 
@@ -150,18 +164,48 @@ void trace_page_elements() {
     trace_element_rect(name, NAV_ID_PACKAGE_FIRST + j);
   }
   switch (page_table.current) {
-    case PAGE_SYSTEM:
-      // The row-height line follows the list once the system page has one.
-      trace_names(SYSTEM_NAMES);
+    case PAGE_SYSTEM: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"stab", c.system_list},  {"sent", c.system_value}, {"sset", c.system_set},
+                               {"sconf", c.system_confirm}, {"sundo", c.system_undo}};
+      trace_names(names);
+      // Written always, in three pieces.
+      print_str("settings: rowh=");
+      print_int((i64)table_row_height((ElementId)c.system_list));
+      print_newline();
       break;
+    }
     case PAGE_POWER: trace_names(POWER_NAMES); break;
     case PAGE_INFO: trace_names(INFO_NAMES); break;
     case PAGE_MOUSE: trace_names(MOUSE_NAMES); break;
     case PAGE_ACCOUNTS: trace_names(ACCOUNT_NAMES); break;
-    case PAGE_DISPLAY: trace_names(DISPLAY_NAMES); break;
-    case PAGE_NETWORK: trace_names(NETWORK_NAMES); break;
-    case PAGE_UPDATE: trace_names(UPDATE_NAMES); break;
-    case PAGE_RIGHTS: trace_names(RIGHTS_NAMES); break;
+    case PAGE_DISPLAY: {
+      const NamedId names[] = {{"dbright", page_controls.display_brightness}, {"dapply", page_controls.display_apply}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_NETWORK: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"nmode", c.net_mode}, {"napply", c.net_apply}, {"nconf", c.net_confirm}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_UPDATE: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"ucheck", c.update_check},   {"uinst", c.update_install},
+                               {"uchan", c.update_channel},  {"uauto", c.update_auto},
+                               {"uback", c.update_rollback}, {"uconf", c.update_confirm},
+                               {"schk", c.update_system_check}, {"sinst", c.update_system_install}};
+      trace_names(names);
+      break;
+    }
+    case PAGE_RIGHTS: {
+      const PageControls& c = page_controls;
+      const NamedId names[] = {{"rtab", c.rights_rules}, {"rctab", c.rights_activity}, {"rrev", c.rights_revoke},
+                               {"rqul", c.rights_grant}, {"rblk", c.rights_block}};
+      trace_names(names);
+      break;
+    }
     default: break;
   }
 }
@@ -195,10 +239,19 @@ void trace_layout() {
   trace_button_elements();
   trace_radius_roles();
   trace_text_elements();
+  trace_glass();
 }
 
 void trace_first_frame(u64 window_w, u64 window_h) {
-  // The preset and taskbar lines come with their pages.
+  trace_presets();
+  u64 shown = preset_page.preset_count < PRESET_TILES ? preset_page.preset_count : PRESET_TILES;
+  trace_text("settings: tiles n=");
+  trace_number((i64)preset_page.preset_count);
+  trace_text(" shown=");
+  trace_number((i64)shown);
+  trace_text(" acct=");
+  trace_number(presets_user_dir_ready() ? 1 : 0);
+  trace_newline();
   u64 win = host_window();
   trace_text("settings: rect name=win x=");
   trace_number((i64)wlib_window_x(win));
@@ -210,6 +263,7 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_number((i64)window_h);
   trace_newline();
   trace_names(FIRST_FRAME_NAMES);
+  trace_taskbar();
   trace_element_count();
   trace_toolkit_bridge();
   trace_state();

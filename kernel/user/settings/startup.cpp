@@ -1,15 +1,24 @@
 // Program start-up: arguments, catalogue, element layer, window, page state
 // and the first frame; then the main loop.
+#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/build.h"
+#include "kernel/user/settings/display_page.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/lock_idle.h"
 #include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/net_page.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/power_settings.h"
+#include "kernel/user/settings/preset_page.h"
 #include "kernel/user/settings/settings.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "kernel/user/settings/taskbar_settings.h"
+#include "kernel/user/settings/time_zone.h"
 #include "lib/base/args.h"
 #include "lib/base/msg.h"
 #include "lib/base/netview.h"
@@ -23,6 +32,7 @@
 #include "lib/qex/text/font/glyph_source.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
@@ -44,11 +54,17 @@ constexpr u64 DD_TILT = 5;
 constexpr u64 DD_SWING = 6;
 constexpr u64 DD_BLUR = 10;
 constexpr u64 DD_BLUR_TINT = 11;
+constexpr u64 DD_TASKBAR_EDGE = 12;
+constexpr u64 DD_TASKBAR_ALIGN = 16;
 constexpr u64 DD_TRANSPARENCY = 118;
+constexpr u64 DD_NETVIEW_MODE = 80;
 constexpr u64 DD_NETVIEW_FALLBACK = 82;
 constexpr u64 DD_ADDRESS_MODE = 66;
 constexpr u64 DD_LANGUAGE = 84;
 constexpr u64 DD_KEYBOARD = 85;
+constexpr u64 DD_PROVIDER = 87;
+constexpr u64 DD_SCALE = 50;
+constexpr u64 DD_ROTATION = 51;
 constexpr u64 DD_BRIGHTNESS = 52;
 constexpr u64 DD_BRIGHTNESS_2 = 53;
 constexpr u64 DD_GAMMA = 54;
@@ -62,13 +78,14 @@ bool no_window() {
   return false;
 }
 
-}  // namespace
-
-u64 motion_level_of_value(u64 value, u64 low, u64 high) {
-  if (value == 0) return 0;
-  if (value >= high) return 3;
-  return value < low ? 1 : 2;
+// A decimal into a field buffer, cut at its capacity.
+void field_decimal(char* field, u64 cap, u64 value) {
+  char digits[24];
+  text_append_decimal(digits, 0, value);
+  text_append_fit(field, 0, cap, digits);
 }
+
+}  // namespace
 
 i64 program_main() { return settings_main(ARG_BLOCK_ADDRESS); }
 
@@ -84,18 +101,44 @@ void settings_state_init() {
   dropdowns.selected[DD_SWING] = motion_level_of_value(theme_effect_swing(), 25, 45);
   dropdowns.selected[DD_BLUR] = motion_level_of_value(theme_effect_blur(), 6, 12);
   dropdowns.selected[DD_BLUR_TINT] = motion_level_of_value(theme_effect_blur_tint(), 18, 32);
+  dropdowns.selected[DD_TASKBAR_EDGE] = taskbar.edge;
+  dropdowns.selected[DD_TASKBAR_ALIGN] = taskbar.align;
+  dropdowns.selected[DD_SCALE] = 0;
+  dropdowns.selected[DD_ROTATION] = 0;
   dropdowns.selected[DD_BRIGHTNESS] = 2;
   dropdowns.selected[DD_BRIGHTNESS_2] = 2;
   dropdowns.selected[DD_GAMMA] = 2;
   dropdowns.selected[DD_SATURATION] = 2;
+  time_zone_selection_load();
   dropdowns.selected[DD_ADDRESS_MODE] = 1;
+  dropdowns.selected[DD_LOCK_IDLE] = lock_idle_load();
+  dropdowns.selected[DD_NETVIEW_MODE] = 0;
   dropdowns.selected[DD_NETVIEW_FALLBACK] = netview_fallback_query();
   dropdowns.selected[DD_LANGUAGE] = german ? 1 : 0;
   dropdowns.selected[DD_KEYBOARD] = keyboard;
-  // The loaders of the pages' own data (packages, sync, bridge, accounts,
-  // time zone, lock, power) and the selections that come from them (taskbar
-  // edge and alignment, time zone, lock time) join here with their pages.
+  dropdowns.selected[DD_PROVIDER] = 0;
+  power_conf_load();
   field_registry_init();
+  page_controls_init();
+  appearance.glass_line_enabled = 1;
+  glass_status_text();
+}
+
+void display_state_load() {
+  if (display_query(DSEL_CARD) != 1) return;
+  field_decimal(mode_width_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_WIDTH));
+  field_decimal(mode_height_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_HEIGHT));
+  field_decimal(mode_depth_text, MODE_DEPTH_CAP, (u64)display_query(DSEL_DEPTH));
+  display_saved_mode_text();
+  table_register((ElementId)DISPLAY_MODE_TABLE_ID);
+  table_select_row((ElementId)DISPLAY_MODE_TABLE_ID, display_query(DSEL_MODE_INDEX));
+  dropdowns.selected[DD_SCALE] = (u64)display_query(DSEL_SCALE);
+  dropdowns.selected[DD_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
+  dropdowns.selected[DD_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
+  dropdowns.selected[DD_BRIGHTNESS_2] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS_2), DSTEP_BRIGHTNESS);
+  dropdowns.selected[DD_GAMMA] = display_nearest_step((u64)display_query(DSEL_GAMMA), DSTEP_GAMMA);
+  dropdowns.selected[DD_SATURATION] = display_nearest_step((u64)display_query(DSEL_SATURATION), DSTEP_SATURATION);
+  field_registry_push();
 }
 
 bool settings_start(u64 arg_block_address, i64* exit_code) {
@@ -116,9 +159,16 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   ui_set_init_flags(false, false);
   if (!ui_init()) return no_window();
   theme_load();
+  trace_shape();
+  scheme_list_load(SCHEMES_DIR);
+  theme_status_texts();
   text_append(wallpaper_path, 0, "/etc/wallpaper");
   status_set("settings.status.ready");
   overview_texts();
+  taskbar_load();
+  presets_load();
+  preset_ratio_text();
+  preset_account_text();
   WindowSize size = settings_window_size(display_width(), display_height(), display_scale());
   ui_set_compact(true);
   page_table.current = trace_start_page;
@@ -133,9 +183,11 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   trace_newline();
   settings_state_init();
   if (trace_start_page != 0) page_enter(trace_start_page);
+  display_state_load();
   ui_request_rebuild();
   ui_step();
   trace_first_frame(size.w, size.h);
+  net_refresh_texts();
   ui_request_rebuild();
   *exit_code = 0;
   return true;

@@ -1,0 +1,3 @@
+#include "kernel/user/settings/accounts_state.h"
+
+AccountsLines accounts_lines;

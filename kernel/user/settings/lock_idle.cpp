@@ -1,0 +1,42 @@
+#include "kernel/user/settings/lock_idle.h"
+
+#include "lib/base/bus_client.h"
+#include "lib/base/file.h"
+#include "lib/base/rights.h"
+#include "lib/base/text.h"
+#include "lib/base/trace.h"
+
+namespace {
+
+u64 choice_of_digits(const char* text) { return lock_seconds_choice(text_decimal_prefix(text, str_len(text), nullptr)); }
+
+}  // namespace
+
+u64 lock_choice_seconds(u64 choice) { return lock_idle_seconds(choice); }
+u64 lock_seconds_choice(u64 seconds) { return lock_idle_choice(seconds); }
+
+u64 lock_idle_load() {
+  if (bus_connect()) {
+    bus_begin("call settings.get");
+    bus_add_pair("key", "lock.idle");
+    char value[LOCK_VALUE_CAP];
+    if (bus_call(BUS_CALL_TIMEOUT) == BUS_OK && bus_answer_value("value", value, sizeof value)) {
+      trace_text("settings: lock via bus value=");
+      trace_text(value);
+      trace_newline();
+      return choice_of_digits(value);
+    }
+  }
+  trace_text("settings: lock via file (no bus)");
+  trace_newline();
+  return lock_conf_read();
+}
+
+u64 lock_conf_read() {
+  char text[LOCK_BUFFER];
+  u64 length = read_small_file(LOCK_CONF, text, LOCK_CONF_READ + 1);
+  if (length == 0) return 0;
+  i64 at = str_find(text, "leerlauf=");
+  if (at < 0) return 0;
+  return choice_of_digits(text + at + 9);
+}

@@ -1,0 +1,17 @@
+// The screen-lock idle time: held by the settings service under "lock.idle",
+// kept in /etc/sperre.conf when the service cannot be reached.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 DD_LOCK_IDLE = 77;
+constexpr u64 LOCK_CONF_READ = 120;
+constexpr u64 LOCK_BUFFER = 128;
+constexpr u64 LOCK_VALUE_CAP = 24;  // 23 bytes of the service's value
+constexpr const char* LOCK_CONF = "/etc/sperre.conf";
+
+u64 lock_choice_seconds(u64 choice);
+u64 lock_seconds_choice(u64 seconds);
+// The stored idle time as a choice: the service first, then the file.
+u64 lock_idle_load();
+// The idle time of /etc/sperre.conf as a choice; 0 without file or key.
+u64 lock_conf_read();

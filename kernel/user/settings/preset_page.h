@@ -1,0 +1,47 @@
+// The presets page's data: the presets the store finds, the attributes the
+// preview tiles paint from, the contrast and user-folder lines, and the
+// preset trace lines.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 PRESET_TILES = 10;        // presets shown and previewed
+constexpr u64 PRESET_ATTRIBUTES = 17;   // attribute words per preset
+constexpr u64 PRESET_PAGE_LINE = 128;
+
+// Attribute words of a preset tile.
+enum PresetAttr : u64 {
+  PATTR_WINDOW_BG = 0,
+  PATTR_PANEL_BG = 1,
+  PATTR_ACCENT = 2,
+  PATTR_TITLE_TEXT = 3,
+  PATTR_WINDOW_TEXT = 4,
+  PATTR_FRAME = 5,
+  PATTR_TASKBAR_BG = 6,
+  PATTR_TASKBAR_TEXT = 7,
+  PATTR_BUTTON = 8,
+  PATTR_RADIUS_WINDOW = 9,
+  PATTR_RADIUS_BUTTON = 10,
+  PATTR_SHADOW = 11,
+  PATTR_EDGE = 12,
+  PATTR_ALIGN = 13,
+  PATTR_NAME = 14,  // the display name's address
+  PATTR_LOW_CONTRAST = 15,
+  PATTR_DANGER = 16,
+};
+
+struct PresetPage {
+  u64 attributes[PRESET_TILES][PRESET_ATTRIBUTES];
+  u64 preset_count;
+  u64 preset_selected;
+  char ratio_line[PRESET_PAGE_LINE];
+  char account_line[PRESET_PAGE_LINE];
+};
+extern PresetPage preset_page;
+
+void presets_load();
+void preset_attr_set(u64 preset, u64 word, u64 value);
+// 452 gives "4.52:1".
+u64 text_append_ratio(char* buf, u64 pos, u64 cap, u64 ratio);
+void preset_ratio_text();
+void preset_account_text();
+void trace_presets();

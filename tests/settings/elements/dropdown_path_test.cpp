@@ -1,0 +1,115 @@
+// The dropdown, slider and text-field glue driven through the element layer
+// in a real (headless) window: a dropdown opens its menu under itself, a
+// chosen item reaches the dropdown's selection and its action, and sliders
+// map their per-mille positions into the settings' ranges.
+#include <gtest/gtest.h>
+
+#include "kernel/user/settings/dispatch.h"
+#include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/taskbar_settings.h"
+#include "kernel/user/settings/time_zone.h"
+#include "lib/base/msg.h"
+#include "lib/qexapp/controls.h"
+#include "lib/qexapp/text_entry.h"
+#include "tests/qexapp/ui_fixture.h"
+
+namespace {
+
+const char EDGES[] = "Bottom\nTop\nLeft\nRight";
+const char REGIONS[] = "U\nE\nG\nA";
+
+// A page with the taskbar edge dropdown (wide), the region dropdown (narrow),
+// the taskbar size field and a slider.
+void build_page() {
+  i64 col = column_create(ui_content_parent());
+  i64 edge = dropdown_create(row_create(col), dropdown_caption(12, EDGES), 12);
+  element_set_size(edge, 240, 30);
+  i64 region = dropdown_create(row_create(col), dropdown_caption(DD_TIME_REGION, REGIONS), DD_TIME_REGION);
+  element_set_size(region, 100, 30);
+  text_field_create(col, 13, 0, taskbar_size_text);
+  slider_create(col, 101, 200, 0);
+}
+
+i64 choose_row(u64 row) {
+  const PopupMenu& m = ui_state()->popup;
+  i64 y = m.y + POPUP_INSET + POPUP_ROW * (i64)row + POPUP_ROW / 2;
+  UiRoot::click(m.x + 20, y);
+  return ui_step();
+}
+
+class DropdownPath : public ::testing::Test {
+ protected:
+  UiRoot r;
+  void SetUp() override {
+    msg_init();
+    dropdowns = DropdownState{};
+    taskbar = TaskbarSettings{0, 28, 104, 0, 1, 0};
+    taskbar_size_field_refresh();
+    ASSERT_TRUE(r.start(build_page, 600, 400));
+  }
+};
+
+}  // namespace
+
+TEST_F(DropdownPath, MenuOpensUnderTheDropdownAndTheChoiceActs) {
+  i64 node = element_find(12);
+  ASSERT_GE(node, 0);
+  EXPECT_EQ(element_width(node), 240);
+  dispatch(12);
+  ASSERT_TRUE(popup_menu_is_open());
+  const PopupMenu& m = ui_state()->popup;
+  EXPECT_EQ(m.x, element_x(node));
+  EXPECT_EQ(m.y, element_y(node) + element_height(node) + 2);
+  EXPECT_EQ(dropdowns.open_id, 12u);
+  ui_step();
+
+  // The left edge: the size field shows the width in the same pass.
+  EXPECT_EQ(choose_row(2), UI_STEP_POPUP_CHOICE);
+  dispatch(UI_STEP_POPUP_CHOICE);
+  EXPECT_EQ(dropdowns.selected[12], 2u);
+  EXPECT_EQ(taskbar.edge, 2u);
+  EXPECT_STREQ(taskbar_size_text, "104");
+  EXPECT_STREQ(text_field_text(13), "104");
+  ui_step();
+  EXPECT_STREQ(dropdowns.captions[12], "Left");
+}
+
+TEST_F(DropdownPath, NarrowDropdownGetsAWideMenuAndARegionResetsTheZone) {
+  dropdowns.selected[DD_TIME_ZONE] = 5;
+  dispatch(DD_TIME_REGION);
+  ASSERT_TRUE(popup_menu_is_open());
+  EXPECT_EQ(ui_state()->popup.width, (i64)DROPDOWN_MENU_MIN_W);
+  ui_step();
+  EXPECT_EQ(choose_row(3), UI_STEP_POPUP_CHOICE);
+  dispatch(UI_STEP_POPUP_CHOICE);
+  EXPECT_EQ(dropdowns.selected[DD_TIME_REGION], 3u);
+  EXPECT_EQ(dropdowns.selected[DD_TIME_ZONE], 0u);
+}
+
+TEST_F(DropdownPath, NoElementNoMenu) {
+  dropdowns.open_id = 12;
+  dispatch(118);  // no such element on this page
+  EXPECT_FALSE(popup_menu_is_open());
+  EXPECT_EQ(dropdowns.open_id, 12u);
+  // A choice that arrives for an id that is no dropdown only runs the bracket.
+  dropdowns.open_id = 7;
+  dispatch(UI_STEP_POPUP_CHOICE);
+  EXPECT_EQ(dropdowns.selected[7], 0u);
+}
+
+TEST_F(DropdownPath, SlidersMapThroughTheValueTable) {
+  slider_value_set(101, 0, 5, 7);
+  EXPECT_EQ(control_value(101), 1000);
+  EXPECT_EQ(slider_value_get(101, 0, 5), 5u);
+  control_value_set(101, 500);
+  EXPECT_EQ(slider_value_get(101, 0, 5), 3u);
+}
+
+TEST_F(DropdownPath, RegistryCarriesTheSizeField) {
+  field_registry = TextFieldRegistry{};
+  field_registry_init();
+  text_field_set_text(13, "12345678901234567890");
+  field_registry_pull();
+  EXPECT_STREQ(taskbar_size_text, "1234567");  // 7 bytes and the NUL
+}
