@@ -98,6 +98,7 @@ void host_config_apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "wm_surface")) c->wm_surface_off = v == 0;
   else if (!strcmp(key, "wm_present_fail")) c->wm_present_fail = v != 0;
   else if (!strcmp(key, "wm_blit_fail")) c->wm_blit_fail = v != 0;
+  else if (!strcmp(key, "wm_wait")) c->wm_wait_off = v == 0;
   else if (!strcmp(key, "wm_log")) c->wm_log = v != 0;
   else if (!strcmp(key, "wm_image")) c->wm_image = v != 0;
   else if (!strcmp(key, "a11y_refuse")) c->a11y_refuse = v != 0;
@@ -157,6 +158,7 @@ void host_config_defaults(HostConfig* c) {
   c->wm_surface_off = false;
   c->wm_present_fail = false;
   c->wm_blit_fail = false;
+  c->wm_wait_off = false;
   c->wm_log = false;
   c->wm_image = false;
   c->a11y_refuse = false;

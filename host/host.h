@@ -67,6 +67,7 @@ struct HostConfig {
   bool wm_surface_off;     // attribute 30 answers 0: no shared surfaces ("wm_surface=0")
   bool wm_present_fail;    // call 2141 fails ("wm_present_fail=1")
   bool wm_blit_fail;       // call 1800 fails ("wm_blit_fail=1")
+  bool wm_wait_off;       // call 2117 is refused: the program polls ("wm_wait=0")
   bool wm_log;             // presents and blits are logged on standard error ("wm_log=1")
   bool wm_image;           // each window's image kept as a PNG under run/wm ("wm_image=1")
   bool a11y_refuse;        // call 1910 refuses the upload ("a11y_refuse=1")

@@ -177,7 +177,6 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
     case SYS_close:
     case SYS_fstat:
     case SYS_lseek:
-    case SYS_mmap:
     case SYS_mprotect:
     case SYS_munmap:
     case SYS_pipe:
@@ -196,6 +195,12 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
     case SYS_sync:
     case SYS_getdents64:
     case SYS_getrandom:
+      return raw((long)nr, a, b, c, d, e, f);
+    case SYS_mmap:
+      // A writable shared mapping is a window surface, which the program
+      // fills whole at its first frame: its pages are set up in this call
+      // instead of faulting in one at a time.
+      if ((d & MAP_SHARED) && (c & PROT_WRITE)) d |= MAP_POPULATE;
       return raw((long)nr, a, b, c, d, e, f);
     case SYS_memfd_create:
       return shm_create((const char*)a, b);

@@ -4,6 +4,7 @@
 // that presents and blits copy into and that tests, the driving tool and the
 // PNG dumps read.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,10 +77,41 @@ bool surface_take(HostWin* w, int64_t fd) {
   return true;
 }
 
+// The server's image of a window: zeroed pixel words. A present fills all of
+// a new window's image, so its pages are mapped up front in one call rather
+// than one fault at a time.
+uint32_t* image_new(uint64_t w, uint64_t h) {
+  void* at = mmap(nullptr, (size_t)(w * h * 4), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                  -1, 0);
+  return at == MAP_FAILED ? nullptr : (uint32_t*)at;
+}
+
+void image_free(uint32_t* image, uint64_t w, uint64_t h) {
+  if (image) munmap(image, (size_t)(w * h * 4));
+}
+
+// Whole rows of the surface straight into the image through the server's
+// descriptor: the kernel copies from the shared pages, so the server's own
+// mapping of a fresh surface is not walked page by page. False when a read
+// falls short (the caller then copies through the mapping).
+bool read_rows(HostWin* w, uint64_t y, uint64_t ch) {
+  uint8_t* dst = (uint8_t*)(w->image + y * w->w);
+  size_t left = (size_t)(ch * w->w * 4);
+  off_t at = (off_t)(y * w->w * 4);
+  while (left > 0) {
+    ssize_t n = pread(w->surface_fd, dst, left, at);
+    if (n <= 0) return false;
+    dst += n;
+    left -= (size_t)n;
+    at += n;
+  }
+  return true;
+}
+
 void window_close(HostWin* w) {
   wm_x11_close(w->handle);
   surface_drop(w);
-  free(w->image);
+  image_free(w->image, w->w, w->h);
   *w = HostWin{};
   w->surface_fd = -1;
 }
@@ -91,14 +123,17 @@ void log_copy(const char* what, const HostWin* w, uint64_t x, uint64_t y, uint64
           (long long)r);
 }
 
-// Copies rows of pixel words into the window's image, clipped to it.
+// Copies rows of pixel words into the window's image, clipped to it; from
+// the surface (src at the same place in it) when from_surface is set.
 void copy_in(HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, const uint8_t* src, uint64_t stride_px,
-             uint64_t src_rows) {
+             uint64_t src_rows, bool from_surface = false) {
   if (x >= w->w || y >= w->h) return;
   if (cw > w->w - x) cw = w->w - x;
   if (ch > w->h - y) ch = w->h - y;
   if (ch > src_rows) ch = src_rows;
-  for (uint64_t r = 0; r < ch; r++) memcpy(w->image + (y + r) * w->w + x, src + r * stride_px * 4, cw * 4);
+  bool whole_rows = from_surface && x == 0 && cw == w->w && stride_px == w->w;
+  if (!whole_rows || !read_rows(w, y, ch))
+    for (uint64_t r = 0; r < ch; r++) memcpy(w->image + (y + r) * w->w + x, src + r * stride_px * 4, cw * 4);
   w->dirty = true;
   wm_x11_damage(w, x, y, cw, ch);
 }
@@ -115,10 +150,10 @@ int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t f
   if (!w) return -ENOMEM;
   *w = HostWin{};
   w->surface_fd = -1;
-  w->image = (uint32_t*)calloc(cw * ch, 4);
+  w->image = image_new(cw, ch);
   if (!w->image) return -ENOMEM;
   if (fd_plus_one && !surface_take(w, (int64_t)fd_plus_one - 1)) {
-    free(w->image);
+    image_free(w->image, cw, ch);
     w->image = nullptr;
     return -EBADF;
   }
@@ -162,7 +197,7 @@ int64_t present(HostWin* w, uint64_t pos, uint64_t size) {
     g_stats.presents_failed++;
   } else {
     uint64_t rows = w->surface_bytes / (w->w * 4);
-    if (y < rows) copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y);
+    if (y < rows) copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y, true);
     w->presents++;
     g_stats.presents++;
   }
@@ -200,6 +235,37 @@ int64_t next_event(HostWin* w, void* out) {
   w->head = (w->head + 1) % HOST_WM_QUEUE;
   w->count--;
   return 1;
+}
+
+bool events_queued() {
+  for (const HostWin& w : g_win)
+    if (w.open && w.count > 0) return true;
+  return false;
+}
+
+// Call 2117: sleeps until input may be there for a window of the process
+// (an event queued, a request or a new client on the control socket,
+// traffic from the display) or the time is up. Before it sleeps it shows
+// what was painted and writes the images due, as a poll would. On the
+// virtual clock the time passes at once when nothing is there.
+int64_t wait_for_input(uint64_t ms) {
+  if (host_config()->wm_wait_off) return -ENOSYS;
+  wm_x11_poll();
+  if (events_queued()) return 1;
+  int fds[HOST_WM_WAIT_FDS];
+  unsigned n = 0;
+  if (wm_control_wait_fds(fds, HOST_WM_WAIT_FDS - 1, &n)) return 1;
+  int display = wm_x11_wait_fd();
+  if (display >= 0) fds[n++] = display;
+  pollfd p[HOST_WM_WAIT_FDS];
+  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  bool virtual_clock = host_config()->clock_virtual;
+  if (ms > HOST_WM_WAIT_MAX_MS) ms = HOST_WM_WAIT_MAX_MS;
+  int r = poll(p, n, virtual_clock ? 0 : (int)ms);
+  if (r > 0) return 1;
+  if (r < 0 && errno != EINTR) return -errno;
+  if (virtual_clock) host_clock_advance_ms(ms);
+  return 0;
 }
 
 int64_t a11y(uint64_t a, uint64_t b) {
@@ -248,11 +314,11 @@ bool wm_push(HostWin* w, uint64_t type, uint64_t payload) {
 
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width > HOST_WM_SIDE_MAX || height > HOST_WM_SIDE_MAX) return false;
-  uint32_t* image = (uint32_t*)calloc(width * height, 4);
+  uint32_t* image = image_new(width, height);
   if (!image) return false;
   for (uint64_t r = 0; r < height && r < w->h; r++)
     memcpy(image + r * width, w->image + r * w->w, (width < w->w ? width : w->w) * 4);
-  free(w->image);
+  image_free(w->image, w->w, w->h);
   w->image = image;
   w->w = width;
   w->h = height;
@@ -404,6 +470,7 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
       return 0;
     case KSYS_GLYPH: return -ENOSYS;  // no rasteriser of its own: the font manager draws
     case KSYS_KERN: return 0;
+    case KSYS_WIN_WAIT: return wait_for_input(a);
     default: break;
   }
   HostWin* w = a ? wm_find(a) : nullptr;

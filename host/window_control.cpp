@@ -231,7 +231,12 @@ void wm_control_poll() {
 }
 
 void wm_control_quiet() {
-  keep_images();
+  // The images are written when the program goes to sleep (the wait for
+  // input) and before an idle request is answered, not at every empty poll
+  // of a busy program (the first frame's included).
+  bool idle_asked = false;
+  for (const Client& c : g_clients) idle_asked = idle_asked || (c.fd >= 0 && c.waits_idle);
+  if (idle_asked || host_config()->wm_wait_off) keep_images();
   if (++g_quiet < QUIET_POLLS) return;
   for (Client& c : g_clients) {
     if (c.fd >= 0 && c.waits_idle) {
@@ -242,3 +247,17 @@ void wm_control_quiet() {
 }
 
 void wm_control_busy() { g_quiet = 0; }
+
+bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count) {
+  keep_images();
+  *count = 0;
+  if (g_listen < 0) return false;
+  bool now = false;
+  if (*count < cap) fds[(*count)++] = g_listen;
+  for (Client& c : g_clients) {
+    if (c.fd < 0) continue;
+    if (c.waits_idle) now = true;
+    else if (*count < cap) fds[(*count)++] = c.fd;
+  }
+  return now;
+}

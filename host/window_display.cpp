@@ -67,6 +67,8 @@ void wm_x11_poll() {
   if (g_ops) g_ops->x11_poll();
 }
 
+int wm_x11_wait_fd() { return g_ops ? g_ops->x11_wait_fd() : -1; }
+
 uint64_t host_wm_x11_window(uint64_t handle) { return g_ops ? g_ops->x11_window(handle) : 0; }
 
 bool host_wm_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out) {

@@ -33,6 +33,10 @@ bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 void wm_control_poll();
 void wm_control_quiet();
 void wm_control_busy();
+// For a wait (call 2117): writes the images due and puts the socket's
+// descriptors worth waiting on into fds; true when the next poll must come
+// at once (a request waits for the program to be idle).
+bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count);
 // The PNG of a window into an open folder, written through a new file and a
 // rename.
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
@@ -48,6 +52,7 @@ void wm_x11_resize(const HostWin* w);  // after a resize asked from outside
 void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
 int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
 void wm_x11_poll();                     // shows damage, reads X events
+int wm_x11_wait_fd();                   // the display connection, -1 without one
 
 // The display back-ends: the X11 display and PNG images live in their own
 // library (host/display), so the host core links without X11 and libpng. A
@@ -66,5 +71,6 @@ struct HostDisplayOps {
   uint64_t (*x11_window)(uint64_t handle);
   bool (*x11_pixel)(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
   void (*x11_disconnect)();
+  int (*x11_wait_fd)();
 };
 void wm_display_set(const HostDisplayOps* ops);

@@ -15,6 +15,8 @@ constexpr unsigned HOST_WM_QUEUE = 1024;  // events queued per window
 constexpr unsigned HOST_WM_TITLE = 128;
 constexpr unsigned HOST_WM_SIDE_MAX = 16384;
 constexpr unsigned HOST_WM_A11Y_NODES = 1024;
+constexpr unsigned HOST_WM_WAIT_FDS = 16;        // descriptors a wait (call 2117) watches
+constexpr uint64_t HOST_WM_WAIT_MAX_MS = 60000;  // the longest wait one call makes
 
 struct HostWmWindow {
   uint64_t handle;

@@ -67,9 +67,15 @@ def stop(root, p):
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """CPU time the process has run, to the nanosecond (the scheduler's own
+    count; the clock-tick fields of /proc/PID/stat are 10 ms coarse)."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def peak_kib(pid):
@@ -99,7 +105,7 @@ def main():
         before = cpu_seconds(p.pid)
         time.sleep(10)
         used = cpu_seconds(p.pid) - before
-        print(f"idle CPU: {used * 1000:.0f} ms over 10 s ({used / 10 * 100:.2f} %)")
+        print(f"idle CPU: {used * 1000:.1f} ms over 10 s ({used / 10 * 100:.3f} %)")
 
         tabs = {int(m[0]): (int(m[1]), int(m[2]), int(m[3]), int(m[4]))
                 for m in re.findall(rb"wlib: tab i=(\d+) x=(\d+) y=(\d+) w=(\d+) h=(\d+)", out)}

@@ -18,3 +18,4 @@ void display_x11_poll();
 uint64_t display_x11_window(uint64_t handle);
 bool display_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
 void display_x11_disconnect();
+int display_x11_wait_fd();  // the display connection, -1 without one

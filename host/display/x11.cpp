@@ -351,6 +351,8 @@ void display_x11_poll() {
   XFlush(g_dpy);
 }
 
+int display_x11_wait_fd() { return g_dpy ? ConnectionNumber(g_dpy) : -1; }
+
 void display_x11_disconnect() {
   if (!g_dpy) return;
   for (XWin& x : g_x)

@@ -38,6 +38,28 @@ i64 file_open_regular(const char* path, u64 extra_flags) {
   return fd;
 }
 
+const u8* file_map_read(const char* path, u64 max, u64* size) {
+  *size = 0;
+  i64 fd = file_open_regular(path);
+  if (sys_failed(fd)) return nullptr;
+  SysStat st;
+  i64 r = sys_call(SYS_FSTAT, (u64)fd, (u64)&st);
+  const u8* bytes = nullptr;
+  if (!sys_failed(r) && st.size > 0 && (u64)st.size <= max) {
+    i64 at = sys_call(SYS_MMAP, 0, (u64)st.size, PROT_READ_, MAP_PRIVATE_, (u64)fd, 0);
+    if (!sys_failed(at) && at != 0) {
+      bytes = (const u8*)at;
+      *size = (u64)st.size;
+    }
+  }
+  sys_close(fd);
+  return bytes;
+}
+
+void file_unmap(const u8* bytes, u64 size) {
+  if (bytes && size) sys_call(SYS_MUNMAP, (u64)bytes, size);
+}
+
 bool file_marker_present(const char* path) {
   i64 fd = file_open_regular(path);
   if (sys_failed(fd)) return false;

@@ -51,6 +51,12 @@ u64 copy_file(const char* src, const char* dst);
 // or a folder in its place is refused at once (-ERR_ISDIR) instead of
 // blocking or feeding endless bytes. The descriptor or the raw failure.
 i64 file_open_regular(const char* path, u64 extra_flags = 0);
+// Maps a regular file of 1 to max bytes whole, read-only and private: its
+// bytes (their count in *size), or null. Only the pages read are brought in,
+// so a large file of which little is used (a font) costs little. The file is
+// expected to stay as it is while mapped (system files under /lib).
+const u8* file_map_read(const char* path, u64 max, u64* size);
+void file_unmap(const u8* bytes, u64 size);
 // A marker file (/etc/uitrace and the like): true when a regular file by that
 // name can be opened for reading; a FIFO or a folder is no marker.
 bool file_marker_present(const char* path);

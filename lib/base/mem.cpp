@@ -49,7 +49,7 @@ void mem_fill(void* memory, u8 byte, u64 n) {
   for (; i < n; i++) p[i] = byte;
 }
 
-void mem_copy(void* dst, const void* src, u64 n) {
+void mem_copy_block(void* dst, const void* src, u64 n) {
   u8* d = (u8*)dst;
   const u8* s = (const u8*)src;
   u64 i = 0;
@@ -90,6 +90,14 @@ void* mem_alloc_pages(u64 size) {
   }
   i64 r = sys_call(SYS_MMAP, 0, pages * MEM_PAGE, PROT_RW, MAP_ANON_PRIVATE, (u64)-1, 0);
   if (sys_failed(r) || r == 0) return nullptr;
+  return (void*)r;
+}
+
+void* mem_alloc_pages_ready(u64 size) {
+  if (size == 0) return nullptr;
+  u64 bytes = (size + MEM_PAGE - 1) / MEM_PAGE * MEM_PAGE;
+  i64 r = sys_call(SYS_MMAP, 0, bytes, PROT_RW, MAP_ANON_PRIVATE | MAP_POPULATE_, (u64)-1, 0);
+  if (sys_failed(r) || r == 0) return mem_alloc_pages(size);
   return (void*)r;
 }
 

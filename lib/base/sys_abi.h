@@ -102,6 +102,7 @@ enum KernelNr : u64 {
   KSYS_WIN_TITLE = 2116,
   KSYS_SURFACE_ATTACH = 2140,
   KSYS_SURFACE_PRESENT = 2141,
+  KSYS_WIN_WAIT = 2117,    // (milliseconds) -> 1 when input may wait, 0 when the time passed
 };
 
 // Selectors of the clock call.
@@ -177,6 +178,9 @@ constexpr u64 CLOCK_MONOTONIC_ = 1;
 constexpr u64 PROT_RW = 3;              // PROT_READ | PROT_WRITE
 constexpr u64 MAP_ANON_PRIVATE = 0x22;  // MAP_PRIVATE | MAP_ANONYMOUS
 constexpr u64 MAP_SHARED_ = 1;
+constexpr u64 PROT_READ_ = 1;
+constexpr u64 MAP_PRIVATE_ = 2;
+constexpr u64 MAP_POPULATE_ = 0x8000;  // the pages are set up by the call itself
 
 // Sockets (Linux values): the ICMP echo socket of the ping.
 constexpr u64 AF_INET_ = 2;

@@ -64,7 +64,7 @@ bool canvas_host_create(u64 window, u64 w, u64 h) {
   g_host.surface = nullptr;
   g_host.back_owned = 0;
   if (surface && g_host.double_buffer) {
-    pixels = (u32*)mem_alloc_pages(buffer_bytes(w, h));
+    pixels = (u32*)mem_alloc_pages_ready(buffer_bytes(w, h));
     if (pixels) {
       g_host.surface = surface;
       g_host.back_owned = 1;

@@ -9,6 +9,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/event_loop.h"
 
 namespace {
 
@@ -175,7 +176,12 @@ void tooltip_hide() {
 void tooltip_timer() {
   UiState* s = ui_state();
   if (g_tips.hovered == 0 || g_tips.shown || s->frames_painted == 0 || s->popup.open || s->dialog.open) return;
-  if (ui_clock_ms() - g_tips.hover_ms < UI_TOOLTIP_DELAY_MS || !tooltip_text(g_tips.hovered)) return;
+  if (!tooltip_text(g_tips.hovered)) return;
+  u64 waited = ui_clock_ms() - g_tips.hover_ms;
+  if (waited < UI_TOOLTIP_DELAY_MS) {
+    wlib_wake_within(UI_TOOLTIP_DELAY_MS - waited);  // an idle loop wakes to show it
+    return;
+  }
   g_tips.shown = 1;
   ui_request_repaint();
 }

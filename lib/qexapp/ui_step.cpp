@@ -8,6 +8,7 @@
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/event_loop.h"
 #include "lib/wlib/window.h"
 
 namespace {
@@ -251,6 +252,24 @@ i64 ui_step_record(const InputRecord& r, i64 result) {
   return activated ? activated : result;
 }
 
+namespace {
+
+// What this step polls by the clock or still owes the window: the window
+// library's idle wait ends in time for it (at once for a pending frame).
+void wake_for_due_work() {
+  UiState* s = ui_state();
+  if (s->rebuild_flag || router_needs_redraw(&s->router)) {
+    wlib_wake_within(0);
+    return;
+  }
+  if (caret_owner(focused_node()) && wlib_caret_blink_enabled()) {
+    u64 since = ui_clock_ms() - s->blink_ms;
+    wlib_wake_within(since >= BLINK_MS ? 0 : BLINK_MS - since);
+  }
+}
+
+}  // namespace
+
 i64 ui_step() {
   UiState* s = ui_state();
   if (s->frames_painted > 0 && wlib_resize_count() != s->resize_serial) {
@@ -262,6 +281,7 @@ i64 ui_step() {
     ui_paint_frame();
   }
   tooltip_timer();
+  wake_for_due_work();
 
   i64 result = 0;
   InputRecord record;

@@ -15,9 +15,13 @@
 
 namespace {
 
+constexpr u64 NO_WAKE = ~0ull;
+
 struct LoopState {
   u64 idle;
   bool idle_sleep;
+  bool wait_refused;  // the server has no wait for input: the back-off polls
+  u64 wake_at;        // wlib_clock_ms by which the next idle wait ends, NO_WAKE for none
   u64 theme_tick;
   bool theme_watched;
   u64 theme_changes;
@@ -28,6 +32,7 @@ struct LoopState {
 
 LoopState fresh_state() {
   LoopState s{};
+  s.wake_at = NO_WAKE;
   s.menu = WLIB_NO_WINDOW;
   s.dialog.window = WLIB_NO_WINDOW;
   return s;
@@ -139,12 +144,33 @@ void settle_dialog() {
   }
 }
 
+// Waits for input or the due work; false when the server cannot wait.
+bool wait_for_input(u64 wake_at) {
+  u64 ms = WLIB_IDLE_WAIT_MAX_MS;
+  if (wake_at != NO_WAKE) {
+    u64 now = wlib_clock_ms();
+    if (wake_at <= now) return true;  // due now: the next pass comes at once
+    if (wake_at - now < ms) ms = wake_at - now;
+  }
+  if (!sys_failed(sys_window_wait(ms))) return true;
+  g_loop.wait_refused = true;
+  return false;
+}
+
 void idle_back_off(bool active) {
   if (active) {
     g_loop.idle = 0;
     return;
   }
   ++g_loop.idle;
+  u64 wake_at = g_loop.wake_at;
+  g_loop.wake_at = NO_WAKE;
+  if (g_loop.idle_sleep && !g_loop.wait_refused) {
+    // The first idle passes after any activity neither wait nor yield: what a
+    // pass set in motion (a rebuild, a shortcut's second half) is done at once.
+    if (g_loop.idle <= WLIB_IDLE_QUICK_PASSES) return;
+    if (wait_for_input(wake_at)) return;
+  }
   if (!g_loop.idle_sleep || g_loop.idle <= WLIB_IDLE_YIELD_PASSES) sys_call(SYS_SCHED_YIELD);
   else sleep_ms(g_loop.idle > WLIB_IDLE_SHORT_PASSES ? WLIB_IDLE_LONG_MS : WLIB_IDLE_SHORT_MS);
 }
@@ -167,6 +193,12 @@ u64 wlib_event_step() {
 }
 
 void wlib_idle_sleep_enable() { g_loop.idle_sleep = true; }
+
+void wlib_wake_within(u64 ms) {
+  u64 at = wlib_clock_ms() + ms;
+  if (at < g_loop.wake_at) g_loop.wake_at = at;
+}
+
 u64 wlib_idle_count() { return g_loop.idle; }
 u64 wlib_theme_change_count() { return g_loop.theme_changes; }
 

@@ -44,6 +44,8 @@ i64 sys_window_present(u64 handle, u64 x, u64 y, u64 w, u64 h) {
   return sys_call(KSYS_SURFACE_PRESENT, handle, wlib_pack(x, y), wlib_pack(w, h));
 }
 
+i64 sys_window_wait(u64 ms) { return sys_call(KSYS_WIN_WAIT, ms); }
+
 i64 mem_map_anon(u64 bytes) { return sys_call(SYS_MMAP, 0, bytes, PROT_RW, MAP_ANON_PRIVATE, (u64)-1, 0); }
 
 void mem_unmap(void* address, u64 bytes) { sys_call(SYS_MUNMAP, (u64)address, bytes); }

@@ -25,6 +25,9 @@ bool sys_window_set_property(u64 handle, u64 key, u64 value);
 void sys_window_set_title(u64 handle, const char* text);  // sent with its length + 1
 bool sys_window_attach_surface(u64 handle, i64 fd);
 i64 sys_window_present(u64 handle, u64 x, u64 y, u64 w, u64 h);
+// Sleeps until input may be there for a window or ms have passed (call
+// 2117): 1, 0, or a failure when the server offers no such wait.
+i64 sys_window_wait(u64 ms);
 
 // Private anonymous read-write mapping; the address or the raw failed result.
 i64 mem_map_anon(u64 bytes);

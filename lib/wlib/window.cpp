@@ -7,6 +7,7 @@
 #include "lib/base/text.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/theme/theme_load.h"
+#include "lib/wlib/event_loop.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/painter.h"
@@ -137,8 +138,12 @@ void wlib_caret_tick() {
   u64 kind = wd_get(focus, WD_KIND);
   if (kind != WK_FIELD && kind != WK_EDITOR) return;
   u64 now = wlib_clock_ms();
-  if (now - g_win.caret_last_ms < WLIB_CARET_MS) return;
+  if (now - g_win.caret_last_ms < WLIB_CARET_MS) {
+    wlib_wake_within(g_win.caret_last_ms + WLIB_CARET_MS - now);
+    return;
+  }
   g_win.caret_last_ms = now;
+  wlib_wake_within(WLIB_CARET_MS);
   u64 window = wd_get(focus, WD_WINDOW);
   if (wlib_window_open_slot(window) &&
       sys_window_attribute(g_win.rows[window][WF_HANDLE], WIN_ATTR_STEADY_CARET) == 1) {

@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "lib/wlib/painter.h"
+#include "lib/wlib/platform.h"
 #include "tests/wlib/input_fixture.h"
 
 namespace {
@@ -131,9 +132,12 @@ TEST(WlibLoop, ThemeLookedAtAtMostEveryTwentyFiveTicks) {
   EXPECT_GT(host_wm_stats().blits, blits) << "every open window repainted";
 }
 
-TEST(WlibLoop, IdleBackOffOnTheVirtualClock) {
+// Where the server has no wait for input, idle passes poll: they yield, then
+// sleep 8 ms, then 40 ms.
+TEST(WlibLoop, IdleBackOffWithoutTheWaitOnTheVirtualClock) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  host_config()->wm_wait_off = true;
   settle();
   // Without the switch idle passes only yield: the virtual clock stands.
   u64 t0 = host_clock_ms();
@@ -165,4 +169,62 @@ TEST(WlibLoop, IdleBackOffOnTheVirtualClock) {
   u64 before = host_clock_ms();
   w.step();
   EXPECT_EQ(host_clock_ms(), before) << "yielding again after any event";
+}
+
+// With the server's wait, an idle loop sleeps until input or the work that
+// is due: a few quick passes after any activity, then one wake a second.
+TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  wlib_idle_sleep_enable();
+  settle();
+  ASSERT_TRUE(w.move(5, 5));
+  w.step();
+  ASSERT_EQ(wlib_idle_count(), 0u);
+  u64 t0 = host_clock_ms();
+  for (u64 i = 0; i < WLIB_IDLE_QUICK_PASSES; i++) w.step();
+  EXPECT_EQ(host_clock_ms(), t0) << "the passes right after activity do not wait";
+
+  // Nothing due: ten idle passes are ten seconds; the theme watcher runs at
+  // each of them and finds nothing.
+  u64 polls = host_wm_stats().polls, themes = wlib_theme_change_count();
+  for (int i = 0; i < 10; i++) {
+    u64 before = host_clock_ms();
+    w.step();
+    ASSERT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "idle pass " << i;
+  }
+  EXPECT_LE(host_wm_stats().polls - polls, 10u) << "one look at the server per wake";
+  EXPECT_EQ(wlib_theme_change_count(), themes);
+
+  struct Due {
+    u64 within_ms;
+    u64 slept_ms;
+  };
+  const Due dues[] = {{30, 30}, {0, 0}, {999, 999}, {5000, WLIB_IDLE_WAIT_MAX_MS}};
+  for (const Due& d : dues) {
+    wlib_wake_within(d.within_ms);
+    u64 before = host_clock_ms();
+    w.step();
+    EXPECT_EQ(host_clock_ms() - before, d.slept_ms) << "due within " << d.within_ms;
+  }
+  wlib_wake_within(200);
+  wlib_wake_within(70);
+  u64 before = host_clock_ms();
+  w.step();
+  EXPECT_EQ(host_clock_ms() - before, 70u) << "the earliest due work counts";
+  before = host_clock_ms();
+  w.step();
+  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "a pass uses up what was due";
+
+  // Input ends the wait without the time passing, and the quick passes
+  // come again.
+  ASSERT_TRUE(w.key("a"));
+  before = host_clock_ms();
+  EXPECT_EQ(sys_window_wait(500), 1);
+  EXPECT_EQ(host_clock_ms(), before);
+  w.step();
+  EXPECT_EQ(wlib_idle_count(), 0u);
+  before = host_clock_ms();
+  w.step();
+  EXPECT_EQ(host_clock_ms(), before);
 }

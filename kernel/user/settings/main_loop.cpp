@@ -60,6 +60,12 @@ void network_timers() {
   loop.last_sample_tick = now;
 }
 
+// An idle loop sleeps until the next sample is due. Ticks are 10 ms.
+void network_wake() {
+  u64 now = sys_clock_ticks(), due = loop.last_sample_tick + NET_SAMPLE_TICKS;
+  wlib_wake_within(due > now ? (due - now) * 10 : 0);
+}
+
 // The display driver's keep-or-revert countdown while the display page is
 // shown: its line follows the seconds, and a test that ended without "keep"
 // reports that the driver went back.
@@ -72,6 +78,8 @@ void display_countdown_poll() {
     trace_state();
   }
   last_test_running = running;
+  // While a test runs its seconds are looked at often enough to show each.
+  if (running == 1) wlib_wake_within(DISPLAY_COUNTDOWN_LOOK_MS);
   if (key != loop.display_key) {
     display_countdown_text();
     if (key < 2) overview_texts();
@@ -177,7 +185,10 @@ i64 translate(i64 raw) {
 
 bool main_loop_pass() {
   if (!ui_window_open() || loop.passes >= MAIN_LOOP_PASS_LIMIT) return false;
-  if (page_table.current == PAGE_NETWORK) network_timers();
+  if (page_table.current == PAGE_NETWORK) {
+    network_timers();
+    network_wake();
+  }
   if (page_table.current == PAGE_DISPLAY) display_countdown_poll();
   glass_watch();
   watch_values();

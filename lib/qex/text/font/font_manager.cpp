@@ -30,9 +30,6 @@ void print_line(const char* text) {
   print_newline();
 }
 
-// Reads the whole file into the mapping; false on any short or failed read.
-bool read_whole(const char* path, u8* into, u64 size) { return file_read_bytes(path, into, size) == (i64)size; }
-
 void load_serif() {
   if (g_fonts.serif_loaded) return;
   g_fonts.serif_loaded = true;
@@ -67,15 +64,15 @@ i64 font_role_pick(i64 slot, i64 alternative) {
 bool font_file_load(u64 slot, const char* path) {
   if (slot >= FONT_SLOTS) return false;
   g_fonts.loaded[slot] = 0;
-  SysStat st;
-  if (sys_failed(file_stat(path, &st)) || st.size <= 0 || (u64)st.size > FONT_FILE_MAX) return false;
-  u64 size = (u64)st.size;
-  u8* bytes = (u8*)mem_alloc_pages(size);
+  // The file is mapped, not read: drawing the interface touches a small part
+  // of a font (its tables and the outlines of the glyphs shown).
+  u64 size = 0;
+  const u8* bytes = file_map_read(path, FONT_FILE_MAX, &size);
   if (!bytes) return false;
   FontFace* face = &g_fonts.faces[slot];
-  if (!read_whole(path, bytes, size) || !font_face_parse(font_face_init(face), bytes, size)) {
+  if (!font_face_parse(font_face_init(face), bytes, size)) {
     font_face_init(face);
-    mem_free_pages(bytes, size);
+    file_unmap(bytes, size);
     return false;
   }
   g_fonts.loaded[slot] = 1;
