@@ -1,8 +1,9 @@
 // The settings program's own figures in one process: a full repaint of every
 // built-in page at 1000 x 700 (with and without the rebuild of its element
-// tree) and one hover repaint of a navigation row. The program starts on a
-// fresh default root with a headless window; every pass carries one pointer
-// move so the event loop never backs off into its idle sleep.
+// tree), hover repaints of navigation rows (two rows apart, and walking down
+// the rows). The program starts on a fresh default root with a headless
+// window; every pass carries one pointer move so the event loop never backs
+// off into its idle sleep.
 // tools/settings_figures.py measures exec to first frame, idle CPU and memory.
 #include <benchmark/benchmark.h>
 
@@ -16,33 +17,14 @@
 #include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qexapp/builders.h"
+#include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
-#include "tests/support/temp_root.h"
+#include "tests/support/settings_in_process.h"
 
 namespace {
 
-struct App {
-  TempRoot root;
-  bool ok = false;
-  App() {
-    root.populate_default();
-    host_config()->wm_mode = HOST_WM_HEADLESS;
-    host_config()->display_width = 1920;
-    host_config()->display_height = 1080;
-    host_config()->display_scale = 1;
-    static const char* program = "settings";
-    static ArgVector args = {1, {program}};
-    i64 code = 0;
-    ok = settings_start((u64)&args, &code);
-    ui_step();
-  }
-};
-
-App& app() {
-  static App* a = new App();  // lives to the end of the process, window and all
-  return *a;
-}
+SettingsInProcess& app() { return settings_in_process(); }
 
 void move_pointer(i64 x, i64 y) { host_wm_inject_pointer(0, WIN_EV_MOVE, (u64)x, (u64)y, 0); }
 
@@ -81,12 +63,40 @@ void BM_HoverRepaint(benchmark::State& state) {
   i64 ax = element_x(a) + 40, ay = element_y(a) + element_height(a) / 2;
   i64 bx = element_x(b) + 40, by = element_y(b) + element_height(b) / 2;
   bool on_a = false;
+  u64 whole = 0;
   for (auto _ : state) {
     on_a = !on_a;
     move_pointer(on_a ? ax : bx, on_a ? ay : by);
     ui_step();
+    whole += frame_damage_last_rects() == 0;
   }
+  // The share of frames painted whole (none is the aim).
+  state.counters["whole"] = (double)whole / (double)state.iterations();
 }
 BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
+
+// The pointer walks down the navigation, one row further each pass: each
+// frame repaints the row it left and the neighbour it entered.
+void BM_HoverAcrossNavigation(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_APPEARANCE);
+  ui_step();
+  i64 x[PAGE_BUILTIN_COUNT], y[PAGE_BUILTIN_COUNT];
+  for (u64 p = 0; p < PAGE_BUILTIN_COUNT; ++p) {
+    i64 n = element_find((ElementId)page_nav_id((SettingsPage)p));
+    if (n < 0) return state.SkipWithError("no navigation rows");
+    x[p] = element_x(n) + 40;
+    y[p] = element_y(n) + element_height(n) / 2;
+  }
+  u64 row = 0, whole = 0;
+  for (auto _ : state) {
+    row = (row + 1) % PAGE_BUILTIN_COUNT;
+    move_pointer(x[row], y[row]);
+    ui_step();
+    whole += frame_damage_last_rects() == 0;
+  }
+  state.counters["whole"] = (double)whole / (double)state.iterations();
+}
+BENCHMARK(BM_HoverAcrossNavigation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

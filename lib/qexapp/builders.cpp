@@ -78,7 +78,7 @@ i64 custom_create(i64 parent, ElementId id, const char* text, i64 w, i64 h, u64 
   scene_set_fixed_size(scene, (u64)node, (double)w, (double)h);
   scene_add_class(scene, (u64)node, UI_CLASS_DRAWN_BUTTON);
   if (extra_class) scene_add_class(scene, (u64)node, extra_class);
-  scene_set_paint_callback(scene, (u64)node, value, custom_paint);
+  element_paint_callback_set(scene, (u64)node, value, custom_paint);
   g_custom.draw = draw;
   add_custom_rules();
   return node;

@@ -15,7 +15,14 @@
 
 namespace {
 
-constexpr CanvasHost HOST_START = {-1, -1, CANVAS_HOST_CHANGED_NONE, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0};
+constexpr CanvasHost HOST_START = {-1, -1, CANVAS_HOST_CHANGED_NONE, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0};
+
+// Where the keep-opaque marks may land while a damage-limited frame paints.
+struct MarkLimit {
+  bool on;
+  CanvasRect r;
+};
+MarkLimit g_mark = {false, {0, 0, 0, 0}};
 
 CanvasHost g_host = HOST_START;
 
@@ -87,6 +94,7 @@ bool canvas_host_create(u64 window, u64 w, u64 h) {
     return false;
   }
   g_host.bound = 1;
+  g_host.frame_kept = 0;
   print_str("qexapp: canvas w=");
   print_int((i64)w);
   print_str(" h=");
@@ -154,59 +162,220 @@ bool canvas_host_follow_resize() {
   g_host.width = w2;
   g_host.height = h2;
   g_host.full_present = 1;
+  g_host.frame_kept = 0;
   wlib_relayout();
   if (old_owned) free_buffer(old, old_w, old_h);
   return true;
 }
 
-void canvas_host_clear() {
-  if (!g_host.bound) return;
+namespace {
+
+void clip_reset(const CanvasRect& r) {
   Canvas* c = qexb_app_canvas();
   while (c->clip_depth > 0) canvas_pop_clip(c);
-  c->clip_x0[0] = 0;
-  c->clip_y0[0] = 0;
-  c->clip_x1[0] = (double)g_host.width;
-  c->clip_y1[0] = (double)g_host.height;
-  Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
-  canvas_fill_rect(c, bg, 0, 0, (double)g_host.width, (double)g_host.height);
+  c->clip_x0[0] = (double)r.x0;
+  c->clip_y0[0] = (double)r.y0;
+  c->clip_x1[0] = (double)r.x1;
+  c->clip_y1[0] = (double)r.y1;
 }
+
+CanvasRect whole_canvas() { return {0, 0, g_host.width, g_host.height}; }
+
+}  // namespace
+
+void canvas_host_clear() {
+  if (!g_host.bound) return;
+  g_mark.on = false;
+  CanvasRect all = whole_canvas();
+  clip_reset(all);
+  Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
+  canvas_fill_rect(qexb_app_canvas(), bg, 0, 0, (double)all.x1, (double)all.y1);
+}
+
+void canvas_host_clear_rect(const CanvasRect& r) {
+  if (!g_host.bound) return;
+  clip_reset(r);
+  g_mark = {true, r};
+  Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
+  canvas_fill_rect(qexb_app_canvas(), bg, (double)r.x0, (double)r.y0, (double)r.x1, (double)r.y1);
+}
+
+void canvas_host_clip_whole() {
+  g_mark.on = false;
+  if (g_host.bound) clip_reset(whole_canvas());
+}
+
+bool canvas_host_frame_kept() { return g_host.bound && g_host.frame_kept; }
+void canvas_host_frame_kept_set() { g_host.frame_kept = g_host.bound; }
+
+namespace {
+
+// Changed words of one span of a buffer: bytes [from, to), from a multiple of
+// 8; 8-byte words, and a 4-byte tail when the span ends 4 bytes past a word.
+// Equal runs of four words are skipped with one test.
+struct SpanDiff {
+  u64 n;            // words (and tail) that differed and were copied
+  u64 first, end;   // byte offsets of the first change and the end of the last
+};
+
+inline u64 load64(const u8* p) {
+  u64 v;
+  __builtin_memcpy(&v, p, 8);
+  return v;
+}
+
+bool equal32(const u8* dst, const u8* src) {
+  u64 x = (load64(src) ^ load64(dst)) | (load64(src + 8) ^ load64(dst + 8)) | (load64(src + 16) ^ load64(dst + 16)) |
+          (load64(src + 24) ^ load64(dst + 24));
+  return x == 0;
+}
+
+SpanDiff diff_span(u8* dst, const u8* src, u64 from, u64 to) {
+  SpanDiff d = {0, to, from};
+  u64 o = from;
+  while (o + 8 <= to) {
+    if (o + 32 <= to && equal32(dst + o, src + o)) {
+      o += 32;
+      continue;
+    }
+    u64 a = load64(src + o);
+    if (a != load64(dst + o)) {
+      __builtin_memcpy(dst + o, &a, 8);
+      if (d.n == 0) d.first = o;
+      d.end = o + 8;
+      ++d.n;
+    }
+    o += 8;
+  }
+  if (o + 4 <= to) {
+    u32 a, b;
+    __builtin_memcpy(&a, src + o, 4);
+    __builtin_memcpy(&b, dst + o, 4);
+    if (a != b) {
+      __builtin_memcpy(dst + o, &a, 4);
+      if (d.n == 0) d.first = o;
+      d.end = o + 4;
+      ++d.n;
+    }
+  }
+  return d;
+}
+
+// The bounding box of changes, gathered row by row.
+struct DiffBox {
+  u64 n;
+  u64 first, end;           // byte offsets in the buffer
+  u64 col_first, col_end;   // byte offsets within a row
+};
+
+void diff_box_row(DiffBox* box, const SpanDiff& d, u64 row_start) {
+  if (d.n == 0) return;
+  if (box->n == 0) box->first = row_start + d.first;
+  box->end = row_start + d.end;
+  if (d.first < box->col_first) box->col_first = d.first;
+  if (d.end > box->col_end) box->col_end = d.end;
+  box->n += d.n;
+}
+
+void diff_store(const DiffBox& box) {
+  g_host.diff_first = box.first;
+  g_host.diff_end = box.end;
+  g_host.diff_col_first = box.col_first;
+  g_host.diff_col_end = box.col_end;
+}
+
+}  // namespace
+
+namespace {
+
+// Rows that do not start on word boundaries (an odd width): the words of the
+// whole buffer, their columns followed as the offset moves on.
+void diff_words_across_rows(DiffBox* box, u8* dst, const u8* src, u64 count, u64 r) {
+  u64 c = 0;
+  u64 o = 0;
+  for (; o + 8 <= count; o += 8) {
+    if (o + 32 <= count && equal32(dst + o, src + o)) {
+      // Three more equal words move on with this one.
+      o += 24;
+      c += 24;
+      while (c >= r) c -= r;
+    } else {
+      SpanDiff d = diff_span(dst, src, o, o + 8);
+      if (d.n) {
+        if (box->n == 0) box->first = o;
+        box->end = o + 8;
+        if (c < box->col_first) box->col_first = c;
+        if (c + 8 > box->col_end) box->col_end = c + 8;
+        ++box->n;
+      }
+    }
+    c += 8;
+    while (c >= r) c -= r;
+  }
+  if (o + 4 <= count && diff_span(dst, src, o, count).n) {
+    if (box->n == 0) box->first = o;
+    box->end = count;
+    box->col_first = 0;
+    box->col_end = r;
+    ++box->n;
+  }
+}
+
+}  // namespace
 
 u64 host_diff_copy(u8* dst, const u8* src, u64 count) {
   u64 r = g_host.width ? g_host.width * 4 : count;
-  u64 first = count, end = 0, col_first = r, col_end = 0, n = 0;
-  u64 o = 0;
-  for (; o + 8 <= count; o += 8) {
-    u64 a, b;
-    mem_copy(&a, src + o, 8);
-    mem_copy(&b, dst + o, 8);
-    if (a == b) continue;
-    mem_copy(dst + o, &a, 8);
-    if (o < first) first = o;
-    end = o + 8;
-    u64 c = o % r;
-    if (c < col_first) col_first = c;
-    if (c + 8 > col_end) col_end = c + 8;
-    ++n;
+  DiffBox box = {0, count, 0, r, 0};
+  if (r % 8 == 0 && count % r == 0) {
+    // Rows start on word boundaries: row by row, no division per change.
+    for (u64 y = 0; y < count / r; ++y) diff_box_row(&box, diff_span(dst + y * r, src + y * r, 0, r), y * r);
+  } else {
+    diff_words_across_rows(&box, dst, src, count, r);
   }
-  if (o + 4 <= count) {
-    u32 a, b;
-    mem_copy(&a, src + o, 4);
-    mem_copy(&b, dst + o, 4);
-    if (a != b) {
-      mem_copy(dst + o, &a, 4);
-      if (o < first) first = o;
-      end = count;
-      col_first = 0;
-      col_end = r;
-      ++n;
-    }
-  }
-  g_host.diff_first = first;
-  g_host.diff_end = end;
-  g_host.diff_col_first = col_first;
-  g_host.diff_col_end = col_end;
-  return n;
+  diff_store(box);
+  return box.n;
 }
+
+namespace {
+
+// The committed rectangle of the last diff-copy: its rows, and its columns
+// widened to whole words; a degenerate range stands for the whole side.
+CanvasRect diff_rect() {
+  u64 r = g_host.width * 4;
+  u64 y0 = g_host.diff_first / r, y1 = (g_host.diff_end - 1) / r + 1;
+  if (y1 > g_host.height) y1 = g_host.height;
+  if (y0 >= y1) {
+    y0 = 0;
+    y1 = g_host.height;
+  }
+  u64 x0 = g_host.diff_col_first / 4, x1 = (g_host.diff_col_end + 3) / 4;
+  if (x1 > g_host.width) x1 = g_host.width;
+  if (x0 >= x1) {
+    x0 = 0;
+    x1 = g_host.width;
+  }
+  return {x0, y0, x1, y1};
+}
+
+void damage_rect(const CanvasRect& r) {
+  wlib_widget_invalidate_rect((u64)g_host.canvas_widget, r.x0, r.y0, r.x1, r.y1);
+}
+
+// Diff-copies one rectangle of the back buffer into the surface, its columns
+// widened to whole words. The changed words; the box of the changes stored.
+u64 diff_copy_rect(const CanvasRect& rect) {
+  u64 r = g_host.width * 4;
+  u64 from = (rect.x0 & ~(u64)1) * 4, to = ((rect.x1 + 1) & ~(u64)1) * 4;
+  if (to > r) to = r;
+  DiffBox box = {0, r * g_host.height, 0, r, 0};
+  u8* dst = (u8*)g_host.surface;
+  const u8* src = (const u8*)g_host.pixels;
+  for (u64 y = rect.y0; y < rect.y1; ++y) diff_box_row(&box, diff_span(dst + y * r, src + y * r, from, to), y * r);
+  diff_store(box);
+  return box.n;
+}
+
+}  // namespace
 
 void canvas_host_present() {
   if (!g_host.bound) return;
@@ -227,21 +396,31 @@ void canvas_host_present() {
     damage_whole_and_repaint();
     return;
   }
-  u64 r = g_host.width * 4;
-  u64 y0 = g_host.diff_first / r, y1 = (g_host.diff_end - 1) / r + 1;
-  if (y1 > g_host.height) y1 = g_host.height;
-  if (y0 >= y1) {
-    y0 = 0;
-    y1 = g_host.height;
-  }
-  u64 x0 = g_host.diff_col_first / 4, x1 = (g_host.diff_col_end + 3) / 4;
-  if (x1 > g_host.width) x1 = g_host.width;
-  if (x0 >= x1) {
-    x0 = 0;
-    x1 = g_host.width;
-  }
-  wlib_widget_invalidate_rect((u64)g_host.canvas_widget, x0, y0, x1, y1);
+  damage_rect(diff_rect());
   wlib_paint_all();
+}
+
+void canvas_host_present_rects(const CanvasRect* rects, u64 count) {
+  if (!g_host.bound) return;
+  if (g_host.full_present || wlib_fulldamage_enabled()) {
+    canvas_host_present();
+    return;
+  }
+  if (!g_host.surface) {
+    // Direct and private modes: the window library sends these rectangles.
+    for (u64 i = 0; i < count; ++i) damage_rect(rects[i]);
+    wlib_paint_all();
+    return;
+  }
+  u64 changed = 0;
+  for (u64 i = 0; i < count; ++i) {
+    u64 n = diff_copy_rect(rects[i]);
+    if (n == 0) continue;
+    changed += n;
+    damage_rect(diff_rect());
+  }
+  g_host.changed_words = changed;
+  if (changed) wlib_paint_all();
 }
 
 namespace {
@@ -266,32 +445,53 @@ bool clip_to_canvas(i64* x, i64* y, i64* w, i64* h) {
 
 u8* pixel_at(i64 x, i64 y) { return (u8*)g_host.pixels + ((u64)y * g_host.width + (u64)x) * 4; }
 
+// Where marks may land: the canvas, or the mark limit while one is on.
+CanvasRect mark_area() {
+  CanvasRect a = whole_canvas();
+  if (!g_mark.on) return a;
+  if (g_mark.r.x0 > a.x0) a.x0 = g_mark.r.x0;
+  if (g_mark.r.y0 > a.y0) a.y0 = g_mark.r.y0;
+  if (g_mark.r.x1 < a.x1) a.x1 = g_mark.r.x1;
+  if (g_mark.r.y1 < a.y1) a.y1 = g_mark.r.y1;
+  return a;
+}
+
+i64 max_i(i64 a, i64 b) { return a > b ? a : b; }
+i64 min_i(i64 a, i64 b) { return a < b ? a : b; }
+
 }  // namespace
 
 void keep_opaque_rect(i64 x, i64 y, i64 w, i64 h) {
   if (!clip_to_canvas(&x, &y, &w, &h)) return;
-  for (i64 j = y; j < y + h; ++j)
-    for (i64 i = x; i < x + w; ++i) pixel_at(i, j)[3] = 1;
+  CanvasRect a = mark_area();
+  for (i64 j = max_i(y, (i64)a.y0); j < min_i(y + h, (i64)a.y1); ++j)
+    for (i64 i = max_i(x, (i64)a.x0); i < min_i(x + w, (i64)a.x1); ++i) pixel_at(i, j)[3] = 1;
 }
 
 void keep_opaque_text(i64 x, i64 y, i64 w, i64 h) {
   if (!clip_to_canvas(&x, &y, &w, &h)) return;
   const u8* bg = pixel_at(x, y);
   u8 r = bg[0], g = bg[1], b = bg[2];
-  i64 cw = (i64)g_host.width, ch = (i64)g_host.height;
-  for (i64 j = y; j < y + h; ++j) {
-    for (i64 i = x; i < x + w; ++i) {
+  // A differing pixel marks the 5 x 5 block around it: only pixels within two
+  // of the mark area can reach it.
+  CanvasRect a = mark_area();
+  i64 ax0 = (i64)a.x0, ay0 = (i64)a.y0, ax1 = (i64)a.x1, ay1 = (i64)a.y1;
+  for (i64 j = max_i(y, ay0 - 2); j < min_i(y + h, ay1 + 2); ++j) {
+    for (i64 i = max_i(x, ax0 - 2); i < min_i(x + w, ax1 + 2); ++i) {
       const u8* p = pixel_at(i, j);
       if (p[0] == r && p[1] == g && p[2] == b) continue;
-      for (i64 v = j - 2; v <= j + 2; ++v) {
-        if (v < 0 || v >= ch) continue;
-        for (i64 u = i - 2; u <= i + 2; ++u) {
-          if (u < 0 || u >= cw) continue;
-          pixel_at(u, v)[3] = 1;
-        }
-      }
+      for (i64 v = max_i(j - 2, ay0); v <= min_i(j + 2, ay1 - 1); ++v)
+        for (i64 u = max_i(i - 2, ax0); u <= min_i(i + 2, ax1 - 1); ++u) pixel_at(u, v)[3] = 1;
     }
   }
+}
+
+void keep_opaque_limit(const CanvasRect& r) {
+  if (!g_host.bound) return;
+  g_mark = {true, r};
+  CanvasRect a = mark_area();
+  for (u64 j = a.y0; j < a.y1; ++j)
+    for (u64 i = a.x0; i < a.x1; ++i) pixel_at((i64)i, (i64)j)[3] = 0xFF;
 }
 
 bool canvas_host_next_record(InputRecord* record) {
@@ -350,6 +550,7 @@ void canvas_host_save(CanvasHost* out) { *out = g_host; }
 
 void canvas_host_restore(const CanvasHost* in) {
   g_host = *in;
+  g_host.frame_kept = 0;  // the pixels may hold another window's frame
   if (g_host.bound) qexb_app_bind(g_host.pixels, g_host.width, g_host.height);
 }
 

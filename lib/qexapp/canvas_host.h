@@ -34,7 +34,14 @@ struct CanvasHost {
   u8 full_present;    // the next present commits the whole widget
   u64 diff_first, diff_end;          // byte offsets of the last present's changes
   u64 diff_col_first, diff_col_end;  // byte offsets within a row
+  u8 frame_kept;      // pixels hold the last painted frame whole (damage may paint over it)
 };
+
+// A rectangle of canvas pixels, right and bottom exclusive.
+struct CanvasRect {
+  u64 x0, y0, x1, y1;
+};
+constexpr u64 CANVAS_HOST_MAX_RECTS = 4;  // damage rectangles one frame paints
 
 // ---- Set-up -----------------------------------------------------------------------
 // Double buffering for the window opened next, unless "/etc/paintdirect" exists.
@@ -45,7 +52,19 @@ bool canvas_host_follow_resize();
 
 // ---- A frame ----------------------------------------------------------------------
 void canvas_host_clear();
+// Clips every drawing (and the keep-opaque marks) to one rectangle and fills
+// it with the window background: the start of a damage-limited pass.
+void canvas_host_clear_rect(const CanvasRect& r);
+// Back to a whole-canvas clip (the end of the damage-limited passes).
+void canvas_host_clip_whole();
 void canvas_host_present();
+// Presents only the given rectangles of a damage-limited frame: each is
+// diff-copied on its own and the changed part of each is committed.
+void canvas_host_present_rects(const CanvasRect* rects, u64 count);
+// A frame painted whole was handed over; false after a resize or a swap,
+// until the next whole frame.
+bool canvas_host_frame_kept();
+void canvas_host_frame_kept_set();
 // Copies 8 bytes at a time where they differ; the changed words counted.
 // Records the first and last change and their columns in the host.
 u64 host_diff_copy(u8* dst, const u8* src, u64 count);
@@ -56,6 +75,10 @@ bool canvas_host_next_record(InputRecord* record);
 // ---- Keep-opaque marks (alpha byte exactly 1) -------------------------------------
 void keep_opaque_rect(i64 x, i64 y, i64 w, i64 h);
 void keep_opaque_text(i64 x, i64 y, i64 w, i64 h);
+// Marks land only inside this rectangle (and the canvas); the whole canvas
+// again after canvas_host_clip_whole. Its pixels get alpha 255 first, so the
+// mark pass that follows writes them as on a frame painted whole.
+void keep_opaque_limit(const CanvasRect& r);
 
 // ---- Clock and accessors ----------------------------------------------------------
 u64 ui_clock_ms();  // monotonic milliseconds; 0 when the call fails

@@ -44,11 +44,11 @@ i64 toggle_row_create(i64 parent, const char* text, ElementId id, bool on) {
     }
   }
   if (lines > 1) {
-    scene_set_paint_callback(scene, (u64)node, TOGGLE_ROW_WRAPPED, toggle_row_paint);
+    element_paint_callback_set(scene, (u64)node, TOGGLE_ROW_WRAPPED, toggle_row_paint);
     scene_set_max_lines(scene, (u64)node, lines);
     scene_set_fixed_size(scene, (u64)node, 0, (double)(lines * 14 + 14));
   } else {
-    scene_set_paint_callback(scene, (u64)node, TOGGLE_ROW_ONE_LINE, toggle_row_paint);
+    element_paint_callback_set(scene, (u64)node, TOGGLE_ROW_ONE_LINE, toggle_row_paint);
     scene_set_fixed_size(scene, (u64)node, 0, (double)TOGGLE_ROW_HEIGHT);
   }
   return node;
@@ -93,7 +93,7 @@ i64 segmented_create(i64 parent, ElementId first_id, const char* labels, u64 str
     i64 b = button_create(row, labels + i * stride, first_id + (ElementId)i);
     if (b < 0) break;
     scene_set_fixed_size(scene, (u64)b, (double)width, (double)SEGMENT_HEIGHT);
-    scene_set_paint_callback(scene, (u64)b, segmented_word(count, selected, i), segmented_paint);
+    element_paint_callback_set(scene, (u64)b, segmented_word(count, selected, i), segmented_paint);
   }
   return row;
 }

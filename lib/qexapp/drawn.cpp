@@ -21,7 +21,7 @@ i64 add_widget(i64 parent, u32 type, ElementId id, i64 width, i64 height, u64 va
   if (node == SCENE_NONE) return -1;
   scene_set_widget_type(scene, node, type);
   scene_set_fixed_size(scene, node, (double)width, (double)height);
-  scene_set_paint_callback(scene, node, value, paint);
+  element_paint_callback_set(scene, node, value, paint);
   scene_set_id(scene, node, (u32)id);
   return (i64)node;
 }
@@ -72,7 +72,7 @@ i64 card_create(i64 parent) {
   scene_set_padding(scene, (u64)node, pad_x, pad_y, pad_x, pad_y);
   scene_set_gap(scene, (u64)node, gap, gap);
   bool closure = drawn().panel_on && drawn().panel.fn;
-  scene_set_paint_callback(scene, (u64)node, 0, closure ? closure_panel_paint : framed_panel_paint);
+  element_paint_callback_set(scene, (u64)node, 0, closure ? closure_panel_paint : framed_panel_paint);
   return node;
 }
 

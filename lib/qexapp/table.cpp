@@ -4,6 +4,7 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/scene/scene.h"
 #include "lib/qex/scene/widget.h"
+#include "lib/qexapp/element_node.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"
 
@@ -98,7 +99,7 @@ i64 table_create(i64 parent, ElementId id, i64 width, i64 height, u64 columns, b
   if (node == SCENE_NONE) return -1;
   scene_set_widget_type(scene, node, WIDGET_TABLE_FRAME);
   scene_set_fixed_size(scene, node, (double)width, (double)height);
-  scene_set_paint_callback(scene, node, 0, table_paint_callback);
+  element_paint_callback_set(scene, node, 0, table_paint_callback);
   scene_set_id(scene, node, (u32)id);
   columns = clamp_columns(columns);
   bool fresh = table_index(id) == UI_NONE;

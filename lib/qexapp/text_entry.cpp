@@ -112,7 +112,7 @@ i64 text_field_create(i64 parent, ElementId id, i64 width, const char* initial) 
   if (node == SCENE_NONE) return -1;
   scene_set_widget_type(scene, node, WIDGET_TEXT_FIELD);
   scene_set_fixed_size(scene, node, (double)width, (double)TEXT_ENTRY_HEIGHT);
-  scene_set_paint_callback(scene, node, 0, text_entry_paint);
+  element_paint_callback_set(scene, node, 0, text_entry_paint);
   scene_set_id(scene, node, (u32)id);
   if (text_field_index(id) < 0) text_field_set_text(id, initial ? initial : "");
   i64 e = text_field_index(id);

@@ -15,6 +15,7 @@
 #include "lib/qex/text/draw/text_draw.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr u64 OPAQUE_ALPHA_LIMIT = 99;  // per cent; above it nothing is marked
+constexpr u64 OPAQUE_TEXT_REACH = 2;
+constexpr u64 TEXT_PENS = 128;  // characters of a clipped text measured in one walk    // a text mark reaches two pixels past a differing pixel
 constexpr u32 ICON_FIRST = 0xE000, ICON_LAST = 0xF8FF;
 constexpr double FOCUS_GAP = 3;  // device pixels, not scaled
 constexpr double FOCUS_LINE = 2;
@@ -66,25 +69,84 @@ void paint_log(u64 t0) {
 
 u32 ui_palette_colour(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme())[index]; }
 
+namespace {
+
+bool window_translucent() { return theme_window_alpha_effective() <= OPAQUE_ALPHA_LIMIT; }
+
+void paint_overlays() {
+  UiState* s = ui_state();
+  slider_labels_paint();
+  ui_focus_frames_paint();
+  if (s->popup.open) popup_menu_paint();
+  tooltip_paint();
+}
+
+void render_scene() {
+  UiState* s = ui_state();
+  scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
+}
+
+// The frame whole: the scene (laid out already, or now), the overlays, the
+// marks, and the present of the whole buffer.
+void paint_whole(bool laid_out) {
+  canvas_host_clear();
+  if (laid_out) scene_paint_pass(ui_scene(), pc());
+  else render_scene();
+  if (scroll_areas_take_resized()) {
+    // A scroll area learnt its content size while painting: lay the frame
+    // out again so that it shows the content at that size.
+    canvas_host_clear();
+    render_scene();
+  }
+  paint_overlays();
+  ui_keep_opaque_marks();
+  canvas_host_present();
+}
+
+// Each damaged rectangle is painted as a frame of its own, clipped to it; the
+// marks follow over the rectangles grown by the reach of a text mark. False,
+// with nothing presented, when a scroll area learnt a new content size: the
+// frame is then laid out and painted whole.
+bool paint_damaged(const CanvasRect* rects, u64 n) {
+  for (u64 i = 0; i < n; ++i) {
+    canvas_host_clear_rect(rects[i]);
+    scene_paint_pass(ui_scene(), pc());
+    paint_overlays();
+  }
+  canvas_host_clip_whole();
+  if (scroll_areas_take_resized()) return false;
+  if (window_translucent()) {
+    for (u64 i = 0; i < n; ++i) {
+      const CanvasRect& r = rects[i];
+      keep_opaque_limit({r.x0 < OPAQUE_TEXT_REACH ? 0 : r.x0 - OPAQUE_TEXT_REACH,
+                         r.y0 < OPAQUE_TEXT_REACH ? 0 : r.y0 - OPAQUE_TEXT_REACH, r.x1 + OPAQUE_TEXT_REACH,
+                         r.y1 + OPAQUE_TEXT_REACH});
+      ui_keep_opaque_marks();
+    }
+    canvas_host_clip_whole();
+  }
+  canvas_host_present_rects(rects, n);
+  return true;
+}
+
+}  // namespace
+
 void ui_paint_frame() {
   UiState* s = ui_state();
   u64 t0 = ui_clock_ms();
-  canvas_host_clear();
   if (canvas_host()->bound) {
-    scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
-    if (scroll_areas_take_resized()) {
-      // A scroll area learnt its content size while painting: lay the frame
-      // out again so that it shows the content at that size.
-      canvas_host_clear();
-      scene_render(&s->scene, pc(), &s->sheet, 0, 0, (double)canvas_host_width(), (double)canvas_host_height());
-    }
-    slider_labels_paint();
-    ui_focus_frames_paint();
-    if (s->popup.open) popup_menu_paint();
-    tooltip_paint();
-    ui_keep_opaque_marks();
+    double w = (double)canvas_host_width(), h = (double)canvas_host_height();
+    scene_style_pass(&s->scene, &s->sheet);
+    scene_measure_pass(&s->scene, pc());
+    scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+    CanvasRect rects[CANVAS_HOST_MAX_RECTS];
+    u64 n = frame_damage_rects(rects);
+    if (n == 0) paint_whole(true);
+    else if (!paint_damaged(rects, n)) paint_whole(false);
+    frame_damage_painted();
+  } else {
+    canvas_host_present();
   }
-  canvas_host_present();
   router_frame_begin(&s->router);
   if (scroll_areas_take_resized()) ui_request_repaint();
   ++s->frames_painted;
@@ -213,9 +275,13 @@ void ui_draw_text_clipped(i64 x, i64 baseline, i64 width, const char* text, u64 
   if (bold_font) draw_set_font(d, bold_font);
   bool clipped = c && canvas_push_clip(c, (double)x, (double)(baseline - (i64)size * 2), (double)(x + width),
                                        (double)(baseline + (i64)size));
-  u64 o = 0;
+  // Pen positions in one walk; characters past the table are measured alone.
+  u64 offsets[TEXT_PENS], pens[TEXT_PENS];
+  u64 known = wlib_text_pens(0, size, text, len, offsets, pens, TEXT_PENS);
+  u64 o = 0, k = 0;
   while (o < len) {
-    u64 pen = wlib_text_x_at(0, size, text, len, o);
+    while (k < known && offsets[k] < o) ++k;
+    u64 pen = k < known && offsets[k] == o ? pens[k] : wlib_text_x_at(0, size, text, len, o);
     if ((i64)pen >= width) break;
     u64 n = utf8_char_len(text, len, o);
     if (n == 0) n = 1;

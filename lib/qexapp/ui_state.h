@@ -323,6 +323,8 @@ struct UiState {
   u64 rebuild_count;
   u64 reader_export_marker;
   u8 rebuild_flag;
+  u64 painted_rebuild;    // rebuild count when the last frame was painted
+  u64 painted_signature;  // layout and ink of that frame (frame_damage.h)
   i64 content_node;  // where top-level elements go: the root column
   ElementId focus_frames[UI_FOCUS_FRAMES];
   u64 focus_frame_count;

@@ -9,6 +9,12 @@ namespace {
 
 constexpr u64 FNV_PRIME = 0x100000001B3ull;
 
+// One remembered kerning value; key 0 is empty.
+struct KernEntry {
+  u64 key;
+  i64 value;
+};
+
 struct GlyphArena {
   u8* chunk[GLYPH_ARENA_CHUNKS_MAX];
   u64 chunks;   // chunks mapped so far
@@ -18,6 +24,7 @@ struct GlyphArena {
 
 GlyphCallbacks g_callbacks;
 GlyphSlot g_slots[GLYPH_CACHE_SLOTS];
+KernEntry g_kerns[GLYPH_KERN_SLOTS];
 u64 g_count;
 u64 g_evictions;
 GlyphArena g_arena;
@@ -34,6 +41,7 @@ u64 header_word(u64 index) {
 // Empties the table; the arena's chunks are kept and handed out again.
 void cache_clear() {
   mem_fill(g_slots, 0, sizeof g_slots);
+  mem_fill(g_kerns, 0, sizeof g_kerns);
   g_count = 0;
   g_arena.current = 0;
   g_arena.used = 0;
@@ -138,9 +146,27 @@ u8* wlib_glyph_arena_alloc(u64 bytes) {
   return p;
 }
 
-i64 wlib_glyph_kern(u64 font, u64 size, u32 left, u32 right) {
+namespace {
+
+i64 kern_fetch(u64 font, u64 size, u32 left, u32 right) {
   if (g_callbacks.installed && g_callbacks.kern.fn) return g_callbacks.kern.fn(font, size, left, right, g_callbacks.kern.user);
   return sys_call(KSYS_KERN, font, size, left, right, 0);
+}
+
+}  // namespace
+
+u64 wlib_kern_key(u64 font, u64 size, u32 left, u32 right) {
+  if (font > 0x7F || size > 0xFF || left > 0xFFFFFF || right > 0xFFFFFF) return 0;
+  return (1ull << 63) | font << 56 | size << 48 | (u64)left << 24 | right;
+}
+
+i64 wlib_glyph_kern(u64 font, u64 size, u32 left, u32 right) {
+  u64 key = wlib_kern_key(font, size, left, right);
+  if (key == 0) return kern_fetch(font, size, left, right);
+  u64 h = key * FNV_PRIME;
+  KernEntry& e = g_kerns[(h ^ (h >> 31)) & (GLYPH_KERN_SLOTS - 1)];
+  if (e.key != key) e = {key, kern_fetch(font, size, left, right)};
+  return e.value;
 }
 
 void wlib_glyph_draw(u64 slot, i64 pen_x, i64 baseline_y, u32 colour) {

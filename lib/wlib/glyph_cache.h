@@ -11,6 +11,8 @@
 #include "lib/qex/text/font/glyph_source.h"
 
 constexpr u64 GLYPH_CACHE_SLOTS = 512;
+// Kerning pairs remembered (direct-mapped; a pair displaces the one before).
+constexpr u64 GLYPH_KERN_SLOTS = 1024;
 constexpr u64 GLYPH_NO_SLOT = GLYPH_CACHE_SLOTS;
 constexpr u64 GLYPH_SIDE_MAX = 256;  // pixels on a side
 constexpr u64 GLYPH_HEADER_BYTES = 48;
@@ -55,7 +57,12 @@ u64 wlib_glyph_fill(u64 slot, u64 font, u64 size, u32 code_point, u64 key);
 // n bytes rounded up to 16 from the bitmap arena; null above one chunk or
 // when no chunk can be mapped.
 u8* wlib_glyph_arena_alloc(u64 bytes);
+// Kerning of a pair in 1/64 pixel, from the kern callback (or the kernel)
+// once, then from the pair table until the callbacks change.
 i64 wlib_glyph_kern(u64 font, u64 size, u32 left, u32 right);
+// Key of a pair in that table: bit 63, font (7 bits), size (8 bits), both
+// code points (24 bits each); 0 for a pair it cannot hold.
+u64 wlib_kern_key(u64 font, u64 size, u32 left, u32 right);
 // Blends one cached glyph into the band, pen x and baseline y in pixels.
 void wlib_glyph_draw(u64 slot, i64 pen_x, i64 baseline_y, u32 colour);
 

@@ -86,6 +86,17 @@ u64 wlib_text_x_at(u64 font, u64 size, const char* text, u64 len, u64 offset) {
   return w.pen > 0 ? (u64)(w.pen >> 6) : 0;
 }
 
+u64 wlib_text_pens(u64 font, u64 size, const char* text, u64 len, u64* offsets, u64* pens, u64 cap) {
+  TextWalk w = walk_of(font, size, text, len);
+  u64 n = 0;
+  while (n < cap && w.next()) {
+    offsets[n] = w.offset;
+    pens[n++] = w.pen > 0 ? (u64)(w.pen >> 6) : 0;
+    w.advance();
+  }
+  return n;
+}
+
 u64 wlib_text_index_at(u64 font, u64 size, const char* text, u64 len, u64 x) {
   TextWalk w = walk_of(font, size, text, len);
   while (w.next()) {

@@ -11,6 +11,9 @@ u64 wlib_text_width(u64 font, u64 size, const char* text, u64 len);
 // Pen x at a byte offset (the caret position); the full width at or past
 // the end or inside a character.
 u64 wlib_text_x_at(u64 font, u64 size, const char* text, u64 len, u64 offset);
+// The byte offset and the pen x (as wlib_text_x_at gives it) of each of the
+// first characters, at most cap, in one walk; their count.
+u64 wlib_text_pens(u64 font, u64 size, const char* text, u64 len, u64* offsets, u64* pens, u64 cap);
 // Bytes of the characters whose right edge stays within x.
 u64 wlib_text_index_at(u64 font, u64 size, const char* text, u64 len, u64 x);
 u64 wlib_text_cp_count(const char* text, u64 len);

@@ -2,6 +2,8 @@
 // rectangles say, and a present commits only the rectangle that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -249,4 +251,110 @@ TEST(UiFrame, ResizeIsFollowedAndCommittedWhole) {
   r.save_png("qexapp_resized");
   Box t = rect_of(g_tile_node[0]);
   EXPECT_EQ(r.pixel(t.x + 1, t.y + 1), g_tile_colour[0]);
+}
+
+namespace {
+
+// The diff-copy as the element layer states it: 8-byte words from the start
+// of the buffer, the column of a word its offset modulo the row, a 4-byte
+// tail compared alone and counted as covering every column.
+struct RefDiff {
+  u64 n, first, end, col_first, col_end;
+};
+
+RefDiff reference_diff(std::vector<u8>& dst, const std::vector<u8>& src, u64 width) {
+  u64 count = src.size(), r = width * 4;
+  RefDiff d = {0, count, 0, r, 0};
+  u64 o = 0;
+  for (; o + 8 <= count; o += 8) {
+    if (memcmp(&dst[o], &src[o], 8) == 0) continue;
+    memcpy(&dst[o], &src[o], 8);
+    d.first = std::min(d.first, o);
+    d.end = o + 8;
+    d.col_first = std::min(d.col_first, o % r);
+    d.col_end = std::max(d.col_end, o % r + 8);
+    ++d.n;
+  }
+  if (o + 4 <= count && memcmp(&dst[o], &src[o], 4) != 0) {
+    memcpy(&dst[o], &src[o], 4);
+    d.first = std::min(d.first, o);
+    d.end = count;
+    d.col_first = 0;
+    d.col_end = r;
+    ++d.n;
+  }
+  return d;
+}
+
+}  // namespace
+
+// Even and odd widths (whose words straddle rows), an odd pixel count (a
+// 4-byte tail), and changes scattered, in runs and on row edges.
+TEST(UiFrame, DiffCopyFollowsTheWordRule) {
+  struct Case {
+    u64 w, h;
+  } sizes[] = {{100, 60}, {101, 60}, {101, 61}, {7, 9}, {64, 3}};
+  for (const Case& c : sizes) {
+    UiRoot r;
+    ASSERT_TRUE(r.start([] {}, c.w, c.h));
+    u64 count = c.w * c.h * 4;
+    std::vector<u8> src(count), dst(count), ref(count);
+    u32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 6; ++round) {
+      for (u64 i = 0; i < count; ++i) src[i] = dst[i] = (u8)(i * 7);
+      // Round 0 changes nothing, round 1 the very last pixel, the others
+      // a few runs of random length.
+      if (round == 1) src[count - 1] ^= 1;
+      for (int k = 0; round > 1 && k < round; ++k) {
+        u64 at = next() % count, len = 1 + next() % 40;
+        for (u64 i = at; i < at + len && i < count; ++i) src[i] ^= 0x5A;
+      }
+      ref = dst;
+      RefDiff want = reference_diff(ref, src, c.w);
+      u64 n = host_diff_copy(dst.data(), src.data(), count);
+      const CanvasHost* h = canvas_host();
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " round " + std::to_string(round));
+      EXPECT_EQ(n, want.n);
+      EXPECT_TRUE(dst == src);
+      if (want.n == 0) continue;
+      EXPECT_EQ(h->diff_first, want.first);
+      EXPECT_EQ(h->diff_end, want.end);
+      EXPECT_EQ(h->diff_col_first, want.col_first);
+      EXPECT_EQ(h->diff_col_end, want.col_end);
+    }
+  }
+}
+
+// A damage-limited present copies and commits only inside the rectangles it
+// is given; a change elsewhere waits for the next whole present.
+TEST(UiFrame, PresentOfRectanglesCommitsOnlyThem) {
+  UiRoot r("wm_log=1\n");
+  ASSERT_TRUE(r.start([] {}, 100, 60));
+  u32* px = canvas_host_pixels();
+  px[20 * 100 + 30] ^= 0x00FFFFFFu;  // inside
+  px[21 * 100 + 33] ^= 0x00FFFFFFu;  // inside
+  px[50 * 100 + 90] ^= 0x00FFFFFFu;  // outside
+  CanvasRect rects[] = {{25, 15, 45, 30}, {0, 0, 10, 10}};
+  testing::internal::CaptureStderr();
+  canvas_host_present_rects(rects, 2);
+  std::vector<Box> sent = presents(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].x, 30);
+  EXPECT_EQ(sent[0].y, 20);
+  EXPECT_EQ(sent[0].w, 4);  // the words of pixels 30-31 and 32-33
+  EXPECT_EQ(sent[0].h, 2);
+  EXPECT_EQ(ui_canvas_changed_words(), 2u);
+  EXPECT_EQ(r.pixel(30, 20), px[20 * 100 + 30] & 0x00FFFFFFu);
+
+  testing::internal::CaptureStderr();
+  canvas_host_present_rects(rects, 2);  // nothing changed inside
+  EXPECT_TRUE(presents(testing::internal::GetCapturedStderr()).empty());
+
+  testing::internal::CaptureStderr();
+  canvas_host_present();
+  sent = presents(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].x, 90);
+  EXPECT_EQ(sent[0].y, 50);
 }

@@ -178,3 +178,40 @@ TEST(WlibIcons, PixelIcons) {
   EXPECT_EQ(wlib_pixel_icon_width(i.data()), 0u);
   EXPECT_FALSE(wlib_pixel_icon_valid(nullptr));
 }
+
+TEST(WlibGlyph, KerningPairsAskedOnce) {
+  Glyphs g;
+  EXPECT_EQ(wlib_glyph_kern(0, 15, 'A', 'V'), -64);
+  EXPECT_EQ(wlib_glyph_kern(0, 15, 'A', 'V'), -64);
+  EXPECT_EQ(wlib_glyph_kern(0, 15, 'V', 'A'), 0);
+  EXPECT_EQ(g_kern_pairs, 2u);
+  // Another size is another pair; a pair the table cannot key goes to the
+  // callback every time.
+  EXPECT_EQ(wlib_glyph_kern(0, 16, 'A', 'V'), -64);
+  EXPECT_EQ(g_kern_pairs, 3u);
+  EXPECT_EQ(wlib_kern_key(200, 15, 'A', 'V'), 0u);
+  EXPECT_EQ(wlib_kern_key(0, 300, 'A', 'V'), 0u);
+  wlib_glyph_kern(200, 15, 'A', 'V');
+  wlib_glyph_kern(200, 15, 'A', 'V');
+  EXPECT_EQ(g_kern_pairs, 5u);
+  // New callbacks forget every pair.
+  wlib_glyph_renderer_set(GlyphRenderCallback{render, nullptr}, GlyphKernCallback{kern, nullptr});
+  wlib_glyph_kern(0, 15, 'A', 'V');
+  EXPECT_EQ(g_kern_pairs, 6u);
+}
+
+TEST(WlibGlyph, PensOfOneWalkMatchTheCaretPositions) {
+  Glyphs g;
+  struct Case {
+    std::string text;
+    u64 chars;  // the walk stops at a NUL
+  } cases[] = {{"AVA", 3}, {"h\xC3\xA9llo AV", 8}, {"", 0}, {"A\xFF" "V", 3}, {std::string("AV\0A", 4), 2}};
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    u64 offsets[16], pens[16];
+    u64 n = wlib_text_pens(0, 15, t.data(), t.size(), offsets, pens, 16);
+    EXPECT_EQ(n, c.chars) << t;
+    for (u64 i = 0; i < n; ++i) EXPECT_EQ(pens[i], wlib_text_x_at(0, 15, t.data(), t.size(), offsets[i])) << t << i;
+    if (n > 1) EXPECT_EQ(wlib_text_pens(0, 15, t.data(), t.size(), offsets, pens, 1), 1u);
+  }
+}

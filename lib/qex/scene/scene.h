@@ -168,6 +168,9 @@ bool scene_wrap_fixup(SceneTree* tree, const PaintContext* pc);
 void scene_render(SceneTree* tree, PaintContext* pc, const StyleSheet* sheet, double x, double y, double width,
                   double height);
 void scene_paint_pass(SceneTree* tree, PaintContext* pc);
+// The ink bounds of every node, folded over subtrees (the paint pass's first
+// step; nothing while culling is off).
+void scene_compute_ink(SceneTree* tree, const PaintContext* pc);
 // Ink margin of one node in pixels.
 double scene_ink_margin(SceneTree* tree, const PaintContext* pc, u64 node);
 bool scene_ink_bounds(SceneTree* tree, u64 node, double* left, double* top, double* right, double* bottom);

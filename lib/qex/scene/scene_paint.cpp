@@ -32,7 +32,9 @@ i64 iabs(i64 v) { return v < 0 ? -v : v; }
 
 double round_away(double v) { return v < 0 ? -double(i64(-v + 0.5)) : double(i64(v + 0.5)); }
 
-void compute_ink(SceneTree* t, const PaintContext* pc) {
+}  // namespace
+
+void scene_compute_ink(SceneTree* t, const PaintContext* pc) {
   t->culled = 0;
   if (!t->culling) return;
   for (u64 i = 0; i < t->node_count; ++i) {
@@ -56,6 +58,8 @@ void compute_ink(SceneTree* t, const PaintContext* pc) {
     if (n->ink_unbounded) p->ink_unbounded = 1;
   }
 }
+
+namespace {
 
 void paint_node(SceneTree* t, PaintContext* pc, u64 node);
 
@@ -218,7 +222,7 @@ void scene_paint_pass(SceneTree* t, PaintContext* pc) {
   if (t->root == SCENE_NONE) return;
   t->paint_mismatches = 0;
   t->transforms_ignored = 0;
-  compute_ink(t, pc);
+  scene_compute_ink(t, pc);
   paint_subtree(t, pc, t->root);
   t->pass_state = SCENE_PASS_PAINTED;
 }

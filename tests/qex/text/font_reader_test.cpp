@@ -241,6 +241,21 @@ TEST(FontKern, KernTableBeforeGpos) {
   EXPECT_TRUE(font_has_kerning(&g.face));
 }
 
+// Pairs are remembered per face record; parsing the record again over
+// another font must not answer from the old one.
+TEST(FontKern, RememberedPairsFollowAReparsedFace) {
+  Parsed k(fixture("kerning.ttf"));
+  Parsed g(fixture("gposonly.ttf"));
+  ASSERT_TRUE(k.ok && g.ok);
+  FontFace f{};
+  ASSERT_TRUE(font_face_parse(&f, k.face.data, k.face.length));
+  u32 a = font_glyph_index(&f, 'A'), v = font_glyph_index(&f, 'V');
+  EXPECT_EQ(font_glyph_kern(&f, a, v), -100);
+  EXPECT_EQ(font_glyph_kern(&f, a, v), -100);
+  ASSERT_TRUE(font_face_parse(&f, g.face.data, g.face.length));
+  EXPECT_EQ(font_glyph_kern(&f, a, v), -30);
+}
+
 TEST(FontKern, SeventeenthLookupIsIgnored) {
   Parsed p(fixture("kern17.ttf"));
   ASSERT_TRUE(p.ok);

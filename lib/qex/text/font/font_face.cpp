@@ -76,6 +76,7 @@ bool font_table_find(const FontFace* face, u8 t1, u8 t2, u8 t3, u8 t4, u64* out_
 }
 
 bool font_face_parse(FontFace* face, const u8* data, u64 length) {
+  font_kern_pairs_forget();
   face->data = data;
   face->length = length;
   face->parsed = 0;

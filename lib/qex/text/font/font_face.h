@@ -112,6 +112,9 @@ u32 font_glyph_index(const FontFace* face, u32 code_point);
 // Metrics and kerning, in font units.
 u32 font_glyph_advance(const FontFace* face, u32 glyph);
 i32 font_glyph_kern(const FontFace* face, u32 left, u32 right);
+// Forgets the remembered pairs (every parse of a face does, since a face
+// record may be parsed again over other data).
+void font_kern_pairs_forget();
 bool font_has_kerning(const FontFace* face);
 i32 font_kern_table_pair(const FontFace* face, u32 left, u32 right);
 // The GPOS pair adjustment summed over the kern lookups.

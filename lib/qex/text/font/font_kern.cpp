@@ -5,6 +5,21 @@
 namespace {
 
 constexpr u16 LOOKUP_PAIR = 2;
+constexpr u64 KERN_PAIR_SLOTS = 1024;  // direct-mapped; a pair displaces the one before
+
+// A pair's value in font units, remembered: texts are painted every frame
+// and the table walks behind a pair cost far more than this lookup.
+struct KernPair {
+  const FontFace* face;  // null: empty
+  u32 left, right;
+  i32 value;
+};
+KernPair g_pairs[KERN_PAIR_SLOTS];
+
+u64 pair_slot(const FontFace* face, u32 left, u32 right) {
+  u64 h = ((u64)face ^ ((u64)left << 32 | right)) * 0x9E3779B97F4A7C15ull;
+  return (h >> 40) & (KERN_PAIR_SLOTS - 1);
+}
 constexpr u16 LOOKUP_EXTENSION = 9;
 
 u32 bits_set(u32 v) { return (u32)__builtin_popcount(v); }
@@ -175,9 +190,16 @@ i32 font_kern_table_pair(const FontFace* face, u32 left, u32 right) {
 
 i32 font_glyph_kern(const FontFace* face, u32 left, u32 right) {
   if (left > FONT_GLYPH_LOCAL_MASK || right > FONT_GLYPH_LOCAL_MASK || !face->parsed) return 0;
+  KernPair& p = g_pairs[pair_slot(face, left, right)];
+  if (p.face == face && p.left == left && p.right == right) return p.value;
   i32 v = font_kern_table_pair(face, left, right);
   if (v == 0) v = font_gpos_pair(face, left, right);
+  p = {face, left, right, v};
   return v;
+}
+
+void font_kern_pairs_forget() {
+  for (KernPair& p : g_pairs) p = {};
 }
 
 bool font_has_kerning(const FontFace* face) { return face->kern_length != 0 || face->kern_lookup_count > 0; }

@@ -1,0 +1,212 @@
+// Damage-limited frames of the running shell, in one process: after a hover,
+// a press or a focus change, the frame painted only over the damaged
+// rectangles must equal, pixel for pixel, the same state painted whole, both
+// in the element layer's buffer (marks included) and in the window server's
+// image of the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/window_server.h"
+#include "kernel/user/settings/page_entry.h"
+#include "kernel/user/settings/pages.h"
+#include "lib/base/sys_abi.h"
+#include "lib/qex/scene/scene.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/frame_damage.h"
+#include "lib/qexapp/ui_state.h"
+#include "lib/qexapp/ui_step.h"
+#include "lib/qexapp/ui_tree.h"
+#include "lib/theme/shape.h"
+#include "lib/theme/theme_file.h"
+#include "tests/support/settings_in_process.h"
+
+namespace {
+
+constexpr u64 KEY_TAB = 9;
+
+SettingsInProcess& app() { return settings_in_process(); }
+
+struct Frame {
+  std::vector<u32> back;    // the element layer's buffer, alpha marks included
+  std::vector<u32> shown;   // the server's image, 0x00RRGGBB
+};
+
+Frame frame_now() {
+  Frame f;
+  u64 w = canvas_host_width(), h = canvas_host_height();
+  const u32* px = canvas_host_pixels();
+  f.back.assign(px, px + w * h);
+  f.shown.resize(w * h);
+  for (u64 y = 0; y < h; ++y)
+    for (u64 x = 0; x < w; ++x) host_wm_pixel(0, x, y, &f.shown[y * w + x]);
+  return f;
+}
+
+// The first differing pixel and the number of them, as text; empty when equal.
+std::string differences(const std::vector<u32>& a, const std::vector<u32>& b) {
+  u64 w = canvas_host_width(), n = 0, first = 0;
+  for (u64 i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && n++ == 0) first = i;
+  if (n == 0) return "";
+  return std::to_string(n) + " pixels, first at x=" + std::to_string(first % w) + " y=" + std::to_string(first / w);
+}
+
+void step() { ui_step(); }
+
+void move_to(i64 x, i64 y) {
+  host_wm_inject_pointer(0, WIN_EV_MOVE, (u64)x, (u64)y, 0);
+  step();
+}
+
+// Paints the current state whole and compares it with the frame on screen,
+// which the last step painted damage-limited.
+void expect_damage_frame_whole(const std::string& what) {
+  EXPECT_GT(frame_damage_last_rects(), 0u) << what << ": the frame was painted whole";
+  Frame partial = frame_now();
+  ui_request_repaint();
+  step();
+  ASSERT_EQ(frame_damage_last_rects(), 0u) << what;
+  EXPECT_EQ(ui_canvas_changed_words(), 0u) << what << ": the window did not show the whole frame";
+  Frame whole = frame_now();
+  EXPECT_EQ(differences(partial.back, whole.back), "") << what << " (buffer)";
+  EXPECT_EQ(differences(partial.shown, whole.shown), "") << what << " (window)";
+}
+
+i64 centre_x(i64 node) { return element_x(node) + element_width(node) / 2; }
+i64 centre_y(i64 node) { return element_y(node) + element_height(node) / 2; }
+
+// Interactive nodes of the page (kind 5 with an id), at most `cap`, spread
+// over the tree.
+std::vector<i64> widgets(u64 cap) {
+  std::vector<i64> all;
+  SceneTree* scene = ui_scene();
+  for (u64 n = 0; n < scene_node_count(scene); ++n)
+    if (scene_kind(scene, n) == SCENE_WIDGET && scene_id(scene, n) != 0 && element_width((i64)n) > 0 &&
+        element_x((i64)n) >= 0 && element_y((i64)n) >= 0 && centre_y((i64)n) < (i64)canvas_host_height())
+      all.push_back((i64)n);
+  if (all.size() <= cap) return all;
+  std::vector<i64> some;
+  for (u64 i = 0; i < cap; ++i) some.push_back(all[i * all.size() / cap]);
+  return some;
+}
+
+void open_page(SettingsPage p) {
+  page_switch(p);
+  move_to(995, 695);  // a corner that holds no element
+  ui_request_repaint();
+  step();
+}
+
+class DamagePaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!app().ok) GTEST_SKIP() << "no window";
+  }
+};
+
+}  // namespace
+
+TEST_F(DamagePaint, HoverOnAndBetweenNavigationRows) {
+  open_page(PAGE_APPEARANCE);
+  i64 mouse = element_find((ElementId)page_nav_id(PAGE_MOUSE));
+  i64 power = element_find((ElementId)page_nav_id(PAGE_POWER));
+  i64 time = element_find((ElementId)page_nav_id(PAGE_TIME));
+  ASSERT_GE(mouse, 0);
+  ASSERT_GE(power, 0);
+  ASSERT_GE(time, 0);
+  move_to(element_x(mouse) + 40, centre_y(mouse));
+  expect_damage_frame_whole("hover on a row");
+  move_to(element_x(power) + 40, centre_y(power));
+  expect_damage_frame_whole("hover to the next row");
+  move_to(element_x(time) + 40, centre_y(time));
+  // The damage-limited frame as the window shows it, for a look.
+  host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-hover.png").c_str());
+  expect_damage_frame_whole("hover to a far row");
+  move_to(995, 695);
+  expect_damage_frame_whole("hover off");
+}
+
+// Every page: the pointer visits some of its elements one after the other.
+TEST_F(DamagePaint, HoverOverThePagesElements) {
+  u64 limited = 0, visits = 0;
+  for (SettingsPage p : {PAGE_APPEARANCE, PAGE_NETWORK, PAGE_PRESETS, PAGE_SYSTEM, PAGE_MOUSE}) {
+    open_page(p);
+    for (i64 node : widgets(6)) {
+      if (node >= (i64)scene_node_count(ui_scene())) continue;
+      u32 id = scene_id(ui_scene(), (u64)node);
+      move_to(centre_x(node), centre_y(node));
+      ++visits;
+      if (frame_damage_last_rects() == 0) continue;  // nothing changed its look, or the change was wide
+      ++limited;
+      expect_damage_frame_whole("page " + std::to_string(p) + " element " + std::to_string(id));
+    }
+  }
+  EXPECT_GT(limited * 2, visits) << limited << " of " << visits << " hovers were damage-limited";
+}
+
+TEST_F(DamagePaint, PressAndFocusRing) {
+  open_page(PAGE_MOUSE);
+  std::vector<i64> some = widgets(6);
+  ASSERT_FALSE(some.empty());
+  i64 node = some.back();
+  move_to(centre_x(node), centre_y(node));
+  host_wm_inject_pointer(0, WIN_EV_PRESS, (u64)centre_x(node), (u64)centre_y(node), 1);
+  step();
+  if (frame_damage_last_rects()) expect_damage_frame_whole("press");
+  host_wm_inject_pointer(0, WIN_EV_RELEASE, (u64)centre_x(node), (u64)centre_y(node), 0);
+  step();
+  // Focus moves with Tab: the ring leaves one element and reaches the next.
+  u64 limited = 0;
+  for (int i = 0; i < 6; ++i) {
+    host_wm_inject(0, WIN_EV_KEY, win_event_payload(KEY_TAB, 0, 0));
+    step();
+    if (frame_damage_last_rects() == 0) continue;
+    ++limited;
+    expect_damage_frame_whole("focus step " + std::to_string(i));
+  }
+  EXPECT_GT(limited, 0u);
+}
+
+// On a translucent window the keep-opaque marks of the damaged part must be
+// those of the whole frame.
+TEST_F(DamagePaint, TranslucentWindowMarks) {
+  theme_set_window_alpha(80);
+  theme_set_transparency(THEME_TRANSPARENCY_STRONG);
+  ASSERT_LE(theme_window_alpha_effective(), 99u);
+  open_page(PAGE_APPEARANCE);
+  ui_request_rebuild();
+  step();
+  i64 mouse = element_find((ElementId)page_nav_id(PAGE_MOUSE));
+  i64 power = element_find((ElementId)page_nav_id(PAGE_POWER));
+  ASSERT_GE(mouse, 0);
+  move_to(element_x(mouse) + 40, centre_y(mouse));
+  expect_damage_frame_whole("translucent hover");
+  move_to(element_x(power) + 40, centre_y(power));
+  expect_damage_frame_whole("translucent hover to the next row");
+  theme_set_transparency(THEME_TRANSPARENCY_OFF);
+}
+
+// A rebuild, a resize and an explicit request paint whole.
+TEST_F(DamagePaint, LayoutChangesPaintWhole) {
+  open_page(PAGE_APPEARANCE);
+  i64 mouse = element_find((ElementId)page_nav_id(PAGE_MOUSE));
+  move_to(element_x(mouse) + 40, centre_y(mouse));
+  EXPECT_GT(frame_damage_last_rects(), 0u);
+  ui_request_rebuild();
+  step();
+  EXPECT_EQ(frame_damage_last_rects(), 0u);
+  host_wm_inject_resize(0, 900, 650);
+  step();  // the event arrives
+  step();  // the canvas follows
+  EXPECT_EQ(frame_damage_last_rects(), 0u);
+  EXPECT_EQ(canvas_host_width(), 900u);
+  i64 power = element_find((ElementId)page_nav_id(PAGE_POWER));
+  move_to(element_x(power) + 40, centre_y(power));
+  expect_damage_frame_whole("hover after a resize");
+  host_wm_inject_resize(0, 1000, 700);
+  step();
+  step();
+}
