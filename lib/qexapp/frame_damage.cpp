@@ -2,6 +2,7 @@
 #include "lib/qexapp/frame_damage.h"
 
 #include "lib/base/msg.h"
+#include "lib/qex/gfx/canvas.h"
 #include "lib/qex/scene/damage.h"
 #include "lib/qex/scene/input_router.h"
 #include "lib/qex/scene/scene.h"
@@ -17,19 +18,6 @@ struct NodePlace {
   double ink_left, ink_top, ink_right, ink_bottom;
   u64 flags;  // unbounded, hidden, opacity
 };
-
-u64 floor_px(double v, u64 limit) {
-  if (v <= 0) return 0;
-  u64 p = (u64)v;
-  return p > limit ? limit : p;
-}
-
-u64 ceil_px(double v, u64 limit) {
-  if (v <= 0) return 0;
-  u64 p = (u64)v;
-  if ((double)p < v) ++p;
-  return p > limit ? limit : p;
-}
 
 }  // namespace
 
@@ -62,7 +50,8 @@ u64 frame_damage_rects(CanvasRect* out) {
   u64 w = canvas_host_width(), h = canvas_host_height();
   u64 n = 0, area = 0;
   for (u64 i = 0; i < d.count; ++i) {
-    CanvasRect r = {floor_px(d.x0[i], w), floor_px(d.y0[i], h), ceil_px(d.x1[i], w), ceil_px(d.y1[i], h)};
+    CanvasRect r = {canvas_floor_index(d.x0[i], w), canvas_floor_index(d.y0[i], h), canvas_ceil_index(d.x1[i], w),
+                     canvas_ceil_index(d.y1[i], h)};
     if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
     area += (r.x1 - r.x0) * (r.y1 - r.y0);
     out[n++] = r;
