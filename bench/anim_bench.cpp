@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "lib/qex/scene/colour_interp.h"
-#include "lib/qex/scene/easing.h"
+#include "lib/qex/scene/animation/colour_interp.h"
+#include "lib/qex/scene/animation/easing.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // operations per second.
 #include <benchmark/benchmark.h>
 
-#include "lib/qex/scene/edit_buffer.h"
-#include "lib/qex/scene/interaction.h"
+#include "lib/qex/scene/input/edit_buffer.h"
+#include "lib/qex/scene/input/interaction.h"
 
 namespace {
 

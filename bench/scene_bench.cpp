@@ -4,9 +4,9 @@
 // sheet. Both report nodes per second.
 #include <benchmark/benchmark.h>
 
-#include "lib/qex/scene/flex.h"
-#include "lib/qex/scene/style_rules.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/layout/flex.h"
+#include "lib/qex/scene/tree/style_rules.h"
+#include "lib/qex/scene/tree/widget.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <memory>
 
-#include "lib/qex/scene/damage.h"
-#include "lib/qex/scene/measure_cache.h"
+#include "lib/qex/scene/tree/damage.h"
+#include "lib/qex/scene/layout/measure_cache.h"
 #include "tests/support/scene_harness.h"
 
 namespace {

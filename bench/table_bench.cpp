@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/table.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/qex/scene/edit_buffer.h"
-#include "lib/qex/scene/paint_text_field.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/input/edit_buffer.h"
+#include "lib/qex/scene/paint/paint_text_field.h"
+#include "lib/qex/scene/tree/widget.h"
 #include "tests/support/scene_harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "bench/bench_frame.h"
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/picture.h"
-#include "lib/qex/scene/transform.h"
+#include "lib/qex/scene/layout/transform.h"
 #include "lib/qex/text/font/font.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/qex/scene/paint_styled.h"
-#include "lib/qex/scene/scene_hooks.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/paint/paint_styled.h"
+#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/widget.h"
 #include "tests/support/scene_harness.h"
 
 namespace {

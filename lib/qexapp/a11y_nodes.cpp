@@ -3,7 +3,7 @@
 #include "lib/qexapp/a11y_nodes.h"
 
 #include "lib/base/mem.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/wlib/a11y_export.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"

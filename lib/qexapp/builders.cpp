@@ -3,8 +3,8 @@
 
 #include "lib/base/text.h"
 #include "lib/base/utf8.h"
-#include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/tree/style.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/element_node.h"
 #include "lib/qexapp/ui_paint.h"

@@ -4,7 +4,7 @@
 #include "lib/base/mem.h"
 #include "lib/base/text.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
 #include "lib/qexapp/builders.h"

@@ -2,7 +2,7 @@
 // id, kept across rebuilds, and the per-pass poll that reports a control the
 // toolkit changed.
 #include "lib/base/print.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/element_node.h"
 #include "lib/qexapp/ui_parts.h"

@@ -1,7 +1,7 @@
 // Builders of the controls: toggles, toggle rows, sliders, segmented choices
 // and dropdown captions, and the sizing of captions that may need two lines.
 #include "lib/base/text.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/element_node.h"

@@ -2,8 +2,8 @@
 // painter), drawn buttons (one shared painter) and cards.
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/element_node.h"
 #include "lib/qexapp/roles.h"

@@ -2,7 +2,7 @@
 // scene (u64, SCENE_NONE none).
 #pragma once
 #include "lib/base/types.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 
 inline u64 element_node_arg(i64 node) { return node < 0 ? SCENE_NONE : (u64)node; }
 inline i64 element_node_result(u64 node) { return node == SCENE_NONE ? -1 : (i64)node; }

@@ -3,9 +3,9 @@
 
 #include "lib/base/msg.h"
 #include "lib/qex/gfx/canvas.h"
-#include "lib/qex/scene/damage.h"
-#include "lib/qex/scene/input_router.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/damage.h"
+#include "lib/qex/scene/input/input_router.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/ui_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_parts.h"

@@ -4,9 +4,9 @@
 
 #include "lib/base/text.h"
 #include "lib/qex/gfx/colour_ref.h"
-#include "lib/qex/scene/scene.h"
-#include "lib/qex/scene/scroll_view.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/tree/scene.h"
+#include "lib/qex/scene/input/scroll_view.h"
+#include "lib/qex/scene/tree/style.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/element_node.h"

@@ -2,8 +2,8 @@
 #include "lib/qexapp/table.h"
 
 #include "lib/base/utf8.h"
-#include "lib/qex/scene/scene.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/tree/scene.h"
+#include "lib/qex/scene/tree/widget.h"
 #include "lib/qexapp/element_node.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"

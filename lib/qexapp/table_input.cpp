@@ -1,7 +1,7 @@
 // Table input: press, keys, pointer moves with the drags they continue, hover,
 // drop target, row marks and the pointer shape.
 #include "lib/base/sys_abi.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/table.h"

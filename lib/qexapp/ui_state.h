@@ -13,10 +13,10 @@
 //   5. UiState and its getters
 #pragma once
 #include "lib/base/types.h"
-#include "lib/qex/scene/input_router.h"
-#include "lib/qex/scene/scene.h"
-#include "lib/qex/scene/scroll_view.h"
-#include "lib/qex/scene/style_rules.h"
+#include "lib/qex/scene/input/input_router.h"
+#include "lib/qex/scene/tree/scene.h"
+#include "lib/qex/scene/input/scroll_view.h"
+#include "lib/qex/scene/tree/style_rules.h"
 
 struct PaintContext;
 struct WidgetNode;

@@ -3,8 +3,8 @@
 
 #include "lib/base/file.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_styled.h"
-#include "lib/qex/scene/scroll_view.h"
+#include "lib/qex/scene/paint/paint_styled.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_parts.h"

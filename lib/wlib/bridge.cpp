@@ -2,7 +2,7 @@
 
 #include "lib/base/print.h"
 #include "lib/qex/gfx/picture.h"
-#include "lib/qex/scene/transform.h"
+#include "lib/qex/scene/layout/transform.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/draw/text_gamma.h"
 #include "lib/theme/palette.h"

@@ -11,7 +11,7 @@
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
 
 // Room kept for the toolkit's records; a record that outgrows its room turns
 // the bridge off for the run.

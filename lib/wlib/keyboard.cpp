@@ -1,7 +1,7 @@
 #include "lib/wlib/keyboard.h"
 
 #include "lib/base/clip.h"
-#include "lib/qex/scene/edit_buffer.h"
+#include "lib/qex/scene/input/edit_buffer.h"
 #include "lib/wlib/event_loop.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/pointer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/base/clip.h"
-#include "lib/qex/scene/paint_text_field.h"
+#include "lib/qex/scene/paint/paint_text_field.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_parts.h"
 #include "tests/qexapp/ui_fixture.h"

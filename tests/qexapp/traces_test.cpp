@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/paint_label.h"
-#include "lib/qex/scene/wpaint.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_label.h"
+#include "lib/qex/scene/paint/wpaint.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "lib/qex/text/layout/text_style.h"
 #include "lib/qexapp/controls.h"

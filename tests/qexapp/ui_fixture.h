@@ -8,7 +8,7 @@
 #include "host/window_server.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qex/gfx/draw.h"
-#include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/popup_menu.h"

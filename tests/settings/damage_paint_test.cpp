@@ -12,7 +12,7 @@
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
 #include "lib/base/sys_abi.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/frame_damage.h"

@@ -9,8 +9,8 @@
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qex/text/font/font.h"
 
 struct SceneHarness {

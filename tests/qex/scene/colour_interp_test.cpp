@@ -2,7 +2,7 @@
 // OKLab conversions and mix against the culori package on random colours.
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/colour_interp.h"
+#include "lib/qex/scene/animation/colour_interp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lib/qex/scene/damage.h"
+#include "lib/qex/scene/tree/damage.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "lib/qex/scene/dispatch.h"
+#include "lib/qex/scene/input/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // numerical solution of its differential equation.
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/anim_track.h"
-#include "lib/qex/scene/easing.h"
+#include "lib/qex/scene/animation/anim_track.h"
+#include "lib/qex/scene/animation/easing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib/qex/scene/edit_buffer.h"
+#include "lib/qex/scene/input/edit_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // deliberately differs from CSS flexbox, checked on their own values.
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/flex.h"
+#include "lib/qex/scene/layout/flex.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "lib/qex/scene/input_router.h"
+#include "lib/qex/scene/input/input_router.h"
 
-#include "lib/qex/scene/dispatch.h"
-#include "lib/qex/scene/scene_hooks.h"
-#include "lib/qex/scene/scroll_view.h"
+#include "lib/qex/scene/input/dispatch.h"
+#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {

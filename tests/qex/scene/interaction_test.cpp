@@ -1,4 +1,4 @@
-#include "lib/qex/scene/interaction.h"
+#include "lib/qex/scene/input/interaction.h"
 
 #include <gtest/gtest.h>
 

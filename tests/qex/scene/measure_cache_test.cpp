@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "lib/qex/scene/measure_cache.h"
+#include "lib/qex/scene/layout/measure_cache.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/tree/style.h"
 #include "tests/qex/scene/paint_fixture.h"
 
 namespace {

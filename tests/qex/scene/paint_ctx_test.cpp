@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
 
 TEST(PaintContext, HandsBackTheThemeAndTheDrawContext) {
   UiTheme t;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lib/qex/gfx/picture.h"
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/paint_label.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_label.h"
+#include "lib/qex/scene/tree/style.h"
 #include "tests/qex/scene/paint_fixture.h"
 
 namespace {

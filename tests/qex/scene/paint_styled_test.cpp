@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/paint_styled.h"
-#include "lib/qex/scene/scene_hooks.h"
-#include "lib/qex/scene/style.h"
-#include "lib/qex/scene/wpaint.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_styled.h"
+#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/style.h"
+#include "lib/qex/scene/paint/wpaint.h"
 #include "tests/qex/scene/paint_fixture.h"
 #include "tests/support/scene_harness.h"
 

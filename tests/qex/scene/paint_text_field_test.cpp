@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "lib/qex/scene/edit_buffer.h"
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/paint_label.h"
-#include "lib/qex/scene/paint_text_field.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/input/edit_buffer.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_label.h"
+#include "lib/qex/scene/paint/paint_text_field.h"
+#include "lib/qex/scene/tree/style.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/paint_fixture.h"
 #include "tests/support/scene_harness.h"

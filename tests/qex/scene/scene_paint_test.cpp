@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/qex/gfx/layer.h"
-#include "lib/qex/scene/scene_hooks.h"
-#include "lib/qex/scene/transform.h"
+#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/layout/transform.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/scene/scroll_view.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/scene/scene_test_util.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "tests/support/scene_harness.h"
 
 // A harness on the heap (its canvas memory and font bytes are large).

@@ -1,7 +1,7 @@
 // Building and reading the scene tree: links, capacity, setters, lookups.
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/scene.h"
+#include "lib/qex/scene/tree/scene.h"
 
 namespace {
 

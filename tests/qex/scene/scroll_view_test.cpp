@@ -1,4 +1,4 @@
-#include "lib/qex/scene/scroll_view.h"
+#include "lib/qex/scene/input/scroll_view.h"
 
 #include <gtest/gtest.h>
 

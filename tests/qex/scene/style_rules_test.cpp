@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "lib/qex/scene/style_rules.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/tree/style_rules.h"
+#include "lib/qex/scene/tree/widget.h"
 
 namespace {
 

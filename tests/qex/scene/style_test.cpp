@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/style.h"
+#include "lib/qex/scene/tree/style.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/qex/gfx/picture.h"
-#include "lib/qex/scene/transform.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/layout/transform.h"
+#include "lib/qex/scene/tree/widget.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {

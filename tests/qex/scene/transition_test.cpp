@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "lib/qex/scene/colour_interp.h"
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/style.h"
-#include "lib/qex/scene/transition.h"
+#include "lib/qex/scene/animation/colour_interp.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/tree/style.h"
+#include "lib/qex/scene/animation/transition.h"
 #include "tests/qex/scene/paint_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "lib/qex/scene/anim_ctx.h"
-#include "lib/qex/scene/paint_ctx.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/animation/anim_ctx.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/tree/widget.h"
 
 namespace {
 

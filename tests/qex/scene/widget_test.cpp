@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/qex/gfx/picture.h"
-#include "lib/qex/scene/widget.h"
+#include "lib/qex/scene/tree/widget.h"
 
 namespace {
 

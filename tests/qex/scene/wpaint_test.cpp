@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "lib/qex/scene/anim_ctx.h"
-#include "lib/qex/scene/paint_box.h"
-#include "lib/qex/scene/style.h"
-#include "lib/qex/scene/wpaint.h"
+#include "lib/qex/scene/animation/anim_ctx.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/tree/style.h"
+#include "lib/qex/scene/paint/wpaint.h"
 #include "tests/qex/scene/paint_fixture.h"
 
 namespace {
