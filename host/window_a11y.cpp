@@ -20,7 +20,10 @@ bool is_window_role(unsigned role) { return role == 1 || role == 14 || role == 1
 size_t hex_field(char* out, size_t cap, const char* text, size_t max) {
   static const char digits[] = "0123456789abcdef";
   size_t n = 0, len = strnlen(text, max);
-  if (len == 0) return cap > 1 ? (out[0] = '-', 1) : 0;
+  if (len == 0) {
+    out[n++] = '-';
+    return n;
+  }
   for (size_t i = 0; i < len && n + 2 < cap; i++) {
     out[n++] = digits[(unsigned char)text[i] >> 4];
     out[n++] = digits[(unsigned char)text[i] & 15];
