@@ -32,6 +32,7 @@ unsigned g_a11y_pending_count;
 bool g_a11y_open;
 uint8_t g_a11y[HOST_WM_A11Y_NODES * A11Y_NODE_BYTES];
 unsigned g_a11y_count;
+bool g_reader;  // a reader registered with the accessibility service
 
 int64_t wm_style_set(uint64_t index, uint64_t value) {
   bool accepted = index <= HOST_WM_STYLE_INDEX_MAX &&
@@ -227,6 +228,7 @@ int64_t next_event(HostWin* w, void* out) {
   wm_control_poll();
   wm_x11_poll();
   if (!w->open || w->count == 0 || !out) {
+    if (w->open) w->empty_polls++;
     wm_control_quiet();
     return 0;
   }
@@ -346,7 +348,7 @@ bool host_wm_window(uint64_t handle, HostWmWindow* out) {
   HostWin* w = wm_find(handle);
   if (!w) return false;
   *out = HostWmWindow{w->handle, w->x, w->y, w->w, w->h, {}, w->surface != nullptr, w->surface_bytes,
-                      w->presents, w->blits, w->count};
+                      w->presents, w->blits, w->count, w->empty_polls};
   memcpy(out->title, w->title, sizeof out->title);
   return true;
 }
@@ -398,12 +400,46 @@ bool host_wm_a11y_node(unsigned index, HostA11yNode* out) {
   return true;
 }
 
+void host_wm_reader_register() { g_reader = true; }
+
+bool host_wm_reader_listens() { return g_reader; }
+
+uint64_t host_wm_a11y_window_of(const HostA11yNode& node) {
+  // The node holds the title as the program's window library created it, cut
+  // at 39 bytes or a tab or line feed, and the size of its last export.
+  auto title_fits = [&](const HostWin& w) {
+    size_t n = 0;
+    while (n < 39 && w.title[n] && w.title[n] != '\t' && w.title[n] != '\n') n++;
+    return strlen(node.name) == n && !memcmp(node.name, w.title, n);
+  };
+  uint64_t best = 0;
+  int best_score = 0, open = 0;
+  bool tie = false;
+  for (const HostWin& w : g_win) {
+    if (!w.open) continue;
+    open++;
+    int score = (title_fits(w) ? 2 : 0) + (w.w == node.w && w.h == node.h ? 1 : 0);
+    if (score > best_score) {
+      best = w.handle;
+      best_score = score;
+      tie = false;
+    } else if (score == best_score && score > 0) {
+      tie = true;
+    }
+  }
+  if (best_score > 0 && !tie) return best;
+  // One window: it is the one, whatever its title became.
+  if (open == 1) return host_wm_last_handle();
+  return 0;
+}
+
 void host_wm_reset() {
   for (HostWin& w : g_win)
     if (w.open) window_close(&w);
   g_stats = HostWmStats{};
   g_a11y_count = g_a11y_pending_count = 0;
   g_a11y_open = false;
+  g_reader = false;
 }
 
 bool host_wm_inject(uint64_t handle, uint64_t type, uint64_t payload) { return wm_push(wm_find(handle), type, payload); }

@@ -16,7 +16,18 @@
 //   png H                      writes an image into the run folder: "ok NAME"
 //   idle                       answered once the program found its queues
 //                              empty twice with no event between
+//   tree H                     the accessibility tree, as a screen reader
+//                              sees it: "ok" then one node a line (below);
+//                              H 0 gives the nodes of every window
 // H 0 is the newest window.
+//
+// A tree request registers a screen reader for the process (the program
+// exports its tree only while one listens) and is answered once the program
+// is idle and has passed through a full export period since the request, so
+// the tree is the one of what the window shows now. A node line:
+//   HANDLE ID ROLE STATES WINDOW X Y W H VALUE NAME DESCRIPTION
+// with the texts in hex ("-" when empty); a protected node's value, name and
+// description are never sent.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,10 +49,23 @@ namespace {
 constexpr unsigned CLIENTS_MAX = 8;
 constexpr unsigned REQUEST_MAX = 8192;
 constexpr unsigned QUIET_POLLS = 2;
+// Passes of the program's loop a tree request waits at least: the window
+// library hashes its tree again every 16th pass, so after 17 every change
+// has been exported.
+constexpr uint64_t TREE_PASSES = 17;
+// Passes after which a program that never committed a tree since the reader
+// registered is taken not to export one: it asks for the reader every 4th
+// pass and sends a new reader the whole tree within 16 more.
+constexpr uint64_t TREE_GIVE_UP = 64;
+constexpr size_t TREE_ANSWER_MAX = 256 * 1024;
 
 struct Client {
   int fd;
   bool waits_idle;
+  bool waits_tree;
+  uint64_t tree_window;   // 0: every window
+  uint64_t pass_window;   // the window whose empty polls count the passes
+  uint64_t passes_start;  // its empty polls when the request came
 };
 
 char g_root[4096];  // the root the socket was made in
@@ -51,6 +75,7 @@ Client g_clients[CLIENTS_MAX];
 unsigned g_quiet = 0;  // empty polls since the last event
 unsigned g_shots = 0;
 bool g_images = false;
+uint64_t g_tree_baseline = 0;  // commits before the reader registered
 
 void reply(int fd, const char* text) { send(fd, text, strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
@@ -61,7 +86,7 @@ void start() {
   snprintf(g_root, sizeof g_root, "%s", root);
   for (Client& c : g_clients) {
     if (c.fd >= 0) close(c.fd);
-    c = Client{-1, false};
+    c = Client{-1, false, false, 0, 0, 0};
   }
   if (g_listen >= 0) close(g_listen);
   if (g_dir >= 0) close(g_dir);
@@ -115,7 +140,51 @@ void answer_list(int fd) {
   reply(fd, out);
 }
 
-// One request; false when the answer is deferred (idle).
+// Registers the reader and defers the answer (serve_tree).
+bool ask_tree(Client& c, HostWin* w, bool every_window) {
+  if (!host_wm_reader_listens()) {
+    // A program that already had a reader keeps its trees; one that gets
+    // its first sends the whole tree once it sees the reader.
+    g_tree_baseline = host_config()->screen_reader == 1 ? 0 : host_wm_stats().a11y_commits;
+    host_wm_reader_register();
+  }
+  c.waits_tree = true;
+  c.tree_window = every_window ? 0 : w->handle;
+  c.pass_window = w->handle;
+  c.passes_start = w->empty_polls;
+  g_quiet = 0;
+  return false;
+}
+
+void answer_tree(Client& c) {
+  static char out[TREE_ANSWER_MAX];
+  size_t n = wm_a11y_answer(c.tree_window, out, sizeof out);
+  if (n == 0 || send(c.fd, out, n, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) reply(c.fd, "error the tree is too large to send");
+}
+
+// Answers the tree requests that are due; called after each empty poll.
+void serve_tree() {
+  for (Client& c : g_clients) {
+    if (c.fd < 0 || !c.waits_tree) continue;
+    const HostWin* w = wm_find(c.pass_window);
+    if (!w) {
+      reply(c.fd, "error the window closed");
+    } else {
+      uint64_t passes = w->empty_polls - c.passes_start;
+      bool exported = host_wm_stats().a11y_commits > g_tree_baseline;
+      if (!exported && passes >= TREE_GIVE_UP) {
+        reply(c.fd, "error the program exported no accessibility tree");
+      } else if (exported && passes >= TREE_PASSES && g_quiet >= QUIET_POLLS) {
+        answer_tree(c);
+      } else {
+        continue;
+      }
+    }
+    c.waits_tree = false;
+  }
+}
+
+// One request; false when the answer is deferred (idle, tree).
 bool handle(Client& c, char* line) {
   char* argv[8] = {};
   int argc = 0;
@@ -157,6 +226,8 @@ bool handle(Client& c, char* line) {
     ok = host_wm_inject_close(w->handle);
   } else if (!strcmp(cmd, "reader") && argc == 3) {
     ok = host_wm_inject_reader(w->handle, num(2));
+  } else if (!strcmp(cmd, "tree") && argc == 2) {
+    return ask_tree(c, w, num(1) == 0);
   } else if (!strcmp(cmd, "png") && argc == 2) {
     char name[64], out[96];
     snprintf(name, sizeof name, "shot-%d-%u.png", (int)getpid(), g_shots++);
@@ -175,7 +246,7 @@ bool handle(Client& c, char* line) {
 
 void drop(Client& c) {
   close(c.fd);
-  c = Client{-1, false};
+  c = Client{-1, false, false, 0, 0, 0};
 }
 
 // Writes the image of every window changed since its last one.
@@ -214,10 +285,10 @@ void wm_control_poll() {
       close(fd);
       continue;
     }
-    *slot = Client{fd, false};
+    *slot = Client{fd, false, false, 0, 0, 0};
   }
   for (Client& c : g_clients) {
-    if (c.fd < 0 || c.waits_idle) continue;
+    if (c.fd < 0 || c.waits_idle || c.waits_tree) continue;
     char req[REQUEST_MAX + 1];
     ssize_t n = recv(c.fd, req, REQUEST_MAX, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -237,7 +308,9 @@ void wm_control_quiet() {
   bool idle_asked = false;
   for (const Client& c : g_clients) idle_asked = idle_asked || (c.fd >= 0 && c.waits_idle);
   if (idle_asked || host_config()->wm_wait_off) keep_images();
-  if (++g_quiet < QUIET_POLLS) return;
+  ++g_quiet;
+  serve_tree();
+  if (g_quiet < QUIET_POLLS) return;
   for (Client& c : g_clients) {
     if (c.fd >= 0 && c.waits_idle) {
       reply(c.fd, "ok idle");
@@ -256,7 +329,7 @@ bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count) {
   if (*count < cap) fds[(*count)++] = g_listen;
   for (Client& c : g_clients) {
     if (c.fd < 0) continue;
-    if (c.waits_idle) now = true;
+    if (c.waits_idle || c.waits_tree) now = true;
     else if (*count < cap) fds[(*count)++] = c.fd;
   }
   return now;

@@ -1,5 +1,6 @@
 // Pieces of the window server shared by its files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "host/window_server.h"
@@ -21,6 +22,7 @@ struct HostWin {
   bool attr_set[WIN_ATTR_MAX + 1];
   uint64_t prop[WIN_PROP_MAX + 1];
   uint64_t presents, blits;
+  uint64_t empty_polls;  // calls 2103 that found the queue empty
   bool dirty;       // changed since its PNG was last written
 };
 
@@ -33,6 +35,10 @@ bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 void wm_control_poll();
 void wm_control_quiet();
 void wm_control_busy();
+// The answer to a tree request of the control socket: "ok" and a line per
+// node of the last upload (of one window, or of every window for handle 0);
+// 0 when it does not fit.
+size_t wm_a11y_answer(uint64_t handle, char* out, size_t cap);
 // For a wait (call 2117): writes the images due and puts the socket's
 // descriptors worth waiting on into fds; true when the next poll must come
 // at once (a request waits for the program to be idle).

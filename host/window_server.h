@@ -28,6 +28,7 @@ struct HostWmWindow {
   uint64_t presents;       // calls 2141 that copied pixels
   uint64_t blits;          // calls 1800 that copied pixels
   uint64_t queued;         // events waiting
+  uint64_t empty_polls;    // calls 2103 that found the queue empty: one per pass of the program's loop
 };
 
 // What the server counts across windows.
@@ -61,6 +62,15 @@ struct HostA11yNode {
   char description[33];
 };
 bool host_wm_a11y_node(unsigned index, HostA11yNode* out);
+// A screen reader registers with the accessibility service: from then on the
+// system flag that says a reader listens (call 1914 selector 12) answers 1 in
+// this process, whatever host.conf says. The driving tool registers one when
+// it first asks for the tree.
+void host_wm_reader_register();
+bool host_wm_reader_listens();
+// The open window that a window node of the tree (role 1, 14 or 15) stands
+// for, found by its title and size; 0 when none fits.
+uint64_t host_wm_a11y_window_of(const HostA11yNode& window_node);
 // Writes the window's image as an RGB PNG; false on failure.
 bool host_wm_write_png(uint64_t handle, const char* linux_path);
 // The X window showing a window, 0 when headless.

@@ -7,12 +7,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
+#include "host/tools/wmctl/a11y_view.h"
 #include "host/window_server.h"
 #include "lib/base/sys_abi.h"
 
@@ -46,7 +51,21 @@ const char USAGE[] =
     "  png FILE                   saves the window's image as a PNG\n"
     "  wait-idle                  returns once the program has handled every event\n"
     "\n"
-    "example: wmctl click 120 40 && wmctl key Ctrl+F && wmctl type wifi && wmctl wait-idle\n";
+    "by name, through the accessibility tree (the tool asks for it as a screen\n"
+    "reader would, and waits until the program is idle and has exported it):\n"
+    "  tree [--json]              every node, indented by depth: id, role, [states],\n"
+    "                             x,y wxh in window pixels, value, \"name\"\n"
+    "                             (--raw: the window server's node lines, texts in hex)\n"
+    "  find TEXT [--role R]       the nodes whose name contains TEXT (any case);\n"
+    "                             exit status 1 when there is none\n"
+    "  click --name TEXT [--role R]   clicks the middle of the first such node\n"
+    "  reader --name TEXT [--role R]  fires its default action\n"
+    "  roles: window label button checkbox textfield password list table tab\n"
+    "  menubar dropdown separator scrollbar menu dialog slider. A password\n"
+    "  field shows no value and no name.\n"
+    "\n"
+    "example: wmctl click 120 40 && wmctl key Ctrl+F && wmctl type wifi && wmctl wait-idle\n"
+    "         wmctl click --name network --role tab && wmctl tree\n";
 
 int g_timeout_ms = 10000;
 int g_dir = -1;
@@ -74,8 +93,10 @@ int find_program(const char* pid) {
   if (pid) {
     std::string name = std::string(pid) + ".sock";
     int s = connect_to(name.c_str());
-    if (s < 0) fail("no program with that pid runs in this root");
-    return s;
+    if (s >= 0) return s;
+    long n = atol(pid);
+    if (n > 0 && kill((pid_t)n, 0) != 0 && errno == ESRCH) fail("the program has ended (its window closed?)");
+    fail("no program with that pid has a window in this root");
   }
   int list = openat(g_dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = list >= 0 ? fdopendir(list) : nullptr;
@@ -96,20 +117,25 @@ int find_program(const char* pid) {
   return found;
 }
 
+constexpr size_t ANSWER_MAX = 256 * 1024;  // a whole accessibility tree fits
+
 std::string ask(int s, const std::string& request) {
-  if (send(s, request.data(), request.size(), MSG_NOSIGNAL) < 0) fail("the program went away");
+  if (send(s, request.data(), request.size(), MSG_NOSIGNAL) < 0) fail("the program ended");
   pollfd p{s, POLLIN, 0};
   int r = poll(&p, 1, g_timeout_ms);
   if (r == 0) fail("no answer in time (is the program busy or stopped?)");
-  char buf[8192];
-  ssize_t n = recv(s, buf, sizeof buf - 1, 0);
-  if (n <= 0) fail("the program went away");
+  static char buf[ANSWER_MAX + 1];
+  ssize_t n = recv(s, buf, ANSWER_MAX, 0);
+  if (n <= 0) fail("the program ended before it answered");
   buf[n] = 0;
   if (strncmp(buf, "ok", 2)) {
-    fprintf(stderr, "wmctl: %s\n", buf);
+    // The server's own words, on one line.
+    for (ssize_t k = 0; k < n; k++)
+      if (buf[k] == '\n') buf[k] = ' ';
+    fprintf(stderr, "wmctl: %s\n", !strncmp(buf, "error ", 6) ? buf + 6 : buf);
     exit(1);
   }
-  return std::string(buf + (n > 2 ? 3 : 2));
+  return std::string(buf + (n > 2 ? 3 : 2), (size_t)(n > 2 ? n - 3 : 0));
 }
 
 std::string hex(const char* bytes, size_t n) {
@@ -146,6 +172,59 @@ bool copy_out(const char* shot, const char* dest) {
   return ok;
 }
 
+// The options of the commands that work by name: --json, --name, --role.
+struct ByName {
+  bool json = false;
+  bool raw = false;
+  bool has_name = false;
+  std::string name;
+  unsigned role = 0;
+  std::vector<std::string> rest;  // the other arguments
+};
+
+ByName by_name_args(int n, char** args) {
+  ByName b;
+  for (int k = 1; k < n; k++) {
+    std::string a = args[k];
+    if (a == "--json") {
+      b.json = true;
+    } else if (a == "--raw") {
+      b.raw = true;
+    } else if (a == "--name" || a == "--role") {
+      if (k + 1 >= n) fail("--name and --role need a value (see --help)");
+      std::string v = args[++k];
+      if (a == "--name") {
+        b.has_name = true;
+        b.name = v;
+      } else if (!a11y_view_role_parse(v, &b.role)) {
+        fail("unknown role (see --help)");
+      }
+    } else {
+      b.rest.push_back(a);
+    }
+  }
+  return b;
+}
+
+std::vector<A11yViewNode> fetch_tree(int s, const std::string& window, std::string* raw) {
+  std::vector<A11yViewNode> nodes;
+  *raw = ask(s, "tree " + window);
+  if (!a11y_view_parse(*raw, &nodes)) fail("the program sent a tree that cannot be read");
+  return nodes;
+}
+
+// The first node whose name holds the text; says how many matched when
+// several did.
+const A11yViewNode& pick(const std::vector<A11yViewNode>& nodes, const ByName& b) {
+  std::vector<const A11yViewNode*> hits = a11y_view_find(nodes, b.name, b.role);
+  std::string role = b.role ? " (role " + a11y_view_role_name(b.role) + ")" : "";
+  if (hits.empty()) fail(("no node's name contains \"" + b.name + "\"" + role).c_str());
+  if (hits.size() > 1)
+    fprintf(stderr, "wmctl: %zu nodes' names contain \"%s\"%s; the first in tree order is used\n", hits.size(),
+            b.name.c_str(), role.c_str());
+  return *hits[0];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +259,48 @@ int main(int argc, char** argv) {
     if (n < k) fail("missing arguments (see --help)");
   };
   std::string w = " " + win + " ";
-  if (!strcmp(cmd, "list")) {
+  bool named = false;
+  if (!strcmp(cmd, "click") || !strcmp(cmd, "reader"))
+    for (int k = 1; k < n; k++) named = named || !strcmp(argv[i + k], "--name");
+  if (!strcmp(cmd, "tree") || !strcmp(cmd, "find") || named) {
+    ByName b = by_name_args(n, argv + i);
+    bool find = !strcmp(cmd, "find");
+    if (find) {
+      if (b.rest.size() != 1 || b.has_name) fail("find takes one TEXT (see --help)");
+      b.name = b.rest[0];
+    } else if (!b.rest.empty() || (named && !b.has_name) || (!named && (b.has_name || b.role))) {
+      fail("unexpected arguments (see --help)");
+    }
+    std::string raw;
+    std::vector<A11yViewNode> nodes = fetch_tree(s, win, &raw);
+    if (!strcmp(cmd, "tree")) {
+      fputs((b.raw ? raw : b.json ? a11y_view_json(nodes) : a11y_view_text(nodes)).c_str(), stdout);
+    } else if (find) {
+      std::vector<const A11yViewNode*> hits = a11y_view_find(nodes, b.name, b.role);
+      if (hits.empty()) pick(nodes, b);  // says there is none
+      if (b.json) {
+        std::vector<A11yViewNode> found;
+        for (const A11yViewNode* h : hits) found.push_back(*h);
+        fputs(a11y_view_json(found).c_str(), stdout);
+      } else {
+        for (const A11yViewNode* h : hits) printf("%s\n", a11y_view_line(*h).c_str());
+      }
+    } else {
+      const A11yViewNode& node = pick(nodes, b);
+      std::string at = " " + std::to_string(node.handle ? node.handle : strtoull(win.c_str(), nullptr, 0)) + " ";
+      if (!strcmp(cmd, "reader")) {
+        ask(s, "reader" + at + std::to_string(node.id));
+      } else {
+        unsigned x, y;
+        if (!a11y_view_click_point(nodes, node, &x, &y)) fail("the node is not inside its window (scrolled out of view?)");
+        std::string p = std::to_string(x) + " " + std::to_string(y) + " ";
+        ask(s, "pointer" + at + std::to_string(WIN_EV_MOVE) + " " + p + "0");
+        ask(s, "pointer" + at + std::to_string(WIN_EV_PRESS) + " " + p + std::to_string(WIN_PTR_PRIMARY));
+        ask(s, "pointer" + at + std::to_string(WIN_EV_RELEASE) + " " + p + "0");
+      }
+      printf("%s\n", a11y_view_line(node).c_str());
+    }
+  } else if (!strcmp(cmd, "list")) {
     fputs(ask(s, "list").c_str(), stdout);
   } else if (!strcmp(cmd, "type")) {
     need(2);

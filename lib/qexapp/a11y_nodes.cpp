@@ -67,6 +67,11 @@ void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
                         (u64)(i64)scene_height(scene, n));
   out->value = value;
   const char* accessible = id != 0 ? a11y_name(id) : nullptr;
+  if (role == A11Y_LABEL && scene_kind(scene, n) != SCENE_TEXT) {
+    // An application-drawn element: the accessible name is its text.
+    if (accessible) a11y_copy_bounded(out->name, accessible, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
+    return;
+  }
   // A secret element goes out protected: no name, value or description, so
   // nothing of what was typed into it reaches a reader.
   if (role == A11Y_PROTECTED) return;
@@ -118,7 +123,13 @@ u64 a11y_role_of(SceneTree* scene, i64 node) {
     case WIDGET_DROPDOWN: return A11Y_DROPDOWN;
     case WIDGET_SEPARATOR: return A11Y_DIVIDER;
     case WIDGET_SLIDER: return A11Y_SLIDER;
-    default: return 0;
+    default: {
+      // An element the application draws itself has no role of its own; one
+      // it gave an accessible name goes out as text under that name, so a
+      // reader hears what it shows (the page header).
+      ElementId id = (ElementId)scene_id(scene, (u64)node);
+      return id != 0 && a11y_name(id) ? (u64)A11Y_LABEL : 0;
+    }
   }
 }
 

@@ -27,6 +27,7 @@ struct LoopState {
   u64 theme_changes;
   u64 menu;  // window, 6 = none
   u64 menu_result;
+  u64 frames_seen;  // wlib_paint_frames at the end of the last step
   WlibDialog dialog;  // window 6 = none
 };
 
@@ -186,7 +187,11 @@ u64 wlib_event_step() {
   u64 running = wlib_anim_advance();
   wlib_caret_tick();
   u64 painted = wlib_paint_all();
-  wlib_a11y_tick(painted != 0 || busy);
+  // A frame the element layer presented since the last step (its canvas is
+  // painted and presented between steps) counts as painting for the export.
+  bool drawn = painted != 0 || wlib_paint_frames() != g_loop.frames_seen;
+  g_loop.frames_seen = wlib_paint_frames();
+  wlib_a11y_tick(drawn || busy);
   idle_back_off(busy || painted != 0 || running != 0);
   const WlibResult* r = wlib_result();
   return r->widget ? r->widget - 1 : WLIB_NO_WIDGET;

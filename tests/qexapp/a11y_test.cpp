@@ -1,14 +1,18 @@
 // Accessibility nodes as the host's window server receives them, decoded
 // from its last upload, and reader actions carried back into the input step.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/qexapp/a11y_nodes.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/text_entry.h"
+#include "lib/qexapp/roles.h"
 #include "tests/qexapp/ui_fixture.h"
+#include "tests/support/screen_reader.h"
 
 namespace {
 
@@ -37,13 +41,18 @@ void build_readable() {
 
 struct ReaderRoot : UiRoot {
   ReaderRoot() : UiRoot("screen_reader=1\n") { g_swap = false; }
-  // Steps until the server holds an upload with the element layer's nodes.
+  // Steps until the server holds an upload with the element layer's nodes
+  // and a step passes without a new one: the tree of the settled frame (a
+  // frame is exported in the step after it is painted).
   bool published() {
+    bool seen = false;
     for (int i = 0; i < 64; ++i) {
+      u64 commits = host_wm_stats().a11y_commits;
       ui_step();
+      if (seen && host_wm_stats().a11y_commits == commits) return true;
       HostA11yNode n;
       for (unsigned k = 0; host_wm_a11y_node(k, &n); ++k)
-        if (n.widget >= 0x8000) return true;
+        if (n.widget >= 0x8000) seen = true;
     }
     return false;
   }
@@ -160,4 +169,103 @@ TEST(UiA11y, IdsReachEveryNodeOfASlot) {
     a11y_copy_bounded(out, c.text, c.length, sizeof out);
     EXPECT_STREQ(out, c.want) << c.text;
   }
+}
+
+namespace {
+
+constexpr ElementId HEADER = 21, SEARCH = 22, SECRET = 23;
+
+void header_paint(u64, i64, i64, i64, i64) {}
+
+// A drawn header that has an accessible name, a drawn area that has none, a
+// text field and a secret field.
+i64 g_header;
+
+void build_form() {
+  i64 root = ui_content_parent();
+  g_header = drawn_area_create(root, HEADER, 300, 40, UiAreaPaint{header_paint, 0});
+  a11y_name_set(HEADER, "Konten");
+  drawn_area_create(root, 0, 300, 20, UiAreaPaint{header_paint, 0});
+  text_field_create(root, SEARCH, 200, "sichtbar");
+  text_field_create(root, SECRET, 200, "");
+  text_field_set_secret(SECRET, true);
+}
+
+}  // namespace
+
+TEST(UiA11y, DrawnElementWithAnAccessibleNameIsText) {
+  ReaderRoot r;
+  ASSERT_TRUE(r.start(build_form));
+  ASSERT_TRUE(r.published());
+  unsigned labels = 0;
+  HostA11yNode n;
+  for (unsigned k = 0; host_wm_a11y_node(k, &n); ++k) {
+    if (n.role != A11Y_LABEL) continue;
+    ++labels;
+    EXPECT_STREQ(n.name, "Konten");
+    EXPECT_STREQ(n.description, "");
+    EXPECT_EQ(n.states, (unsigned)A11Y_ENABLED);
+    EXPECT_EQ(n.x, (unsigned)element_x(g_header));
+    EXPECT_EQ(n.y, (unsigned)element_y(g_header));
+    EXPECT_EQ(n.w, (unsigned)element_width(g_header));
+    EXPECT_EQ(n.h, 40u);
+  }
+  EXPECT_EQ(labels, 1u);  // the drawn area without a name stays out
+}
+
+TEST(UiA11y, FramePaintedBetweenStepsIsExportedAtTheNextStep) {
+  // The element layer paints and presents after the window library's step;
+  // the step that follows exports the new tree at once, not only on its
+  // periodic hash.
+  ReaderRoot r;
+  ASSERT_TRUE(r.start(build_readable));
+  ASSERT_TRUE(r.published());
+  for (int round = 0; round < 3; ++round) {
+    g_swap = !g_swap;
+    ui_rebuild();
+    ui_step();  // rebuilds and paints after its window step
+    ui_step();
+    HostA11yNode n;
+    ASSERT_TRUE(ReaderRoot::node_of(g_ok, &n)) << round;
+    EXPECT_STREQ(n.name, g_swap ? "Neu" : "OK") << round;
+  }
+}
+
+TEST(UiA11y, SecretFieldThroughTheDrivingTool) {
+  // No reader is configured: the tool registers one, as a reader would.
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_form));
+  element_focus(SECRET);
+  ASSERT_TRUE(host_wm_inject_bytes(UiRoot::handle(), "hunter2", 7));
+  for (int i = 0; i < 8; ++i) ui_step();
+  ASSERT_STREQ(text_field_text(SECRET), "hunter2");
+  auto run = [&](const std::vector<std::string>& args) {
+    return wmctl_run(r.root.path, getpid(), args, [] { ui_step(); });
+  };
+  ToolResult text = run({"tree"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  // The secret field: role and states, then nothing.
+  EXPECT_NE(text.out.find(" password [focusable focused protected] "), std::string::npos) << text.out;
+  std::string pw_line = text.out.substr(text.out.find(" password "));
+  pw_line = pw_line.substr(0, pw_line.find('\n'));
+  EXPECT_EQ(pw_line.find("value"), std::string::npos) << pw_line;
+  EXPECT_EQ(pw_line.find('"'), std::string::npos) << pw_line;
+  EXPECT_NE(text.out.find(" textfield [focusable] "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\"sichtbar\""), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(" label [] "), std::string::npos) << text.out;
+  ToolResult json = run({"tree", "--json"});
+  ToolResult raw = run({"tree", "--raw"});
+  ToolResult find = run({"find", "hunter"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(find.status, 1);
+  EXPECT_EQ(find.error_line(), "wmctl: no node's name contains \"hunter\"");
+  EXPECT_NE(json.out.find("\"role\": \"password\""), std::string::npos) << json.out;
+  // "hunter2" in hex is 68756e74657232; no part of the secret goes out (the
+  // error of find repeats only what was asked).
+  for (const ToolResult* t : {&text, &json, &raw, &find})
+    for (const char* part : {"hunter", "68756e746572", "unter"}) {
+      EXPECT_EQ(t->out.find(part), std::string::npos) << part << "\n" << t->out;
+      if (t != &find) EXPECT_EQ(t->err.find(part), std::string::npos) << part << "\n" << t->err;
+    }
 }

@@ -128,6 +128,38 @@ bool RunningSettings::tool(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+ToolResult RunningSettings::run_tool(const std::vector<std::string>& args) const {
+  return wmctl_run(root_.path, pid_, args);
+}
+
+A11yTree RunningSettings::tree() const { return a11y_tree_of(run_tool({"tree", "--raw"})); }
+
+namespace {
+std::vector<std::string> by_name(const char* cmd, const std::string& text, const std::string& role) {
+  std::vector<std::string> args{cmd, "--name", text};
+  if (!role.empty()) args.insert(args.end(), {"--role", role});
+  return args;
+}
+}  // namespace
+
+bool RunningSettings::click_name(const std::string& text, const std::string& role) {
+  return run_tool(by_name("click", text, role)).status == 0;
+}
+
+bool RunningSettings::reader_name(const std::string& text, const std::string& role) {
+  return run_tool(by_name("reader", text, role)).status == 0;
+}
+
+bool RunningSettings::wait_name(const std::string& text, const std::string& role, int seconds) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    if (tree().find(text, role)) return true;
+    if (status_ != -1) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 std::string RunningSettings::out() const {
   std::ifstream f(out_path_);
   std::stringstream s;

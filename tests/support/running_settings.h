@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screen_reader.h"
 #include "tests/support/temp_root.h"
 
 struct Rect {
@@ -35,6 +36,17 @@ class RunningSettings {
   bool type(const std::string& text) { return tool({"type", text}); }
   // Twice: the pass after the one that handled the input writes its traces.
   bool idle() { return tool({"wait-idle"}) && tool({"wait-idle"}); }
+  // Runs wmctl with the arguments and keeps its output.
+  ToolResult run_tool(const std::vector<std::string>& args) const;
+  // By name, through the accessibility tree (tests/support/screen_reader.h):
+  // the tree as the window shows it now (the tool waits until the program is
+  // idle); a click in the middle of the first node whose name contains the
+  // text (of the role, when named); its reader action; and a bounded wait
+  // until such a node is there.
+  A11yTree tree() const;
+  bool click_name(const std::string& text, const std::string& role = "");
+  bool reader_name(const std::string& text, const std::string& role = "");
+  bool wait_name(const std::string& text, const std::string& role = "", int seconds = 10) const;
   // Everything the program wrote to standard output so far.
   std::string out() const;
   // Output written after a mark taken with mark().

@@ -5,6 +5,7 @@
 #include "kernel/user/settings/search.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
+#include "lib/qexapp/a11y_nodes.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/roles.h"
@@ -95,6 +96,10 @@ void page_column_build(i64 body, u64 w) {
   } else {
     drawn_area_create(col, (ElementId)ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
   }
+  // The header is drawn, not built of labels: its accessible name is the
+  // title it shows, so a screen reader learns which page is open.
+  a11y_name_set((ElementId)ID_PAGE_HEADER, visible_count == 0 ? msg_text("settings.nohit")
+                                                               : page_title(page_table.current));
   u64 nav_w = nav_column_width();
   i64 holder = col;
   bool scrolled = false;
