@@ -210,14 +210,16 @@ void editor_paint(u64 editor, i64 x, i64 y, i64 w, i64 h, bool focused, bool car
     if (g >= v.left && g <= v.left + v.cols)
       p.fill(p.entry(UI_ACCENT), tx + (g - v.left) * v.cw, ty + (caret - v.top) * v.lh, 2, v.lh);
   }
+  // A bar is left out when the box has no room for it (a box smaller than
+  // the bars): no track length at or below 0, no bar outside the box.
   i64 o, t;
-  if (v.rows < v.count && thumb(h - 2 - v.sb, v.top, v.rows, v.count, &o, &t)) {
+  if (v.rows < v.count && w >= v.sb + 2 && thumb(h - 2 - v.sb, v.top, v.rows, v.count, &o, &t)) {
     p.fill(p.entry(UI_WINDOW_BG), x + w - v.sb - 1, y + 1, v.sb, h - 2 - v.sb);
     p.fill(p.entry(UI_TEXT_MUTED), x + w - v.sb + 1, y + 1 + o, v.sb - 4, t, THUMB_RADIUS);
   }
   i64 longest = (i64)editor_longest_visible(editor);
   i64 k2 = w - v.gw - 2 - v.sb;
-  if (v.cols < longest && thumb(k2, v.left, v.cols, longest, &o, &t)) {
+  if (v.cols < longest && h >= v.sb + 2 && thumb(k2, v.left, v.cols, longest, &o, &t)) {
     p.fill(p.entry(UI_WINDOW_BG), x + v.gw + 1, y + h - v.sb - 1, k2, v.sb);
     p.fill(p.entry(UI_TEXT_MUTED), x + v.gw + 1 + o, y + h - v.sb + 1, t, v.sb - 4, THUMB_RADIUS);
   }
@@ -253,7 +255,7 @@ bool editor_bar_click(u64 editor, i64 x, i64 y, i64 w, i64 h, i64 px, i64 py) {
   View v = view_of(editor);
   if (v.count <= v.rows || px + v.sb + 1 < x + w || px >= x + w) return false;
   i64 track = h - 2 - v.sb;
-  if (track <= 0) return false;  // no room for a bar, so none was drawn
+  if (track <= 0 || w < v.sb + 2) return false;  // no room for a bar, so none was drawn
   i64 o = min2(py > y + 1 ? py - y - 1 : 0, track);
   m->field[EDITOR_TOP_LINE] = (u64)min2(o * (v.count - v.rows) / track, v.count - v.rows);
   return true;
