@@ -271,9 +271,15 @@ void paint_line(const Frame& f, u64 i, bool selection, u64 s, u64 e) {
     if (len > l->length - q) len = l->length - q;
     u64 colour = selection && in_selection(line, q, s, e) ? theme_selection_text_colour()
                                                           : token_colour(editor_token_kind(tok));
-    wlib_text_draw(FONT_MONO, f.k.font_size, (i64)(tx + (c - f.left) * cell), by, (const char*)l->text + q, len,
-                   (u32)colour);
-    for (u64 i2 = 0; i2 < len; ++i2) c += !ed_continuation(l->text[q + i2]);
+    // Each character at its own cell, as the caret and the selection are.
+    for (u64 i = 0; i < len;) {
+      u64 e = i + 1;
+      while (e < len && ed_continuation(l->text[q + e])) ++e;
+      wlib_text_draw(FONT_MONO, f.k.font_size, (i64)(tx + (c - f.left) * cell), by, (const char*)l->text + q + i, e - i,
+                     (u32)colour);
+      ++c;
+      i = e;
+    }
     q += len;
   }
   f.box.apply();

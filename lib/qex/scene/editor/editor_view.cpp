@@ -135,8 +135,17 @@ void paint_line(const View& v, const Painter& p, u64 k, i64 x, i64 ry, bool sele
     u32 colour = selection && in_selection(k, q, s, e)
                      ? p.entry(UI_SELECT_TEXT)
                      : OPAQUE | (u32)editor_token_colour(editor_token_kind(tok), p.palette);
-    p.text(colour, l->text + q, drawn, tx + (c - v.left) * v.cw, by, v.cols * v.cw + v.cw, v.k.font_size);
-    c += (i64)code_points(l->text + q, len);
+    // Each character at its own cell: the font's advance need not be the
+    // whole-pixel cell width, and the caret, the selection and the pointer
+    // go by cells.
+    for (u64 i = 0; i < drawn;) {
+      u64 e = i + 1;
+      while (e < drawn && ed_continuation(l->text[q + e])) ++e;
+      p.text(colour, l->text + q + i, e - i, tx + (c - v.left) * v.cw, by, 2 * v.cw, v.k.font_size);
+      ++c;
+      i = e;
+    }
+    c += (i64)code_points(l->text + q + drawn, len - drawn);
     q += len;
   }
 }
