@@ -37,6 +37,7 @@ void* map_block(const EditorMemory* memory, u64 bytes) {
 
 void push_free(EditorPool* pool, void* block, u64 bytes) {
   u64 cls = bytes / EDITOR_POOL_UNIT - 1;
+  POOL_UNPOISON(block, sizeof(void*));  // a chunk rest is poisoned already
   *(void**)block = pool->free[cls];
   pool->free[cls] = block;
   POOL_POISON(block, bytes);
