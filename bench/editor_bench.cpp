@@ -42,7 +42,8 @@ std::string source(u64 lines) {
 struct EditorBench {
   TempRoot root;
   std::unique_ptr<SceneHarness> h = std::make_unique<SceneHarness>();
-  EditorServices services{heap_map, heap_unmap, nullptr, nullptr, line_height, cell_width, ascent, paint_context, theme};
+  EditorServices services{heap_map,   heap_unmap, nullptr,       nullptr, line_height,
+                          cell_width, ascent,     paint_context, theme};
   std::string text = source(5000);
 
   EditorBench() {

@@ -279,7 +279,8 @@ TEST(WlibEditor, BarsWithoutRoomAreLeftOut) {
     wlib_repaint_all();
     u32 thumb = role(ROLE_SCROLL_THUMB);
     for (u64 y = 0; y < Y + b.h + 2; ++y)
-      for (u64 x = 0; x < X + b.w + 2; ++x) ASSERT_NE(e.pixel(x, y), thumb) << b.w << "x" << b.h << " at " << x << "," << y;
+      for (u64 x = 0; x < X + b.w + 2; ++x)
+        ASSERT_NE(e.pixel(x, y), thumb) << b.w << "x" << b.h << " at " << x << "," << y;
   }
 }
 

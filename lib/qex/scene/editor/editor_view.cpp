@@ -232,7 +232,8 @@ void editor_paint(u64 editor, i64 x, i64 y, i64 w, i64 h, bool focused, bool car
     p.fill(p.entry(UI_WINDOW_BG), x + v.gw + 1, y + h - v.sb - 1, k2, v.sb);
     p.fill(p.entry(UI_TEXT_MUTED), x + v.gw + 1 + o, y + h - v.sb + 1, t, v.sb - 4, THUMB_RADIUS);
   }
-  if (w > 0 && h > 0) draw_stroke_rrect(p.dc, p.entry(UI_BORDER), (double)x, (double)y, (double)w, (double)h, BOX_RADIUS, 1);
+  if (w > 0 && h > 0)
+    draw_stroke_rrect(p.dc, p.entry(UI_BORDER), (double)x, (double)y, (double)w, (double)h, BOX_RADIUS, 1);
 }
 
 void editor_pointer_to_caret(u64 editor, i64 x, i64 y, i64 px, i64 py) {
