@@ -2,6 +2,7 @@
 
 #include "lib/base/bus_frame.h"
 #include "lib/base/sys.h"
+#include "lib/base/utf8.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ i64 clip_put(u64 board, const void* text, u64 n) {
     if (!sys_failed(r)) return (i64)n;
     return old_put(text, n);
   }
-  if (n > CLIP_LONG_MAX) n = CLIP_LONG_MAX;
+  // A long text is cut for the older store on a character boundary.
+  n = utf8_fit(text, n, CLIP_LONG_MAX);
   i64 r = old_put(text, n);
   clip_service(BUS_OP_CLIP_PUT, board, (u64)text, CLIP_SHORT_MAX, 0);
   return sys_failed(r) ? (i64)CLIP_SHORT_MAX : r;

@@ -3,8 +3,9 @@
 // The kernel keeps two stores: a short one of at most 192 bytes reached
 // through the message-port call (1960, operations 10 and 11), and an older
 // one of up to 4096 bytes with calls of its own (1803 put, 1804 get). Short
-// texts take the fast path; a long text goes whole to the older store and its
-// head to the short one, and a paste takes the whole text when both agree.
+// texts take the fast path; a long text goes to the older store (cut to 4096
+// bytes on a character boundary) and its head to the short one, and a paste
+// takes the whole text when both agree.
 // Texts are byte ranges; nothing here is NUL-terminated.
 #pragma once
 #include "lib/base/types.h"

@@ -7,6 +7,7 @@
 #include "lib/base/text.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/theme/theme_load.h"
+#include "lib/wlib/editor.h"
 #include "lib/wlib/event_loop.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/glyph_cache.h"
@@ -77,6 +78,7 @@ bool wlib_init(bool hit_test_off, bool clipboard_off) {
   // The font manager below hands its glyphs to this library's cache.
   font_glyph_target_set(wlib_glyph_renderer_set);
   font_attach_wlib();  // start-up goes on whatever the fonts report
+  wlib_editor_attach();
   static_assert(WLIB_WIDGETS * WD_FIELDS <= WD_TABLE_WORDS, "widget table too small");
   theme_load_role_overrides("/etc/theme");
   g_win.hit_test_off = hit_test_off;

@@ -83,6 +83,29 @@ TEST_F(ClipTest, LongTextGoesWholeToTheOlderStoreAndItsHeadToTheShortOne) {
   EXPECT_EQ(paste(), mid);
 }
 
+TEST_F(ClipTest, LongTextIsCutOnACharacterBoundary) {
+  // A character of 2, 3 or 4 bytes that the 4,096-byte cut would split stays
+  // out whole; one that ends exactly at the cut stays in.
+  struct Case {
+    const char* ch;
+    size_t head;  // ASCII bytes before the first such character
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9", 4095, 4095},
+      {"\xE2\x82\xAC", 4094, 4094},
+      {"\xE2\x82\xAC", 4093, 4096},
+      {"\xF0\x9F\x98\x80", 4093, 4093},
+      {"\xF0\x9F\x98\x80", 4092, 4096},
+  };
+  for (const Case& c : cases) {
+    std::string t(c.head, 'a');
+    while (t.size() < 5000) t += c.ch;
+    EXPECT_EQ(clip_copy(t.data(), t.size()), c.kept) << c.head;
+    EXPECT_EQ(read_long(), t.substr(0, c.kept)) << c.head;
+  }
+}
+
 TEST_F(ClipTest, LongTextWhenTheOlderStoreFailsKeepsItsHead) {
   root.host_conf("clip_long=off");
   std::string t = text_of(300, 'a');
