@@ -293,7 +293,12 @@ std::string travin_confirm(const TravinRequest& r, const std::string& id_text) {
       return "err confirmation no longer valid\n";
     return apply_set(r, key, value, "confirm");
   }
-  if (action.compare(0, 4, "net ") == 0) return apply_net(r, action.substr(4));
+  // The right is the one of this moment, not of the moment it was asked.
+  if (action.compare(0, 4, "net ") == 0) {
+    if (!travin_allowed(r.client, "net.fixed", TRAVIN_WRITE)) return "err confirmation no longer valid\n";
+    return apply_net(r, action.substr(4));
+  }
+  if (!travin_allowed(r.client, "update." + action, TRAVIN_WRITE)) return "err confirmation no longer valid\n";
   return travin_update_confirmed(r, action);
 }
 
@@ -314,9 +319,13 @@ std::string travin_undo(const TravinRequest& r) {
     travin_audit(r.client, "undo", key, "deny", "denied");
     return "err denied " + key + "\n";
   }
+  // The change stays to be taken back until the old value is stored.
+  if (!store(key, old, false)) {
+    travin_audit(r.client, "undo", key, "allow", "failed");
+    return "err cannot store " + key + "\n";
+  }
   undo.resize(start);
   travin_write(UNDO, undo);
-  store(key, old, false);
   travin_count(r.client, "undos");
   travin_audit(r.client, "undo", key, "allow", "ok");
   return "ok undone " + key + "\n";

@@ -2,14 +2,18 @@
 // counting, back-off and block.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "lib/auth/pin.h"
+#include "tests/support/syscall_gate.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -74,6 +78,9 @@ TEST(PinRules, Table) {
       {"7890", true},          {"8901", true},           {"1098", true},  {"1235", true},
       {"2468", true},          {"1124", true},           {"135792468013", true}, {"2580", true},
       {"123456789012", true},  {"12345 ", false},        {"-1234", false},
+      // Digits that keep the rules, then something else.
+      {"2580a", false},        {"2580 ", false},         {"2580\n", false}, {"25801x", false},
+      {"135792468013-", false},
   };
   for (const auto& c : cases) EXPECT_EQ(pin_rules_ok(c.pin), c.ok) << '"' << c.pin << '"';
   EXPECT_FALSE(pin_rules_ok(nullptr));
@@ -270,6 +277,45 @@ TEST_F(PinFixture, RemoveVerified) {
   EXPECT_EQ(ls[0].user, "carl");
   EXPECT_EQ(ls[1].user, "bea");
   EXPECT_EQ(pin_status("ada", nullptr, nullptr), PIN_NONE);
+  expect_clean_files();
+}
+
+// The user on the first line removes their PIN as any other user does; a
+// removal reports success only when the line is gone.
+TEST_F(PinFixture, RemovalFromTheFirstLineAndRemovalsThatFail) {
+  ASSERT_EQ(pin_set("ada", "2580"), PIN_OK);
+  ASSERT_EQ(pin_set("bea", "4682"), PIN_OK);
+  ASSERT_EQ(lines()[0].user, "ada");
+  EXPECT_EQ(pin_remove_verified("ada", "2580"), PIN_OK);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].user, "bea");
+  EXPECT_EQ(pin_status("ada", nullptr, nullptr), PIN_NONE);
+  ASSERT_EQ(pin_set("carl", "1357"), PIN_OK);
+  EXPECT_TRUE(pin_remove("bea"));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0].user, "carl");
+  expect_clean_files();
+
+  // The table cannot be saved: nothing is removed, and removal says so.
+  root.mkdir("/etc/pin.new");
+  EXPECT_FALSE(pin_remove("carl"));
+  root.remove("/etc/pin.new");
+  EXPECT_EQ(pin_status("carl", nullptr, nullptr), PIN_OK);
+
+  // The PIN is right and counted, but the save that removes the line fails
+  // (its final rename, the third of the call).
+  u64 renames = 0;
+  {
+    SyscallGate gate([&](long nr, const long* a, long* result) {
+      if (nr != SYS_renameat || strcmp((const char*)a[1], "pin.new") != 0 || ++renames != 3) return false;
+      *result = -EIO;
+      return true;
+    });
+    EXPECT_EQ(pin_remove_verified("carl", "1357"), PIN_ERROR);
+  }
+  EXPECT_EQ(renames, 3u);
+  EXPECT_EQ(pin_status("carl", nullptr, nullptr), PIN_OK);
+  EXPECT_EQ(pin_verify("carl", "1357", nullptr), PIN_OK);
   expect_clean_files();
 }
 

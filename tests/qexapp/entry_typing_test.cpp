@@ -1,0 +1,149 @@
+// Text entries as a person types into them: a space, copy after select-all,
+// cut and the caret after it, a click among a secret entry's bullets, the
+// caret shown at once after typing and clicking, and placeholders on every
+// entry slot.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "lib/base/clip.h"
+#include "lib/qex/scene/paint/paint_text_field.h"
+#include "lib/qexapp/text_entry.h"
+#include "lib/qexapp/ui_parts.h"
+#include "tests/qexapp/ui_fixture.h"
+
+namespace {
+
+constexpr ElementId NAME = 5, PIN = 6;
+i64 g_name, g_pin;
+
+void build_entries() {
+  i64 root = ui_content_parent();
+  g_name = text_field_create(root, NAME, 240, "abc");
+  g_pin = text_field_create(root, PIN, 240, nullptr);
+  text_field_set_secret(PIN, true);
+}
+
+std::string text_of(ElementId id) { return text_field_text(id); }
+u64 caret_of(ElementId id) { return ui_state()->text.caret[text_field_index(id)]; }
+bool caret_shown() { return ui_state()->text.caret_visible != 0; }
+std::string clipboard() {
+  char got[64] = {};
+  clip_paste(got, sizeof got - 1);
+  return got;
+}
+
+}  // namespace
+
+// A space is typed like any letter; Ctrl+C after Ctrl+A copies and leaves
+// the text as it was; Ctrl+X empties the entry and puts the caret at the
+// end of what is left.
+TEST(UiEntryTyping, SpaceCopyAndCut) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_entries));
+  r.click(UiRoot::cx(g_name), UiRoot::cy(g_name));
+  r.key("End");
+  r.key("Space");
+  r.key("d");
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(text_of(NAME), "abc d");
+  EXPECT_EQ(caret_of(NAME), 5u);
+
+  r.key("Ctrl+A");
+  r.key("Ctrl+C");
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(text_of(NAME), "abc d");
+  EXPECT_EQ(clipboard(), "abc d");
+
+  r.key("Home");
+  r.key("Right");
+  r.key("Ctrl+A");
+  r.key("Ctrl+X");
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(text_of(NAME), "");
+  EXPECT_EQ(caret_of(NAME), 0u);
+  EXPECT_EQ(clipboard(), "abc d");
+  r.key("z");
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(text_of(NAME), "z");
+  EXPECT_EQ(caret_of(NAME), 1u);
+}
+
+// A click in a secret entry lands between the bullets the person sees,
+// whatever the letters behind them: the caret goes to the bullet boundary
+// nearest the click, measured on a text of bullets.
+TEST(UiEntryTyping, ClickInASecretEntryCountsBullets) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_entries));
+  WidgetNode* w = scene_widget(ui_scene(), (u64)g_pin);
+  PaintContext* pc = ui_paint_context();
+  TextMeasurer m;
+  paint_measurer_init(&m, pc, w);
+  const u8 bullets[] = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+  const double three = paint_measure_prefix(&m, bullets, 9), four = paint_measure_prefix(&m, bullets, 12);
+  ASSERT_GT(four - three, 4.0);
+  const double left = paint_text_x(pc, w);
+  for (const char* secret : {"iiiiiiii", "WWWWWWWW", "1111"}) {
+    SCOPED_TRACE(secret);
+    text_field_set_text(PIN, secret);
+    r.click((i64)(left + three + (four - three) / 4), UiRoot::cy(g_pin));
+    EXPECT_EQ(ui_step(), 0);
+    EXPECT_EQ(caret_of(PIN), 3u);
+  }
+}
+
+// The caret shows as soon as a key is typed or the entry is clicked, and
+// its blink starts over from there.
+TEST(UiEntryTyping, CaretShowsAtOnceAfterTypingAndClicking) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_entries));
+  element_focus(NAME);
+  auto hide_caret = [] {
+    for (int i = 0; i < 8 && caret_shown(); i++) {
+      host_clock_advance_ms(500);
+      ui_step();
+    }
+    ASSERT_FALSE(caret_shown());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"typing", [&] { r.key("x"); }},
+      {"clicking", [&] { r.click(UiRoot::cx(g_name), UiRoot::cy(g_name)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hide_caret();
+    host_clock_advance_ms(400);  // most of the hidden half of the blink
+    c.act();
+    ui_step();
+    EXPECT_TRUE(caret_shown());
+    host_clock_advance_ms(450);
+    ui_step();
+    EXPECT_TRUE(caret_shown()) << "the blink started over at the input";
+  }
+}
+
+// Every entry slot may be given a placeholder; only the first eight keep
+// one, and none is written past their table.
+TEST(UiEntryTyping, PlaceholdersOnEveryEntrySlot) {
+  UiRoot r;
+  static const char* const words[] = {"Suchen", "Name", "Adresse"};
+  for (u64 i = ui_state()->text.count; i < UI_TEXT_ENTRIES; i++) text_field_set_text((ElementId)(100 + i), "");
+  ASSERT_EQ(ui_state()->text.count, UI_TEXT_ENTRIES);
+  for (u64 i = 0; i < UI_TEXT_ENTRIES; i++) text_field_set_placeholder(ui_state()->text.id[i], words[i % 3]);
+  text_field_set_placeholder(99999, "none");  // no entry: nothing
+  for (u64 e = 0; e < UI_TEXT_ENTRIES; e++) {
+    if (e < UI_PLACEHOLDERS) {
+      EXPECT_EQ(text_field_placeholder((i64)e), words[e % 3]) << e;
+    } else {
+      EXPECT_EQ(text_field_placeholder((i64)e), nullptr) << e;
+    }
+  }
+  EXPECT_EQ(text_field_placeholder(-1), nullptr);
+  EXPECT_EQ(text_field_placeholder((i64)UI_TEXT_ENTRIES), nullptr);
+}
