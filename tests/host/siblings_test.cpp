@@ -199,11 +199,17 @@ TEST_F(SiblingsTest, ApprightsSetGrantsOnlyDeclaredRights) {
 }
 
 TEST_F(SiblingsTest, ApprightsNotSavedOnDemand) {
+  // The rights take effect, but the tool says they were not kept: the
+  // re-listed mask equals the request and the output says "not saved".
   root.write("/host/fail/apprights.set", "notsaved\n");
   ToolRun r = run("apprights", {"set", "notiz", "fs.home"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("not saved"), std::string::npos);
-  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 24 "), std::string::npos);  // unchanged
+  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 8 "), std::string::npos);
+  // The other failure words still fail without storing.
+  root.write("/host/fail/apprights.set", "exit 1\n");
+  EXPECT_EQ(run("apprights", {"set", "notiz", "clipboard.read"}).status, 1);
+  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 8 "), std::string::npos);
 }
 
 TEST_F(SiblingsTest, ApprightsStopsTheAppsProcesses) {
