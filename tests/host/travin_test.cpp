@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "lib/base/bus_client.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
+#include "tests/support/catalogue.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -220,6 +223,91 @@ TEST_F(TravinTest, GrantRevokeAndBlockChangeTheRules) {
   EXPECT_EQ(call(("block " + own_client() + " *").c_str()), BUS_REFUSED);  // never oneself
   EXPECT_EQ(call("block bad/name *"), BUS_REFUSED);
   EXPECT_EQ(call("grant quillo settings.* own 60"), BUS_REFUSED);
+}
+
+TEST_F(TravinTest, ClientLinesCarryOneCellPerColumnOfTheClientsTable) {
+  // The rights page's clients table has the columns the catalogue titles;
+  // a client row is the name and one cell per "=" of the client line.
+  std::map<std::string, std::string> texts = catalogue_texts(root, "en");
+  ASSERT_EQ(texts.count("settings.rights.chead"), 1u);
+  const std::string& head = texts["settings.rights.chead"];
+  size_t columns = 1 + std::count(head.begin(), head.end(), '\t');
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "120"}}), BUS_OK);
+  ASSERT_EQ(call("undo"), BUS_OK);
+  ASSERT_EQ(call("rights"), BUS_OK);
+  size_t clients = 0;
+  for (u64 i = 1; line(i) != "<none>"; i++) {
+    std::string l = line(i);
+    if (l.compare(0, 2, "cl") != 0) continue;
+    clients++;
+    EXPECT_EQ(1 + (size_t)std::count(l.begin(), l.end(), '='), columns) << l;
+    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0)
+      EXPECT_NE(l.find(" writes=2"), std::string::npos) << l;  // the set and its undo
+  }
+  EXPECT_EQ(clients, 1u);
+}
+
+TEST_F(TravinTest, DialogRuleKeysAreAnsweredUseDialog) {
+  allow_self("rule 4 dialog * settings.security.remote permanent\nrule 5 dialog quillo settings.sound.* permanent\n");
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "security.remote"}, {"value", "1"}}), BUS_REFUSED);
+  EXPECT_NE(line(0).find("use_dialog"), std::string::npos) << answer;
+  EXPECT_NE(line(0).substr(0, 2), "co");
+  EXPECT_EQ(value_of("security.remote"), "0");  // the dialog decides, nothing is stored
+  EXPECT_NE(audit_lines().end()[-2].find("verb=set action=security.remote decision=ask result=pending"),
+            std::string::npos);
+  // Keys without a dialog rule for this client keep their way.
+  EXPECT_EQ(call("call settings.set", {{"key", "sound.mute"}, {"value", "1"}}), BUS_OK) << answer;
+  EXPECT_EQ(call("call settings.set", {{"key", "security.firewall"}, {"value", "0"}}), BUS_CONFIRM) << answer;
+  // A bad value is refused before any dialog.
+  ASSERT_EQ(call("call settings.set", {{"key", "security.remote"}, {"value", "7"}}), BUS_REFUSED);
+  EXPECT_EQ(line(0).find("use_dialog"), std::string::npos);
+}
+
+TEST_F(TravinTest, TheDefaultRulesAskForOneKeyInTheServicesDialog) {
+  root.remove("/var/travin/rights");
+  start();
+  ASSERT_EQ(call("rights"), BUS_OK);
+  std::vector<std::string> dialog;
+  for (u64 i = 1; line(i) != "<none>"; i++)
+    if (line(i).find(" dialog ") != std::string::npos) dialog.push_back(line(i));
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_NE(dialog[0].find(" * settings.security.remote permanent"), std::string::npos) << dialog[0];
+}
+
+TEST_F(TravinTest, ARevokeOrBlockThatLocksEveryoneOutOfTheRightsIsRefused) {
+  const std::string me = own_client();
+  const std::string lockout = "err would leave no client able to change rights";
+  struct Case {
+    std::string more;  // rules beside "rule 1 allow <me> settings.* write permanent" and "rule 2 deny post *"
+    std::vector<std::string> commands;
+    std::vector<u64> results;
+  } cases[] = {
+      {"", {"revoke 1", "revoke 2"}, {BUS_REFUSED, BUS_OK}},
+      {"rule 5 allow taskbar settings.* write permanent\n", {"block taskbar *", "revoke 1"}, {BUS_OK, BUS_REFUSED}},
+      {"rule 5 allow taskbar settings.rights write permanent\n", {"revoke 1"}, {BUS_OK}},
+      {"rule 5 allow taskbar settings.display.* write permanent\n", {"revoke 1"}, {BUS_REFUSED}},
+      // A grant lapses: it leaves nobody once it has run out.
+      {"", {"grant taskbar settings.* write 3600", "revoke 1"}, {BUS_OK, BUS_REFUSED}},
+      {"rule 5 allow * settings.* write permanent\n", {"revoke 1", "block taskbar *"}, {BUS_OK, BUS_OK}},
+  };
+  start();
+  for (const Case& c : cases) {
+    allow_self(c.more);
+    for (size_t i = 0; i < c.commands.size(); i++) {
+      EXPECT_EQ(call(c.commands[i].c_str()), c.results[i]) << c.more << c.commands[i] << ": " << answer;
+      if (c.results[i] == BUS_REFUSED) EXPECT_EQ(line(0), lockout);
+    }
+  }
+  // The refusal is audited, and the settings program's rule is still there.
+  allow_self();
+  ASSERT_EQ(call("revoke 1"), BUS_REFUSED);
+  EXPECT_NE(audit_lines().end()[-2].find("client=" + me + " verb=revoke action=1 decision=deny result=denied"),
+            std::string::npos);
+  ASSERT_EQ(call("rights"), BUS_OK);
+  EXPECT_EQ(line(1), "rule 1 allow " + me + " settings.* write permanent");
+  EXPECT_EQ(call("grant quillo settings.display.* write 3600"), BUS_OK) << answer;
 }
 
 TEST_F(TravinTest, DenyRulesAndMissingRulesRefuse) {
