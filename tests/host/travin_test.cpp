@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,83 @@ TEST_F(TravinTest, ARevokeOrBlockThatLocksEveryoneOutOfTheRightsIsRefused) {
   ASSERT_EQ(call("rights"), BUS_OK);
   EXPECT_EQ(line(1), "rule 1 allow " + me + " settings.* write permanent");
   EXPECT_EQ(call("grant quillo settings.display.* write 3600"), BUS_OK) << answer;
+}
+
+// The pages turn the service's words into catalogue texts: the update
+// phases ("settings.upd.phase." and "settings.upd.sys.phase."), the audit
+// decisions and results ("settings.log.w.") and the key labels
+// ("settings.key." and the name of the list's label line less ".name").
+TEST_F(TravinTest, EveryWordAndKeyTheServiceAnswersHasACatalogueText) {
+  std::set<std::string> wanted;
+  for (const char* w : {"idle", "found", "current", "installed", "rolledback"})
+    wanted.insert(std::string("settings.upd.phase.") + w);
+  for (const char* w : {"idle", "current", "available", "installed"})
+    wanted.insert(std::string("settings.upd.sys.phase.") + w);
+  for (const char* w : {"allow", "deny", "ask", "ok", "failed", "unknown", "denied", "badvalue", "empty", "pending",
+                        "nothing", "full"})
+    wanted.insert(std::string("settings.log.w.") + w);
+
+  allow_self("rule 3 deny " + own_client() + " settings.privacy.* permanent\n");
+  root.write("/host/update.conf", "app=1.5.0\nsys=413\ncommit=9f3c2ab\n");
+  start();
+  // What the service answers along the way adds its words to those above.
+  auto phases = [&](const char* request, const char* prefix) {
+    ASSERT_EQ(call(request), BUS_OK);
+    for (u64 i = 1; line(i) != "<none>"; i++)
+      if (line(i).compare(0, 6, "phase=") == 0) wanted.insert(prefix + line(i).substr(6));
+  };
+  phases("call settings.update.status", "settings.upd.phase.");
+  phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  for (const char* step : {"check", "install", "rollback", "install", "check", "syscheck", "sysinstall"}) {
+    u64 r = call(("call settings.update." + std::string(step)).c_str());
+    if (r == BUS_CONFIRM) call(("confirm " + confirm_id()).c_str());
+    phases("call settings.update.status", "settings.upd.phase.");
+    phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  }
+  phases("call settings.update.syscheck", "settings.upd.sys.phase.");
+  phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  call("call settings.set", {{"key", "mouse.speed"}, {"value", "150"}});
+  call("call settings.set", {{"key", "mouse.speed"}, {"value", "0"}});
+  call("call settings.set", {{"key", "no.key"}, {"value", "1"}});
+  call("call settings.set", {{"key", "privacy.location"}, {"value", "1"}});
+  call("call settings.set", {{"key", "net.dhcp"}, {"value", "false"}});
+  call("confirm 4242");
+  while (call("undo") == BUS_OK) {
+  }
+  root.write("/host/update.conf", "fail=check\n");
+  call("call settings.update.check");
+  for (const std::string& l : audit_lines())
+    for (const char* field : {" decision=", " result="}) {
+      size_t at = l.find(field);
+      if (at == std::string::npos) continue;
+      at += strlen(field);
+      wanted.insert("settings.log.w." + l.substr(at, l.find(' ', at) - at));
+    }
+
+  // Every key of every area the service lists.
+  size_t keys = 0;
+  for (const char* area : {"display", "sound", "lock", "locale", "net", "update", "security", "privacy", "mouse",
+                           "debug", "power"}) {
+    allow_self();  // the privacy keys are listed to a client that may read them
+    if (call("call settings.list", {{"area", area}}) != BUS_OK) continue;
+    for (u64 label = 4; line(label) != "<none>"; label += 3) {
+      std::string name = line(label).substr(0, line(label).find('='));
+      ASSERT_GT(name.size(), 5u) << line(label);
+      wanted.insert("settings.key." + name.substr(0, name.size() - 5));
+      keys++;
+    }
+  }
+  EXPECT_GE(keys, 27u);
+
+  std::vector<std::string> languages = catalogue_languages(root);
+  ASSERT_FALSE(languages.empty());
+  for (const std::string& lang : languages) {
+    std::map<std::string, std::string> texts = catalogue_texts(root, lang);
+    for (const std::string& key : wanted) {
+      auto it = texts.find(key);
+      EXPECT_TRUE(it != texts.end() && !it->second.empty()) << lang << ": " << key;
+    }
+  }
 }
 
 TEST_F(TravinTest, DenyRulesAndMissingRulesRefuse) {
