@@ -123,6 +123,12 @@ uint64_t host_clock_ms();       // monotonic milliseconds since the host started
 int64_t host_clock_epoch_now(); // calendar seconds (UTC)
 void host_clock_advance_ms(uint64_t ms);
 
+// Enters a running process of this machine in the root's process table
+// under a name (the program started by host_spawn, the settings program,
+// the settings service); false when it does not run or the entry cannot be
+// written. The entry lapses when the process ends.
+bool host_process_register(int64_t pid, const char* name);
+
 // Opens a path inside the root (RESOLVE_IN_ROOT); a negated errno on failure.
 int host_open_in_root(const char* path, int flags, int mode);
 // Opens the folder of a path inside the root and gives its last component;

@@ -33,3 +33,16 @@ int64_t host_table_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c);
 // Bytes a traffic counter gained at the given rate (bytes per second) since
 // the host started, by the host clock.
 int64_t host_traffic_since_start(int64_t rate);
+
+// The process table (host/processes.cpp): the stand-in system processes,
+// then the root's running programs by pid, the caller among them. Calls
+// 1003, 1310 and 1311 and the socket owners of call 1320 all answer from it.
+constexpr unsigned HOST_PROC_SLOTS = 32;
+constexpr unsigned HOST_PROC_NAME_CAP = 24;  // at most 23 bytes and a NUL
+struct HostProcess {
+  int64_t pid;
+  uint64_t state;  // 3 running
+  char name[HOST_PROC_NAME_CAP];
+};
+unsigned host_process_table(HostProcess* out, unsigned cap);
+bool host_process_listed(int64_t pid);

@@ -1,9 +1,8 @@
 // The network calls: link state and counters (1300), the fixed address
 // (1301) and the per-app network view (1310, 1311, 1313), all from the host
 // configuration; a fixed address goes to the kernel state file. The byte
-// totals grow over the host clock.
-#include <signal.h>
-
+// totals grow over the host clock. The view answers for the processes of
+// the process table (call 1003) and for no other.
 #include <cerrno>
 
 #include "host/host.h"
@@ -25,7 +24,8 @@ size_t g_view_count = 0;
 bool g_fallback_set = false;
 int64_t g_fallback = 0;
 
-bool process_exists(int64_t pid) { return pid > 0 && pid <= 0x7fffffff && (kill((pid_t)pid, 0) == 0 || errno == EPERM); }
+// The view is kept for exactly the processes the process table lists.
+bool process_exists(int64_t pid) { return pid > 0 && host_process_listed(pid); }
 
 int64_t net_info(uint64_t selector) {
   HostConfig* c = host_config();

@@ -1,7 +1,7 @@
 // The process table (call 1003) and the kernel's network tables (call
-// 1320): a fixed set of system processes with the calling program among
-// them, their sockets, and per-program traffic counters that grow over the
-// host clock at fixed shares of the configured rates.
+// 1320): the processes of host/processes.cpp, the sockets of the system
+// processes and of the caller, and per-program traffic counters that grow
+// over the host clock at fixed shares of the configured rates.
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint64_t PROC_SLOTS = 32;
-constexpr uint64_t PROC_RUNNING = 3;
 constexpr uint64_t SOCKET_ROWS = 16;
 constexpr uint64_t TRAFFIC_ROWS = 24;
 constexpr uint64_t NAME_COLUMNS = 24;
@@ -26,32 +25,22 @@ enum NetTable : uint64_t {
   TABLE_TRAFFIC_NAMES = 5,
 };
 
-struct Process {
-  const char* name;
-  int64_t pid;  // 0: the calling program's own
-  uint64_t state;
-};
-// Slot i of the process table; the name row of socket owners is the same i.
-constexpr Process PROCESSES[] = {
-    {"init", 1, PROC_RUNNING},   {"fenster", 7, PROC_RUNNING}, {"travin", 12, PROC_RUNNING},
-    {"taskbar", 15, PROC_RUNNING}, {"quillo", 21, 1},          {"settings", 0, PROC_RUNNING},
-    {"post", 34, PROC_RUNNING},
-};
-constexpr uint64_t PROCESS_COUNT = sizeof PROCESSES / sizeof PROCESSES[0];
-
+// A socket belongs to a process by name (none: the calling program); its
+// owner column is that process's slot + 1, and it is not in use while the
+// process is not in the table.
 struct Socket {
-  uint64_t owner_row;  // process row; owner column gives it + 1
+  const char* owner;
   uint64_t protocol;   // 1 tcp, 2 udp, 3 icmp
   uint64_t local_port;
   uint32_t remote;     // 0 none
   uint64_t remote_port;
 };
 constexpr Socket SOCKETS[] = {
-    {1, 1, 6000, 0, 0},
-    {2, 2, 5353, 0, 0},
-    {6, 1, 49152, 0x5DB8D822, 993},  // 93.184.216.34
-    {6, 1, 49153, 0x5DB8D822, 443},
-    {5, 3, 0, 0x0A000202, 0},        // the gateway ping
+    {"fenster", 1, 6000, 0, 0},
+    {"travin", 2, 5353, 0, 0},
+    {"post", 1, 49152, 0x5DB8D822, 993},  // 93.184.216.34
+    {"post", 1, 49153, 0x5DB8D822, 443},
+    {nullptr, 3, 0, 0x0A000202, 0},       // the gateway ping
 };
 constexpr uint64_t SOCKET_COUNT = sizeof SOCKETS / sizeof SOCKETS[0];
 
@@ -77,28 +66,44 @@ int64_t name_cell(const char* name, uint64_t column) {
 
 int64_t process_cell(uint64_t slot, uint64_t field) {
   if (slot >= PROC_SLOTS) return -EINVAL;
-  bool used = slot < PROCESS_COUNT;
-  switch (field) {
-    case 0: return used ? 1 : 0;
-    case 1: return !used ? 0 : PROCESSES[slot].pid ? PROCESSES[slot].pid : (int64_t)getpid();
-    case 3: return used ? (int64_t)PROCESSES[slot].state : 0;
-    default: return -EINVAL;
-  }
+  if (field != 0 && field != 1 && field != 3) return -EINVAL;
+  HostProcess table[HOST_PROC_SLOTS];
+  unsigned n = host_process_table(table, HOST_PROC_SLOTS);
+  if (slot >= n) return 0;
+  if (field == 0) return 1;
+  return field == 1 ? table[slot].pid : (int64_t)table[slot].state;
+}
+
+// The slot of a socket's owner in the table; -1 when it is not listed.
+int64_t owner_slot(const Socket& s, const HostProcess* table, unsigned n) {
+  int64_t self = getpid();
+  for (unsigned i = 0; i < n; i++)
+    if (s.owner ? strcmp(table[i].name, s.owner) == 0 : table[i].pid == self) return i;
+  return -1;
 }
 
 int64_t socket_cell(uint64_t row, uint64_t column) {
   if (row >= SOCKET_ROWS) return -EINVAL;
   if (row >= SOCKET_COUNT) return column == 0 ? 0 : -ENOENT;
   const Socket& s = SOCKETS[row];
+  HostProcess table[HOST_PROC_SLOTS];
+  int64_t owner = owner_slot(s, table, host_process_table(table, HOST_PROC_SLOTS));
+  if (owner < 0) return column == 0 ? 0 : -ENOENT;
   switch (column) {
     case 0: return 1;
-    case 1: return (int64_t)s.owner_row + 1;
+    case 1: return owner + 1;
     case 3: return (int64_t)s.protocol;
     case 4: return (int64_t)s.local_port;
     case 5: return s.remote;
     case 6: return (int64_t)s.remote_port;
     default: return -EINVAL;
   }
+}
+
+int64_t process_name_cell(uint64_t row, uint64_t column) {
+  HostProcess table[HOST_PROC_SLOTS];
+  unsigned n = host_process_table(table, HOST_PROC_SLOTS);
+  return row < n ? name_cell(table[row].name, column) : -ENOENT;
 }
 
 int64_t traffic_cell(uint64_t row, uint64_t column) {
@@ -117,7 +122,7 @@ int64_t traffic_cell(uint64_t row, uint64_t column) {
 int64_t net_cell(uint64_t table, uint64_t row, uint64_t column) {
   switch (table) {
     case TABLE_SOCKETS: return socket_cell(row, column);
-    case TABLE_PROCESS_NAMES: return row < PROCESS_COUNT ? name_cell(PROCESSES[row].name, column) : -ENOENT;
+    case TABLE_PROCESS_NAMES: return process_name_cell(row, column);
     case TABLE_TRAFFIC: return traffic_cell(row, column);
     case TABLE_TRAFFIC_NAMES: return row < TRAFFIC_COUNT ? name_cell(TRAFFIC[row].name, column) : -ENOENT;
     default: return -EINVAL;

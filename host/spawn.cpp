@@ -1,10 +1,12 @@
-// Call 1001: starts a program from inside the root, never through a shell.
+// Call 1001: starts a program from inside the root, never through a shell,
+// and enters it in the root's process table.
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/host_internal.h"
@@ -38,5 +40,8 @@ int64_t host_spawn(const char* path, const char* const* argv, uint64_t argc) {
     _exit(127);
   }
   close(fd);
+  // The child belongs to the root: it is listed under its program's name.
+  const char* base = strrchr(path, '/');
+  host_process_register(pid, base && base[1] ? base + 1 : path);
   return pid;
 }

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
             "settings: IVRA_ROOT must name the root folder to run in (it never runs on the host's own files)\n");
     return 2;
   }
+  host_process_register(getpid(), "settings");
   if (!build_arg_block(argc, argv)) {
     fprintf(stderr, "settings: cannot place the argument block\n");
     return 2;

@@ -3,8 +3,10 @@
 //   apprights set <name> [<right>...]   grants exactly these rights
 //   apprights stop <name>           "apprights: stop <processes stopped> <name>"
 // Exit status: 0 done, 1 refused (not installed, a right not declared), 2
-// malformed call. The failure word "notsaved" makes set answer "not saved"
-// without storing anything.
+// malformed call. The failure word "notsaved" makes set behave as when the
+// rights take effect but cannot be kept: the rights are granted (list shows
+// them) and set answers "not saved". When storing them fails in truth,
+// nothing changes and set answers "not saved" too.
 #include <cstdlib>
 #include <cstring>
 
@@ -46,7 +48,7 @@ int set(const Sibling& s, int argc, char** argv) {
     }
     mask |= 1ull << bit;
   }
-  if (s.failure == "notsaved" || !apps_granted_set(name, mask)) {
+  if (!apps_granted_set(name, mask) || s.failure == "notsaved") {
     sibling_out("apprights: not saved " + name + "\n");
     return 0;
   }

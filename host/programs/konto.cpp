@@ -9,7 +9,12 @@
 // The providers' side is simulated in the root:
 //   /etc/konto/anbieter   provider names, one a line (else a built-in list)
 //   /host/konto.users     "<provider> <login> <sha-256 of the password, hex> [<code>]"
-//   /host/konto.conf      device=auto|manual|deny, exchange=ok|denied|offline
+//   /host/konto.conf      device=auto|manual|deny, exchange=ok|denied|offline,
+//                         exchange_key=exchange|tausch (the key of the booking
+//                         answer), hinweis=<text> (the hint of a refused
+//                         booking; else the catalogue's "konto.hint.noscope"
+//                         in the user's language, the text the accounts page
+//                         compares it with)
 //   /host/konto.approved  the device code confirmed elsewhere (device=manual)
 // Accounts go to /etc/konten (TAB-separated: id, provider, tenant, kind,
 // login); a device sign-in waits in /var/konto/device; a booking with
@@ -22,6 +27,7 @@
 #include "host/programs/sibling.h"
 #include "host/root_files.h"
 #include "lib/auth/sha256.h"
+#include "lib/base/msg.h"
 
 namespace {
 
@@ -117,6 +123,13 @@ std::string account_add(const std::string& provider, const std::string& tenant, 
   return id;
 }
 
+// The hint of a booking refused for want of access, in the language the
+// settings program shows.
+std::string noscope_hint() {
+  msg_init();
+  return msg_text("konto.hint.noscope");
+}
+
 int list_providers() {
   for (const std::string& p : providers()) answer("anbieter_name", p);
   return EXIT_OK;
@@ -197,8 +210,8 @@ int device_login(const Args& a) {
   if (a.exchange) {
     std::string result = conf("exchange", "ok");
     if (result == "ok") root_file_replace(BOOKING, id + "\n");
-    answer("exchange", result);
-    if (result == "denied") answer("hinweis", conf("hinweis", "Kein Zugriff auf Buchungen"));
+    answer(conf("exchange_key", "exchange") == "tausch" ? "tausch" : "exchange", result);
+    if (result == "denied") answer("hinweis", conf("hinweis", noscope_hint().c_str()));
   }
   return EXIT_OK;
 }

@@ -58,6 +58,11 @@ std::string travin_update_confirmed(const TravinRequest& r, const std::string& a
 enum TravinAccess { TRAVIN_READ, TRAVIN_WRITE };
 bool travin_allowed(const std::string& client, const std::string& key, TravinAccess access);
 bool travin_dry_first(const std::string& client);
+// True when a dialog rule marks the key for this client: the service asks
+// the user itself. travin_dialog counts and audits that and gives the
+// answer, whose first line holds "use_dialog".
+bool travin_needs_dialog(const std::string& client, const std::string& key);
+std::string travin_dialog(const TravinRequest& r, const std::string& verb, const std::string& key);
 void travin_count(const std::string& client, const char* counter);
 std::string travin_rights_list();
 std::string travin_rights_change(const TravinRequest& r);

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "travin: IVRA_ROOT must name the root folder\n");
     return 2;
   }
+  host_process_register(getpid(), "travin");
   host_config()->clock_virtual = false;  // a service waits in real time
   signal(SIGCHLD, SIG_IGN);              // programs it starts are not waited for
   root_make_dirs(TRAVIN_DIR);

@@ -2,13 +2,21 @@
 // counters and the dry-first clients. A key is named "settings.<key>" in a
 // rule's pattern; a pattern ending in "*" covers every name it begins with,
 // and the client "*" stands for every client. A deny rule wins over an
-// allow rule; a client without a rule may read but not write.
+// allow rule; a client without a rule may read but not write. A dialog
+// rule marks keys whose changes the service puts to the user in its own
+// dialog: a set of such a key is answered "use_dialog" instead of being
+// stored or parked for the asker's confirmation.
 //
 // Rule lines of /var/travin/rights:
 //   rule <id> allow <client> <pattern> <read|write> <expiry>
 //   rule <id> deny <client> <pattern> <expiry>
+//   rule <id> dialog <client> <pattern> <expiry>
 // expiry: "permanent", or "until=<calendar seconds>".
 // The "rights" answer shows "until=" as "left=<seconds>".
+//
+// A revoke or block that would leave no client able to change the rights
+// (no permanent write rule over them that no deny rule cancels) is refused:
+// nobody could undo it but by resetting the service's files.
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -22,12 +30,18 @@ namespace {
 constexpr const char* RIGHTS = "/var/travin/rights";
 constexpr const char* CLIENTS = "/var/travin/clients";
 constexpr const char* COUNTERS[] = {"reads", "writes", "denied", "asks", "confirms", "undos"};
+// The counters the "rights" answer shows, one column each after the name.
+// An undo changes a setting, so it is shown among the writes.
+constexpr const char* SHOWN_COUNTERS[] = {"reads", "writes", "denied", "asks", "confirms"};
+constexpr const char* RIGHTS_NAME = "settings.rights";
 constexpr size_t RULES_MAX = 64;
+constexpr const char* LOCKOUT = "would leave no client able to change rights";
 
 constexpr const char* DEFAULT_RIGHTS =
     "rule 1 allow settings settings.* write permanent\n"
     "rule 2 allow taskbar settings.display.* read permanent\n"
     "rule 3 deny quillo settings.security.* permanent\n"
+    "rule 4 dialog * settings.security.remote permanent\n"
     "dryfirst quillo\n";
 
 struct Rule {
@@ -115,6 +129,35 @@ bool add_rule(Rule r) {
   return travin_write(RIGHTS, text);
 }
 
+// True when some client may still change the rights under these rules: a
+// permanent write rule covers them and no deny rule for its client (or for
+// every client) does. A rule that lapses later does not count.
+bool rights_changeable(const std::vector<Rule>& rs) {
+  for (const Rule& a : rs) {
+    if (a.decision != "allow" || a.access != "write" || a.expiry != "permanent" || !covers(a.pattern, RIGHTS_NAME))
+      continue;
+    bool denied = false;
+    for (const Rule& d : rs)
+      denied = denied || (d.decision == "deny" && (d.client == "*" || d.client == a.client) && covers(d.pattern, RIGHTS_NAME));
+    if (!denied) return true;
+  }
+  return false;
+}
+
+// A stored client line as the answer shows it: the name and the shown
+// counters, each "name=value".
+std::string client_answer_line(const std::vector<std::string>& w) {
+  std::string record;
+  for (size_t i = 2; i < w.size(); i++) record += w[i] + "\n";
+  std::string line = "client " + w[1];
+  for (const char* c : SHOWN_COUNTERS) {
+    long long v = atoll(travin_record_get(record, c).c_str());
+    if (!strcmp(c, "writes")) v += atoll(travin_record_get(record, "undos").c_str());
+    line += std::string(" ") + c + "=" + std::to_string(v);
+  }
+  return line;
+}
+
 std::string done(const TravinRequest& r, const char* verb, const std::string& subject, const std::string& line) {
   travin_count(r.client, "writes");
   travin_audit(r.client, verb, subject, "allow", "ok");
@@ -139,6 +182,19 @@ bool travin_allowed(const std::string& client, const std::string& key, TravinAcc
     if (r.decision == "allow" && (access == TRAVIN_READ || r.access == "write")) allowed = true;
   }
   return allowed;
+}
+
+bool travin_needs_dialog(const std::string& client, const std::string& key) {
+  std::string name = "settings." + key;
+  for (const Rule& r : rules())
+    if (r.decision == "dialog" && (r.client == client || r.client == "*") && covers(r.pattern, name)) return true;
+  return false;
+}
+
+std::string travin_dialog(const TravinRequest& r, const std::string& verb, const std::string& key) {
+  travin_count(r.client, "asks");
+  travin_audit(r.client, verb, key, "ask", "pending");
+  return "ask use_dialog " + key + "\n";
 }
 
 bool travin_dry_first(const std::string& client) {
@@ -189,8 +245,10 @@ std::string travin_rights_list() {
   }
   std::istringstream in(travin_read(CLIENTS));
   std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 7, "client ") == 0) out += line + "\n";
+  while (std::getline(in, line)) {
+    std::vector<std::string> w = words(line);
+    if (w.size() >= 2 && w[0] == "client") out += client_answer_line(w) + "\n";
+  }
   for (const std::string& d : dry) out += "dryfirst " + d + "\n";
   return out;
 }
@@ -218,6 +276,10 @@ std::string travin_rights_change(const TravinRequest& r) {
       if (!line.empty()) kept += line + "\n";
     }
     if (!found) return refuse(r, verb, subject, "unknown", "no rule " + w[1]);
+    std::vector<Rule> after;
+    for (const Rule& rule : rules())
+      if (std::to_string(rule.id) != w[1]) after.push_back(rule);
+    if (!rights_changeable(after)) return refuse(r, verb, subject, "denied", LOCKOUT);
     travin_write(RIGHTS, kept);
     return done(r, verb, subject, "revoked rule " + w[1]);
   }
@@ -225,6 +287,9 @@ std::string travin_rights_change(const TravinRequest& r) {
     if (!is_word(w[1]) || w[1] == "*") return refuse(r, verb, subject, "badvalue", "bad client");
     if (w[1] == r.client) return refuse(r, verb, subject, "denied", "cannot block yourself");
     Rule rule{next_rule_id(), "deny", w[1], "*", "", "permanent"};
+    std::vector<Rule> after = rules();
+    after.push_back(rule);
+    if (!rights_changeable(after)) return refuse(r, verb, subject, "denied", LOCKOUT);
     if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");
     return done(r, verb, subject, "blocked " + w[1] + " rule " + std::to_string(rule.id));
   }

@@ -234,6 +234,7 @@ std::string travin_settings_set(const TravinRequest& r) {
     travin_audit(r.client, "set", key, "deny", "badvalue");
     return "err bad value " + key + "\n";
   }
+  if (travin_needs_dialog(r.client, key)) return travin_dialog(r, "set", key);
   if (k->critical || travin_dry_first(r.client)) return travin_ask(r, "set " + key + " " + value, key);
   return apply_set(r, key, value, "set");
 }

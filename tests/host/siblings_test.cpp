@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "lib/auth/sha256.h"
 #include "lib/base/sys.h"
+#include "tests/support/catalogue.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -176,6 +178,35 @@ TEST_F(SiblingsTest, BookingRefusedGivesTheWordAndAHint) {
   EXPECT_EQ(konto_value(done.out, "hinweis"), "no scope");
 }
 
+TEST_F(SiblingsTest, BookingAnswersUnderTheConfiguredKeyWithTheCataloguesHintInEveryLanguage) {
+  struct Case {
+    const char* conf;
+    const char* key;    // the key the answer comes under
+    const char* other;  // the key it never comes under
+  } cases[] = {
+      {"exchange=denied\n", "exchange", "tausch"},
+      {"exchange=denied\nexchange_key=exchange\n", "exchange", "tausch"},
+      {"exchange=denied\nexchange_key=tausch\n", "tausch", "exchange"},
+  };
+  std::vector<std::string> languages = catalogue_languages(root);
+  ASSERT_FALSE(languages.empty());
+  for (const std::string& lang : languages) {
+    // The accounts page compares the hint with this text in its language.
+    std::map<std::string, std::string> texts = catalogue_texts(root, lang);
+    ASSERT_EQ(texts.count("konto.hint.noscope"), 1u) << lang;
+    root.write("/etc/locale.conf", "lang=" + lang + "\n");
+    for (const Case& c : cases) {
+      root.write("/host/konto.conf", c.conf);
+      ToolRun first = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device"});
+      ToolRun done = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device",
+                               "--continue=" + konto_value(first.out, "zwischen"), "--exchange"});
+      EXPECT_EQ(konto_value(done.out, c.key), "denied") << lang << " " << c.conf;
+      EXPECT_EQ(konto_value(done.out, c.other), "<none>") << lang << " " << c.conf;
+      EXPECT_EQ(konto_value(done.out, "hinweis"), texts["konto.hint.noscope"]) << lang << " " << c.conf;
+    }
+  }
+}
+
 TEST_F(SiblingsTest, ApprightsListsInstalledAppsWithRightsAndUsage) {
   ToolRun r = run("apprights", {"list"});
   EXPECT_EQ(r.status, 0);
@@ -199,11 +230,17 @@ TEST_F(SiblingsTest, ApprightsSetGrantsOnlyDeclaredRights) {
 }
 
 TEST_F(SiblingsTest, ApprightsNotSavedOnDemand) {
+  // The rights take effect, but the tool says they were not kept: the
+  // re-listed mask equals the request and the output says "not saved".
   root.write("/host/fail/apprights.set", "notsaved\n");
   ToolRun r = run("apprights", {"set", "notiz", "fs.home"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("not saved"), std::string::npos);
-  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 24 "), std::string::npos);  // unchanged
+  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 8 "), std::string::npos);
+  // The other failure words still fail without storing.
+  root.write("/host/fail/apprights.set", "exit 1\n");
+  EXPECT_EQ(run("apprights", {"set", "notiz", "clipboard.read"}).status, 1);
+  EXPECT_NE(run("apprights", {"list"}).out.find("app notiz 8 "), std::string::npos);
 }
 
 TEST_F(SiblingsTest, ApprightsStopsTheAppsProcesses) {

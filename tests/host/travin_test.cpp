@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "lib/base/bus_client.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
+#include "tests/support/catalogue.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -220,6 +225,168 @@ TEST_F(TravinTest, GrantRevokeAndBlockChangeTheRules) {
   EXPECT_EQ(call(("block " + own_client() + " *").c_str()), BUS_REFUSED);  // never oneself
   EXPECT_EQ(call("block bad/name *"), BUS_REFUSED);
   EXPECT_EQ(call("grant quillo settings.* own 60"), BUS_REFUSED);
+}
+
+TEST_F(TravinTest, ClientLinesCarryOneCellPerColumnOfTheClientsTable) {
+  // The rights page's clients table has the columns the catalogue titles;
+  // a client row is the name and one cell per "=" of the client line.
+  std::map<std::string, std::string> texts = catalogue_texts(root, "en");
+  ASSERT_EQ(texts.count("settings.rights.chead"), 1u);
+  const std::string& head = texts["settings.rights.chead"];
+  size_t columns = 1 + std::count(head.begin(), head.end(), '\t');
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "120"}}), BUS_OK);
+  ASSERT_EQ(call("undo"), BUS_OK);
+  ASSERT_EQ(call("rights"), BUS_OK);
+  size_t clients = 0;
+  for (u64 i = 1; line(i) != "<none>"; i++) {
+    std::string l = line(i);
+    if (l.compare(0, 2, "cl") != 0) continue;
+    clients++;
+    EXPECT_EQ(1 + (size_t)std::count(l.begin(), l.end(), '='), columns) << l;
+    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0)
+      EXPECT_NE(l.find(" writes=2"), std::string::npos) << l;  // the set and its undo
+  }
+  EXPECT_EQ(clients, 1u);
+}
+
+TEST_F(TravinTest, DialogRuleKeysAreAnsweredUseDialog) {
+  allow_self("rule 4 dialog * settings.security.remote permanent\nrule 5 dialog quillo settings.sound.* permanent\n");
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "security.remote"}, {"value", "1"}}), BUS_REFUSED);
+  EXPECT_NE(line(0).find("use_dialog"), std::string::npos) << answer;
+  EXPECT_NE(line(0).substr(0, 2), "co");
+  EXPECT_EQ(value_of("security.remote"), "0");  // the dialog decides, nothing is stored
+  EXPECT_NE(audit_lines().end()[-2].find("verb=set action=security.remote decision=ask result=pending"),
+            std::string::npos);
+  // Keys without a dialog rule for this client keep their way.
+  EXPECT_EQ(call("call settings.set", {{"key", "sound.mute"}, {"value", "1"}}), BUS_OK) << answer;
+  EXPECT_EQ(call("call settings.set", {{"key", "security.firewall"}, {"value", "0"}}), BUS_CONFIRM) << answer;
+  // A bad value is refused before any dialog.
+  ASSERT_EQ(call("call settings.set", {{"key", "security.remote"}, {"value", "7"}}), BUS_REFUSED);
+  EXPECT_EQ(line(0).find("use_dialog"), std::string::npos);
+}
+
+TEST_F(TravinTest, TheDefaultRulesAskForOneKeyInTheServicesDialog) {
+  root.remove("/var/travin/rights");
+  start();
+  ASSERT_EQ(call("rights"), BUS_OK);
+  std::vector<std::string> dialog;
+  for (u64 i = 1; line(i) != "<none>"; i++)
+    if (line(i).find(" dialog ") != std::string::npos) dialog.push_back(line(i));
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_NE(dialog[0].find(" * settings.security.remote permanent"), std::string::npos) << dialog[0];
+}
+
+TEST_F(TravinTest, ARevokeOrBlockThatLocksEveryoneOutOfTheRightsIsRefused) {
+  const std::string me = own_client();
+  const std::string lockout = "err would leave no client able to change rights";
+  struct Case {
+    std::string more;  // rules beside "rule 1 allow <me> settings.* write permanent" and "rule 2 deny post *"
+    std::vector<std::string> commands;
+    std::vector<u64> results;
+  } cases[] = {
+      {"", {"revoke 1", "revoke 2"}, {BUS_REFUSED, BUS_OK}},
+      {"rule 5 allow taskbar settings.* write permanent\n", {"block taskbar *", "revoke 1"}, {BUS_OK, BUS_REFUSED}},
+      {"rule 5 allow taskbar settings.rights write permanent\n", {"revoke 1"}, {BUS_OK}},
+      {"rule 5 allow taskbar settings.display.* write permanent\n", {"revoke 1"}, {BUS_REFUSED}},
+      // A grant lapses: it leaves nobody once it has run out.
+      {"", {"grant taskbar settings.* write 3600", "revoke 1"}, {BUS_OK, BUS_REFUSED}},
+      {"rule 5 allow * settings.* write permanent\n", {"revoke 1", "block taskbar *"}, {BUS_OK, BUS_OK}},
+  };
+  start();
+  for (const Case& c : cases) {
+    allow_self(c.more);
+    for (size_t i = 0; i < c.commands.size(); i++) {
+      EXPECT_EQ(call(c.commands[i].c_str()), c.results[i]) << c.more << c.commands[i] << ": " << answer;
+      if (c.results[i] == BUS_REFUSED) EXPECT_EQ(line(0), lockout);
+    }
+  }
+  // The refusal is audited, and the settings program's rule is still there.
+  allow_self();
+  ASSERT_EQ(call("revoke 1"), BUS_REFUSED);
+  EXPECT_NE(audit_lines().end()[-2].find("client=" + me + " verb=revoke action=1 decision=deny result=denied"),
+            std::string::npos);
+  ASSERT_EQ(call("rights"), BUS_OK);
+  EXPECT_EQ(line(1), "rule 1 allow " + me + " settings.* write permanent");
+  EXPECT_EQ(call("grant quillo settings.display.* write 3600"), BUS_OK) << answer;
+}
+
+// The pages turn the service's words into catalogue texts: the update
+// phases ("settings.upd.phase." and "settings.upd.sys.phase."), the audit
+// decisions and results ("settings.log.w.") and the key labels
+// ("settings.key." and the name of the list's label line less ".name").
+TEST_F(TravinTest, EveryWordAndKeyTheServiceAnswersHasACatalogueText) {
+  std::set<std::string> wanted;
+  for (const char* w : {"idle", "found", "current", "installed", "rolledback"})
+    wanted.insert(std::string("settings.upd.phase.") + w);
+  for (const char* w : {"idle", "current", "available", "installed"})
+    wanted.insert(std::string("settings.upd.sys.phase.") + w);
+  for (const char* w : {"allow", "deny", "ask", "ok", "failed", "unknown", "denied", "badvalue", "empty", "pending",
+                        "nothing", "full"})
+    wanted.insert(std::string("settings.log.w.") + w);
+
+  allow_self("rule 3 deny " + own_client() + " settings.privacy.* permanent\n");
+  root.write("/host/update.conf", "app=1.5.0\nsys=413\ncommit=9f3c2ab\n");
+  start();
+  // What the service answers along the way adds its words to those above.
+  auto phases = [&](const char* request, const char* prefix) {
+    ASSERT_EQ(call(request), BUS_OK);
+    for (u64 i = 1; line(i) != "<none>"; i++)
+      if (line(i).compare(0, 6, "phase=") == 0) wanted.insert(prefix + line(i).substr(6));
+  };
+  phases("call settings.update.status", "settings.upd.phase.");
+  phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  for (const char* step : {"check", "install", "rollback", "install", "check", "syscheck", "sysinstall"}) {
+    u64 r = call(("call settings.update." + std::string(step)).c_str());
+    if (r == BUS_CONFIRM) call(("confirm " + confirm_id()).c_str());
+    phases("call settings.update.status", "settings.upd.phase.");
+    phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  }
+  phases("call settings.update.syscheck", "settings.upd.sys.phase.");
+  phases("call settings.update.sysstatus", "settings.upd.sys.phase.");
+  call("call settings.set", {{"key", "mouse.speed"}, {"value", "150"}});
+  call("call settings.set", {{"key", "mouse.speed"}, {"value", "0"}});
+  call("call settings.set", {{"key", "no.key"}, {"value", "1"}});
+  call("call settings.set", {{"key", "privacy.location"}, {"value", "1"}});
+  call("call settings.set", {{"key", "net.dhcp"}, {"value", "false"}});
+  call("confirm 4242");
+  while (call("undo") == BUS_OK) {
+  }
+  root.write("/host/update.conf", "fail=check\n");
+  call("call settings.update.check");
+  for (const std::string& l : audit_lines())
+    for (const char* field : {" decision=", " result="}) {
+      size_t at = l.find(field);
+      if (at == std::string::npos) continue;
+      at += strlen(field);
+      wanted.insert("settings.log.w." + l.substr(at, l.find(' ', at) - at));
+    }
+
+  // Every key of every area the service lists.
+  size_t keys = 0;
+  for (const char* area : {"display", "sound", "lock", "locale", "net", "update", "security", "privacy", "mouse",
+                           "debug", "power"}) {
+    allow_self();  // the privacy keys are listed to a client that may read them
+    if (call("call settings.list", {{"area", area}}) != BUS_OK) continue;
+    for (u64 label = 4; line(label) != "<none>"; label += 3) {
+      std::string name = line(label).substr(0, line(label).find('='));
+      ASSERT_GT(name.size(), 5u) << line(label);
+      wanted.insert("settings.key." + name.substr(0, name.size() - 5));
+      keys++;
+    }
+  }
+  EXPECT_GE(keys, 27u);
+
+  std::vector<std::string> languages = catalogue_languages(root);
+  ASSERT_FALSE(languages.empty());
+  for (const std::string& lang : languages) {
+    std::map<std::string, std::string> texts = catalogue_texts(root, lang);
+    for (const std::string& key : wanted) {
+      auto it = texts.find(key);
+      EXPECT_TRUE(it != texts.end() && !it->second.empty()) << lang << ": " << key;
+    }
+  }
 }
 
 TEST_F(TravinTest, DenyRulesAndMissingRulesRefuse) {

@@ -1,0 +1,161 @@
+// One process table: the system processes the host stands in for and the
+// root's programs that run (this program, the settings service, a sibling
+// it started); the per-process network view answers for exactly those.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "lib/base/sys.h"
+#include "tests/support/bus_service.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+struct Row {
+  i64 pid;
+  i64 state;
+  std::string name;
+};
+
+// The table as a page reads it: slots 0..31, in use, pid, state, and the
+// name from the kernel's process-name table (same row as the slot).
+std::vector<Row> process_table() {
+  std::vector<Row> rows;
+  for (u64 slot = 0; slot < 32; slot++) {
+    i64 used = sys_call(KSYS_PROC_TABLE, slot, 0);
+    if (sys_failed(used) || used == 0) continue;
+    Row r{sys_call(KSYS_PROC_TABLE, slot, 1), sys_call(KSYS_PROC_TABLE, slot, 3), ""};
+    for (u64 i = 0; i < 23; i++) {
+      i64 ch = sys_call(KSYS_NET_TABLE, 3, slot, i);
+      if (ch <= 0) break;
+      r.name += (char)ch;
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+const Row* find(const std::vector<Row>& rows, const std::string& name) {
+  for (const Row& r : rows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+bool listed(i64 pid) {
+  for (const Row& r : process_table())
+    if (r.pid == pid) return true;
+  return false;
+}
+
+// Starts /bin/konto through the kernel with its standard input on a pipe
+// that this test holds open, so that it waits for a password until the
+// pipe is closed.
+i64 start_waiting_konto(int* pipe_write) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  int saved_in = dup(0), saved_out = dup(1), quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dup2(fds[0], 0);
+  dup2(quiet, 1);
+  close(fds[0]);
+  close(quiet);
+  const char* argv[] = {"/bin/konto", "anmelden", "--anbieter=ivra-konto", "--kennung=anna"};
+  i64 pid = sys_call(KSYS_SPAWN, (u64) "/bin/konto", (u64)argv, 4);
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  close(saved_in);
+  close(saved_out);
+  *pipe_write = fds[1];
+  return pid;
+}
+
+TEST(ProcessTable, ListsTheRootsRunningProgramsAndTheNetViewAnswersForExactlyThose) {
+  TempRoot root;
+  root.populate_default();
+  BusService service{root};
+  ASSERT_TRUE(service.start_service()) << "is " << root_program_binary("travin") << " built?";
+  int konto_stdin = -1;
+  i64 konto = start_waiting_konto(&konto_stdin);
+  ASSERT_GT(konto, 0);
+  // A process of this machine that is no program of the root.
+  pid_t stranger = fork();
+  if (stranger == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(stranger, 0);
+
+  std::vector<Row> rows = process_table();
+  const Row* travin = find(rows, "travin");
+  const Row* sibling = find(rows, "konto");
+  ASSERT_NE(travin, nullptr);
+  ASSERT_NE(sibling, nullptr);
+  EXPECT_EQ(travin->pid, service.pid);
+  EXPECT_EQ(sibling->pid, konto);
+  EXPECT_TRUE(listed(getpid()));
+  for (const char* system : {"init", "fenster", "taskbar", "post", "quillo"})
+    EXPECT_NE(find(rows, system), nullptr) << system;
+
+  // Every listed process, running or not, has a view that can be read and set.
+  for (const Row& r : rows) {
+    EXPECT_EQ(sys_call(KSYS_NETVIEW_GET, (u64)r.pid, NETVIEW_SEL_MODE), 0) << r.name << " " << r.pid;
+    EXPECT_EQ(sys_call(KSYS_NETVIEW_SET, (u64)r.pid, 2), 0) << r.name << " " << r.pid;
+    EXPECT_EQ(sys_call(KSYS_NETVIEW_GET, (u64)r.pid, NETVIEW_SEL_MODE), 2) << r.name << " " << r.pid;
+  }
+  // A machine process the table does not list has none.
+  if (!listed(stranger)) {
+    EXPECT_EQ(sys_call(KSYS_NETVIEW_GET, (u64)stranger, NETVIEW_SEL_MODE), -ESRCH);
+    EXPECT_EQ(sys_call(KSYS_NETVIEW_SET, (u64)stranger, 1), -ESRCH);
+  }
+  kill(stranger, SIGKILL);
+  waitpid(stranger, nullptr, 0);
+
+  // The service's socket is in use while the service runs, under its name.
+  EXPECT_EQ(sys_call(KSYS_NET_TABLE, 2, 1, 0), 1);
+  i64 owner = sys_call(KSYS_NET_TABLE, 2, 1, 1);
+  ASSERT_GT(owner, 0);
+  EXPECT_EQ(sys_call(KSYS_PROC_TABLE, (u64)owner - 1, 1), service.pid);
+
+  // Ended programs leave the table, and their view with it.
+  close(konto_stdin);
+  int status = 0;
+  ASSERT_EQ(waitpid((pid_t)konto, &status, 0), (pid_t)konto);
+  EXPECT_FALSE(listed(konto));
+  EXPECT_EQ(sys_call(KSYS_NETVIEW_SET, (u64)konto, 1), -ESRCH);
+  service.stop();
+  EXPECT_EQ(find(process_table(), "travin"), nullptr);
+  EXPECT_EQ(sys_call(KSYS_NET_TABLE, 2, 1, 0), 0);
+  EXPECT_TRUE(root.read("/run/procs/" + std::to_string(konto)).empty());  // its entry is gone
+}
+
+TEST(ProcessTable, AStaleEntryOrAReusedPidIsNotListed) {
+  TempRoot root;
+  pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  // An entry whose start time is not the process's own: the pid was reused.
+  root.write("/run/procs/" + std::to_string(child), "konto 1\n");
+  EXPECT_FALSE(listed(child));
+  EXPECT_FALSE(root.exists("/run/procs/" + std::to_string(child)));
+  // Half-written or foreign files are skipped and kept.
+  root.write("/run/procs/" + std::to_string(child), "konto");
+  root.write("/run/procs/notes", "travin 5\n");
+  EXPECT_FALSE(listed(child));
+  EXPECT_TRUE(root.exists("/run/procs/notes"));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  // The caller is always listed, once.
+  int self = 0;
+  for (const Row& r : process_table()) self += r.pid == getpid();
+  EXPECT_EQ(self, 1);
+}
+
+}  // namespace
