@@ -8,7 +8,7 @@
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/search.h"
-#include "kernel/user/settings/appearance_state.h"
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"

@@ -6,7 +6,9 @@
 
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/dropdowns.h"
-#include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/pages/display/display_data.h"
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/search.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/text_entry.h"

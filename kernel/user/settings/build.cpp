@@ -14,7 +14,6 @@
 
 u64 card_left_node = 0;
 u64 card_right_node = 0;
-u64 accent_swatch_selected = 99;
 
 namespace {
 

@@ -19,8 +19,6 @@ constexpr u64 ID_MODE_LAST = 182;
 // Nodes + 1 of the page cards of the last build (0 none).
 extern u64 card_left_node;
 extern u64 card_right_node;
-// Accent swatch chosen last; 99 none.
-extern u64 accent_swatch_selected;
 
 void settings_build();
 bool page_has_two_columns(SettingsPage page);

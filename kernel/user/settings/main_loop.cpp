@@ -1,15 +1,14 @@
 #include "kernel/user/settings/main_loop.h"
 
-#include "kernel/user/settings/appearance_state.h"
+#include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dispatch.h"
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
-#include "kernel/user/settings/net_page.h"
+#include "kernel/user/settings/pages/network/network_page.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_entry.h"
-#include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/sys.h"
@@ -23,15 +22,12 @@
 #include "lib/wlib/event_loop.h"
 
 u64 trace_pending = 0;
-u64 display_kept = 0;
 
 namespace {
 
 struct LoopState {
   u64 passes;
-  u64 last_sample_tick;
-  u64 last_ping_tick;
-  u64 display_key;  // countdown seconds x 2 + running, as last shown
+  u64 start_ticks;  // the clock when the loop began
   u64 last_resize_serial;
   u64 last_theme_changes;
   u64 last_scroll_key;
@@ -41,52 +37,7 @@ struct LoopState {
 LoopState loop;
 
 // Watched across passes from the program's start on.
-u64 last_test_running = 0;
 u64 last_glass_alpha = 0;
-
-// The network page's traffic sample once a second and, when a sample runs,
-// the gateway ping every five; a redraw only when the texts changed.
-void network_timers() {
-  u64 now = sys_clock_ticks();
-  if (now < loop.last_sample_tick + NET_SAMPLE_TICKS) return;
-  net_sample_traffic();
-  if (now >= loop.last_ping_tick + NET_PING_TICKS) {
-    net_probe_rtt();
-    loop.last_ping_tick = now;
-  }
-  u64 before = net_texts_hash();
-  net_refresh_texts();
-  if (net_texts_hash() != before) ui_request_rebuild();
-  loop.last_sample_tick = now;
-}
-
-// An idle loop sleeps until the next sample is due. Ticks are 10 ms.
-void network_wake() {
-  u64 now = sys_clock_ticks(), due = loop.last_sample_tick + NET_SAMPLE_TICKS;
-  wlib_wake_within(due > now ? (due - now) * 10 : 0);
-}
-
-// The display driver's keep-or-revert countdown while the display page is
-// shown: its line follows the seconds, and a test that ended without "keep"
-// reports that the driver went back.
-void display_countdown_poll() {
-  u64 running = display_query(DSEL_TEST_RUNNING) == 1 ? 1 : 0;
-  u64 key = display_countdown_seconds() * 2 + running;
-  if (running == 1) display_kept = 0;
-  if (last_test_running == 1 && running == 0 && display_kept == 0) {
-    status_set("settings.status.revert");
-    trace_state();
-  }
-  last_test_running = running;
-  // While a test runs its seconds are looked at often enough to show each.
-  if (running == 1) wlib_wake_within(DISPLAY_COUNTDOWN_LOOK_MS);
-  if (key != loop.display_key) {
-    display_countdown_text();
-    if (key < 2) overview_texts();
-    ui_request_rebuild();
-    loop.display_key = key;
-  }
-}
 
 void glass_watch() {
   u64 a = glass_alpha_in_force();
@@ -185,10 +136,7 @@ i64 translate(i64 raw) {
 
 bool main_loop_pass() {
   if (!ui_window_open() || loop.passes >= MAIN_LOOP_PASS_LIMIT) return false;
-  if (page_table.current == PAGE_NETWORK) {
-    network_timers();
-    network_wake();
-  }
+  if (page_table.current == PAGE_NETWORK) network_timers();
   if (page_table.current == PAGE_DISPLAY) display_countdown_poll();
   glass_watch();
   watch_values();
@@ -208,9 +156,11 @@ bool main_loop_pass() {
   return true;
 }
 
+u64 main_loop_start_ticks() { return loop.start_ticks; }
+
 i64 main_loop_run() {
   loop = LoopState{};
-  loop.last_sample_tick = loop.last_ping_tick = sys_clock_ticks();
+  loop.start_ticks = sys_clock_ticks();
   while (main_loop_pass()) {
   }
   return 0;

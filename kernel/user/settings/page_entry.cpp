@@ -2,7 +2,7 @@
 
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/power_settings.h"
+#include "kernel/user/settings/pages/power_page.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/ui_tree.h"

@@ -1,10 +1,10 @@
 #include "kernel/user/settings/pages.h"
 
+#include "kernel/user/settings/pages/package_pages.h"
 #include "lib/base/msg.h"
 #include "lib/base/utf8.h"
 
 PageTable page_table;
-u64 package_page_count = 0;
 
 namespace {
 
@@ -34,10 +34,6 @@ u64 copy_line(const char* text, u64 pos, char* slot, u64 stride) {
 u64 page_count() {
   return PAGE_BUILTIN_COUNT + (package_page_count < PAGE_PACKAGE_MAX ? package_page_count : PAGE_PACKAGE_MAX);
 }
-
-PageCategory package_page_category(u64) { return CAT_PACKAGES; }
-
-const char* package_page_status(u64) { return ""; }
 
 PageCategory page_category(SettingsPage page) {
   if (page < PAGE_BUILTIN_COUNT) return BUILTIN_CATEGORY[page];

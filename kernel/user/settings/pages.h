@@ -69,12 +69,8 @@ struct PageTable {
 };
 extern PageTable page_table;
 
-// Package pages found by the manifest discovery (none until it runs).
-extern u64 package_page_count;
+// 19 plus the package pages found.
 u64 page_count();
-PageCategory package_page_category(u64 j);
-// The status line of package page j (empty until a page action sets it).
-const char* package_page_status(u64 j);
 
 PageCategory page_category(SettingsPage page);
 const char* category_name(u64 category);

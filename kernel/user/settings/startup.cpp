@@ -1,24 +1,23 @@
 // Program start-up: arguments, catalogue, element layer, window, page state
 // and the first frame; then the main loop.
-#include "kernel/user/settings/appearance_state.h"
+#include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/build.h"
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
-#include "kernel/user/settings/lock_idle.h"
+#include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/net_page.h"
+#include "kernel/user/settings/pages/network/net_data.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/page_entry.h"
-#include "kernel/user/settings/page_fields.h"
 #include "kernel/user/settings/pages.h"
-#include "kernel/user/settings/power_settings.h"
-#include "kernel/user/settings/preset_page.h"
+#include "kernel/user/settings/pages/power_page.h"
+#include "kernel/user/settings/pages/presets_page.h"
 #include "kernel/user/settings/settings.h"
 #include "kernel/user/settings/shell_traces.h"
-#include "kernel/user/settings/taskbar_settings.h"
-#include "kernel/user/settings/time_zone.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/args.h"
 #include "lib/base/msg.h"
 #include "lib/base/netview.h"
@@ -78,12 +77,6 @@ bool no_window() {
   return false;
 }
 
-// A decimal into a field buffer, cut at its capacity.
-void field_decimal(char* field, u64 cap, u64 value) {
-  char digits[24];
-  text_append_decimal(digits, 0, value);
-  text_append_fit(field, 0, cap, digits);
-}
 
 }  // namespace
 
@@ -124,22 +117,6 @@ void settings_state_init() {
   glass_status_text();
 }
 
-void display_state_load() {
-  if (display_query(DSEL_CARD) != 1) return;
-  field_decimal(mode_width_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_WIDTH));
-  field_decimal(mode_height_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_HEIGHT));
-  field_decimal(mode_depth_text, MODE_DEPTH_CAP, (u64)display_query(DSEL_DEPTH));
-  display_saved_mode_text();
-  table_register((ElementId)DISPLAY_MODE_TABLE_ID);
-  table_select_row((ElementId)DISPLAY_MODE_TABLE_ID, display_query(DSEL_MODE_INDEX));
-  dropdowns.selected[DD_SCALE] = (u64)display_query(DSEL_SCALE);
-  dropdowns.selected[DD_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
-  dropdowns.selected[DD_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_BRIGHTNESS_2] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS_2), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_GAMMA] = display_nearest_step((u64)display_query(DSEL_GAMMA), DSTEP_GAMMA);
-  dropdowns.selected[DD_SATURATION] = display_nearest_step((u64)display_query(DSEL_SATURATION), DSTEP_SATURATION);
-  field_registry_push();
-}
 
 bool settings_start(u64 arg_block_address, i64* exit_code) {
   *exit_code = 1;

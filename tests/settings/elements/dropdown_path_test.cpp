@@ -6,9 +6,9 @@
 
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/dropdowns.h"
-#include "kernel/user/settings/page_fields.h"
-#include "kernel/user/settings/taskbar_settings.h"
-#include "kernel/user/settings/time_zone.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/text_entry.h"

@@ -1,5 +1,6 @@
-// The screen-lock idle time: held by the settings service under "lock.idle",
-// kept in /etc/sperre.conf when the service cannot be reached.
+// The password, PIN and screen-lock page: the buffers of its four secret
+// fields and the screen-lock idle time, held by the settings service under
+// "lock.idle" and kept in /etc/sperre.conf when the service cannot be reached.
 #pragma once
 #include "lib/base/types.h"
 
@@ -8,6 +9,13 @@ constexpr u64 LOCK_CONF_READ = 120;
 constexpr u64 LOCK_BUFFER = 128;
 constexpr u64 LOCK_VALUE_CAP = 24;  // 23 bytes of the service's value
 constexpr const char* LOCK_CONF = "/etc/sperre.conf";
+constexpr u64 PASSWORD_FIELD_CAP = 60;  // text fields 74 and 75
+constexpr u64 PIN_FIELD_CAP = 14;       // text fields 110 and 113
+
+extern char password_new[PASSWORD_FIELD_CAP];
+extern char password_again[PASSWORD_FIELD_CAP];
+extern char pin_new[PIN_FIELD_CAP];
+extern char pin_old[PIN_FIELD_CAP];
 
 u64 lock_choice_seconds(u64 choice);
 u64 lock_seconds_choice(u64 seconds);

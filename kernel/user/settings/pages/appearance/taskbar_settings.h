@@ -11,6 +11,7 @@ constexpr u64 TASKBAR_WIDTH_MAX = 128;
 constexpr u64 TASKBAR_READ_MAX = 255;     // bytes of the file the reader sees
 constexpr u64 TASKBAR_VALUE_KEEP = 23;    // bytes of a value the reader looks at
 constexpr u64 TASKBAR_SIZE_TEXT_MAX = 8;  // bytes of the size text that are parsed
+constexpr u64 TASKBAR_SIZE_CAP = 8;       // text field 13
 constexpr const char* TASKBAR_CONF = "/etc/taskbar.conf";
 
 struct TaskbarSettings {
@@ -22,6 +23,8 @@ struct TaskbarSettings {
   u64 align;  // 1 center, anything else left
 };
 extern TaskbarSettings taskbar;
+// The buffer of text field 13; "28" until the file is read.
+extern char taskbar_size_text[TASKBAR_SIZE_CAP];
 
 // True when the name has exactly these length bytes.
 bool key_equals(const char* bytes, u64 length, const char* name);

@@ -1,4 +1,4 @@
-#include "kernel/user/settings/preset_page.h"
+#include "kernel/user/settings/pages/presets_page.h"
 
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/text.h"
@@ -6,6 +6,8 @@
 #include "lib/theme/theme.h"
 
 PresetPage preset_page;
+char preset_name[PRESET_NAME_FIELD_CAP];
+char preset_path[PRESET_PATH_FIELD_CAP];
 
 namespace {
 

@@ -1,10 +1,15 @@
-#include "kernel/user/settings/lock_idle.h"
+#include "kernel/user/settings/pages/password_page.h"
 
 #include "lib/base/bus_client.h"
 #include "lib/base/file.h"
 #include "lib/base/rights.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
+
+char password_new[PASSWORD_FIELD_CAP];
+char password_again[PASSWORD_FIELD_CAP];
+char pin_new[PIN_FIELD_CAP];
+char pin_old[PIN_FIELD_CAP];
 
 namespace {
 

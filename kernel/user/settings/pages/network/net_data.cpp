@@ -1,4 +1,4 @@
-#include "kernel/user/settings/net_page.h"
+#include "kernel/user/settings/pages/network/net_data.h"
 
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/ping.h"

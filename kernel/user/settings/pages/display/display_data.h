@@ -1,5 +1,6 @@
-// The display page's driver interface (call 1810 queries, 1811 sets by
-// selector), its step tables and its texts.
+// The display page's data: the driver interface (call 1810 queries, 1811
+// sets by selector), the step tables, the page's texts and the buffers of
+// the custom-mode fields.
 #pragma once
 #include "lib/base/types.h"
 
@@ -11,6 +12,8 @@ constexpr u64 DISPLAY_CHECK_LINE = 160;
 constexpr u64 DISPLAY_STEPS = 6;
 constexpr u64 DISPLAY_FIELD_DIGITS = 12;
 constexpr u64 DISPLAY_MODE_TABLE_ID = 49;
+constexpr u64 MODE_NUMBER_CAP = 8;  // text fields 59 and 60
+constexpr u64 MODE_DEPTH_CAP = 4;   // text field 61
 
 // Query selectors of the display driver.
 enum AdapterSel : u64 {
@@ -58,6 +61,9 @@ struct DisplayPage {
   char saved_mode_line[DISPLAY_LINE];
 };
 extern DisplayPage display_page;
+extern char mode_width_text[MODE_NUMBER_CAP];
+extern char mode_height_text[MODE_NUMBER_CAP];
+extern char mode_depth_text[MODE_DEPTH_CAP];
 
 // Raw results of the driver calls.
 i64 display_query(u64 selector);

@@ -1,4 +1,4 @@
-#include "kernel/user/settings/time_zone.h"
+#include "kernel/user/settings/pages/time_page.h"
 
 #include "kernel/user/settings/dropdowns.h"
 #include "lib/base/file.h"

@@ -1,12 +1,12 @@
-#include "kernel/user/settings/taskbar_settings.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 
-#include "kernel/user/settings/page_fields.h"
 #include "lib/base/file.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/theme/compositor.h"
 
 TaskbarSettings taskbar = {TASKBAR_BOTTOM, 28, 104, 0, 1, 0};
+char taskbar_size_text[TASKBAR_SIZE_CAP] = "28";
 
 namespace {
 

@@ -1,10 +1,13 @@
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_data.h"
 
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
 DisplayPage display_page;
+char mode_width_text[MODE_NUMBER_CAP];
+char mode_height_text[MODE_NUMBER_CAP];
+char mode_depth_text[MODE_DEPTH_CAP];
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The appearance page's state that the shell keeps from start-up on: the
-// scheme list of /etc/schemas, the contrast, accent and glass status lines,
-// the transparency choice with its rewrite of /etc/theme.conf, and the shape
-// and glass trace lines.
+// The appearance page's data: the scheme list of /etc/schemas, the contrast,
+// accent and glass status lines, the effect levels, the whole rewrite of
+// /etc/theme.conf, the accent and wallpaper field buffers and the shape trace
+// line. Nothing here needs a window.
 #pragma once
 #include "lib/base/types.h"
 
@@ -14,6 +14,8 @@ constexpr u64 GLASS_LINE = 80;
 constexpr u64 THEME_CONF_TEXT = 2048;
 constexpr u64 SCHEME_TABLE_ID = 1;  // the scheme table of the appearance page
 constexpr const char* SCHEMES_DIR = "/etc/schemas";
+constexpr u64 ACCENT_TEXT_CAP = 12;     // text field 7: six hex digits
+constexpr u64 WALLPAPER_PATH_CAP = 90;  // text field 9
 
 struct AppearancePage {
   char scheme_names[SCHEME_NAMES_BYTES];  // names separated by line feeds
@@ -25,6 +27,8 @@ struct AppearancePage {
   u64 glass_line_enabled;  // 0 until start-up has finished
 };
 extern AppearancePage appearance;
+extern char accent_text[ACCENT_TEXT_CAP];
+extern char wallpaper_path[WALLPAPER_PATH_CAP];
 
 // Lists the scheme files of the folder (at most 12, in directory order, no
 // hidden names); the count. A folder that cannot be opened keeps the list.
@@ -46,13 +50,4 @@ u64 blur_noise_of_level(u64 blur_level);
 // Writes /etc/theme.conf whole; true when every byte was written.
 bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shape, u64 lift, u64 tilt, u64 swing,
                       u64 blur, u64 blur_tint, u64 blur_noise);
-// The transparency level chosen in dropdown 118: set in the engine, written
-// with the page's other choices, traced.
-void theme_apply(u64 transparency);
-
-// The taskbar opacity the compositor applies to the window, else the
-// configured one.
-u64 glass_alpha_in_force();
-void glass_status_text();
 void trace_shape();
-void trace_glass();

@@ -7,6 +7,8 @@
 constexpr u64 PRESET_TILES = 10;        // presets shown and previewed
 constexpr u64 PRESET_ATTRIBUTES = 17;   // attribute words per preset
 constexpr u64 PRESET_PAGE_LINE = 128;
+constexpr u64 PRESET_NAME_FIELD_CAP = 24;  // text field 22
+constexpr u64 PRESET_PATH_FIELD_CAP = 90;  // text field 24
 
 // Attribute words of a preset tile.
 enum PresetAttr : u64 {
@@ -37,6 +39,8 @@ struct PresetPage {
   char account_line[PRESET_PAGE_LINE];
 };
 extern PresetPage preset_page;
+extern char preset_name[PRESET_NAME_FIELD_CAP];
+extern char preset_path[PRESET_PATH_FIELD_CAP];
 
 void presets_load();
 void preset_attr_set(u64 preset, u64 word, u64 value);

@@ -1,4 +1,4 @@
-#include "kernel/user/settings/power_settings.h"
+#include "kernel/user/settings/pages/power_page.h"
 
 #include "kernel/user/settings/dropdowns.h"
 #include "lib/base/file.h"
