@@ -17,7 +17,9 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/file.h"
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/msg.h"
+#include "lib/base/rights.h"
 #include "lib/base/tz.h"
 #include "lib/theme/theme.h"
 #include "tests/support/temp_root.h"
@@ -250,15 +252,15 @@ TEST_F(PageData, TimeZonePreselection) {
   // A kernel zone that no table line has: region and zone 0.
   root.host_conf("zone_minutes=7\nzone_flags=0\n");
   time_zone_selection_load();
-  EXPECT_EQ(dropdowns.selected[DD_TIME_REGION], 0u);
-  EXPECT_EQ(dropdowns.selected[DD_TIME_ZONE], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_REGION], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_ZONE], 0u);
 }
 
 TEST_F(PageData, LockIdleFromTheFile) {
-  EXPECT_EQ(lock_seconds_choice(90), 1u);
-  EXPECT_EQ(lock_seconds_choice(91), 2u);
-  EXPECT_EQ(lock_seconds_choice(5000), 6u);
-  EXPECT_EQ(lock_choice_seconds(7), 0u);
+  EXPECT_EQ(lock_idle_choice(90), 1u);
+  EXPECT_EQ(lock_idle_choice(91), 2u);
+  EXPECT_EQ(lock_idle_choice(5000), 6u);
+  EXPECT_EQ(lock_idle_seconds(7), 0u);
   EXPECT_EQ(lock_conf_read(), 0u);
   root.write("/etc/sperre.conf", "# leerlauf=600 was the old value\nleerlauf=120\n");
   EXPECT_EQ(lock_conf_read(), 4u);

@@ -109,6 +109,16 @@ void dropdown_open(u64 id) {
   trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);
 }
 
+u64 dropdown_choice_take() {
+  u64 id = dropdowns.open_id;
+  u64 taken = popup_menu_take_choice();
+  if (taken == 0 || !dropdown_ids_contain(id)) return DROPDOWN_NO_CHOICE;
+  u64 choice = taken - 1;
+  dropdowns.selected[id] = choice;
+  trace_menu_took(id, choice);
+  return id;
+}
+
 void list_column_widths_set(u64 table_id, const u64* widths, u64 count) {
   for (u64 c = 0; c < count; c++) table_set_column_width((ElementId)table_id, c, (i64)widths[c]);
 }

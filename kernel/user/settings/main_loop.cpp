@@ -1,14 +1,11 @@
 #include "kernel/user/settings/main_loop.h"
 
-#include "kernel/user/settings/pages/appearance/appearance_page.h"
-#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dispatch.h"
-#include "kernel/user/settings/pages/display/display_page.h"
-#include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
-#include "kernel/user/settings/pages/network/network_page.h"
-#include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_entry.h"
+#include "kernel/user/settings/page_rows.h"
+#include "kernel/user/settings/routes.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/sys.h"
@@ -36,17 +33,6 @@ struct LoopState {
 };
 LoopState loop;
 
-// Watched across passes from the program's start on.
-u64 last_glass_alpha = 0;
-
-void glass_watch() {
-  u64 a = glass_alpha_in_force();
-  if (a == last_glass_alpha) return;
-  last_glass_alpha = a;
-  glass_status_text();
-  trace_glass();
-}
-
 void watch_values() {
   u64 resize = ui_resize_serial();
   if (resize != loop.last_resize_serial) {
@@ -58,14 +44,14 @@ void watch_values() {
     loop.last_theme_changes = themes;
     ui_request_rebuild();
     trace_pending = 1;
-    trace_glass();
+    pages_trace_theme();
   }
   u64 scroll = (u64)scroll_area_offset(0) + (u64)scroll_area_offset(1) * 100000;
   if (scroll != loop.last_scroll_key) {
     loop.last_scroll_key = scroll;
     trace_pending = 1;
   }
-  const char* t = text_field_text((ElementId)ID_SEARCH);
+  const char* t = text_field_text(ID_SEARCH);
   if (t != nullptr && !str_equal(t, loop.last_search)) {
     text_append_fit(loop.last_search, 0, LAST_SEARCH_KEEP + 1, t);
     str_copy_bounded(search_text, loop.last_search, SEARCH_TEXT_SLOT);
@@ -81,9 +67,9 @@ void shortcuts() {
   i64 k = ui_last_key();
   u64 f = (u64)element_focused_id();
   if (k == UKEY_CTRL_F) {
-    element_focus((ElementId)ID_SEARCH);
+    element_focus(ID_SEARCH);
   } else if (k == UKEY_ESCAPE && search_text[0] != 0) {
-    text_field_set_text((ElementId)ID_SEARCH, "");
+    text_field_set_text(ID_SEARCH, "");
     element_focus((ElementId)page_nav_id(page_table.current));
   } else if (k == UKEY_ESCAPE && layout_page_only()) {
     page_view_shown = 0;
@@ -103,45 +89,28 @@ void shortcuts() {
   }
 }
 
-// Ids the shell turns into others before the dispatch; 0 when handled here.
-i64 translate(i64 raw) {
-  if (raw >= (i64)ID_MODE_FIRST && raw <= (i64)ID_MODE_LAST) {
-    dropdowns.selected[2] = (u64)(raw - (i64)ID_MODE_FIRST);
-    return ID_APPLY_LOOK;
-  }
-  if (raw >= (i64)ID_ACCENT_FIRST && raw <= (i64)ID_ACCENT_LAST) {
-    accent_swatch_selected = (u64)(raw - (i64)ID_ACCENT_FIRST);
-    str_copy_bounded(accent_text, page_table.swatch_hex[accent_swatch_selected], ACCENT_TEXT_CAP);
-    field_registry_push();
-    return ID_APPLY_LOOK;
-  }
-  if (raw == (i64)ID_BACK) {
-    page_view_shown = 0;
-    ui_request_rebuild();
-    trace_pending = 1;
-    return 0;
-  }
-  if (raw == (i64)ID_SEARCH) {
-    if (visible_count > 0) page_choose(page_step(PAGE_STEP_OUTSIDE, true));
-    return 0;
-  }
-  if (raw == (i64)ID_WALLPAPER_TILE) {
-    element_focus((ElementId)ID_WALLPAPER_PATH);
-    return 0;
-  }
-  return raw;
+}  // namespace
+
+i64 nav_back_pressed(i64) {
+  page_view_shown = 0;
+  ui_request_rebuild();
+  trace_pending = 1;
+  return 0;
 }
 
-}  // namespace
+i64 search_enter_pressed(i64) {
+  if (visible_count > 0) page_choose(page_step(PAGE_STEP_OUTSIDE, true));
+  return 0;
+}
 
 bool main_loop_pass() {
   if (!ui_window_open() || loop.passes >= MAIN_LOOP_PASS_LIMIT) return false;
-  if (page_table.current == PAGE_NETWORK) network_timers();
-  if (page_table.current == PAGE_DISPLAY) display_countdown_poll();
-  glass_watch();
+  const PageRow& current = page_row(page_table.current);
+  if (current.tick) current.tick();
+  pages_watch();
   watch_values();
   shortcuts();
-  i64 id = translate(ui_step());
+  i64 id = route_translate(ui_step());
   if (id == 0) {
     if (trace_pending) {
       trace_pending = 0;

@@ -14,6 +14,11 @@ extern u64 trace_pending;
 i64 main_loop_run();
 // One pass; false when the loop ends.
 bool main_loop_pass();
+// Ids the loop handles before the dispatch (routes.h): the back button of
+// the narrow page view and Enter in the search field; 0, the dispatch has
+// nothing to do.
+i64 nav_back_pressed(i64 raw);
+i64 search_enter_pressed(i64 raw);
 // The clock in ticks when the loop began (0 before it runs): the timers of
 // the pages start there.
 u64 main_loop_start_ticks();

@@ -9,6 +9,7 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/pages/time_page.h"
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/text_entry.h"
@@ -25,7 +26,7 @@ void build_page() {
   i64 col = column_create(ui_content_parent());
   i64 edge = dropdown_create(row_create(col), dropdown_caption(12, EDGES), 12);
   element_set_size(edge, 240, 30);
-  i64 region = dropdown_create(row_create(col), dropdown_caption(DD_TIME_REGION, REGIONS), DD_TIME_REGION);
+  i64 region = dropdown_create(row_create(col), dropdown_caption(ID_TIME_REGION, REGIONS), ID_TIME_REGION);
   element_set_size(region, 100, 30);
   text_field_create(col, 13, 0, taskbar_size_text);
   slider_create(col, 101, 200, 0);
@@ -76,15 +77,15 @@ TEST_F(DropdownPath, MenuOpensUnderTheDropdownAndTheChoiceActs) {
 }
 
 TEST_F(DropdownPath, NarrowDropdownGetsAWideMenuAndARegionResetsTheZone) {
-  dropdowns.selected[DD_TIME_ZONE] = 5;
-  dispatch(DD_TIME_REGION);
+  dropdowns.selected[ID_TIME_ZONE] = 5;
+  dispatch(ID_TIME_REGION);
   ASSERT_TRUE(popup_menu_is_open());
   EXPECT_EQ(ui_state()->popup.width, (i64)DROPDOWN_MENU_MIN_W);
   ui_step();
   EXPECT_EQ(choose_row(3), UI_STEP_POPUP_CHOICE);
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[DD_TIME_REGION], 3u);
-  EXPECT_EQ(dropdowns.selected[DD_TIME_ZONE], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_REGION], 3u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_ZONE], 0u);
 }
 
 TEST_F(DropdownPath, NoElementNoMenu) {

@@ -1,5 +1,7 @@
 #include "kernel/user/settings/pages/password_page.h"
 
+#include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/bus_client.h"
 #include "lib/base/file.h"
 #include "lib/base/rights.h"
@@ -13,12 +15,9 @@ char pin_old[PIN_FIELD_CAP];
 
 namespace {
 
-u64 choice_of_digits(const char* text) { return lock_seconds_choice(text_decimal_prefix(text, str_len(text), nullptr)); }
+u64 choice_of_digits(const char* text) { return lock_idle_choice(text_decimal_prefix(text, str_len(text), nullptr)); }
 
 }  // namespace
-
-u64 lock_choice_seconds(u64 choice) { return lock_idle_seconds(choice); }
-u64 lock_seconds_choice(u64 seconds) { return lock_idle_choice(seconds); }
 
 u64 lock_idle_load() {
   if (bus_connect()) {
@@ -45,3 +44,12 @@ u64 lock_conf_read() {
   if (at < 0) return 0;
   return choice_of_digits(text + at + 9);
 }
+
+void password_load() { dropdowns.selected[ID_LOCK_IDLE] = lock_idle_load(); }
+
+// The password, PIN and lock actions and the page's elements come with its
+// content.
+void password_set(i32) {}
+void pin_action(i32) {}
+void lock_apply(i32) {}
+void password_page_build(i64, i64) {}

@@ -8,10 +8,6 @@ PowerSettings power;
 
 namespace {
 
-constexpr u64 DD_LID_BATTERY = 103;
-constexpr u64 DD_LID_MAINS = 104;
-constexpr u64 DD_PROFILE_BATTERY = 105;
-constexpr u64 DD_PROFILE_MAINS = 106;
 constexpr u64 SECONDS_PER_MINUTE = 60;
 
 // The text right after the first occurrence of the key, anywhere; null when
@@ -83,8 +79,16 @@ void power_clamp() {
 }
 
 void power_dropdowns_sync() {
-  dropdowns.selected[DD_LID_BATTERY] = power.lid[0];
-  dropdowns.selected[DD_LID_MAINS] = power.lid[1];
-  dropdowns.selected[DD_PROFILE_BATTERY] = power.profile[0];
-  dropdowns.selected[DD_PROFILE_MAINS] = power.profile[1];
+  dropdowns.selected[ID_LID_BATTERY] = power.lid[0];
+  dropdowns.selected[ID_LID_MAINS] = power.lid[1];
+  dropdowns.selected[ID_PROFILE_BATTERY] = power.profile[0];
+  dropdowns.selected[ID_PROFILE_MAINS] = power.profile[1];
 }
+
+void power_page_enter(SettingsPage) { power_conf_load(); }
+
+// The stores of the changed values and the page's elements come with its
+// content.
+void power_dropdown_changed(i32) {}
+void power_slider_changed(i32) {}
+void power_page_build(i64, i64) {}

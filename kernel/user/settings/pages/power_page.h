@@ -1,6 +1,9 @@
-// The power settings of battery and mains as /etc/power.conf holds them; the
-// lid actions and profiles are also the selections of dropdowns 103..106.
+// The power page: the settings of battery and mains as /etc/power.conf holds
+// them (the lid actions and profiles are also the selections of dropdowns
+// 103..106), their change handlers and the page's layout.
 #pragma once
+#include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/page_rows.h"
 #include "lib/base/types.h"
 
 constexpr u64 POWER_CONF_READ = 500;
@@ -27,3 +30,16 @@ void power_conf_load();
 void power_conf_parse(const char* text);
 void power_clamp();
 void power_dropdowns_sync();
+
+// Rows of the page table: start-up and entry read the file; the layout and
+// the trace names.
+void power_page_enter(SettingsPage page);
+void power_page_build(i64 left, i64 right);
+inline constexpr TraceName POWER_TRACE_NAMES[] = {
+    {"plidb", ID_LID_BATTERY},        {"plida", ID_LID_MAINS},        {"pscrb", ID_SCREEN_OFF_BATTERY},
+    {"pscra", ID_SCREEN_OFF_MAINS},   {"psbyb", ID_STANDBY_BATTERY},  {"psbya", ID_STANDBY_MAINS},
+    {"pprofb", ID_PROFILE_BATTERY},   {"pprofa", ID_PROFILE_MAINS}};
+
+// Routes of the dispatch: a lid action or profile chosen, a slider moved.
+void power_dropdown_changed(i32 id);
+void power_slider_changed(i32 id);

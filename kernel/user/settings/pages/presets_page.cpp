@@ -3,6 +3,7 @@
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
+#include "lib/theme/presets.h"
 #include "lib/theme/theme.h"
 
 PresetPage preset_page;
@@ -102,3 +103,31 @@ void trace_presets() {
     trace_newline();
   }
 }
+
+void presets_start() {
+  presets_load();
+  preset_ratio_text();
+  preset_account_text();
+}
+
+void presets_first_frame_head() {
+  trace_presets();
+  trace_text("settings: tiles n=");
+  trace_number((i64)preset_page.preset_count);
+  trace_text(" shown=");
+  trace_number((i64)tiles());
+  trace_text(" acct=");
+  trace_number(presets_user_dir_ready() ? 1 : 0);
+  trace_newline();
+}
+
+// The tiles' selection, the buttons' actions and the page's elements come
+// with its content.
+void preset_tile_chosen(i32) {}
+void presets_use(i32) {}
+void presets_save(i32) {}
+void presets_export(i32) {}
+void presets_import(i32) {}
+void presets_link(i32) {}
+void presets_restore(i32) {}
+void presets_page_build(i64, i64) {}

@@ -1,6 +1,7 @@
 #include "kernel/user/settings/pages/time_page.h"
 
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -57,12 +58,12 @@ const char* time_zone_list_of_region(u64 index) {
 }
 
 u64 time_zone_selected() {
-  return tz_nth_of_region(time_region_letter(dropdowns.selected[DD_TIME_REGION]), dropdowns.selected[DD_TIME_ZONE]);
+  return tz_nth_of_region(time_region_letter(dropdowns.selected[ID_TIME_REGION]), dropdowns.selected[ID_TIME_ZONE]);
 }
 
 void time_zone_selection_load() {
-  dropdowns.selected[DD_TIME_REGION] = 0;
-  dropdowns.selected[DD_TIME_ZONE] = 0;
+  dropdowns.selected[ID_TIME_REGION] = 0;
+  dropdowns.selected[ID_TIME_ZONE] = 0;
   i64 magnitude = sys_call(KSYS_CLOCK, CLOCK_ZONE_MINUTES);
   i64 flags = sys_call(KSYS_CLOCK, CLOCK_ZONE_FLAGS);
   if (sys_failed(magnitude) || sys_failed(flags)) return;
@@ -73,8 +74,16 @@ void time_zone_selection_load() {
   u64 zone = saved_zone(text, length, offset, rule);
   if (zone == TZ_NONE) return;
   u8 letter = tz_region(zone);
-  dropdowns.selected[DD_TIME_REGION] = time_region_of_letter(letter);
+  dropdowns.selected[ID_TIME_REGION] = time_region_of_letter(letter);
   u64 p = 0;
   while (p < ZONE_POSITION_LAST && tz_nth_of_region(letter, p) != zone) p++;
-  dropdowns.selected[DD_TIME_ZONE] = p;
+  dropdowns.selected[ID_TIME_ZONE] = p;
 }
+
+void time_load() { time_zone_selection_load(); }
+
+void time_region_chosen(i32) { dropdowns.selected[ID_TIME_ZONE] = 0; }
+
+// Applying the zone and the page's elements come with its content.
+void time_apply(i32) {}
+void time_page_build(i64, i64) {}

@@ -1,10 +1,9 @@
-// The time-zone choice of the time page: a region (dropdown 64) and a zone
-// of that region (dropdown 99) over the built-in zone table.
+// The time page: the time-zone choice, a region (dropdown 64) and a zone of
+// that region (dropdown 99) over the built-in zone table, its apply button
+// and its layout.
 #pragma once
 #include "lib/base/types.h"
 
-constexpr u64 DD_TIME_REGION = 64;
-constexpr u64 DD_TIME_ZONE = 99;
 constexpr u64 TIME_REGIONS = 8;
 constexpr u64 TIME_CONF_READ = 200;       // 199 bytes of /etc/time.conf and a NUL
 constexpr u64 ZONE_LIST_BYTES = 480;
@@ -21,3 +20,10 @@ const char* time_zone_list_of_region(u64 index);
 u64 time_zone_selected();
 // Preselects both dropdowns from the kernel's zone and the saved zone name.
 void time_zone_selection_load();
+
+// Rows of the page table: the start selection, the layout.
+void time_load();
+void time_page_build(i64 left, i64 right);
+// Routes of the dispatch: a new region starts at its first zone; apply.
+void time_region_chosen(i32 id);
+void time_apply(i32 id);

@@ -12,7 +12,6 @@ constexpr u64 SCHEME_NAMES_BYTES = 512;
 constexpr u64 APPEARANCE_LINE = 96;
 constexpr u64 GLASS_LINE = 80;
 constexpr u64 THEME_CONF_TEXT = 2048;
-constexpr u64 SCHEME_TABLE_ID = 1;  // the scheme table of the appearance page
 constexpr const char* SCHEMES_DIR = "/etc/schemas";
 constexpr u64 ACCENT_TEXT_CAP = 12;     // text field 7: six hex digits
 constexpr u64 WALLPAPER_PATH_CAP = 90;  // text field 9

@@ -11,7 +11,6 @@ constexpr u64 DISPLAY_COUNTDOWN_LINE = 96;
 constexpr u64 DISPLAY_CHECK_LINE = 160;
 constexpr u64 DISPLAY_STEPS = 6;
 constexpr u64 DISPLAY_FIELD_DIGITS = 12;
-constexpr u64 DISPLAY_MODE_TABLE_ID = 49;
 constexpr u64 MODE_NUMBER_CAP = 8;  // text fields 59 and 60
 constexpr u64 MODE_DEPTH_CAP = 4;   // text field 61
 

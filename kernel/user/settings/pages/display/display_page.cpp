@@ -1,6 +1,7 @@
 #include "kernel/user/settings/pages/display/display_page.h"
 
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/text.h"
@@ -12,12 +13,7 @@ u64 display_kept = 0;
 
 namespace {
 
-constexpr u64 DD_SCALE = 50;
-constexpr u64 DD_ROTATION = 51;
-constexpr u64 DD_BRIGHTNESS = 52;
-constexpr u64 DD_BRIGHTNESS_2 = 53;
-constexpr u64 DD_GAMMA = 54;
-constexpr u64 DD_SATURATION = 55;
+constexpr u64 MIDDLE_STEP = 2;  // brightness, gamma and saturation before the driver answers
 
 // Watched across passes from the program's start on.
 u64 last_test_running = 0;
@@ -32,20 +28,32 @@ void field_decimal(char* field, u64 cap, u64 value) {
 
 }  // namespace
 
+// Scale and rotation start at 0, the steps in the middle, until the driver
+// tells its own.
+void display_load() {
+  dropdowns.selected[ID_DISPLAY_SCALE] = 0;
+  dropdowns.selected[ID_DISPLAY_ROTATION] = 0;
+  dropdowns.selected[ID_DISPLAY_BRIGHTNESS] = MIDDLE_STEP;
+  dropdowns.selected[ID_DISPLAY_BRIGHTNESS_2] = MIDDLE_STEP;
+  dropdowns.selected[ID_DISPLAY_GAMMA] = MIDDLE_STEP;
+  dropdowns.selected[ID_DISPLAY_SATURATION] = MIDDLE_STEP;
+  display_state_load();
+}
+
 void display_state_load() {
   if (display_query(DSEL_CARD) != 1) return;
   field_decimal(mode_width_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_WIDTH));
   field_decimal(mode_height_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_HEIGHT));
   field_decimal(mode_depth_text, MODE_DEPTH_CAP, (u64)display_query(DSEL_DEPTH));
   display_saved_mode_text();
-  table_register((ElementId)DISPLAY_MODE_TABLE_ID);
-  table_select_row((ElementId)DISPLAY_MODE_TABLE_ID, display_query(DSEL_MODE_INDEX));
-  dropdowns.selected[DD_SCALE] = (u64)display_query(DSEL_SCALE);
-  dropdowns.selected[DD_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
-  dropdowns.selected[DD_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_BRIGHTNESS_2] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS_2), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_GAMMA] = display_nearest_step((u64)display_query(DSEL_GAMMA), DSTEP_GAMMA);
-  dropdowns.selected[DD_SATURATION] = display_nearest_step((u64)display_query(DSEL_SATURATION), DSTEP_SATURATION);
+  table_register(ID_DISPLAY_MODES);
+  table_select_row(ID_DISPLAY_MODES, display_query(DSEL_MODE_INDEX));
+  dropdowns.selected[ID_DISPLAY_SCALE] = (u64)display_query(DSEL_SCALE);
+  dropdowns.selected[ID_DISPLAY_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
+  dropdowns.selected[ID_DISPLAY_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
+  dropdowns.selected[ID_DISPLAY_BRIGHTNESS_2] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS_2), DSTEP_BRIGHTNESS);
+  dropdowns.selected[ID_DISPLAY_GAMMA] = display_nearest_step((u64)display_query(DSEL_GAMMA), DSTEP_GAMMA);
+  dropdowns.selected[ID_DISPLAY_SATURATION] = display_nearest_step((u64)display_query(DSEL_SATURATION), DSTEP_SATURATION);
   field_registry_push();
 }
 
@@ -67,3 +75,10 @@ void display_countdown_poll() {
     display_key = key;
   }
 }
+
+// The buttons' actions and the page's elements come with its content.
+void display_apply(i32) {}
+void display_custom_mode(i32) {}
+void display_keep(i32) {}
+void display_revert(i32) {}
+void display_page_build(i64, i64) {}

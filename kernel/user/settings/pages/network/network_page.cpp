@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/network/network_page.h"
 
+#include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/main_loop.h"
 #include "lib/base/sys.h"
 #include "lib/qexapp/ui_tree.h"
@@ -16,7 +17,16 @@ struct NetTimers {
 };
 NetTimers timers;
 
+constexpr u64 ADDRESS_FIXED = 1;  // the address mode until the page is applied
+
 }  // namespace
+
+void network_load() { dropdowns.selected[ID_ADDRESS_MODE] = ADDRESS_FIXED; }
+
+void network_first_frame() {
+  net_refresh_texts();
+  ui_request_rebuild();
+}
 
 void network_timers() {
   if (!timers.started) {
@@ -40,3 +50,8 @@ void network_timers() {
   u64 due = timers.last_sample_tick + NET_SAMPLE_TICKS;
   wlib_wake_within(due > now ? (due - now) * 10 : 0);
 }
+
+// The address actions and the page's elements come with its content.
+void address_apply(i32) {}
+void address_confirm(i32) {}
+void network_page_build(i64, i64) {}
