@@ -280,7 +280,7 @@ TEST_F(PageData, PowerFileReadOverDefaults) {
   EXPECT_EQ(power.standby[1], 0u);
   EXPECT_EQ(power.profile[1], 1u);
   EXPECT_EQ(power.bright[0], 101u);
-  EXPECT_EQ(dropdowns.selected[106], 1u);
+  EXPECT_EQ(dropdowns.selected[ID_PROFILE_MAINS], 1u);
   root.write("/etc/power.conf",
              "lid_bat=shutdown\nlid_ac=hibernate\nscreen_bat=7200\nscreen_ac=x\nstandby_bat=119\n"
              "standby_ac=99999\nprofile_bat=performance\nprofile_ac=zzz\nbright_bat=7\n");
@@ -294,9 +294,9 @@ TEST_F(PageData, PowerFileReadOverDefaults) {
   EXPECT_EQ(power.profile[0], 2u);
   EXPECT_EQ(power.profile[1], 1u);
   EXPECT_EQ(power.bright[0], 7u);
-  EXPECT_EQ(dropdowns.selected[103], 3u);
-  EXPECT_EQ(dropdowns.selected[104], 1u);
-  EXPECT_EQ(dropdowns.selected[105], 2u);
+  EXPECT_EQ(dropdowns.selected[ID_LID_BATTERY], 3u);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
+  EXPECT_EQ(dropdowns.selected[ID_PROFILE_BATTERY], 2u);
   // The key is found anywhere, not only at a line start.
   power_conf_parse("# xlid_bat=sleep\nlid_bat=nothing\n");
   EXPECT_EQ(power.lid[0], 0u);

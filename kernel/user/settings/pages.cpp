@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages.h"
 
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/package_pages.h"
 #include "lib/base/msg.h"
 #include "lib/base/utf8.h"
@@ -48,14 +49,14 @@ const char* category_name(u64 category) {
 const char* page_title(SettingsPage page) { return page < PAGE_SLOTS ? page_table.titles[page] : ""; }
 
 u64 page_nav_id(SettingsPage page) {
-  if (page < PAGE_BUILTIN_COUNT) return NAV_ID_FIRST + page;
-  return NAV_ID_PACKAGE_FIRST + (page - PAGE_PACKAGE_FIRST);
+  if (page < PAGE_BUILTIN_COUNT) return ID_NAV_FIRST + page;
+  return ID_PACKAGE_NAV_FIRST + (page - PAGE_PACKAGE_FIRST);
 }
 
 SettingsPage page_of_nav_id(u64 id) {
-  if (id >= NAV_ID_FIRST && id <= NAV_ID_LAST) return id - NAV_ID_FIRST;
-  if (id >= NAV_ID_PACKAGE_FIRST && id <= NAV_ID_PACKAGE_LAST) {
-    SettingsPage p = PAGE_PACKAGE_FIRST + (id - NAV_ID_PACKAGE_FIRST);
+  if (id >= (u64)ID_NAV_FIRST && id <= (u64)ID_NAV_LAST) return id - ID_NAV_FIRST;
+  if (id >= (u64)ID_PACKAGE_NAV_FIRST && id <= (u64)ID_PACKAGE_NAV_LAST) {
+    SettingsPage p = PAGE_PACKAGE_FIRST + (id - ID_PACKAGE_NAV_FIRST);
     return p < page_count() ? p : PAGE_NONE;
   }
   return PAGE_NONE;

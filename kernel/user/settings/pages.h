@@ -52,11 +52,6 @@ enum PageCategory : u64 {
 constexpr u64 CATEGORY_COUNT = 9;
 constexpr u64 CATEGORY_NAMED = 8;  // categories 0..7 take the lines of "settings.cats"
 
-// Navigation rows: 150 + page for the built-in pages, 600 + j for package page j.
-constexpr u64 NAV_ID_FIRST = 150;
-constexpr u64 NAV_ID_LAST = 168;
-constexpr u64 NAV_ID_PACKAGE_FIRST = 600;
-constexpr u64 NAV_ID_PACKAGE_LAST = 607;
 constexpr u64 PAGE_NONE = 0xFFFFFFFF;
 
 struct PageTable {

@@ -24,12 +24,12 @@ const char REGIONS[] = "U\nE\nG\nA";
 // the taskbar size field and a slider.
 void build_page() {
   i64 col = column_create(ui_content_parent());
-  i64 edge = dropdown_create(row_create(col), dropdown_caption(12, EDGES), 12);
+  i64 edge = dropdown_create(row_create(col), dropdown_caption(ID_TASKBAR_EDGE, EDGES), ID_TASKBAR_EDGE);
   element_set_size(edge, 240, 30);
   i64 region = dropdown_create(row_create(col), dropdown_caption(ID_TIME_REGION, REGIONS), ID_TIME_REGION);
   element_set_size(region, 100, 30);
-  text_field_create(col, 13, 0, taskbar_size_text);
-  slider_create(col, 101, 200, 0);
+  text_field_create(col, ID_TASKBAR_SIZE, 0, taskbar_size_text);
+  slider_create(col, ID_MOUSE_ACCEL, 200, 0);
 }
 
 i64 choose_row(u64 row) {
@@ -54,26 +54,26 @@ class DropdownPath : public ::testing::Test {
 }  // namespace
 
 TEST_F(DropdownPath, MenuOpensUnderTheDropdownAndTheChoiceActs) {
-  i64 node = element_find(12);
+  i64 node = element_find(ID_TASKBAR_EDGE);
   ASSERT_GE(node, 0);
   EXPECT_EQ(element_width(node), 240);
-  dispatch(12);
+  dispatch(ID_TASKBAR_EDGE);
   ASSERT_TRUE(popup_menu_is_open());
   const PopupMenu& m = ui_state()->popup;
   EXPECT_EQ(m.x, element_x(node));
   EXPECT_EQ(m.y, element_y(node) + element_height(node) + 2);
-  EXPECT_EQ(dropdowns.open_id, 12u);
+  EXPECT_EQ(dropdowns.open_id, (u64)ID_TASKBAR_EDGE);
   ui_step();
 
   // The left edge: the size field shows the width in the same pass.
   EXPECT_EQ(choose_row(2), UI_STEP_POPUP_CHOICE);
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[12], 2u);
+  EXPECT_EQ(dropdowns.selected[ID_TASKBAR_EDGE], 2u);
   EXPECT_EQ(taskbar.edge, 2u);
   EXPECT_STREQ(taskbar_size_text, "104");
-  EXPECT_STREQ(text_field_text(13), "104");
+  EXPECT_STREQ(text_field_text(ID_TASKBAR_SIZE), "104");
   ui_step();
-  EXPECT_STREQ(dropdowns.captions[12], "Left");
+  EXPECT_STREQ(dropdowns.captions[ID_TASKBAR_EDGE], "Left");
 }
 
 TEST_F(DropdownPath, NarrowDropdownGetsAWideMenuAndARegionResetsTheZone) {
@@ -89,28 +89,28 @@ TEST_F(DropdownPath, NarrowDropdownGetsAWideMenuAndARegionResetsTheZone) {
 }
 
 TEST_F(DropdownPath, NoElementNoMenu) {
-  dropdowns.open_id = 12;
-  dispatch(118);  // no such element on this page
+  dropdowns.open_id = ID_TASKBAR_EDGE;
+  dispatch(ID_TRANSPARENCY);  // no such element on this page
   EXPECT_FALSE(popup_menu_is_open());
-  EXPECT_EQ(dropdowns.open_id, 12u);
+  EXPECT_EQ(dropdowns.open_id, (u64)ID_TASKBAR_EDGE);
   // A choice that arrives for an id that is no dropdown only runs the bracket.
-  dropdowns.open_id = 7;
+  dropdowns.open_id = ID_ACCENT_FIELD;
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[7], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_ACCENT_FIELD], 0u);
 }
 
 TEST_F(DropdownPath, SlidersMapThroughTheValueTable) {
-  slider_value_set(101, 0, 5, 7);
-  EXPECT_EQ(control_value(101), 1000);
-  EXPECT_EQ(slider_value_get(101, 0, 5), 5u);
-  control_value_set(101, 500);
-  EXPECT_EQ(slider_value_get(101, 0, 5), 3u);
+  slider_value_set(ID_MOUSE_ACCEL, 0, 5, 7);
+  EXPECT_EQ(control_value(ID_MOUSE_ACCEL), 1000);
+  EXPECT_EQ(slider_value_get(ID_MOUSE_ACCEL, 0, 5), 5u);
+  control_value_set(ID_MOUSE_ACCEL, 500);
+  EXPECT_EQ(slider_value_get(ID_MOUSE_ACCEL, 0, 5), 3u);
 }
 
 TEST_F(DropdownPath, RegistryCarriesTheSizeField) {
   field_registry = TextFieldRegistry{};
   field_registry_init();
-  text_field_set_text(13, "12345678901234567890");
+  text_field_set_text(ID_TASKBAR_SIZE, "12345678901234567890");
   field_registry_pull();
   EXPECT_STREQ(taskbar_size_text, "1234567");  // 7 bytes and the NUL
 }
