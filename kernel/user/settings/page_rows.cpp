@@ -10,7 +10,7 @@
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "kernel/user/settings/pages/netview_page.h"
 #include "kernel/user/settings/pages/network/network_page.h"
-#include "kernel/user/settings/pages/package_pages.h"
+#include "kernel/user/settings/pages/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
 #include "kernel/user/settings/pages/presets_page.h"

@@ -1,4 +1,4 @@
-#include "kernel/user/settings/pages/package_pages.h"
+#include "kernel/user/settings/pages/package_page.h"
 
 #include "kernel/user/settings/shell_traces.h"
 
