@@ -337,14 +337,28 @@ bool PageRig::set_text(i32 id, const std::string& text) {
   return true;
 }
 
+int64_t rig_menu_row_x() { return ui_state()->popup.x + 20; }
+
+int64_t rig_menu_row_y(uint64_t row) {
+  return ui_state()->popup.y + POPUP_INSET + POPUP_ROW * (i64)row + POPUP_ROW / 2;
+}
+
+// A slider's thumb is as wide as the slider is high; its centre travels over
+// the rest of the width, and the position under the pointer is cut down.
+int64_t rig_slider_x(int64_t node, uint64_t permille) {
+  i64 x0 = element_x(node), w = element_width(node), h = element_height(node);
+  i64 travel = w - h;
+  i64 x = x0 + h / 2 + (travel * (i64)permille + 999) / 1000;
+  return x > x0 + w - 1 ? x0 + w - 1 : x;
+}
+
 bool PageRig::choose(i32 dropdown, uint64_t row) {
   if (!click(dropdown)) return false;
   if (!popup_menu_is_open()) {
     ADD_FAILURE() << "element " << dropdown << " opened no menu";
     return false;
   }
-  const PopupMenu& m = ui_state()->popup;
-  inject_click(m.x + 20, m.y + POPUP_INSET + POPUP_ROW * (i64)row + POPUP_ROW / 2);
+  inject_click(rig_menu_row_x(), rig_menu_row_y(row));
   settle();
   return true;
 }
@@ -352,13 +366,7 @@ bool PageRig::choose(i32 dropdown, uint64_t row) {
 int64_t PageRig::slide(i32 id, uint64_t permille) {
   i64 node = node_of(id);
   if (node < 0) return -1;
-  // A slider's thumb is as wide as the slider is high; its centre travels
-  // over the rest of the width.
-  i64 x0 = element_x(node), w = element_width(node), h = element_height(node);
-  i64 travel = w - h;
-  i64 x = x0 + h / 2 + (travel * (i64)permille + 999) / 1000;
-  if (x > x0 + w - 1) x = x0 + w - 1;
-  inject_click(x, element_y(node) + h / 2);
+  inject_click(rig_slider_x(node, permille), element_y(node) + element_height(node) / 2);
   settle();
   return control_value(id);
 }

@@ -178,6 +178,12 @@ class PageRig {
   std::string output_path_;
 };
 
+// Where the rig presses: the x of a slider's node that comes nearest to a per
+// mille from above, and the centre of row r of the open popup menu.
+int64_t rig_slider_x(int64_t node, uint64_t permille);
+int64_t rig_menu_row_x();
+int64_t rig_menu_row_y(uint64_t row);
+
 // ---- One process per test ------------------------------------------------------
 
 // Runs the body in a fresh process and reports its failures here (a table of

@@ -14,6 +14,7 @@
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/text_entry.h"
 #include "tests/qexapp/ui_fixture.h"
+#include "tests/support/page_rig.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ void build_page() {
 }
 
 i64 choose_row(u64 row) {
-  const PopupMenu& m = ui_state()->popup;
-  i64 y = m.y + POPUP_INSET + POPUP_ROW * (i64)row + POPUP_ROW / 2;
-  UiRoot::click(m.x + 20, y);
+  UiRoot::click(rig_menu_row_x(), rig_menu_row_y(row));
   return ui_step();
 }
 
@@ -97,6 +96,21 @@ TEST_F(DropdownPath, NoElementNoMenu) {
   dropdowns.open_id = ID_ACCENT_FIELD;
   dispatch(UI_STEP_POPUP_CHOICE);
   EXPECT_EQ(dropdowns.selected[ID_ACCENT_FIELD], 0u);
+}
+
+// Where the page rig presses a slider to reach a per mille.
+TEST_F(DropdownPath, TheRigsSliderPressReachesThePosition) {
+  i64 node = element_find(ID_MOUSE_ACCEL);
+  ASSERT_GE(node, 0);
+  for (u64 permille : {0u, 1u, 333u, 500u, 999u, 1000u}) {
+    UiRoot::click(rig_slider_x(node, permille), element_y(node) + element_height(node) / 2);
+    EXPECT_EQ(ui_step(), ID_MOUSE_ACCEL) << permille;
+    i64 got = control_value(ID_MOUSE_ACCEL);
+    // The nearest position from above: one pixel of the track is 1000 / travel.
+    i64 pixel = 1000 / (element_width(node) - element_height(node)) + 1;
+    EXPECT_GE(got, (i64)permille) << permille;
+    EXPECT_LE(got, (i64)permille + pixel) << permille;
+  }
 }
 
 TEST_F(DropdownPath, SlidersMapThroughTheValueTable) {
