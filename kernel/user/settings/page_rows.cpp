@@ -58,8 +58,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                          .two_columns = two_columns_always,
                          .trace_names = ACCOUNTS_TRACE_NAMES,
                          .trace_state = accounts_trace_state},
-    /* PAGE_SYNC */ {.build = sync_page_build},
-    /* PAGE_BRIDGE */ {.build = bridge_page_build},
+    /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build},
+    /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build},
     /* PAGE_SYSTEM */ {.enter = system_page_enter,
                        .build = system_page_build,
                        .trace_names = SYSTEM_TRACE_NAMES,
@@ -77,7 +77,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                      .build = apps_page_build,
                      .two_columns = apps_page_two_columns,
                      .trace_more = trace_apps_page},
-    /* package pages */ {.enter = package_page_enter_row,
+    /* package pages */ {.load = package_pages_load,
+                         .enter = package_page_enter_row,
                          .build = package_page_build_current,
                          .two_columns = package_page_two_columns,
                          .trace_more = package_page_trace_fields,
@@ -95,9 +96,13 @@ void pages_start() {
     if (r.start) r.start();
 }
 
+// The package pages are found first: their discovery runs the apps tool,
+// the first of the sibling programs start-up runs.
 void pages_load() {
-  for (const PageRow& r : ROWS)
-    if (r.load) r.load();
+  const PageRow& package = ROWS[PAGE_BUILTIN_COUNT];
+  if (package.load) package.load();
+  for (u64 p = 0; p < PAGE_BUILTIN_COUNT; p++)
+    if (ROWS[p].load) ROWS[p].load();
 }
 
 void pages_watch() {

@@ -22,7 +22,8 @@ struct PageRow {
   // shows (the theme, the taskbar file, the presets).
   void (*start)();
   // Start-up, once the window is open: the page's start data and the start
-  // selections of its dropdowns. Rows run in page order.
+  // selections of its dropdowns. The package row runs first, then the
+  // built-in pages in order.
   void (*load)();
   // Opening the page: its data is loaded afresh (the package row is handed
   // the package page's index).

@@ -76,8 +76,10 @@ void builtin_titles_load() {
   }
 }
 
-// Package page titles are written by the package-page discovery.
-void page_titles_load() { builtin_titles_load(); }
+void page_titles_load() {
+  builtin_titles_load();
+  package_page_titles();
+}
 
 void lines_split_fixed(const char* text, char* slots, u64 stride, u64 n) {
   for (u64 i = 0; i < n; i++) slots[i * stride] = 0;

@@ -3,7 +3,8 @@
 #pragma once
 #include "lib/base/types.h"
 
-// Row of the page table: the layout.
+// Rows of the page table: the texts at start-up, the layout.
+void bridge_load();
 void bridge_page_build(i64 left, i64 right);
 // Route of the dispatch: switch the bridge off.
 void bridge_switch_off_pressed(i32 id);

@@ -14,6 +14,8 @@ void package_page_trace_state() {
 
 // The discovery, the pages' values, their layout, their field traces and the
 // field actions come with the package pages' content.
+void package_pages_load() {}
+void package_page_titles() {}
 void package_page_enter_row(SettingsPage) {}
 void package_page_build_current(i64, i64) {}
 bool package_page_two_columns() { return false; }

@@ -9,10 +9,14 @@ extern u64 package_page_count;
 PageCategory package_page_category(u64 j);
 // The status line of package page j (empty until a page action sets it).
 const char* package_page_status(u64 j);
+// The package pages' titles into the page table's slots 19 and up.
+void package_page_titles();
 
-// The package row of the page table: entry (with the page's index), the
+// The package row of the page table: the discovery at start-up (before every
+// other page's start data), entry (with the page's index), the
 // current package page's layout and its right card, its fields in the
 // page-element trace and the state line's pkg bracket.
+void package_pages_load();
 void package_page_enter_row(SettingsPage page);
 void package_page_build_current(i64 left, i64 right);
 bool package_page_two_columns();

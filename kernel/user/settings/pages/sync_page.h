@@ -2,5 +2,6 @@
 #pragma once
 #include "lib/base/types.h"
 
-// Row of the page table: the layout.
+// Rows of the page table: the texts at start-up, the layout.
+void sync_load();
 void sync_page_build(i64 left, i64 right);
