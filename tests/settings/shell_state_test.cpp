@@ -7,6 +7,7 @@
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/routes.h"
 #include "kernel/user/settings/pages/display/display_data.h"
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
@@ -45,6 +46,34 @@ TEST(Dispatch, ClassifiesIds) {
       {ID_APP_FIRST, DISPATCH_CLICK},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch_classify(c.id), c.cls) << c.id;
+}
+
+// A route is reachable only when the dispatch puts its ids in the route's
+// class: a click route on a dropdown's id, say, would never run.
+TEST(Dispatch, EveryRouteLiesInItsClass) {
+  for (const ClickRoute& r : routes()) {
+    DispatchClass want = r.kind == ROUTE_CLICK          ? DISPATCH_CLICK
+                         : r.kind == ROUTE_SLIDER       ? DISPATCH_SLIDER
+                         : r.kind == ROUTE_CHOICE       ? DISPATCH_DROPDOWN
+                         : r.kind == ROUTE_PRESET_TILE  ? DISPATCH_PRESET_TILE
+                                                        : DISPATCH_PACKAGE_FIELD;
+    ASSERT_LE(r.first, r.last);
+    for (i64 id = r.first; id <= r.last; id++) EXPECT_EQ(dispatch_classify(id), want) << id;
+  }
+}
+
+// Ids that act on one page only: 97 is the accounts page's device login and
+// the appearance page's shadow switch, which has no action; the apps page's
+// ids act only there.
+TEST(Dispatch, PageBoundRoutes) {
+  EXPECT_NE(route_find(ROUTE_CLICK, ID_ACCOUNT_DEVICE_LOGIN, PAGE_ACCOUNTS), nullptr);
+  EXPECT_EQ(route_find(ROUTE_CLICK, ID_SHADOW_SWITCH, PAGE_APPEARANCE), nullptr);
+  for (i32 id : {ID_APP_FIRST, ID_APPS_BACK, ID_APP_NOTIFY, ID_APPS_LAST}) {
+    EXPECT_NE(route_find(ROUTE_CLICK, id, PAGE_APPS), nullptr) << id;
+    EXPECT_EQ(route_find(ROUTE_CLICK, id, PAGE_POWER), nullptr) << id;
+  }
+  EXPECT_EQ(route_find(ROUTE_CLICK, ID_APPS_LAST + 1, PAGE_APPS), nullptr);
+  EXPECT_NE(route_find(ROUTE_CLICK, ID_ACCOUNT_BOOKING, PAGE_POWER), nullptr);
 }
 
 TEST(FieldRegistry, PullsAndPushesThePageBuffers) {

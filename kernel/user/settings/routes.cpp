@@ -106,6 +106,8 @@ const ClickRoute* route_find(RouteKind kind, i64 id, SettingsPage current) {
   return nullptr;
 }
 
+std::span<const ClickRoute> routes() { return ROUTES; }
+
 bool route_run(RouteKind kind, i64 id) {
   const ClickRoute* r = route_find(kind, id, page_table.current);
   if (r == nullptr) return false;

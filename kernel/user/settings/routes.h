@@ -4,6 +4,8 @@
 // dispatch, and the kinds of the shell's drawn elements. The dispatch, the
 // main loop and the build callback read them and name no page action.
 #pragma once
+#include <span>
+
 #include "kernel/user/settings/pages.h"
 #include "lib/base/types.h"
 
@@ -30,6 +32,8 @@ struct ClickRoute {
 // The first route of the kind whose range holds the id and whose page is any
 // or the current one; null when there is none.
 const ClickRoute* route_find(RouteKind kind, i64 id, SettingsPage current);
+// Every route, in the order they are tested.
+std::span<const ClickRoute> routes();
 // Runs that route's action; false when there is none (the id only runs the
 // dispatch's bracket).
 bool route_run(RouteKind kind, i64 id);
