@@ -7,8 +7,14 @@ fails when
 - a source file includes a header of a module its module does not link
   (directly or through the modules it links),
 - a test program's sources include a module its program does not link,
-- anything in lib/ or kernel/ includes a header of host/.
-Run by the tests: python3 tools/check_layers.py <source folder>.
+- anything in lib/ or kernel/ includes a header of host/,
+- a page's data part reaches the element layer (lib/qexapp): a file under
+  kernel/user/settings/pages/ whose name does not end in "_page" is a data
+  part, and neither it nor any header of the tree it includes, however
+  indirectly, may include a header of lib/qexapp or a page's view and
+  actions part (a header named "*_page.h").
+Run by the tests: python3 tools/check_layers.py <source folder>; with
+--self-test it checks the data-part rule on small made-up trees.
 """
 import os
 import re
@@ -85,7 +91,79 @@ def check_includes(root, graph, files, allowed, who, faults):
                 faults.append(f'{rel}: {who} includes "{inc}" of {m}, which it does not link')
 
 
+PAGES = 'kernel/user/settings/pages'
+ELEMENT_LAYER = 'lib/qexapp/'
+
+
+def is_page_data_part(rel):
+    """A file of the pages' folder that is no page's view and actions part."""
+    if not rel.startswith(PAGES + '/'):
+        return False
+    name = os.path.splitext(os.path.basename(rel))[0]
+    return not name.endswith('_page')
+
+
+def element_layer_path(rel, read, exists):
+    """The chain of includes from the file to a header of the element layer
+    or of a page's view part, or None. read(rel) gives a file's text, exists(rel) whether the tree has
+    it; includes outside the tree (the standard library) are not followed."""
+    seen = {rel}
+    todo = [(rel, [rel])]
+    while todo:
+        path, chain = todo.pop()
+        for inc in INCLUDE_RE.findall(read(path)):
+            if inc.startswith(ELEMENT_LAYER) or inc.startswith(PAGES + '/') and inc.endswith('_page.h'):
+                return chain + [inc]
+            if inc in seen or not exists(inc):
+                continue
+            seen.add(inc)
+            todo.append((inc, chain + [inc]))
+    return None
+
+
+def check_page_data(rels, read, exists, faults):
+    for rel in sorted(rels):
+        if not is_page_data_part(rel):
+            continue
+        chain = element_layer_path(rel, read, exists)
+        if chain is not None:
+            faults.append(f'{rel}: a page\'s data part reaches the element layer or a view part: {" -> ".join(chain)}')
+
+
+def self_test():
+    """The data-part rule on made-up trees: a fault where it must be one."""
+    def run(files):
+        faults = []
+        check_page_data(files.keys(), lambda r: files[r], lambda r: r in files, faults)
+        return faults
+    P = PAGES + '/'
+    cases = [
+        ({P + 'power_page.cpp': '#include "lib/qexapp/builders.h"\n'}, 0),
+        ({P + 'display/display_data.cpp': '#include "lib/qexapp/table.h"\n'}, 1),
+        ({P + 'display/display_data.h': '#include "lib/base/types.h"\n#include <span>\n'}, 0),
+        ({P + 'display/display_data.cpp': '#include "kernel/user/settings/pages/display/display_page.h"\n',
+          P + 'display/display_page.h': '#include "kernel/user/settings/x.h"\n',
+          'kernel/user/settings/x.h': '#include "lib/base/types.h"\n'}, 1),
+        ({P + 'network/net_data.cpp': '#include "kernel/user/settings/shell.h"\n',
+          'kernel/user/settings/shell.h': '#include "kernel/user/settings/deeper.h"\n',
+          'kernel/user/settings/deeper.h': '#include "lib/qexapp/ui_tree.h"\n'}, 1),
+        ({P + 'settings_store.cpp': '#include "lib/base/bus_client.h"\n'}, 0),
+    ]
+    bad = 0
+    for files, want in cases:
+        got = len(run(files))
+        if got != want:
+            print(f'self test: {sorted(files)} gave {got} faults, not {want}')
+            bad += 1
+    if bad:
+        return 1
+    print(f'check_layers self test: {len(cases)} cases')
+    return 0
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == '--self-test':
+        return self_test()
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     graph = modules(root)
     faults = []
@@ -119,6 +197,11 @@ def main():
             for inc in INCLUDE_RE.findall(read(path)):
                 if inc.startswith('host/'):
                     faults.append(f'{os.path.relpath(path, root)}: includes "{inc}" of the host layer')
+
+    pages = os.path.join(root, PAGES)
+    rels = [os.path.relpath(p, root) for p in sources(pages)]
+    check_page_data(rels, lambda r: read(os.path.join(root, r)), lambda r: os.path.isfile(os.path.join(root, r)),
+                    faults)
 
     # A test folder tests/<x> is the program test_<x>, linked against the
     # module of lib/<x> when there is one.

@@ -14,6 +14,7 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/table.h"
+#include "lib/qexapp/traces.h"
 #include "lib/qexapp/ui_paint.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
@@ -53,8 +54,6 @@ struct Frame {
 
 Colour opaque(const Frame& f, u32 entry) { return 0xFF000000u | f.palette[entry]; }
 i64 sc(const Frame& f, i64 v) { return v * f.s; }
-
-bool trace_mode() { return !wlib_caret_blink_enabled(); }
 
 void trace_text_line(const Frame& f, i64 x, i64 base, u32 fg, u32 bg, u64 size, const char* text) {
   char line[TRACE_LINE];
@@ -110,7 +109,7 @@ void paint_captions(const Frame& f) {
       ui_draw_label_coloured(tx, top - sc(f, 1), avail, caption, P_MUTED);
       base = top + (sc(f, LABEL_H) + (i64)wlib_font_ascent(0, wlib_font_px())) / 2;
     }
-    if (trace_mode()) trace_text_line(f, tx, base, P_MUTED, P_FACE, wlib_font_px(), caption);
+    if (ui_trace_mode()) trace_text_line(f, tx, base, P_MUTED, P_FACE, wlib_font_px(), caption);
     cx += cw;
   }
 }
@@ -183,7 +182,7 @@ void paint_cells(const Frame& f, u64 row, i64 ry, bool selected) {
                          (u64)sc(f, TEXT_SIZE), true, opaque(f, title));
     const char* subtitle = table_cell_text(f.slot, (i64)row, 1);
     ui_draw_text_clipped(tx, ry + sc(f, SUB_BASE), clip, subtitle, (u64)sc(f, SUB_SIZE), false, opaque(f, sub));
-    if (trace_mode())
+    if (ui_trace_mode())
       trace_text_line(f, tx, ry + sc(f, SUB_BASE), sub, selected ? P_SELECT_BG : P_INPUT, (u64)sc(f, SUB_SIZE),
                       subtitle);
     return;

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/search.h"
-#include "kernel/user/settings/appearance_state.h"
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
@@ -201,17 +202,19 @@ TEST(Search, ContainsNoCase) {
 TEST(Dropdowns, CaptionsAndMenus) {
   dropdowns = DropdownState{};
   const char* abc = "A\nB\nC";
-  dropdowns.selected[4] = 2;
-  EXPECT_STREQ(dropdown_caption(4, abc), "C");
-  EXPECT_EQ(dropdowns.choices[4], abc);
-  dropdowns.selected[4] = 5;
-  EXPECT_STREQ(dropdown_caption(4, abc), "");
-  dropdowns.selected[4] = 3;
-  EXPECT_STREQ(dropdown_caption(4, "A\nB\nC\n"), "");
+  dropdowns.selected[ID_LIFT] = 2;
+  EXPECT_STREQ(dropdown_caption(ID_LIFT, abc), "C");
+  EXPECT_EQ(dropdowns.choices[ID_LIFT], abc);
+  dropdowns.selected[ID_LIFT] = 5;
+  EXPECT_STREQ(dropdown_caption(ID_LIFT, abc), "");
+  dropdowns.selected[ID_LIFT] = 3;
+  EXPECT_STREQ(dropdown_caption(ID_LIFT, "A\nB\nC\n"), "");
   std::string longer(37, 'x');
   longer += "\xC3\xA4yz";  // the 38-byte cut would fall inside the two-byte character
-  EXPECT_EQ(std::string(dropdown_caption(118, longer.c_str())), std::string(37, 'x'));
-  EXPECT_EQ(dropdown_caption(118, longer.c_str()), dropdowns.captions[8]);
+  EXPECT_EQ(std::string(dropdown_caption(ID_TRANSPARENCY, longer.c_str())), std::string(37, 'x'));
+  // The one dropdown id above 110 shares the caption slot of id 8, which is
+  // no dropdown.
+  EXPECT_EQ(dropdown_caption(ID_TRANSPARENCY, longer.c_str()), dropdowns.captions[ID_APPLY_LOOK]);
 
   EXPECT_EQ(dropdown_menu_items(abc), 3u);
   EXPECT_EQ(std::string(dropdowns.menu_items, 7), std::string("A\0B\0C\0\0", 7));
@@ -221,18 +224,22 @@ TEST(Dropdowns, CaptionsAndMenus) {
   EXPECT_EQ(dropdown_menu_items(big.c_str()), 1u);
   EXPECT_EQ(std::string(dropdowns.menu_items).size(), DROPDOWN_MENU_TEXT);
 
-  for (u64 id : {2u, 3u, 12u, 16u, 118u, 55u, 64u, 99u, 87u, 106u}) EXPECT_TRUE(dropdown_ids_contain(id)) << id;
-  for (u64 id : {0u, 1u, 7u, 17u, 98u, 150u, 199u}) EXPECT_FALSE(dropdown_ids_contain(id)) << id;
-  for (u64 id : {17u, 20u, 100u, 101u, 114u}) EXPECT_TRUE(slider_ids_contain(id)) << id;
-  EXPECT_FALSE(slider_ids_contain(21));
+  for (i32 id : {ID_THEME_MODE, ID_SHAPE, ID_TASKBAR_EDGE, ID_TASKBAR_ALIGN, ID_TRANSPARENCY, ID_DISPLAY_SATURATION,
+                 ID_TIME_REGION, ID_TIME_ZONE, ID_ACCOUNT_PROVIDER, ID_PROFILE_MAINS})
+    EXPECT_TRUE(dropdown_ids_contain((u64)id)) << id;
+  for (i32 id : {0, ID_SCHEME_LIST, ID_ACCENT_FIELD, ID_RADIUS_SLIDER, ID_SEARCH, ID_NAV_FIRST, ID_PAGE_HEADER})
+    EXPECT_FALSE(dropdown_ids_contain((u64)id)) << id;
+  for (i32 id : {ID_RADIUS_SLIDER, ID_BLUR_SLIDER, ID_MOUSE_SPEED, ID_MOUSE_ACCEL, ID_STANDBY_MAINS})
+    EXPECT_TRUE(slider_ids_contain((u64)id)) << id;
+  EXPECT_FALSE(slider_ids_contain(ID_PRESET_USE));
 }
 
 TEST(Sliders, RangeMapping) {
   EXPECT_EQ(slider_value_of_permille(500, 0, 5), 3u);
-  EXPECT_EQ(slider_permille_of(101, 0, 5, 7), 1000u);
-  EXPECT_EQ(slider_permille_of(100, 10, 400, 100), 230u);
+  EXPECT_EQ(slider_permille_of(ID_MOUSE_ACCEL, 0, 5, 7), 1000u);
+  EXPECT_EQ(slider_permille_of(ID_MOUSE_SPEED, 10, 400, 100), 230u);
   EXPECT_EQ(slider_value_of_permille(230, 10, 400), 100u);
-  EXPECT_EQ(slider_permille_of(100, 10, 400, 3), 0u);
+  EXPECT_EQ(slider_permille_of(ID_MOUSE_SPEED, 10, 400, 3), 0u);
   const u64 ranges[][2] = {{0, 24}, {0, 100}, {0, 16}, {10, 400}, {0, 5}, {0, 60}, {0, 240}};
   for (auto& r : ranges) {
     for (u64 v = 0; v <= r[1] + 3; v++) {

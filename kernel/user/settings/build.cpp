@@ -1,6 +1,9 @@
 #include "kernel/user/settings/build.h"
 
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/page_rows.h"
+#include "kernel/user/settings/routes.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/search.h"
 #include "lib/base/msg.h"
@@ -15,7 +18,6 @@
 
 u64 card_left_node = 0;
 u64 card_right_node = 0;
-u64 accent_swatch_selected = 99;
 
 namespace {
 
@@ -27,7 +29,6 @@ constexpr i64 ROLE_TEXT = 4;
 constexpr i64 ROLE_TEXT_SECONDARY = 5;
 constexpr i64 ROLE_PANEL = 6;
 
-constexpr u64 NAV_KIND_ROW = 1;
 constexpr u64 NAV_STATE_FOCUSED = 8;
 constexpr i64 HEADER_HEIGHT = 52;
 
@@ -50,9 +51,9 @@ void nav_column_build(i64 body, u64 w, u64 h) {
   }
   element_set_gap(nav, (i64)gap);
   u64 rh = layout_nav_only() ? 32 : nav_row_height(base, h < LAYOUT_TALL_FROM);
-  i64 field = text_field_create(nav, (ElementId)ID_SEARCH, 0, search_text);
+  i64 field = text_field_create(nav, ID_SEARCH, 0, search_text);
   element_set_size(field, 0, NAV_SEARCH_HEIGHT);
-  text_field_set_placeholder((ElementId)ID_SEARCH,
+  text_field_set_placeholder(ID_SEARCH,
                              msg_text(nav_column_width() < 160 ? "settings.search.short" : "settings.search"));
   spacer_create(nav, 0, NAV_SEARCH_SPACE);
   if (layout_nav_only()) {
@@ -76,7 +77,7 @@ void nav_column_build(i64 body, u64 w, u64 h) {
         note_create(nav, category_name(c));
         heading = true;
       }
-      custom_row_create(nav, (ElementId)page_nav_id(p), page_title(p), 0, (i64)rh, (NAV_KIND_ROW << 8) + p, nav_paint);
+      custom_row_create(nav, (ElementId)page_nav_id(p), page_title(p), 0, (i64)rh, (DRAWN_NAV_ROW << DRAWN_KIND_SHIFT) + p, nav_paint);
     }
   }
 }
@@ -89,12 +90,12 @@ void page_column_build(i64 body, u64 w) {
     i64 bar = row_create(col);
     element_set_gap(bar, 8);
     element_set_size(bar, 0, HEADER_HEIGHT);
-    i64 back = button_create(bar, msg_text("settings.back"), (ElementId)ID_BACK);
+    i64 back = button_create(bar, msg_text("settings.back"), ID_BACK);
     element_set_size(back, 84, 40);
-    i64 area = drawn_area_create(bar, (ElementId)ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+    i64 area = drawn_area_create(bar, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
     element_set_weight(area, 1);
   } else {
-    drawn_area_create(col, (ElementId)ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+    drawn_area_create(col, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
   }
   // The header is drawn, not built of labels: its accessible name is the
   // title it shows, so a screen reader learns which page is open.
@@ -141,24 +142,14 @@ void page_column_build(i64 body, u64 w) {
   }
   content_width_limit = cw.limit;
   if (content_width_limit != 0) label_width_budget_set(content_width_limit);
-  page_layout_build(page, left, right);
+  if (page_row(page).build) page_row(page).build(left, right);
 }
 
 }  // namespace
 
 bool page_has_two_columns(SettingsPage page) {
-  switch (page) {
-    case PAGE_APPEARANCE:
-    case PAGE_DISPLAY:
-    case PAGE_NETWORK:
-    case PAGE_PRESETS:
-    case PAGE_ACCOUNTS:
-      return true;
-    default:
-      // The apps page has a second card while an app is open, a package page
-      // when its manifest has a right column; both come with their pages.
-      return false;
-  }
+  const PageRow& r = page_row(page);
+  return r.two_columns && r.two_columns();
 }
 
 void settings_build() {
@@ -182,8 +173,12 @@ void label_with_note(i64 parent, const char* label, const char* note) {
 }
 
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {
-  if ((value >> 8) != NAV_KIND_ROW) return;
-  SettingsPage p = value & 255;
+  const DrawnKind* k = drawn_kind(value >> DRAWN_KIND_SHIFT);
+  if (k != nullptr) k->paint(value & DRAWN_INDEX_MASK, x, y, w, h, state);
+}
+
+void nav_row_paint(u64 index, i64 x, i64 y, i64 w, i64 h, u32 state) {
+  SettingsPage p = index;
   i64 s = (i64)ui_scale();
   i64 m = y + h / 2;
   bool current = p == page_table.current;

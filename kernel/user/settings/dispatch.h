@@ -1,14 +1,10 @@
 // The dispatch of an activated element: the text fields are pulled into the
-// page buffers, the id is classified and its action runs, then the buffers
-// are pushed back, a rebuild is requested and the traces are marked due.
+// page buffers, the id is classified and its action runs (the navigation and
+// the dropdowns here, every page action through the routes), then the
+// buffers are pushed back, a rebuild is requested and the traces are marked
+// due.
 #pragma once
 #include "lib/base/types.h"
-
-constexpr i64 ID_APPLY_LOOK = 8;  // the appearance page's apply button
-constexpr u64 ID_PACKAGE_FIELD_FIRST = 620;
-constexpr u64 ID_PACKAGE_FIELD_LAST = 859;
-constexpr u64 ID_PRESET_TILE_FIRST = 170;
-constexpr u64 ID_PRESET_TILE_LAST = 179;
 
 enum DispatchClass : u64 {
   DISPATCH_NAV_ROW = 0,

@@ -1,19 +1,32 @@
 #include "kernel/user/settings/dropdowns.h"
 
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/utf8.h"
 
 DropdownState dropdowns;
 
 namespace {
 
-constexpr u8 DROPDOWN_ID_SET[] = {2,  3,  4,  5,  6,  10, 11, 12, 16, 118, 50, 51,  52,  53,  54,
-                                  55, 64, 99, 66, 77, 80, 82, 84, 85, 87,  103, 104, 105, 106};
-constexpr u8 SLIDER_ID_SET[] = {17, 18, 19, 20, 100, 101, 107, 108, 109, 114};
+constexpr i32 DROPDOWN_ID_SET[] = {
+    ID_THEME_MODE,     ID_SHAPE,           ID_LIFT,          ID_TILT,
+    ID_SWING,          ID_BLUR_LEVEL,      ID_BLUR_TINT,     ID_TASKBAR_EDGE,
+    ID_TASKBAR_ALIGN,  ID_TRANSPARENCY,    ID_DISPLAY_SCALE, ID_DISPLAY_ROTATION,
+    ID_DISPLAY_BRIGHTNESS, ID_DISPLAY_BRIGHTNESS_2, ID_DISPLAY_GAMMA, ID_DISPLAY_SATURATION,
+    ID_TIME_REGION,    ID_TIME_ZONE,       ID_ADDRESS_MODE,  ID_LOCK_IDLE,
+    ID_NETVIEW_MODE,   ID_NETVIEW_FALLBACK, ID_LANGUAGE,     ID_KEYBOARD,
+    ID_ACCOUNT_PROVIDER, ID_LID_BATTERY,   ID_LID_MAINS,     ID_PROFILE_BATTERY,
+    ID_PROFILE_MAINS,
+};
+constexpr i32 SLIDER_ID_SET[] = {
+    ID_RADIUS_SLIDER,      ID_TASKBAR_ALPHA_SLIDER, ID_WINDOW_ALPHA_SLIDER, ID_BLUR_SLIDER,
+    ID_MOUSE_SPEED,        ID_MOUSE_ACCEL,          ID_SCREEN_OFF_BATTERY,  ID_SCREEN_OFF_MAINS,
+    ID_STANDBY_BATTERY,    ID_STANDBY_MAINS,
+};
 
 template <u64 N>
-bool set_contains(const u8 (&set)[N], u64 id) {
-  for (u8 v : set) {
-    if (v == id) return true;
+bool set_contains(const i32 (&set)[N], u64 id) {
+  for (i32 v : set) {
+    if ((u64)v == id) return true;
   }
   return false;
 }

@@ -34,6 +34,12 @@ const char* dropdown_caption(u64 id, const char* choices);
 u64 dropdown_menu_items(const char* choices);
 // Opens the popup menu of a dropdown under its element.
 void dropdown_open(u64 id);
+// Takes the popup menu's choice for the dropdown opened last: stores it as
+// the dropdown's selection, writes the menu-choice trace line and answers the
+// dropdown's id, or DROPDOWN_NO_CHOICE when nothing was chosen or the id is
+// no dropdown.
+constexpr u64 DROPDOWN_NO_CHOICE = ~0ull;
+u64 dropdown_choice_take();
 // Columns 0..count-1 of a table element get the widths, in column order.
 void list_column_widths_set(u64 table_id, const u64* widths, u64 count);
 

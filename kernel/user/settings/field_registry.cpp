@@ -2,8 +2,15 @@
 // dropdowns and sliders.
 #include "kernel/user/settings/dropdowns.h"
 
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/pages/accounts_page.h"
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/display/display_data.h"
+#include "kernel/user/settings/pages/password_page.h"
+#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/system_page.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/text.h"
@@ -20,7 +27,7 @@ TextFieldRegistry field_registry;
 namespace {
 
 struct FieldEntry {
-  u64 id;
+  i32 id;
   char* buffer;
   u64 capacity;
 };
@@ -28,29 +35,29 @@ struct FieldEntry {
 // Registration order: the first eight fields are the ones whose entries keep
 // a placeholder text.
 const FieldEntry REGISTERED_FIELDS[] = {
-    {98, search_text, SEARCH_FIELD_CAP},
-    {7, accent_text, ACCENT_TEXT_CAP},
-    {9, wallpaper_path, WALLPAPER_PATH_CAP},
-    {13, taskbar_size_text, TASKBAR_SIZE_CAP},
-    {22, preset_name, PRESET_NAME_FIELD_CAP},
-    {24, preset_path, PRESET_PATH_FIELD_CAP},
-    {32, bus_value_text, BUS_VALUE_CAP},
-    {59, mode_width_text, MODE_NUMBER_CAP},
-    {60, mode_height_text, MODE_NUMBER_CAP},
-    {61, mode_depth_text, MODE_DEPTH_CAP},
-    {67, overview.address_field, OVERVIEW_FIELD_CAP},
-    {68, overview.mask_field, OVERVIEW_FIELD_CAP},
-    {69, overview.gateway_field, OVERVIEW_FIELD_CAP},
-    {74, password_new, PASSWORD_FIELD_CAP},
-    {75, password_again, PASSWORD_FIELD_CAP},
-    {110, pin_new, PIN_FIELD_CAP},
-    {113, pin_old, PIN_FIELD_CAP},
-    {88, account_target, ACCOUNT_TARGET_CAP},
-    {89, account_certname, ACCOUNT_FIELD_CAP},
-    {90, account_login, ACCOUNT_FIELD_CAP},
-    {91, account_mfa, ACCOUNT_MFA_CAP},
-    {95, account_password, ACCOUNT_FIELD_CAP},
-    {96, account_tenant, ACCOUNT_FIELD_CAP},
+    {ID_SEARCH, search_text, SEARCH_FIELD_CAP},
+    {ID_ACCENT_FIELD, accent_text, ACCENT_TEXT_CAP},
+    {ID_WALLPAPER_PATH, wallpaper_path, WALLPAPER_PATH_CAP},
+    {ID_TASKBAR_SIZE, taskbar_size_text, TASKBAR_SIZE_CAP},
+    {ID_PRESET_NAME, preset_name, PRESET_NAME_FIELD_CAP},
+    {ID_PRESET_FILE, preset_path, PRESET_PATH_FIELD_CAP},
+    {ID_SYSTEM_VALUE, bus_value_text, BUS_VALUE_CAP},
+    {ID_CUSTOM_WIDTH, mode_width_text, MODE_NUMBER_CAP},
+    {ID_CUSTOM_HEIGHT, mode_height_text, MODE_NUMBER_CAP},
+    {ID_CUSTOM_DEPTH, mode_depth_text, MODE_DEPTH_CAP},
+    {ID_ADDRESS, overview.address_field, OVERVIEW_FIELD_CAP},
+    {ID_MASK, overview.mask_field, OVERVIEW_FIELD_CAP},
+    {ID_GATEWAY, overview.gateway_field, OVERVIEW_FIELD_CAP},
+    {ID_PASSWORD_NEW, password_new, PASSWORD_FIELD_CAP},
+    {ID_PASSWORD_AGAIN, password_again, PASSWORD_FIELD_CAP},
+    {ID_PIN_NEW, pin_new, PIN_FIELD_CAP},
+    {ID_PIN_OLD, pin_old, PIN_FIELD_CAP},
+    {ID_ACCOUNT_TARGET, account_target, ACCOUNT_TARGET_CAP},
+    {ID_ACCOUNT_CERTNAME, account_certname, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_LOGIN, account_login, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_MFA, account_mfa, ACCOUNT_MFA_CAP},
+    {ID_ACCOUNT_PASSWORD, account_password, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_TENANT, account_tenant, ACCOUNT_FIELD_CAP},
 };
 
 }  // namespace
@@ -101,6 +108,16 @@ void dropdown_open(u64 id) {
   dropdowns.open_id = id;
   u64 window = (u64)ui_window();
   trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);
+}
+
+u64 dropdown_choice_take() {
+  u64 id = dropdowns.open_id;
+  u64 taken = popup_menu_take_choice();
+  if (taken == 0 || !dropdown_ids_contain(id)) return DROPDOWN_NO_CHOICE;
+  u64 choice = taken - 1;
+  dropdowns.selected[id] = choice;
+  trace_menu_took(id, choice);
+  return id;
 }
 
 void list_column_widths_set(u64 table_id, const u64* widths, u64 count) {

@@ -5,17 +5,20 @@
 
 constexpr u64 MAIN_LOOP_PASS_LIMIT = 1000000000000ull;  // 10^12 passes
 constexpr u64 LAST_SEARCH_KEEP = 43;
-constexpr u64 NET_SAMPLE_TICKS = 100;  // 1 s of 10 ms ticks
-constexpr u64 NET_PING_TICKS = 500;    // 5 s
-constexpr u64 DISPLAY_COUNTDOWN_LOOK_MS = 100;  // an idle loop's sleep while a display test runs
 
 // Set when the layout, the page elements and the state should be traced at
 // the next quiet pass.
 extern u64 trace_pending;
-// 1 after "keep" was pressed for the display mode under test.
-extern u64 display_kept;
 
 // Runs until the window is closed; the exit code (0).
 i64 main_loop_run();
 // One pass; false when the loop ends.
 bool main_loop_pass();
+// Ids the loop handles before the dispatch (routes.h): the back button of
+// the narrow page view and Enter in the search field; 0, the dispatch has
+// nothing to do.
+i64 nav_back_pressed(i64 raw);
+i64 search_enter_pressed(i64 raw);
+// The clock in ticks when the loop began (0 before it runs): the timers of
+// the pages start there.
+u64 main_loop_start_ticks();

@@ -1,6 +1,6 @@
 #include "kernel/user/settings/overview_texts.h"
 
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_data.h"
 
 #include "lib/auth/accounts.h"
 #include "lib/base/msg.h"

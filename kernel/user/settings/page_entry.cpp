@@ -2,21 +2,21 @@
 
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/power_settings.h"
+#include "kernel/user/settings/page_rows.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/qexapp/scroll_area.h"
 #include "lib/qexapp/ui_tree.h"
 
-// The pages that load fresh data on entry; the loaders of the apps, mouse,
-// update, protocol, system and rights pages join here with those pages.
+// A package page's values load here too, with its index, before it becomes
+// current.
 void page_enter(SettingsPage page) {
-  if (page == PAGE_POWER) power_conf_load();
+  const PageRow& r = page_row(page);
+  if (r.enter) r.enter(page);
 }
 
 void page_switch(SettingsPage page) {
   if (page != page_table.current) scroll_area_reset(0);
   page_table.current = page;
-  // A package page loads its field values on entry, with the package pages.
   ui_request_rebuild();
   trace_pending = 1;
 }

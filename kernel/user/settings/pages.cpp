@@ -1,10 +1,11 @@
 #include "kernel/user/settings/pages.h"
 
+#include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/pages/package_page.h"
 #include "lib/base/msg.h"
 #include "lib/base/utf8.h"
 
 PageTable page_table;
-u64 package_page_count = 0;
 
 namespace {
 
@@ -35,10 +36,6 @@ u64 page_count() {
   return PAGE_BUILTIN_COUNT + (package_page_count < PAGE_PACKAGE_MAX ? package_page_count : PAGE_PACKAGE_MAX);
 }
 
-PageCategory package_page_category(u64) { return CAT_PACKAGES; }
-
-const char* package_page_status(u64) { return ""; }
-
 PageCategory page_category(SettingsPage page) {
   if (page < PAGE_BUILTIN_COUNT) return BUILTIN_CATEGORY[page];
   return package_page_category(page - PAGE_PACKAGE_FIRST);
@@ -52,14 +49,14 @@ const char* category_name(u64 category) {
 const char* page_title(SettingsPage page) { return page < PAGE_SLOTS ? page_table.titles[page] : ""; }
 
 u64 page_nav_id(SettingsPage page) {
-  if (page < PAGE_BUILTIN_COUNT) return NAV_ID_FIRST + page;
-  return NAV_ID_PACKAGE_FIRST + (page - PAGE_PACKAGE_FIRST);
+  if (page < PAGE_BUILTIN_COUNT) return ID_NAV_FIRST + page;
+  return ID_PACKAGE_NAV_FIRST + (page - PAGE_PACKAGE_FIRST);
 }
 
 SettingsPage page_of_nav_id(u64 id) {
-  if (id >= NAV_ID_FIRST && id <= NAV_ID_LAST) return id - NAV_ID_FIRST;
-  if (id >= NAV_ID_PACKAGE_FIRST && id <= NAV_ID_PACKAGE_LAST) {
-    SettingsPage p = PAGE_PACKAGE_FIRST + (id - NAV_ID_PACKAGE_FIRST);
+  if (id >= (u64)ID_NAV_FIRST && id <= (u64)ID_NAV_LAST) return id - ID_NAV_FIRST;
+  if (id >= (u64)ID_PACKAGE_NAV_FIRST && id <= (u64)ID_PACKAGE_NAV_LAST) {
+    SettingsPage p = PAGE_PACKAGE_FIRST + (id - ID_PACKAGE_NAV_FIRST);
     return p < page_count() ? p : PAGE_NONE;
   }
   return PAGE_NONE;
@@ -79,8 +76,10 @@ void builtin_titles_load() {
   }
 }
 
-// Package page titles are written by the package-page discovery.
-void page_titles_load() { builtin_titles_load(); }
+void page_titles_load() {
+  builtin_titles_load();
+  package_page_titles();
+}
 
 void lines_split_fixed(const char* text, char* slots, u64 stride, u64 n) {
   for (u64 i = 0; i < n; i++) slots[i * stride] = 0;

@@ -52,11 +52,6 @@ enum PageCategory : u64 {
 constexpr u64 CATEGORY_COUNT = 9;
 constexpr u64 CATEGORY_NAMED = 8;  // categories 0..7 take the lines of "settings.cats"
 
-// Navigation rows: 150 + page for the built-in pages, 600 + j for package page j.
-constexpr u64 NAV_ID_FIRST = 150;
-constexpr u64 NAV_ID_LAST = 168;
-constexpr u64 NAV_ID_PACKAGE_FIRST = 600;
-constexpr u64 NAV_ID_PACKAGE_LAST = 607;
 constexpr u64 PAGE_NONE = 0xFFFFFFFF;
 
 struct PageTable {
@@ -69,12 +64,8 @@ struct PageTable {
 };
 extern PageTable page_table;
 
-// Package pages found by the manifest discovery (none until it runs).
-extern u64 package_page_count;
+// 19 plus the package pages found.
 u64 page_count();
-PageCategory package_page_category(u64 j);
-// The status line of package page j (empty until a page action sets it).
-const char* package_page_status(u64 j);
 
 PageCategory page_category(SettingsPage page);
 const char* category_name(u64 category);

@@ -10,6 +10,3 @@ i64 settings_main(u64 arg_block_address);
 bool settings_start(u64 arg_block_address, i64* exit_code);
 // One-time set-up of the page state, after the window is open.
 void settings_state_init();
-// The driver's display state into the display page's fields, mode list and
-// dropdowns, when a display adapter answers.
-void display_state_load();

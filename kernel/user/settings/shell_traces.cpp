@@ -1,26 +1,21 @@
 #include "kernel/user/settings/shell_traces.h"
 
-#include "kernel/user/settings/accounts_state.h"
-#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/build.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/page_controls.h"
+#include "kernel/user/settings/page_rows.h"
 #include "kernel/user/settings/pages.h"
-#include "kernel/user/settings/preset_page.h"
-#include "kernel/user/settings/taskbar_settings.h"
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/file.h"
-#include "lib/base/print.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/scroll_area.h"
-#include "lib/qexapp/table.h"
 #include "lib/qexapp/traces.h"
 #include "lib/qexapp/ui_state.h"
-#include "lib/theme/presets.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/text.h"
@@ -33,30 +28,6 @@ u64 host_window() { return (u64)ui_window(); }
 void trace_node_rect(const char* name, i64 node) {
   trace_rect(name, (u64)element_x(node), (u64)element_y(node), (u64)element_width(node), (u64)element_height(node));
 }
-
-struct NamedId {
-  const char* name;
-  u64 id;
-};
-
-template <u64 N>
-void trace_names(const NamedId (&names)[N]) {
-  for (const NamedId& n : names) trace_element_rect(n.name, n.id);
-}
-
-// " key=[" text "]", switched.
-void trace_bracket(const char* open, const char* text) {
-  trace_text(open);
-  trace_text(text);
-  trace_text("]");
-}
-
-constexpr NamedId POWER_NAMES[] = {{"plidb", 103}, {"plida", 104}, {"pscrb", 107}, {"pscra", 108},
-                                   {"psbyb", 109}, {"psbya", 114}, {"pprofb", 105}, {"pprofa", 106}};
-constexpr NamedId INFO_NAMES[] = {{"ibexp", 116}};
-constexpr NamedId MOUSE_NAMES[] = {{"mspeed", 100}, {"maccel", 101}, {"mnat", 102}, {"mges", 115}, {"mfps", 122}};
-constexpr NamedId ACCOUNT_NAMES[] = {{"kdev", 97}, {"kbook", 117}};
-constexpr NamedId FIRST_FRAME_NAMES[] = {{"edge", 12}, {"size", 13}, {"autohide", 14}, {"ontop", 15}, {"apply", 8}};
 
 }  // namespace
 
@@ -110,6 +81,12 @@ void trace_element_count() {
   line_buf_write(p);
 }
 
+void trace_bracket(const char* open, const char* text) {
+  trace_text(open);
+  trace_text(text);
+  trace_text("]");
+}
+
 void trace_menu_open(u64 id, u64 x, u64 y, u64 rows) {
   trace_text("settings: menu open i=");
   trace_number((i64)id);
@@ -140,12 +117,8 @@ void trace_state() {
   trace_text(" geschrieben=");
   trace_number((i64)file_write_count);
   trace_bracket(" status=[", overview.status_line);
-  if (page_table.current == PAGE_ACCOUNTS) {
-    trace_bracket(" konto=[", accounts_lines.status_line);
-    trace_bracket(" book=[", accounts_lines.booking_line);
-  } else if (page_table.current >= PAGE_PACKAGE_FIRST) {
-    trace_bracket(" pkg=[", package_page_status(page_table.current - PAGE_PACKAGE_FIRST));
-  }
+  const PageRow& r = page_row(page_table.current);
+  if (r.trace_state) r.trace_state();
   trace_newline();
 }
 
@@ -157,57 +130,15 @@ void trace_page_elements() {
     name[4] = 0;
     trace_element_rect(name, page_nav_id(p));
   }
-  for (u64 j = 0; j < package_page_count && j < PAGE_PACKAGE_MAX; j++) {
+  for (u64 j = 0; PAGE_BUILTIN_COUNT + j < page_count(); j++) {
     text_append(name, 0, "ptab");
     name[4] = (char)('a' + j);
     name[5] = 0;
-    trace_element_rect(name, NAV_ID_PACKAGE_FIRST + j);
+    trace_element_rect(name, ID_PACKAGE_NAV_FIRST + j);
   }
-  switch (page_table.current) {
-    case PAGE_SYSTEM: {
-      const PageControls& c = page_controls;
-      const NamedId names[] = {{"stab", c.system_list},  {"sent", c.system_value}, {"sset", c.system_set},
-                               {"sconf", c.system_confirm}, {"sundo", c.system_undo}};
-      trace_names(names);
-      // Written always, in three pieces.
-      print_str("settings: rowh=");
-      print_int((i64)table_row_height((ElementId)c.system_list));
-      print_newline();
-      break;
-    }
-    case PAGE_POWER: trace_names(POWER_NAMES); break;
-    case PAGE_INFO: trace_names(INFO_NAMES); break;
-    case PAGE_MOUSE: trace_names(MOUSE_NAMES); break;
-    case PAGE_ACCOUNTS: trace_names(ACCOUNT_NAMES); break;
-    case PAGE_DISPLAY: {
-      const NamedId names[] = {{"dbright", page_controls.display_brightness}, {"dapply", page_controls.display_apply}};
-      trace_names(names);
-      break;
-    }
-    case PAGE_NETWORK: {
-      const PageControls& c = page_controls;
-      const NamedId names[] = {{"nmode", c.net_mode}, {"napply", c.net_apply}, {"nconf", c.net_confirm}};
-      trace_names(names);
-      break;
-    }
-    case PAGE_UPDATE: {
-      const PageControls& c = page_controls;
-      const NamedId names[] = {{"ucheck", c.update_check},   {"uinst", c.update_install},
-                               {"uchan", c.update_channel},  {"uauto", c.update_auto},
-                               {"uback", c.update_rollback}, {"uconf", c.update_confirm},
-                               {"schk", c.update_system_check}, {"sinst", c.update_system_install}};
-      trace_names(names);
-      break;
-    }
-    case PAGE_RIGHTS: {
-      const PageControls& c = page_controls;
-      const NamedId names[] = {{"rtab", c.rights_rules}, {"rctab", c.rights_activity}, {"rrev", c.rights_revoke},
-                               {"rqul", c.rights_grant}, {"rblk", c.rights_block}};
-      trace_names(names);
-      break;
-    }
-    default: break;
-  }
+  const PageRow& r = page_row(page_table.current);
+  for (const TraceName& n : r.trace_names) trace_element_rect(n.name, n.id);
+  if (r.trace_more) r.trace_more();
 }
 
 void trace_layout() {
@@ -215,8 +146,8 @@ void trace_layout() {
   u64 w = ui_canvas_width();
   trace_rect("waa", 8 * s, 8 * s, s * (w > 16 ? w - 16 : 0), 28 * s);
   char name[4];
-  for (u64 id = 1; id <= 199; id++) {
-    if (id >= NAV_ID_FIRST && id <= NAV_ID_LAST) continue;
+  for (i32 id = 1; id <= ID_FIXED_LAST; id++) {
+    if (id >= ID_NAV_FIRST && id <= ID_NAV_LAST) continue;
     trace_id_name(name, id);
     trace_element_rect(name, id);
   }
@@ -239,19 +170,12 @@ void trace_layout() {
   trace_button_elements();
   trace_radius_roles();
   trace_text_elements();
-  trace_glass();
+  pages_trace_theme();
 }
 
 void trace_first_frame(u64 window_w, u64 window_h) {
-  trace_presets();
-  u64 shown = preset_page.preset_count < PRESET_TILES ? preset_page.preset_count : PRESET_TILES;
-  trace_text("settings: tiles n=");
-  trace_number((i64)preset_page.preset_count);
-  trace_text(" shown=");
-  trace_number((i64)shown);
-  trace_text(" acct=");
-  trace_number(presets_user_dir_ready() ? 1 : 0);
-  trace_newline();
+  for (const PageRow& r : page_rows())
+    if (r.first_frame_head) r.first_frame_head();
   u64 win = host_window();
   trace_text("settings: rect name=win x=");
   trace_number((i64)wlib_window_x(win));
@@ -262,8 +186,8 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_text(" h=");
   trace_number((i64)window_h);
   trace_newline();
-  trace_names(FIRST_FRAME_NAMES);
-  trace_taskbar();
+  for (const PageRow& r : page_rows())
+    if (r.first_frame) r.first_frame();
   trace_element_count();
   trace_toolkit_bridge();
   trace_state();

@@ -15,10 +15,13 @@ void trace_nav_tabs();
 void trace_toolkit_bridge();
 void trace_element_count();
 
+// " key=[" text "]" while the UI trace is on: the brackets of the state line.
+void trace_bracket(const char* open, const char* text);
 void trace_menu_open(u64 id, u64 x, u64 y, u64 rows);
 void trace_menu_took(u64 id, u64 row);
 void trace_state();
 void trace_page_elements();
 void trace_layout();
-// The traces of the first frame, right after it was painted.
+// The traces of the first frame, right after it was painted; the pages' own
+// first-frame lines and steps come from their rows.
 void trace_first_frame(u64 window_w, u64 window_h);

@@ -1,74 +1,36 @@
 // Program start-up: arguments, catalogue, element layer, window, page state
 // and the first frame; then the main loop.
-#include "kernel/user/settings/appearance_state.h"
 #include "kernel/user/settings/build.h"
-#include "kernel/user/settings/display_page.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
-#include "kernel/user/settings/lock_idle.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/net_page.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/page_controls.h"
 #include "kernel/user/settings/page_entry.h"
-#include "kernel/user/settings/page_fields.h"
+#include "kernel/user/settings/page_rows.h"
 #include "kernel/user/settings/pages.h"
-#include "kernel/user/settings/power_settings.h"
-#include "kernel/user/settings/preset_page.h"
 #include "kernel/user/settings/settings.h"
 #include "kernel/user/settings/shell_traces.h"
-#include "kernel/user/settings/taskbar_settings.h"
-#include "kernel/user/settings/time_zone.h"
 #include "lib/base/args.h"
 #include "lib/base/msg.h"
-#include "lib/base/netview.h"
 #include "lib/base/print.h"
 #include "lib/base/runtime.h"
-#include "lib/base/sys.h"
-#include "lib/base/text.h"
+#include "lib/base/sys_flags.h"
 #include "lib/base/trace.h"
 #include "lib/qex/gfx/corner.h"
 #include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/font/glyph_source.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
-#include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
-#include "lib/theme/theme_load.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/glyph_cache.h"
-#include "lib/base/sys_flags.h"
 
 namespace {
 
 constexpr u64 WINDOW_X = 20;
 constexpr u64 WINDOW_Y = 3;
-
-// Dropdown ids whose start selection the shell sets.
-constexpr u64 DD_THEME_MODE = 2;
-constexpr u64 DD_SHAPE = 3;
-constexpr u64 DD_LIFT = 4;
-constexpr u64 DD_TILT = 5;
-constexpr u64 DD_SWING = 6;
-constexpr u64 DD_BLUR = 10;
-constexpr u64 DD_BLUR_TINT = 11;
-constexpr u64 DD_TASKBAR_EDGE = 12;
-constexpr u64 DD_TASKBAR_ALIGN = 16;
-constexpr u64 DD_TRANSPARENCY = 118;
-constexpr u64 DD_NETVIEW_MODE = 80;
-constexpr u64 DD_NETVIEW_FALLBACK = 82;
-constexpr u64 DD_ADDRESS_MODE = 66;
-constexpr u64 DD_LANGUAGE = 84;
-constexpr u64 DD_KEYBOARD = 85;
-constexpr u64 DD_PROVIDER = 87;
-constexpr u64 DD_SCALE = 50;
-constexpr u64 DD_ROTATION = 51;
-constexpr u64 DD_BRIGHTNESS = 52;
-constexpr u64 DD_BRIGHTNESS_2 = 53;
-constexpr u64 DD_GAMMA = 54;
-constexpr u64 DD_SATURATION = 55;
 
 // Written whether or not the UI trace is on: a program that cannot start
 // says why.
@@ -78,67 +40,13 @@ bool no_window() {
   return false;
 }
 
-// A decimal into a field buffer, cut at its capacity.
-void field_decimal(char* field, u64 cap, u64 value) {
-  char digits[24];
-  text_append_decimal(digits, 0, value);
-  text_append_fit(field, 0, cap, digits);
-}
-
 }  // namespace
 
 i64 program_main() { return settings_main(ARG_BLOCK_ADDRESS); }
 
 void settings_state_init() {
-  bool german = msg_language()[0] == 'd';
-  i64 layout = sys_call(KSYS_KEYMAP, KEYMAP_GET);
-  u64 keyboard = sys_failed(layout) ? 0 : (u64)layout;
-  dropdowns.selected[DD_THEME_MODE] = 2;
-  dropdowns.selected[DD_SHAPE] = theme_shape_distinct();
-  dropdowns.selected[DD_TRANSPARENCY] = theme_transparency();
-  dropdowns.selected[DD_LIFT] = motion_level_of_value(theme_effect_lift(), 40, 50);
-  dropdowns.selected[DD_TILT] = motion_level_of_value(theme_effect_tilt(), 50, 80);
-  dropdowns.selected[DD_SWING] = motion_level_of_value(theme_effect_swing(), 25, 45);
-  dropdowns.selected[DD_BLUR] = motion_level_of_value(theme_effect_blur(), 6, 12);
-  dropdowns.selected[DD_BLUR_TINT] = motion_level_of_value(theme_effect_blur_tint(), 18, 32);
-  dropdowns.selected[DD_TASKBAR_EDGE] = taskbar.edge;
-  dropdowns.selected[DD_TASKBAR_ALIGN] = taskbar.align;
-  dropdowns.selected[DD_SCALE] = 0;
-  dropdowns.selected[DD_ROTATION] = 0;
-  dropdowns.selected[DD_BRIGHTNESS] = 2;
-  dropdowns.selected[DD_BRIGHTNESS_2] = 2;
-  dropdowns.selected[DD_GAMMA] = 2;
-  dropdowns.selected[DD_SATURATION] = 2;
-  time_zone_selection_load();
-  dropdowns.selected[DD_ADDRESS_MODE] = 1;
-  dropdowns.selected[DD_LOCK_IDLE] = lock_idle_load();
-  dropdowns.selected[DD_NETVIEW_MODE] = 0;
-  dropdowns.selected[DD_NETVIEW_FALLBACK] = netview_fallback_query();
-  dropdowns.selected[DD_LANGUAGE] = german ? 1 : 0;
-  dropdowns.selected[DD_KEYBOARD] = keyboard;
-  dropdowns.selected[DD_PROVIDER] = 0;
-  power_conf_load();
+  pages_load();
   field_registry_init();
-  page_controls_init();
-  appearance.glass_line_enabled = 1;
-  glass_status_text();
-}
-
-void display_state_load() {
-  if (display_query(DSEL_CARD) != 1) return;
-  field_decimal(mode_width_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_WIDTH));
-  field_decimal(mode_height_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_HEIGHT));
-  field_decimal(mode_depth_text, MODE_DEPTH_CAP, (u64)display_query(DSEL_DEPTH));
-  display_saved_mode_text();
-  table_register((ElementId)DISPLAY_MODE_TABLE_ID);
-  table_select_row((ElementId)DISPLAY_MODE_TABLE_ID, display_query(DSEL_MODE_INDEX));
-  dropdowns.selected[DD_SCALE] = (u64)display_query(DSEL_SCALE);
-  dropdowns.selected[DD_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
-  dropdowns.selected[DD_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_BRIGHTNESS_2] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS_2), DSTEP_BRIGHTNESS);
-  dropdowns.selected[DD_GAMMA] = display_nearest_step((u64)display_query(DSEL_GAMMA), DSTEP_GAMMA);
-  dropdowns.selected[DD_SATURATION] = display_nearest_step((u64)display_query(DSEL_SATURATION), DSTEP_SATURATION);
-  field_registry_push();
 }
 
 bool settings_start(u64 arg_block_address, i64* exit_code) {
@@ -158,17 +66,9 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   trace_newline();
   ui_set_init_flags(false, false);
   if (!ui_init()) return no_window();
-  theme_load();
-  trace_shape();
-  scheme_list_load(SCHEMES_DIR);
-  theme_status_texts();
-  text_append(wallpaper_path, 0, "/etc/wallpaper");
+  pages_start();
   status_set("settings.status.ready");
   overview_texts();
-  taskbar_load();
-  presets_load();
-  preset_ratio_text();
-  preset_account_text();
   WindowSize size = settings_window_size(display_width(), display_height(), display_scale());
   ui_set_compact(true);
   page_table.current = trace_start_page;
@@ -183,11 +83,9 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   trace_newline();
   settings_state_init();
   if (trace_start_page != 0) page_enter(trace_start_page);
-  display_state_load();
   ui_request_rebuild();
   ui_step();
   trace_first_frame(size.w, size.h);
-  net_refresh_texts();
   ui_request_rebuild();
   *exit_code = 0;
   return true;

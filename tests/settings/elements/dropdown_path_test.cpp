@@ -6,13 +6,15 @@
 
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/dropdowns.h"
-#include "kernel/user/settings/page_fields.h"
-#include "kernel/user/settings/taskbar_settings.h"
-#include "kernel/user/settings/time_zone.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "kernel/user/settings/pages/time_page.h"
+#include "kernel/user/settings/element_ids.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/text_entry.h"
 #include "tests/qexapp/ui_fixture.h"
+#include "tests/support/page_rig.h"
 
 namespace {
 
@@ -23,18 +25,16 @@ const char REGIONS[] = "U\nE\nG\nA";
 // the taskbar size field and a slider.
 void build_page() {
   i64 col = column_create(ui_content_parent());
-  i64 edge = dropdown_create(row_create(col), dropdown_caption(12, EDGES), 12);
+  i64 edge = dropdown_create(row_create(col), dropdown_caption(ID_TASKBAR_EDGE, EDGES), ID_TASKBAR_EDGE);
   element_set_size(edge, 240, 30);
-  i64 region = dropdown_create(row_create(col), dropdown_caption(DD_TIME_REGION, REGIONS), DD_TIME_REGION);
+  i64 region = dropdown_create(row_create(col), dropdown_caption(ID_TIME_REGION, REGIONS), ID_TIME_REGION);
   element_set_size(region, 100, 30);
-  text_field_create(col, 13, 0, taskbar_size_text);
-  slider_create(col, 101, 200, 0);
+  text_field_create(col, ID_TASKBAR_SIZE, 0, taskbar_size_text);
+  slider_create(col, ID_MOUSE_ACCEL, 200, 0);
 }
 
 i64 choose_row(u64 row) {
-  const PopupMenu& m = ui_state()->popup;
-  i64 y = m.y + POPUP_INSET + POPUP_ROW * (i64)row + POPUP_ROW / 2;
-  UiRoot::click(m.x + 20, y);
+  UiRoot::click(rig_menu_row_x(), rig_menu_row_y(row));
   return ui_step();
 }
 
@@ -53,63 +53,78 @@ class DropdownPath : public ::testing::Test {
 }  // namespace
 
 TEST_F(DropdownPath, MenuOpensUnderTheDropdownAndTheChoiceActs) {
-  i64 node = element_find(12);
+  i64 node = element_find(ID_TASKBAR_EDGE);
   ASSERT_GE(node, 0);
   EXPECT_EQ(element_width(node), 240);
-  dispatch(12);
+  dispatch(ID_TASKBAR_EDGE);
   ASSERT_TRUE(popup_menu_is_open());
   const PopupMenu& m = ui_state()->popup;
   EXPECT_EQ(m.x, element_x(node));
   EXPECT_EQ(m.y, element_y(node) + element_height(node) + 2);
-  EXPECT_EQ(dropdowns.open_id, 12u);
+  EXPECT_EQ(dropdowns.open_id, (u64)ID_TASKBAR_EDGE);
   ui_step();
 
   // The left edge: the size field shows the width in the same pass.
   EXPECT_EQ(choose_row(2), UI_STEP_POPUP_CHOICE);
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[12], 2u);
+  EXPECT_EQ(dropdowns.selected[ID_TASKBAR_EDGE], 2u);
   EXPECT_EQ(taskbar.edge, 2u);
   EXPECT_STREQ(taskbar_size_text, "104");
-  EXPECT_STREQ(text_field_text(13), "104");
+  EXPECT_STREQ(text_field_text(ID_TASKBAR_SIZE), "104");
   ui_step();
-  EXPECT_STREQ(dropdowns.captions[12], "Left");
+  EXPECT_STREQ(dropdowns.captions[ID_TASKBAR_EDGE], "Left");
 }
 
 TEST_F(DropdownPath, NarrowDropdownGetsAWideMenuAndARegionResetsTheZone) {
-  dropdowns.selected[DD_TIME_ZONE] = 5;
-  dispatch(DD_TIME_REGION);
+  dropdowns.selected[ID_TIME_ZONE] = 5;
+  dispatch(ID_TIME_REGION);
   ASSERT_TRUE(popup_menu_is_open());
   EXPECT_EQ(ui_state()->popup.width, (i64)DROPDOWN_MENU_MIN_W);
   ui_step();
   EXPECT_EQ(choose_row(3), UI_STEP_POPUP_CHOICE);
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[DD_TIME_REGION], 3u);
-  EXPECT_EQ(dropdowns.selected[DD_TIME_ZONE], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_REGION], 3u);
+  EXPECT_EQ(dropdowns.selected[ID_TIME_ZONE], 0u);
 }
 
 TEST_F(DropdownPath, NoElementNoMenu) {
-  dropdowns.open_id = 12;
-  dispatch(118);  // no such element on this page
+  dropdowns.open_id = ID_TASKBAR_EDGE;
+  dispatch(ID_TRANSPARENCY);  // no such element on this page
   EXPECT_FALSE(popup_menu_is_open());
-  EXPECT_EQ(dropdowns.open_id, 12u);
+  EXPECT_EQ(dropdowns.open_id, (u64)ID_TASKBAR_EDGE);
   // A choice that arrives for an id that is no dropdown only runs the bracket.
-  dropdowns.open_id = 7;
+  dropdowns.open_id = ID_ACCENT_FIELD;
   dispatch(UI_STEP_POPUP_CHOICE);
-  EXPECT_EQ(dropdowns.selected[7], 0u);
+  EXPECT_EQ(dropdowns.selected[ID_ACCENT_FIELD], 0u);
+}
+
+// Where the page rig presses a slider to reach a per mille.
+TEST_F(DropdownPath, TheRigsSliderPressReachesThePosition) {
+  i64 node = element_find(ID_MOUSE_ACCEL);
+  ASSERT_GE(node, 0);
+  for (u64 permille : {0u, 1u, 333u, 500u, 999u, 1000u}) {
+    UiRoot::click(rig_slider_x(node, permille), element_y(node) + element_height(node) / 2);
+    EXPECT_EQ(ui_step(), ID_MOUSE_ACCEL) << permille;
+    i64 got = control_value(ID_MOUSE_ACCEL);
+    // The nearest position from above: one pixel of the track is 1000 / travel.
+    i64 pixel = 1000 / (element_width(node) - element_height(node)) + 1;
+    EXPECT_GE(got, (i64)permille) << permille;
+    EXPECT_LE(got, (i64)permille + pixel) << permille;
+  }
 }
 
 TEST_F(DropdownPath, SlidersMapThroughTheValueTable) {
-  slider_value_set(101, 0, 5, 7);
-  EXPECT_EQ(control_value(101), 1000);
-  EXPECT_EQ(slider_value_get(101, 0, 5), 5u);
-  control_value_set(101, 500);
-  EXPECT_EQ(slider_value_get(101, 0, 5), 3u);
+  slider_value_set(ID_MOUSE_ACCEL, 0, 5, 7);
+  EXPECT_EQ(control_value(ID_MOUSE_ACCEL), 1000);
+  EXPECT_EQ(slider_value_get(ID_MOUSE_ACCEL, 0, 5), 5u);
+  control_value_set(ID_MOUSE_ACCEL, 500);
+  EXPECT_EQ(slider_value_get(ID_MOUSE_ACCEL, 0, 5), 3u);
 }
 
 TEST_F(DropdownPath, RegistryCarriesTheSizeField) {
   field_registry = TextFieldRegistry{};
   field_registry_init();
-  text_field_set_text(13, "12345678901234567890");
+  text_field_set_text(ID_TASKBAR_SIZE, "12345678901234567890");
   field_registry_pull();
   EXPECT_STREQ(taskbar_size_text, "1234567");  // 7 bytes and the NUL
 }

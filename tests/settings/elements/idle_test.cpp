@@ -3,9 +3,9 @@
 // most a second.
 #include <gtest/gtest.h>
 
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/net_page.h"
+#include "kernel/user/settings/pages/network/network_page.h"
 #include "kernel/user/settings/pages.h"
 #include "lib/base/msg.h"
 #include "tests/qexapp/ui_fixture.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "kernel/user/settings/display_page.h"
+#include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/net_page.h"
+#include "kernel/user/settings/pages/network/network_page.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/pages.h"
 #include "lib/base/msg.h"

@@ -1,3 +1,0 @@
-#include "kernel/user/settings/accounts_state.h"
-
-AccountsLines accounts_lines;

@@ -1,0 +1,157 @@
+#include "kernel/user/settings/pages/appearance/appearance_data.h"
+
+#include "kernel/user/settings/text_line.h"
+#include "lib/base/file.h"
+#include "lib/base/msg.h"
+#include "lib/base/text.h"
+#include "lib/base/trace.h"
+#include "lib/base/utf8.h"
+#include "lib/theme/theme.h"
+
+AppearancePage appearance;
+char accent_text[ACCENT_TEXT_CAP];
+char wallpaper_path[WALLPAPER_PATH_CAP];
+
+namespace {
+
+// A "key=value" line of the theme file.
+void conf_line(TextLine& c, const char* key, const char* value) { c.text(key).text(value).text("\n"); }
+void conf_line_number(TextLine& c, const char* key, u64 value) { c.text(key).number(value).text("\n"); }
+
+char theme_conf_text[THEME_CONF_TEXT];
+
+}  // namespace
+
+u64 scheme_list_load(const char* folder) {
+  static DirReader reader;  // 4 KiB: kept off the stack
+  DirReader* r = &reader;
+  if (!dir_reader_open(r, folder)) return 0;
+  AppearancePage& a = appearance;
+  u64 pos = 0, count = 0;
+  a.scheme_names[0] = 0;
+  while (const char* name = dir_reader_next(r)) {
+    if (name[0] == '.' || count >= SCHEME_MAX) continue;
+    char* slot = a.scheme_slots[count];
+    // A long name is cut at a character boundary.
+    u64 n = utf8_fit(name, str_len(name), SCHEME_NAME_KEEP);
+    for (u64 i = 0; i < n; i++) slot[i] = name[i];
+    slot[n] = 0;
+    pos = text_append_bounded(a.scheme_names, pos, SCHEME_NAMES_BYTES, slot);
+    pos = text_append_bounded(a.scheme_names, pos, SCHEME_NAMES_BYTES, "\n");
+    count++;
+  }
+  dir_reader_close(r);
+  if (pos > 0 && a.scheme_names[pos - 1] == '\n') a.scheme_names[pos - 1] = 0;
+  a.scheme_count = count;
+  return count;
+}
+
+u64 scheme_count() { return appearance.scheme_count; }
+
+u64 text_append_hundredths(char* buf, u64 pos, u64 cap, u64 value) {
+  char t[32];
+  u64 p = text_append_decimal(t, 0, value / 100);
+  p = text_append(t, p, ",");
+  text_append_two_digits(t, p, value % 100);
+  return text_append_fit(buf, pos, cap, t);
+}
+
+u64 text_append_hhmm(char* buf, u64 pos, u64 cap, u64 minutes) {
+  char t[6] = {(char)('0' + minutes / 600 % 10), (char)('0' + minutes / 60 % 10), ':',
+               (char)('0' + minutes % 60 / 10), (char)('0' + minutes % 10), 0};
+  return text_append_fit(buf, pos, cap, t);
+}
+
+void theme_status_texts() {
+  TextLine c = text_line(appearance.contrast_line, APPEARANCE_LINE);
+  c.key("settings.contrast.text");
+  c.pos = text_append_hundredths(c.buf, c.pos, c.cap, theme_accent_text_contrast());
+  c.key("settings.contrast.ui");
+  c.pos = text_append_hundredths(c.buf, c.pos, c.cap, theme_accent_surface_contrast());
+  c.key(theme_accent_fits() ? "settings.contrast.ok" : "settings.contrast.fail");
+
+  TextLine a = text_line(appearance.accent_line, APPEARANCE_LINE);
+  if (theme_rejected_lines() != 0) {
+    a.key("settings.status.badkeys");
+    a.number(theme_rejected_lines());
+  } else if (!theme_accent_fits()) {
+    a.key("settings.accent.none");
+  } else if (theme_accent_unchanged()) {
+    a.key("settings.accent.exact");
+  } else {
+    a.key("settings.accent.moved");
+    a.number(theme_accent_shift());
+    a.key("settings.accent.steps");
+  }
+}
+
+u64 motion_value_of_level(u64 level, u64 full, u64 maximum) {
+  if (level == 0) return 0;
+  if (level == 1) return full / 2;
+  return level == 3 ? maximum : full;
+}
+
+u64 motion_level_of_value(u64 value, u64 full, u64 maximum) {
+  if (value == 0) return 0;
+  if (value >= maximum) return 3;
+  return value < full ? 1 : 2;
+}
+
+u64 blur_noise_of_level(u64 blur_level) { return blur_level != 0 ? 3 : 0; }
+
+bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shape, u64 lift, u64 tilt, u64 swing,
+                      u64 blur, u64 blur_tint, u64 blur_noise) {
+  TextLine c = text_line(theme_conf_text, THEME_CONF_TEXT);
+  conf_line(c, "scheme=", scheme);
+  conf_line(c, "mode=", mode == 0 ? "light" : mode == 1 ? "dark" : "auto");
+  conf_line(c, "shape=", shape == 1 ? "modern" : "classic");
+  conf_line_number(c, "lift=", lift);
+  conf_line_number(c, "tilt=", tilt);
+  conf_line_number(c, "swing=", swing);
+  conf_line_number(c, "blur=", blur);
+  conf_line_number(c, "blur_tint=", blur_tint);
+  conf_line_number(c, "blur_noise=", blur_noise);
+  conf_line(c, "accent=", accent);
+  c.text("light_start=");
+  c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_light_start());
+  c.text("\ndark_start=");
+  c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_dark_start());
+  c.text("\n");
+  conf_line_number(c, "radius=", theme_radius());
+  conf_line_number(c, "taskbar_alpha=", theme_taskbar_alpha());
+  conf_line_number(c, "window_alpha=", theme_window_alpha());
+  conf_line(c, "shadow=", theme_shadow_on() ? "on" : "off");
+  u64 t = theme_transparency();
+  conf_line(c, "transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
+  return write_file(PRESET_THEME_CONF, c.buf, c.pos) == 1;
+}
+
+
+
+
+void trace_shape() {
+  struct Field {
+    const char* name;
+    u64 slot;
+  };
+  constexpr Field METRICS[] = {{" ctrl_h=", 9}, {" radiusb=", 2}, {" shadow=", 10}, {" divider=", 12},
+                               {" gap=", 7},    {" row=", 8},     {" padx=", 5}};
+  trace_text("settings: shape file=");
+  trace_text(theme_shape_name());
+  trace_text(" name=");
+  trace_text(theme_shape_label());
+  trace_text(" id=");
+  trace_number((i64)theme_shape_distinct());
+  trace_text(" keys=");
+  trace_number((i64)theme_shape_keys());
+  for (const Field& f : METRICS) {
+    trace_text(f.name);
+    trace_number((i64)theme_metric(f.slot));
+  }
+  trace_text(" aapx=");
+  trace_number((i64)theme_corner_aa_count());
+  trace_text(" bad=");
+  trace_number((i64)theme_rejected_lines());
+  trace_newline();
+}
+

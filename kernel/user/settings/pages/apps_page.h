@@ -1,0 +1,15 @@
+// The apps page: the installed apps with their resource use, and each app's
+// rights, stop and removal.
+#pragma once
+#include "kernel/user/settings/pages.h"
+#include "lib/base/types.h"
+
+// Rows of the page table: entry, layout, two cards while an app is open, the
+// page's trace lines.
+void apps_page_enter(SettingsPage page);
+void apps_page_build(i64 left, i64 right);
+bool apps_page_two_columns();
+void trace_apps_page();
+
+// Route of the dispatch, for ids 400..444 while the page is current.
+void apps_click(i32 id);

@@ -1,0 +1,41 @@
+// The password page's screen-lock idle time: choices and seconds, and the
+// lock file read when the service cannot be asked.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/pages/password_page.h"
+#include "lib/base/msg.h"
+#include "lib/base/rights.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+class PasswordData : public ::testing::Test {
+ protected:
+  TempRoot root;
+  void SetUp() override {
+    root.populate_default();
+    msg_init();
+    dropdowns = DropdownState{};
+  }
+};
+
+}  // namespace
+
+TEST_F(PasswordData, LockIdleFromTheFile) {
+  EXPECT_EQ(lock_idle_choice(90), 1u);
+  EXPECT_EQ(lock_idle_choice(91), 2u);
+  EXPECT_EQ(lock_idle_choice(5000), 6u);
+  EXPECT_EQ(lock_idle_seconds(7), 0u);
+  EXPECT_EQ(lock_conf_read(), 0u);
+  root.write("/etc/sperre.conf", "# leerlauf=600 was the old value\nleerlauf=120\n");
+  EXPECT_EQ(lock_conf_read(), 4u);
+  root.write("/etc/sperre.conf", "leerlauf=abc\n");
+  EXPECT_EQ(lock_conf_read(), 0u);
+  root.write("/etc/sperre.conf", std::string(130, '#') + "leerlauf=300\n");  // past the bytes read
+  EXPECT_EQ(lock_conf_read(), 0u);
+  root.write("/etc/sperre.conf", "leerlauf=1800\n");
+  EXPECT_EQ(lock_idle_load(), 6u);  // no settings service here: the file
+}

@@ -1,0 +1,87 @@
+// The store the lock, system, mouse and power pages share: the settings
+// service first, the page's own file by the page's rule, for every answer the
+// service can give.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "host/host.h"
+#include "kernel/user/settings/pages/settings_store.h"
+#include "tests/support/page_rig.h"
+
+namespace {
+
+u64 g_writes = 0;
+u64 g_written_value = 0;
+bool g_file_works = true;
+
+bool write_own_file(u64 value) {
+  g_writes++;
+  g_written_value = value;
+  return g_file_works;
+}
+
+}  // namespace
+
+TEST(SettingsStore, TheServiceFirstThenTheFileByTheRule) {
+  struct Case {
+    const char* name;
+    std::function<void(RigService&)> answer;
+    StoreFileRule rule;
+    bool file_works;
+    BusResult bus;
+    bool connected, file_tried, stored;
+  } cases[] = {
+      {"ok", [](RigService&) {}, STORE_FILE_WHEN_UNREACHABLE, true, BUS_OK, true, false, true},
+      {"ok, either rule", [](RigService&) {}, STORE_FILE_UNLESS_OK, true, BUS_OK, true, false, true},
+      {"refused", [](RigService& s) { s.refuse("call settings.set"); }, STORE_FILE_WHEN_UNREACHABLE, true,
+       BUS_REFUSED, true, false, false},
+      {"refused, file unless ok", [](RigService& s) { s.refuse("call settings.set"); }, STORE_FILE_UNLESS_OK, true,
+       BUS_REFUSED, true, true, true},
+      {"confirmation asked", [](RigService& s) { s.confirm("call settings.set", 5); }, STORE_FILE_WHEN_UNREACHABLE,
+       true, BUS_CONFIRM, true, false, false},
+      {"confirmation asked, file unless ok", [](RigService& s) { s.confirm("call settings.set", 5); },
+       STORE_FILE_UNLESS_OK, true, BUS_CONFIRM, true, true, true},
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, STORE_FILE_WHEN_UNREACHABLE, true,
+       BUS_NO_BUS, true, true, true},
+      {"no service", [](RigService& s) { s.absent(); }, STORE_FILE_WHEN_UNREACHABLE, true, BUS_NO_BUS, false, true,
+       true},
+      {"no service, no file", [](RigService& s) { s.absent(); }, STORE_FILE_UNLESS_OK, false, BUS_NO_BUS, false,
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      c.answer(rig.service);
+      g_file_works = c.file_works;
+      StoreOutcome o = settings_store_number("lock.idle", 1800, c.rule, write_own_file, 1800);
+      EXPECT_EQ(o.bus, c.bus);
+      EXPECT_EQ(o.connected, c.connected);
+      EXPECT_EQ(o.file_tried, c.file_tried);
+      EXPECT_EQ(o.file_written, c.file_tried && c.file_works);
+      EXPECT_EQ(o.stored, c.stored);
+      EXPECT_EQ(g_writes, c.file_tried ? 1u : 0u);
+      if (c.file_tried) {
+        EXPECT_EQ(g_written_value, 1800u);
+      }
+      if (c.connected) {
+        ASSERT_EQ(rig.service.requests().size(), 1u);
+        EXPECT_EQ(rig.service.requests()[0], "call settings.set\nkey=lock.idle\nvalue=1800\n");
+      }
+      EXPECT_EQ(rig.service.value("lock.idle"), c.bus == BUS_OK ? "1800" : "");
+    });
+  }
+}
+
+TEST(SettingsStore, APageWithItsOwnRequestUsesTheFileStepAlone) {
+  g_writes = 0;
+  StoreOutcome o = settings_store_after(BUS_REFUSED, true, STORE_FILE_UNLESS_OK, write_own_file, 7);
+  EXPECT_TRUE(o.file_tried);
+  EXPECT_EQ(g_written_value, 7u);
+  // Without a writer nothing is stored but what the service took.
+  o = settings_store_after(BUS_NO_BUS, false, STORE_FILE_WHEN_UNREACHABLE, nullptr, 0);
+  EXPECT_FALSE(o.file_tried);
+  EXPECT_FALSE(o.stored);
+}
