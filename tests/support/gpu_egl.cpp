@@ -25,6 +25,7 @@ struct EglState {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   EGLSurface surface = EGL_NO_SURFACE;
+  unsigned program = 0;  // the quad program, built once
 };
 
 EglState& egl() {
@@ -223,8 +224,10 @@ bool gpu_rig_start(GpuRig* rig, Canvas* canvas, std::string* why) {
   if (!egl_start(why)) return false;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  GLuint program = gpu_rig_program(gpu_fs, why);
-  if (!program) return false;
+  EglState& state = egl();
+  if (!state.program) state.program = gpu_rig_program(gpu_fs, why);
+  if (!state.program) return false;
+  GLuint program = state.program;
 
   rig->gl = entry_table();
   GpuSetup& s = rig->setup;
@@ -303,7 +306,6 @@ void gpu_rig_stop(GpuRig* rig) {
   glDeleteTextures(3, textures);
   glDeleteBuffers(1, &s.quad_buffer);
   glDeleteVertexArrays(1, &s.vertex_array);
-  glDeleteProgram(s.program);
   gpu_hooks_set(nullptr);
   rig->started = false;
 }
@@ -328,6 +330,8 @@ unsigned gpu_rig_texture(const void* rgba, int w, int h, bool linear) {
   return t;
 }
 
+void gpu_rig_delete_program(unsigned program) { glDeleteProgram(program); }
+
 void gpu_rig_delete_texture(unsigned texture) {
   GLuint t = texture;
   glDeleteTextures(1, &t);
@@ -351,6 +355,7 @@ unsigned gpu_rig_program(const char*, std::string* why) {
   return 0;
 }
 unsigned gpu_rig_texture(const void*, int, int, bool) { return 0; }
+void gpu_rig_delete_program(unsigned) {}
 void gpu_rig_delete_texture(unsigned) {}
 std::string gpu_rig_renderer_name() { return std::string(); }
 

@@ -25,7 +25,8 @@ struct GpuRig {
 // Makes the renderer for a canvas (its own target the canvas's size, filled
 // with the canvas's pixels) and attaches it. False with the reason in why.
 bool gpu_rig_start(GpuRig* rig, Canvas* canvas, std::string* why);
-// Detaches the renderer and deletes its GL objects.
+// Detaches the renderer and deletes its GL objects (the quad program, built
+// once, serves every rig).
 void gpu_rig_stop(GpuRig* rig);
 // Reads the whole own target into the canvas pixels and attaches the renderer
 // again (so drawing can go on).
@@ -33,6 +34,7 @@ void gpu_rig_read_all(GpuRig* rig);
 // Builds a program from the vertex shader and a fragment shader text; 0 with
 // the compiler's log in why on failure.
 unsigned gpu_rig_program(const char* fragment, std::string* why);
+void gpu_rig_delete_program(unsigned program);
 // A texture whose texel row r holds row r of the image (rows uploaded in
 // order; render targets hold theirs bottom up). Filtering nearest, or linear.
 unsigned gpu_rig_texture(const void* rgba, int w, int h, bool linear);
