@@ -13,6 +13,7 @@
 #include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/theme.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/platform.h"
 
 AppearancePage appearance;
@@ -222,5 +223,9 @@ void trace_glass() {
   trace_number((i64)theme_blur());
   trace_text(" ist=");
   trace_number((i64)glass_alpha_in_force());
+  trace_text(" blurist=");
+  trace_number((i64)qexb_blur_in_force());
+  trace_text(" frost=");
+  trace_number((i64)qexb_frost_level());
   trace_newline();
 }

@@ -20,6 +20,7 @@
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/event_loop.h"
 
 u64 trace_pending = 0;
@@ -90,7 +91,10 @@ void display_countdown_poll() {
 
 void glass_watch() {
   u64 a = glass_alpha_in_force();
-  if (a == last_glass_alpha) return;
+  // The frosted glass follows the blur in force; a change repaints the frame.
+  bool frost = qexb_frost_sync();
+  if (frost) ui_request_rebuild();
+  if (a == last_glass_alpha && !frost) return;
   last_glass_alpha = a;
   glass_status_text();
   trace_glass();
