@@ -317,6 +317,8 @@ void gpu_rig_read_all(GpuRig* rig) {
   canvas_set_gpu(rig->canvas, &rig->ctx);
 }
 
+void gpu_rig_finish() { glFinish(); }
+
 unsigned gpu_rig_texture(const void* rgba, int w, int h, bool linear) {
   GLuint t = 0;
   glGenTextures(1, &t);
@@ -350,6 +352,7 @@ bool gpu_rig_start(GpuRig*, Canvas*, std::string* why) {
 }
 void gpu_rig_stop(GpuRig*) {}
 void gpu_rig_read_all(GpuRig*) {}
+void gpu_rig_finish() {}
 unsigned gpu_rig_program(const char*, std::string* why) {
   *why = "no EGL";
   return 0;

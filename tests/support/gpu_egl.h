@@ -31,6 +31,8 @@ void gpu_rig_stop(GpuRig* rig);
 // Reads the whole own target into the canvas pixels and attaches the renderer
 // again (so drawing can go on).
 void gpu_rig_read_all(GpuRig* rig);
+// Waits until GL has drawn everything asked of it.
+void gpu_rig_finish();
 // Builds a program from the vertex shader and a fragment shader text; 0 with
 // the compiler's log in why on failure.
 unsigned gpu_rig_program(const char* fragment, std::string* why);
