@@ -39,14 +39,21 @@ std::string egl_error(const char* what) {
   return std::string(what) + buf;
 }
 
+bool egl_open(EglState& s);
+
 bool egl_start(std::string* why) {
   EglState& s = egl();
-  if (s.tried) {
-    if (!s.ok) *why = s.why;
-    if (s.ok) eglMakeCurrent(s.display, s.surface, s.surface, s.context);
-    return s.ok;
+  if (!s.tried) {
+    s.tried = true;
+    s.ok = egl_open(s);
+  } else if (s.ok) {
+    eglMakeCurrent(s.display, s.surface, s.surface, s.context);
   }
-  s.tried = true;
+  if (!s.ok) *why = s.why;
+  return s.ok;
+}
+
+bool egl_open(EglState& s) {
   // Surfaceless first: no window system, no device needed.
   bool surfaceless = false;
   auto get_platform = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
@@ -92,7 +99,6 @@ bool egl_start(std::string* why) {
     s.why = egl_error("EGL could not make the context current");
     return false;
   }
-  s.ok = true;
   return true;
 }
 
