@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the default root need,
-# when they are missing.
+# when they are missing. The GPU tests make an OpenGL ES 3 context with EGL on
+# Mesa's software rasteriser (EGL, GLES and Mesa's drivers).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
       fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3
-      libxext-dev xvfb xdotool x11-utils)
+      libxext-dev xvfb xdotool x11-utils
+      libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 # Regenerating the committed test vectors (tools/auth_vectors.py) also needs
 # python3-cryptography-vectors, and tools/linebreak_joiner_oracle.py needs ICU's
 # common library (libicu72); the build and the tests do not.

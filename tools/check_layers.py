@@ -34,7 +34,8 @@ LAYERS = {
 
 # Test folders of no module of their own and the module their program links
 # (tests/CMakeLists.txt says the same).
-TEST_MODULES = {'host': ['ivra_wlib', 'ivra_auth'], 'settings': ['ivra_app']}
+TEST_MODULES = {'host': ['ivra_wlib', 'ivra_auth'], 'settings': ['ivra_app'],
+                'qex/gpu': ['ivra_qex_gpu', 'ivra_qex_text']}
 
 MODULE_RE = re.compile(r'^\s*ivra_module\(\s*(\w+)\s+(\S+)((?:\s+\w+)*)\s*\)', re.M)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

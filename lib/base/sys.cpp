@@ -22,11 +22,13 @@ u64 sys_clock_ticks() {
   return t;
 }
 
-u64 sys_monotonic_ms() {
+u64 sys_monotonic_ns() {
   struct {
     i64 sec;
     i64 nsec;
   } ts{};
   if (sys_failed(sys_call(SYS_CLOCK_GETTIME, CLOCK_MONOTONIC_, (u64)&ts))) return 0;
-  return (u64)ts.sec * 1000 + (u64)ts.nsec / 1000000;
+  return (u64)ts.sec * 1000000000 + (u64)ts.nsec;
 }
+
+u64 sys_monotonic_ms() { return sys_monotonic_ns() / 1000000; }

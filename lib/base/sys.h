@@ -27,3 +27,5 @@ u64 sys_clock_ticks();  // clock call selector 0; 0 when it fails
 bool sys_clock_read_ticks(u64* ticks);
 // Milliseconds of the monotonic clock (Linux call 228); 0 when it fails.
 u64 sys_monotonic_ms();
+// Nanoseconds of the same clock; 0 when it fails.
+u64 sys_monotonic_ns();

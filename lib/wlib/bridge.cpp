@@ -101,6 +101,7 @@ void qexb_theme_fill() {
     u64 q = theme_metric(u[1]) / s;
     if (q != 0) m[u[0]] = (i64)q;
   }
+  qexb_frost_sync();
 }
 
 void qexb_canvas_rebind() {

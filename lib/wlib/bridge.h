@@ -86,6 +86,15 @@ void qexb_drop_shadow(u64 x, u64 y, u64 w, u64 h, u64 r, u64 strength, u64 layer
 // Pixels are band words, pw x ph, rows of pw; turns are clockwise quarters.
 bool qexb_image(const u32* pixels, u64 pw, u64 ph, u64 turns, u64 x, u64 y, u64 w, u64 h);
 
+// Frosted glass: the theme record's frost level (0 off, 1, 2) from the blur
+// in force (the backdrop blur the compositor is given: none with transparency
+// off, its own with subtle transparency), 0 for none, below 6 light, else
+// strong. Sync answers whether it changed.
+u64 qexb_frost_level_for(u64 blur);
+u64 qexb_blur_in_force();
+bool qexb_frost_sync();
+u64 qexb_frost_level();
+
 // Radius trace.
 void qexb_trace_set(bool on);
 void qexb_trace_radius(u64 r, bool vector);

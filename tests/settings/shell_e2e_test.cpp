@@ -285,6 +285,11 @@ TEST_F(Shell, StartUpTracesInOrder) {
                                                 "radiusb=\\d+ shadow=\\d+ divider=\\d+ gap=\\d+ row=\\d+ padx=\\d+ "
                                                 "aapx=\\d+ bad=0\n")))
       << out;
+  // The default root's subtle transparency blurs by the compositor's own 12:
+  // strong frosted glass in force.
+  EXPECT_TRUE(std::regex_search(out, std::regex("settings: glas radius=\\d+ tba=\\d+ wa=\\d+ blur=0 ist=\\d+ "
+                                                "blurist=12 frost=2\n")))
+      << out;
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 

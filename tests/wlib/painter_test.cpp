@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "lib/qex/gfx/theme_record.h"
 #include "lib/theme/roles.h"
+#include "lib/theme/theme_file.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/anim.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/text.h"
@@ -243,4 +246,29 @@ TEST(WlibBridge, ImagesTurnClockwise) {
     EXPECT_TRUE(bluish(fb_get(c.blue_x, c.blue_y))) << std::hex << fb_get(c.blue_x, c.blue_y);
   }
   EXPECT_FALSE(qexb_image(nullptr, 2, 1, 0, 0, 0, 20, 20));
+}
+
+TEST(WlibBridge, FrostFollowsTheBlurInForce) {
+  Painted p;
+  ASSERT_TRUE(qexb_init());
+  struct Case {
+    u64 transparency, blur, level;
+  };
+  const Case cases[] = {
+      {THEME_TRANSPARENCY_STRONG, 0, 0}, {THEME_TRANSPARENCY_STRONG, 3, 1}, {THEME_TRANSPARENCY_STRONG, 6, 2},
+      {THEME_TRANSPARENCY_STRONG, 12, 2}, {THEME_TRANSPARENCY_OFF, 12, 0},  // no blur in force
+      {THEME_TRANSPARENCY_SUBTLE, 0, 2},  // the compositor's own subtle blur
+  };
+  for (const Case& c : cases) {
+    theme_set_transparency(c.transparency);
+    theme_set_blur(c.blur);
+    bool before = qexb_frost_level() != c.level;
+    EXPECT_EQ(qexb_frost_sync(), before) << c.transparency << " " << c.blur;
+    EXPECT_EQ(qexb_frost_level(), c.level) << c.transparency << " " << c.blur;
+    EXPECT_EQ(uitheme_metrics(qexb_theme())[UI_FROST_LEVEL], (i64)c.level);
+    EXPECT_FALSE(qexb_frost_sync());  // unchanged: nothing to repaint
+  }
+  theme_set_transparency(THEME_TRANSPARENCY_OFF);
+  theme_set_blur(0);
+  qexb_frost_sync();
 }

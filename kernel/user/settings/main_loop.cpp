@@ -16,6 +16,7 @@
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/event_loop.h"
 
 u64 trace_pending = 0;

@@ -4,6 +4,7 @@
 
 #include "lib/qex/scene/animation/anim_ctx.h"
 #include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_frost.h"
 #include "lib/qex/scene/tree/style.h"
 #include "lib/qex/scene/paint/wpaint.h"
 #include "tests/qex/scene/paint_fixture.h"
@@ -346,6 +347,38 @@ TEST(WPaint, FramesDividerCardGroupAndTile) {
   for (u64 y = 22; y < 78; ++y)
     for (u64 x = 22; x < 138; ++x) ink += colour_distance(f.at(x, y), f.palette(UI_SURFACE)) > 80;
   EXPECT_GT(ink, 20u);
+}
+
+TEST(WPaint, GlassTileOverTheFrostedBackdrop) {
+  PaintFixture f;
+  ASSERT_TRUE(f.init(160, 100));
+  // Stripes behind the tile, so that the frost shows as their blur.
+  auto stripes = [&f] {
+    for (u64 y = 0; y < f.height; ++y)
+      for (u64 x = 0; x < f.width; ++x) f.pixels[y * f.width + x] = (x / 6) % 2 ? 0xFF000000u : 0xFFFFFFFFu;
+  };
+  stripes();
+  uitheme_metrics(&f.theme)[UI_FROST_LEVEL] = 1;
+  EXPECT_EQ(frost_level(&f.pc), 1u);
+  WidgetNode tile = make_widget(WIDGET_GLASS_TILE, 20, 20, 120, 60, "");
+  wpaint_widget(&f.pc, &tile);
+  f.save("glass_tile_frost");
+  EXPECT_EQ(f.at(20, 50), f.palette(UI_BORDER));  // the outline
+  // Inside: neither the stripes nor the tile's own surface, but grey between.
+  u64 mid = 0;
+  for (u64 x = 40; x < 120; ++x) {
+    u32 r = f.at(x, 50) >> 16;
+    mid += r > 60 && r < 230 && f.at(x, 50) != f.palette(UI_SURFACE);
+  }
+  EXPECT_GT(mid, 70u);
+  // Off, or on a canvas the frost cannot draw on: the tile's own box.
+  stripes();
+  canvas_set_gpu(&f.canvas, (GpuContext*)&f);
+  EXPECT_FALSE(frost_draw(&f.pc, 4, 0, 20, 20, 120, 60, 4));
+  canvas_set_gpu(&f.canvas, nullptr);
+  uitheme_metrics(&f.theme)[UI_FROST_LEVEL] = 0;
+  wpaint_widget(&f.pc, &tile);
+  EXPECT_EQ(f.at(80, 50), f.palette(UI_SURFACE));
 }
 
 }  // namespace

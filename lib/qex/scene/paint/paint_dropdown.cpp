@@ -5,6 +5,7 @@
 #include "lib/qex/gfx/icons.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_frost.h"
 #include "lib/qex/scene/paint/paint_label.h"
 #include "lib/qex/scene/tree/style.h"
 #include "lib/qex/scene/paint/wpaint.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr u64 GLASS_TEXT_UNITS = 12;
+constexpr u64 GLASS_FROST_SLOT = 4;
 constexpr double CAPTION_BAND = 3;  // pixels, not scaled
 
 bool has(const WidgetNode* w, u32 bit) { return (w->style.props.set_bits & bit) != 0; }
@@ -127,9 +129,18 @@ void wpaint_glass_tile(PaintContext* pc, const WidgetNode* widget) {
   if (!has(&w, STYLE_BACKGROUND)) w.style.props = style_with_background(w.style.props, colour_ref_palette(UI_SURFACE));
   default_border(pc, &w);
   if (!has(&w, STYLE_RADIUS)) w.style.props = style_with_radius(w.style.props, u64(paint_metric(pc, UI_RADIUS_INPUT)));
-  // No frosted backdrop is available to draw here, so a frosted tile is drawn
-  // as its box: the outline-only form is for a backdrop that was drawn.
-  paint_background(pc, &w);
+  // Over a frosted backdrop only the outline is drawn; without one (frost
+  // off, no canvas, a GPU canvas) the tile is its own box.
+  bool frosted = false;
+  if (frost_level(pc) != 0) {
+    double r = paint_scale(pc, paint_metric(pc, UI_RADIUS_INPUT));
+    paint_elevation_shadow(pc, 2, w.x, w.y, w.width, w.height, r);
+    frosted = frost_draw(pc, GLASS_FROST_SLOT, 0, w.x, w.y, w.width, w.height, r);
+    if (frosted && pc->draw)
+      draw_stroke_rrect(pc->draw, paint_colour(pc, colour_ref_palette(UI_BORDER)), w.x, w.y, w.width, w.height, r,
+                        paint_scale(pc, 1));
+  }
+  if (!frosted) paint_background(pc, &w);
   double pad = paint_scale(pc, paint_metric(pc, UI_GAP_SMALL));
   WidgetNode label = label_node(&w, w.x + pad, w.y, w.width - 2 * pad, w.height);
   const StyleProps& p = w.style.props;

@@ -1,8 +1,9 @@
 // The GPU form of the run drawer: glyphs are queued as quads from the
 // renderer's glyph atlas, and an outline is rendered on the processor and
 // handed over as one coverage raster. No code of this program attaches a
-// renderer to a canvas, so none of this runs; the renderer's atlas connects
-// through the text_gpu_* hand-over points at the end of this file.
+// renderer to a canvas, so none of this runs; the text_gpu_* hand-over points
+// at the end of this file reach the renderer's atlas through the graphics
+// core's GPU hooks.
 #include <cstring>
 
 #include "lib/qex/gfx/canvas.h"
@@ -116,7 +117,8 @@ void gpu_text_glyph(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, c
     double cw = 4 * s + 6, ch = 3 * s + 6;
     if (cw > (double)ctx->max_width) cw = (double)ctx->max_width;
     if (ch > (double)ctx->max_height) ch = (double)ctx->max_height;
-    double ox = fx - s - 2, oy = fy - 2 * s - 2;
+    // A whole-pixel origin keeps the raster's cells on the pixel grid.
+    double ox = draw_floor(fx - s - 2), oy = draw_floor(fy - 2 * s - 2);
     if (!raster_begin(&ctx->raster, (u64)cw, (u64)ch, ox, oy)) return;
     text_glyph_raster(ctx, style, face, glyph, fx + (double)qx / 4, fy + (double)qy / 4, scale);
     raster_finish(&ctx->raster);
@@ -129,8 +131,14 @@ void gpu_text_glyph(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, c
 
 // ---------------------------------------------------------------- renderer hand-over
 
-const void* text_gpu_atlas_find(GpuContext*, const u64*) { return nullptr; }
+const void* text_gpu_atlas_find(GpuContext* gpu, const u64* key) { return gpu_hook_atlas_find(gpu, key); }
 
-const void* text_gpu_atlas_insert(GpuContext*, const u64*, const Raster*, double, double, i64, i64) { return nullptr; }
+const void* text_gpu_atlas_insert(GpuContext* gpu, const u64* key, const Raster* raster, double rx, double ry, i64 px,
+                                  i64 py) {
+  return gpu_hook_atlas_insert(gpu, key, raster, (i64)rx, (i64)ry, px, py);
+}
 
-void text_gpu_draw_glyph(GpuContext*, const void*, i64, i64, Colour, bool, double, double, Colour) {}
+void text_gpu_draw_glyph(GpuContext* gpu, const void* entry, i64 x, i64 y, Colour colour, bool gradient, double top,
+                         double bottom, Colour colour1) {
+  gpu_hook_draw_glyph(gpu, entry, x, y, colour, gradient, top, bottom, colour1);
+}

@@ -24,6 +24,7 @@
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/theme.h"
 #include "lib/theme/theme_load.h"
+#include "lib/wlib/bridge.h"
 #include "lib/wlib/platform.h"
 
 u64 accent_swatch_selected = 99;
@@ -108,7 +109,10 @@ i64 appearance_wallpaper_tile(i64) {
 
 void appearance_watch() {
   u64 a = glass_alpha_in_force();
-  if (a == last_glass_alpha) return;
+  // The frosted glass follows the blur in force; a change repaints the frame.
+  bool frost = qexb_frost_sync();
+  if (frost) ui_request_rebuild();
+  if (a == last_glass_alpha && !frost) return;
   last_glass_alpha = a;
   glass_status_text();
   trace_glass();
@@ -185,6 +189,10 @@ void trace_glass() {
   trace_number((i64)theme_blur());
   trace_text(" ist=");
   trace_number((i64)glass_alpha_in_force());
+  trace_text(" blurist=");
+  trace_number((i64)qexb_blur_in_force());
+  trace_text(" frost=");
+  trace_number((i64)qexb_frost_level());
   trace_newline();
 }
 
