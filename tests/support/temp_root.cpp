@@ -79,9 +79,13 @@ void TempRoot::install_programs() const {
   fs::create_directories(path + "/bin");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(built, ec))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), path + "/bin/" + entry.path().filename().string(),
-                    fs::copy_options::overwrite_existing, ec);
+    if (entry.is_regular_file()) {
+      std::string to = path + "/bin/" + entry.path().filename().string();
+      fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, ec);
+      chmod(to.c_str(), 0755);
+    }
+  // Programs count as the root's own only where no one else may write.
+  chmod((path + "/bin").c_str(), 0755);
 }
 
 void TempRoot::host_conf(const std::string& lines) const {
