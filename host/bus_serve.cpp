@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "host/host.h"
 #include "lib/base/bus_frame.h"
@@ -14,14 +13,56 @@
 
 namespace {
 
-constexpr size_t MESSAGE_MAX = 1 << 20;
 constexpr int BUSY_GIVE_UP_MS = 2000;
 constexpr size_t SENDER_RECORD = 48;  // pid (8 at offset 8), name (32 at offset 16)
+constexpr uint64_t RECEIVE_WAIT_MS = 200;
+constexpr uint64_t SWEEP_EVERY_MS = 100;
 
-std::vector<BusServeRequest> g_partials;
+// An unfinished request: one per sending process.
+struct Partial {
+  uint64_t pid;
+  char sender[32];
+  uint32_t id;
+  std::string text;
+  int pidfd;  // the process that sent the first frame
+  uint64_t last_ms;
+};
+
+std::vector<Partial> g_partials;
+size_t g_bytes = 0;
 
 int64_t port(uint64_t op, uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
   return host_kernel_call(KSYS_PORT, op, a, b, c, d, 0);
+}
+
+uint64_t monotonic_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
+}
+
+void close_fd(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+void drop(size_t i, const char* reason, std::vector<BusGatherDropped>* dropped) {
+  Partial& p = g_partials[i];
+  if (dropped) {
+    BusGatherDropped d{p.pid, {}, p.id, p.text.size(), reason};
+    memcpy(d.sender, p.sender, sizeof d.sender);
+    dropped->push_back(d);
+  }
+  g_bytes -= p.text.size();
+  close_fd(p.pidfd);
+  g_partials.erase(g_partials.begin() + (long)i);
+}
+
+// The unfinished request that has waited longest, other than `keep`.
+size_t oldest_other(size_t keep) {
+  size_t best = g_partials.size();
+  for (size_t i = 0; i < g_partials.size(); i++)
+    if (i != keep && (best == g_partials.size() || g_partials[i].last_ms < g_partials[best].last_ms)) best = i;
+  return best;
 }
 
 // Sends the text as reply frames; false when the client cannot be reached.
@@ -54,56 +95,16 @@ void answer(BusServeHandler handler, void* user, const BusServeRequest& request)
   BusServeAnswer a = handler(user, request);
   if (a.silent || !request.sender[0]) return;
   if (a.delay_ms > 0) bus_serve_pause_ms(a.delay_ms);
+  // The endpoint name is the sender's own choice of address: the answer goes
+  // there only when the sending process holds that endpoint.
+  if (request.pid == 0 || host_port_holder(request.sender) != (pid_t)request.pid) return;
   int64_t handle = port(BUS_OP_OPEN, (uint64_t)request.sender, strlen(request.sender), 0, 0);
   if (handle < 0) return;
   if (a.wrong_id) send_reply(handle, request.id ^ 0x5a5a5a5au, "ok wrong id\n");
   send_reply(handle, request.id, a.text);
 }
 
-void take_frame(BusServeHandler handler, void* user, const uint8_t* frame, const uint8_t* record) {
-  if (frame[BUS_OFF_MAGIC] != BUS_MAGIC || frame[BUS_OFF_TYPE] != BUS_TYPE_REQUEST ||
-      frame[BUS_OFF_LENGTH] > BUS_PAYLOAD_MAX)
-    return;
-  uint64_t pid;
-  memcpy(&pid, record + 8, 8);
-  char name[32];
-  memcpy(name, record + 16, 32);
-  name[31] = 0;
-  uint32_t id = (uint32_t)frame[4] | (uint32_t)frame[5] << 8 | (uint32_t)frame[6] << 16 | (uint32_t)frame[7] << 24;
-  BusServeRequest* p = nullptr;
-  for (BusServeRequest& q : g_partials)
-    if (q.pid == pid && !strcmp(q.sender, name)) p = &q;
-  if (frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) {
-    if (!p) {
-      g_partials.push_back(BusServeRequest{pid, {}, id, {}});
-      p = &g_partials.back();
-      strcpy(p->sender, name);
-    }
-    p->id = id;
-    p->text.clear();
-  } else if (!p || p->id != id) {
-    return;  // the head of this message was never seen
-  }
-  if (p->text.size() + frame[BUS_OFF_LENGTH] <= MESSAGE_MAX)
-    p->text.append((const char*)frame + BUS_OFF_PAYLOAD, frame[BUS_OFF_LENGTH]);
-  if (frame[BUS_OFF_FLAGS] & BUS_FLAG_LAST) {
-    BusServeRequest done = *p;
-    g_partials.erase(g_partials.begin() + (p - g_partials.data()));
-    answer(handler, user, done);
-  }
-}
-
-}  // namespace
-
-int64_t bus_serve_bind(const char* name) { return port(BUS_OP_BIND, (uint64_t)name, strlen(name), 1, 0); }
-
-void bus_serve_log(const char* log_path, const BusServeRequest& p) {
-  char head[160];
-  snprintf(head, sizeof head, "request from=%s pid=%llu id=%u bytes=%zu\n", p.sender, (unsigned long long)p.pid,
-           p.id, p.text.size());
-  std::string entry = head + p.text;
-  if (p.text.empty() || p.text.back() != '\n') entry += "\n";
-  entry += "end\n";
+void append_log(const char* log_path, const std::string& entry) {
   int fd = host_open_in_root(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   ssize_t w = write(fd, entry.data(), entry.size());  // one write keeps an entry whole
@@ -111,17 +112,178 @@ void bus_serve_log(const char* log_path, const BusServeRequest& p) {
   close(fd);
 }
 
+}  // namespace
+
+bool bus_gather_frame(const uint8_t* frame, uint64_t pid, const char* sender, int pidfd, uint64_t now_ms,
+                      BusServeRequest* done, std::vector<BusGatherDropped>* dropped) {
+  if (frame[BUS_OFF_MAGIC] != BUS_MAGIC || frame[BUS_OFF_TYPE] != BUS_TYPE_REQUEST ||
+      frame[BUS_OFF_LENGTH] > BUS_PAYLOAD_MAX) {
+    close_fd(pidfd);
+    return false;
+  }
+  char name[32] = {};
+  strncpy(name, sender, sizeof name - 1);
+  uint8_t flags = frame[BUS_OFF_FLAGS];
+  size_t length = frame[BUS_OFF_LENGTH];
+  uint32_t id = (uint32_t)frame[4] | (uint32_t)frame[5] << 8 | (uint32_t)frame[6] << 16 | (uint32_t)frame[7] << 24;
+  size_t i = 0;
+  while (i < g_partials.size() && g_partials[i].pid != pid) i++;
+  if (flags & BUS_FLAG_FIRST) {
+    if (i < g_partials.size()) {
+      // The sender began anew: what it sent before is dropped.
+      Partial& p = g_partials[i];
+      g_bytes -= p.text.size();
+      p.text.clear();
+      p.text.shrink_to_fit();
+      close_fd(p.pidfd);
+      p.pidfd = pidfd;
+      p.id = id;
+      memcpy(p.sender, name, sizeof name);
+    } else if (flags & BUS_FLAG_LAST) {
+      // A request of one frame never waits in the table.
+      done->pid = pid;
+      memcpy(done->sender, name, sizeof name);
+      done->id = id;
+      done->text.assign((const char*)frame + BUS_OFF_PAYLOAD, length);
+      done->pidfd = pidfd;
+      return true;
+    } else {
+      while (g_partials.size() >= BUS_GATHER_SENDERS) drop(oldest_other(g_partials.size()), "room", dropped);
+      g_partials.push_back(Partial{pid, {}, id, {}, pidfd, now_ms});
+      memcpy(g_partials.back().sender, name, sizeof name);
+      i = g_partials.size() - 1;
+    }
+  } else {
+    // A later frame: the first frame's pidfd already pins the sender.
+    close_fd(pidfd);
+    if (i == g_partials.size() || g_partials[i].id != id || strcmp(g_partials[i].sender, name) != 0) return false;
+  }
+  Partial* p = &g_partials[i];
+  p->last_ms = now_ms;
+  if (p->text.size() + length > BUS_GATHER_REQUEST_MAX) {
+    drop(i, "long", dropped);
+    return false;
+  }
+  while (g_bytes + length > BUS_GATHER_TOTAL_MAX) {
+    size_t other = oldest_other(i);
+    if (other == g_partials.size()) break;
+    drop(other, "room", dropped);
+    if (other < i) i--;
+  }
+  p = &g_partials[i];
+  if (g_bytes + length > BUS_GATHER_TOTAL_MAX) {
+    drop(i, "room", dropped);
+    return false;
+  }
+  p->text.append((const char*)frame + BUS_OFF_PAYLOAD, length);
+  g_bytes += length;
+  if (!(flags & BUS_FLAG_LAST)) return false;
+  done->pid = p->pid;
+  memcpy(done->sender, p->sender, sizeof p->sender);
+  done->id = p->id;
+  done->text = std::move(p->text);
+  done->pidfd = p->pidfd;
+  g_bytes -= done->text.size();
+  g_partials.erase(g_partials.begin() + (long)i);
+  return true;
+}
+
+void bus_gather_sweep(uint64_t now_ms, std::vector<BusGatherDropped>* dropped) {
+  for (size_t i = g_partials.size(); i-- > 0;) {
+    if (!host_peer_alive(g_partials[i].pidfd)) drop(i, "gone", dropped);
+    else if (now_ms - g_partials[i].last_ms > BUS_GATHER_STALE_MS) drop(i, "stale", dropped);
+  }
+}
+
+size_t bus_gather_count() { return g_partials.size(); }
+size_t bus_gather_bytes() { return g_bytes; }
+
+void bus_gather_reset() {
+  while (!g_partials.empty()) drop(g_partials.size() - 1, "reset", nullptr);
+}
+
+int64_t bus_serve_bind(const char* name) { return port(BUS_OP_BIND, (uint64_t)name, strlen(name), 1, 0); }
+
+std::string bus_serve_escape(const std::string& text) {
+  static const char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7f || c == '\\') {
+      out += "\\x";
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    } else {
+      out += (char)c;
+    }
+  }
+  return out;
+}
+
+void bus_serve_log(const char* log_path, const BusServeRequest& p) {
+  char head[400];
+  snprintf(head, sizeof head, "request from=%s pid=%llu id=%u bytes=%zu program=%s\n", p.sender,
+           (unsigned long long)p.pid, p.id, p.text.size(),
+           p.peer == HOST_PEER_PROGRAM ? p.program : host_peer_word(p.peer));
+  std::string entry = head;
+  size_t pos = 0;
+  while (pos < p.text.size()) {
+    size_t end = p.text.find('\n', pos);
+    if (end == std::string::npos) end = p.text.size();
+    entry += "| " + bus_serve_escape(p.text.substr(pos, end - pos)) + "\n";
+    pos = end + 1;
+  }
+  entry += "end\n";
+  append_log(log_path, entry);
+}
+
+void bus_serve_log_dropped(const char* log_path, const BusGatherDropped& d) {
+  char line[200];
+  snprintf(line, sizeof line, "dropped from=%s pid=%llu id=%u bytes=%zu reason=%s\n", d.sender,
+           (unsigned long long)d.pid, d.id, d.bytes, d.reason);
+  append_log(log_path, line);
+}
+
 void bus_serve_pause_ms(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000};
   nanosleep(&t, nullptr);
 }
 
-void bus_serve_run(BusServeHandler handler, void* user) {
+void bus_serve_run(BusServeHandler handler, void* user, const char* log_path) {
+  uint64_t last_sweep = monotonic_ms();
+  std::vector<BusGatherDropped> dropped;
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
     uint8_t record[SENDER_RECORD];
-    int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, 1000);
-    if (n > 0) take_frame(handler, user, frame, record);
-    else if (n < 0) bus_serve_pause_ms(10);
+    int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, RECEIVE_WAIT_MS);
+    uint64_t now = monotonic_ms();
+    if (n > 0) {
+      pid_t cred_pid = 0;
+      int pidfd = host_port_take_sender(&cred_pid);
+      uint64_t pid;
+      memcpy(&pid, record + 8, 8);
+      char name[32];
+      memcpy(name, record + 16, 32);
+      name[31] = 0;
+      BusServeRequest done;
+      if (bus_gather_frame(frame, pid, name, pidfd, now, &done, &dropped)) {
+        if (done.pidfd >= 0) {
+          pid_t live = 0;
+          done.peer = host_peer_program(done.pidfd, &live, done.program, sizeof done.program);
+        } else {
+          done.peer = cred_pid > 0 ? HOST_PEER_GONE : HOST_PEER_UNKNOWN;
+        }
+        answer(handler, user, done);
+        close_fd(done.pidfd);
+      }
+    } else if (n < 0) {
+      bus_serve_pause_ms(10);
+    }
+    if (now - last_sweep >= SWEEP_EVERY_MS) {
+      bus_gather_sweep(now, &dropped);
+      last_sweep = now;
+    }
+    for (const BusGatherDropped& d : dropped) bus_serve_log_dropped(log_path, d);
+    dropped.clear();
   }
 }

@@ -182,14 +182,25 @@ void host_config_apply_file(HostConfig* c, const char* path) {
     close(fd);
     return;
   }
-  char buf[8192];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
+  char buf[HOST_CONFIG_MAX + 1];
+  size_t n = 0;
+  for (ssize_t got; n < sizeof buf && (got = read(fd, buf + n, sizeof buf - n)) > 0;) n += (size_t)got;
   close(fd);
-  if (n <= 0) return;
-  buf[n] = 0;
-  char* save = nullptr;
-  for (char* line = strtok_r(buf, "\n", &save); line; line = strtok_r(nullptr, "\n", &save)) {
-    if (line[0] == '#') continue;
+  // Only whole lines count: in a file longer than the reader takes, the line
+  // cut at its end is not taken for a shorter value.
+  if (n > HOST_CONFIG_MAX) {
+    n = HOST_CONFIG_MAX;
+    while (n > 0 && buf[n - 1] != '\n') n--;
+  }
+  for (size_t start = 0; start < n;) {
+    char* line = buf + start;
+    char* end = (char*)memchr(line, '\n', n - start);
+    size_t len = end ? (size_t)(end - line) : n - start;
+    start += len + 1;
+    line[len] = 0;
+    // A line with a NUL in it is damaged: it neither counts nor hides the
+    // lines after it.
+    if (len == 0 || line[0] == '#' || strlen(line) != len) continue;
     char* eq = strchr(line, '=');
     if (!eq) continue;
     *eq = 0;

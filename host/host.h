@@ -114,6 +114,8 @@ void host_config_apply(HostConfig* c, const char* key, const char* value);
 // written. host_state_refresh reads the file again when another process
 // changed it.
 constexpr const char* HOST_STATE_FILE = "/host/kernel.state";
+// host.conf and kernel.state are read up to this many bytes, whole lines only.
+constexpr unsigned HOST_CONFIG_MAX = 8192;
 bool host_state_set(const char* key, const char* value);
 bool host_state_set_number(const char* key, int64_t value);
 void host_state_refresh();

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t STATE_MAX = 8192;
+constexpr size_t STATE_MAX = HOST_CONFIG_MAX;
 constexpr int64_t KEYMAP_COUNT = 8;      // layouts the kernel knows
 constexpr int64_t ZONE_MINUTES_MAX = 14 * 60;
 constexpr uint64_t ZONE_WEST = 256;
@@ -47,10 +47,11 @@ void remember(const struct stat& st) {
   g_seen.ino = st.st_ino;
 }
 
-std::string read_state() {
-  std::string out;
-  root_file_read(HOST_STATE_FILE, &out, STATE_MAX);
-  return out;
+// The state file's text; false when it is longer than the reader takes,
+// which is never cut and written back.
+bool read_state(std::string* out) {
+  root_file_read(HOST_STATE_FILE, out, STATE_MAX + 1);
+  return out->size() <= STATE_MAX;
 }
 
 int64_t keymap_call(uint64_t selector, uint64_t index) {
@@ -99,9 +100,10 @@ void host_state_refresh() {
 bool host_state_set(const char* key, const char* value) {
   host_config_apply(host_config(), key, value);
   // The key's line moves to the end; every other line stays as it was.
-  std::string text;
+  std::string text, old;
+  if (!read_state(&old)) return false;
   size_t key_len = strlen(key);
-  for (const std::string& line : root_text_lines(read_state()))
+  for (const std::string& line : root_text_lines(old))
     if (line.compare(0, key_len, key) != 0 || line.size() <= key_len || line[key_len] != '=') text += line + "\n";
   text += std::string(key) + "=" + value + "\n";
   if (text.size() > STATE_MAX) return false;

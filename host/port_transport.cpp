@@ -15,11 +15,19 @@
 // A sender is taken for an endpoint only when the kernel-checked credentials
 // that come with the datagram name the process holding that endpoint's lock:
 // a stranger that binds a socket under the endpoint's name is not it.
+//
+// With each datagram the kernel also hands over a pidfd of the sending
+// process (SCM_PIDFD), which keeps naming that process after it ended, so a
+// later process with the same id is never taken for it. The last one is kept
+// for host_port_take_sender (host/port_peer.h). A kernel without SCM_PIDFD
+// gets a pidfd opened from the credentials' process id, and a process that
+// started after the datagram arrived (its id reused) does not count.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,9 +35,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
+#include "host/port_peer.h"
 #include "host/ports_internal.h"
 
 namespace {
@@ -40,6 +50,10 @@ constexpr size_t FRAME = 64;
 constexpr size_t RECORD = 48;
 constexpr int SEND_BUFFER = 1 << 20;
 constexpr long BUSY_PAUSE_NS = 50000;  // lets a busy receiver drain before the caller tries again
+// Linux 6.5 and later; the C library's headers may not name them yet.
+constexpr int SO_PASSPIDFD_ = 76;
+constexpr int SCM_PIDFD_ = 4;
+constexpr size_t CONTROL_FDS = 8;  // descriptors a stranger may push along are closed at once
 
 struct Lookup {
   bool used;
@@ -59,6 +73,9 @@ struct Own {
 Lookup g_lookups[LOOKUP_MAX];
 Own g_own;
 int g_anon = -1;  // sends of a process that has no endpoint of its own
+bool g_pid_fallback = false;  // the kernel hands over no pidfds: they are opened from the credentials
+int g_sender_fd = -1;         // the pidfd of the last frame's sender, until taken
+pid_t g_sender_pid = 0;
 
 // Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
 // beginning with "." (so no name is "." or ".." or hidden).
@@ -187,6 +204,75 @@ void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, cons
   memcpy(record, rec, sizeof rec);
 }
 
+// Nanoseconds since boot at which the process started, from field 22 of
+// /proc/<pid>/stat (clock ticks); -1 when it cannot be read.
+long long start_ns(pid_t pid) {
+  char path[64], buf[1024];
+  snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buf[n] = 0;
+  // The command name in parentheses may hold blanks: fields count from its end.
+  const char* p = strrchr(buf, ')');
+  for (int field = 2; p && field < 22; field++) p = strchr(p + 1, ' ');
+  if (!p) return -1;
+  long ticks = sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? strtoll(p + 1, nullptr, 10) * (1000000000LL / ticks) : -1;
+}
+
+// A pidfd of the process the credentials name, when it is the one that sent
+// a datagram that arrived at the calendar time `arrived`: a process that
+// started later has only inherited the number.
+int pidfd_from_credentials(pid_t pid, const timespec* arrived) {
+  if (pid <= 0 || !arrived) return -1;
+  int fd = (int)syscall(SYS_pidfd_open, pid, 0);
+  if (fd < 0) return -1;
+  timespec real, boot;
+  clock_gettime(CLOCK_REALTIME, &real);
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  long long since_boot = (arrived->tv_sec - real.tv_sec + boot.tv_sec) * 1000000000LL + arrived->tv_nsec -
+                         real.tv_nsec + boot.tv_nsec;
+  long long started = start_ns(pid);
+  if (started < 0 || started > since_boot) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Keeps the sender of the frame just received for host_port_take_sender and
+// closes whatever else came along with it.
+void keep_sender(msghdr* msg, const ucred* cred) {
+  if (g_sender_fd >= 0) close(g_sender_fd);
+  g_sender_fd = -1;
+  g_sender_pid = cred ? cred->pid : 0;
+  const timespec* arrived = nullptr;
+  bool had_pidfd = false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(msg); c; c = CMSG_NXTHDR(msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET) continue;
+    if (c->cmsg_type == SCM_PIDFD_ && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+      int fd;
+      memcpy(&fd, CMSG_DATA(c), sizeof fd);
+      had_pidfd = true;
+      if (fd >= 0 && g_sender_fd < 0) g_sender_fd = fd;
+      else if (fd >= 0) close(fd);
+    } else if (c->cmsg_type == SCM_RIGHTS) {
+      size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < n; i++) {
+        int fd;
+        memcpy(&fd, CMSG_DATA(c) + i * sizeof fd, sizeof fd);
+        close(fd);
+      }
+    } else if (c->cmsg_type == SCM_TIMESTAMPNS) {
+      arrived = (const timespec*)CMSG_DATA(c);
+    }
+  }
+  if (!had_pidfd && g_pid_fallback && cred) g_sender_fd = pidfd_from_credentials(cred->pid, arrived);
+}
+
 // A process made by fork without exec does not own its parent's endpoint:
 // its copies of the descriptors are closed (the parent's lock stays held).
 void forget_inherited() {
@@ -197,6 +283,19 @@ void forget_inherited() {
 }
 
 }  // namespace
+
+int host_port_take_sender(pid_t* pid) {
+  int fd = g_sender_fd;
+  g_sender_fd = -1;
+  if (pid) *pid = g_sender_pid;
+  return fd;
+}
+
+pid_t host_port_holder(const char* name) {
+  char checked[NAME_MAX_ + 1];
+  if (!name || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return 0;
+  return lock_holder(checked);
+}
 
 int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   char name[NAME_MAX_ + 1];
@@ -237,6 +336,11 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
     return s;
   }
   int one = 1;
+  if (setsockopt(s, SOL_SOCKET, SO_PASSPIDFD_, &one, sizeof one) != 0) {
+    // An older kernel: the arrival time tells a reused process id apart.
+    g_pid_fallback = true;
+    setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+  }
   if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &one, sizeof one) != 0 || bind(s, (sockaddr*)&addr, addr_len) != 0) {
     err = errno;
     close(s);
@@ -330,7 +434,8 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
     uint8_t buf[FRAME + 1];
     sockaddr_un from;
     memset(&from, 0, sizeof from);
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(timespec)) +
+                                  CMSG_SPACE(CONTROL_FDS * sizeof(int))];
     iovec iov{buf, sizeof buf};
     msghdr msg;
     memset(&msg, 0, sizeof msg);
@@ -342,10 +447,11 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
     msg.msg_controllen = sizeof control;
     ssize_t n = recvmsg(g_own.sock, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n >= 0) {
-      if (n != (ssize_t)FRAME) continue;  // not a frame: dropped
       const ucred* cred = nullptr;
       for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) cred = (const ucred*)CMSG_DATA(c);
+      keep_sender(&msg, cred);
+      if (n != (ssize_t)FRAME) continue;  // not a frame: dropped
       memcpy((void*)frame, buf, FRAME);
       if (sender) fill_sender((void*)sender, from, msg.msg_namelen, cred);
       return (int64_t)FRAME;

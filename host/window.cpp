@@ -461,6 +461,12 @@ bool host_wm_inject_wheel(uint64_t handle, bool horizontal, int64_t notches, uin
 }
 
 bool host_wm_inject_resize(uint64_t handle, uint64_t w, uint64_t h) {
+  // No window is made larger than the display can show.
+  const HostConfig* c = host_config();
+  if (w > HOST_WM_DISPLAY_SIDE_MAX) w = HOST_WM_DISPLAY_SIDE_MAX;
+  if (h > HOST_WM_DISPLAY_SIDE_MAX) h = HOST_WM_DISPLAY_SIDE_MAX;
+  if (c->display_width > 0 && w > (uint64_t)c->display_width) w = (uint64_t)c->display_width;
+  if (c->display_height > 0 && h > (uint64_t)c->display_height) h = (uint64_t)c->display_height;
   HostWin* win = wm_find(handle);
   if (!win || win->count >= HOST_WM_QUEUE || !wm_resize(win, w, h)) return false;
   wm_x11_resize(win);

@@ -96,6 +96,11 @@ void start() {
     g_dir = -1;
     return;
   }
+  // The folder of the window images and the control socket is the owner's
+  // alone: an image may show what was just typed.
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", g_dir);
+  chmod(self, 0700);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   // Reached through the folder's descriptor: the root's own path may be too

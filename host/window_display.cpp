@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "host/window_internal.h"
 
@@ -18,24 +20,32 @@ bool wm_png_write_fd(int fd, const HostWin* w) { return g_ops && g_ops->png_writ
 
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w) {
   if (!g_ops) return false;
-  char tmp[256];
-  snprintf(tmp, sizeof tmp, ".%s.new", name);
-  int fd = openat(dirfd, tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // The image is written into a file without a name, readable by the owner
+  // alone, and named only once whole: a failed or cut-off write (the process
+  // ended meanwhile) leaves nothing behind.
+  int fd = openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = wm_png_write_fd(fd, w);
+  char tmp[256], self[64];
+  snprintf(tmp, sizeof tmp, ".%s.new", name);
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  unlinkat(dirfd, tmp, 0);
+  ok = ok && linkat(AT_FDCWD, self, dirfd, tmp, AT_SYMLINK_FOLLOW) == 0;
   close(fd);
   if (ok && renameat(dirfd, tmp, dirfd, name) == 0) return true;
-  unlinkat(dirfd, tmp, 0);
+  if (ok) unlinkat(dirfd, tmp, 0);
   return false;
 }
 
 bool host_wm_write_png(uint64_t handle, const char* linux_path) {
   HostWin* w = wm_find(handle);
-  if (!w || !g_ops) return false;
-  int fd = open(linux_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = wm_png_write_fd(fd, w);
-  close(fd);
+  if (!w || !g_ops || !linux_path) return false;
+  const char* slash = strrchr(linux_path, '/');
+  std::string folder = slash ? std::string(linux_path, slash == linux_path ? 1 : (size_t)(slash - linux_path)) : ".";
+  int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool ok = wm_png_write_at(dir, slash ? slash + 1 : linux_path, w);
+  close(dir);
   return ok;
 }
 

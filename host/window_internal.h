@@ -43,8 +43,8 @@ size_t wm_a11y_answer(uint64_t handle, char* out, size_t cap);
 // descriptors worth waiting on into fds; true when the next poll must come
 // at once (a request waits for the program to be idle).
 bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count);
-// The PNG of a window into an open folder, written through a new file and a
-// rename.
+// The PNG of a window into an open folder, owner-only, written into an
+// unnamed file that is named when whole.
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
 bool wm_png_write_fd(int fd, const HostWin* w);
 

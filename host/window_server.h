@@ -14,6 +14,7 @@ constexpr unsigned HOST_WM_WINDOWS = 16;
 constexpr unsigned HOST_WM_QUEUE = 1024;  // events queued per window
 constexpr unsigned HOST_WM_TITLE = 128;
 constexpr unsigned HOST_WM_SIDE_MAX = 16384;
+constexpr unsigned HOST_WM_DISPLAY_SIDE_MAX = 8192;  // the widest display a window is clamped to
 constexpr unsigned HOST_WM_A11Y_NODES = 1024;
 constexpr unsigned HOST_WM_WAIT_FDS = 16;        // descriptors a wait (call 2117) watches
 constexpr uint64_t HOST_WM_WAIT_MAX_MS = 60000;  // the longest wait one call makes
@@ -71,7 +72,8 @@ bool host_wm_reader_listens();
 // The open window that a window node of the tree (role 1, 14 or 15) stands
 // for, found by its title and size; 0 when none fits.
 uint64_t host_wm_a11y_window_of(const HostA11yNode& window_node);
-// Writes the window's image as an RGB PNG; false on failure.
+// Writes the window's image as an RGB PNG (mode 0600, named only once
+// whole); false on failure, which leaves no file.
 bool host_wm_write_png(uint64_t handle, const char* linux_path);
 // The X window showing a window, 0 when headless.
 uint64_t host_wm_x11_window(uint64_t handle);
@@ -92,6 +94,8 @@ bool host_wm_inject_pointer(uint64_t handle, uint64_t type, uint64_t x, uint64_t
 // Wheel: vertical or horizontal, signed notches (positive away from the user).
 bool host_wm_inject_wheel(uint64_t handle, bool horizontal, int64_t notches, uint64_t x, uint64_t y);
 // The server's window takes the new size at once; the event tells the program.
+// A side is clamped to the display (and to 8192), as the window library
+// takes a resize.
 bool host_wm_inject_resize(uint64_t handle, uint64_t w, uint64_t h);
 bool host_wm_inject_close(uint64_t handle);
 bool host_wm_inject_reader(uint64_t handle, uint64_t node);

@@ -58,7 +58,9 @@ int sibling_begin(Sibling* s, int argc, char** argv, SiblingStdin reads) {
   if (reads != SIBLING_NO_STDIN) s->stdin_text = read_stdin();
   std::string line = "run argv=";
   for (int i = 0; i < argc; i++) line += (i ? " [" : "[") + logged_arg(argv[i]) + "]";
-  line += " stdin=" + std::to_string(s->stdin_text.size()) + " bytes";
+  // A secret is logged as present only: its length would tell part of it.
+  if (reads == SIBLING_SECRET_STDIN) line += " stdin=secret";
+  else line += " stdin=" + std::to_string(s->stdin_text.size()) + " bytes";
   if (reads == SIBLING_STDIN && !s->stdin_text.empty()) {
     std::string shown = s->stdin_text.substr(0, LOG_ARG_MAX);
     for (char& ch : shown)

@@ -5,7 +5,7 @@
 //   run argv=[a] [b] ... stdin=<n> bytes
 // Arguments that carry a secret ("--code=", "--continue=", "--passwort=")
 // are logged as the option and "***"; a secret standard input (a password)
-// is logged by its length only.
+// is logged as "stdin=secret", nothing about it but that it was read.
 //
 // Failure on demand: when /host/fail/<name>.<verb> or else /host/fail/<name>
 // exists in the root (verb: the first argument), its first word says how to

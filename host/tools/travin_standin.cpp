@@ -20,8 +20,10 @@
 // that, an entry of one "?" line equal to the request's first line; then the
 // default entry. Without any, the answer is "err unknown request".
 //
-// Each log entry: "request from=NAME pid=PID id=ID bytes=N", a newline, the N
-// bytes of the request, a newline when they did not end in one, and "end".
+// Each log entry: "request from=NAME pid=PID id=ID bytes=N program=WHO", one
+// line "| TEXT" per line of the request (control bytes escaped as \xHH), and
+// "end" (host/bus_serve.h); unfinished requests dropped are logged as lines
+// "dropped from=...".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,5 +143,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "travin_standin: cannot bind %s (%lld)\n", g_name.c_str(), (long long)r);
     return 1;
   }
-  bus_serve_run(answer, nullptr);
+  bus_serve_run(answer, nullptr, g_log.c_str());
 }

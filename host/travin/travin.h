@@ -13,6 +13,15 @@
 //   /var/travin/clients   the per-client counters
 //   /var/travin/update    the update state
 //   /var/travin/apps/<app> the values of an app's fields
+// None may grow past TRAVIN_FILE_MAX: a larger one is refused, never cut.
+//
+// Clients are programs, named by what the kernel vouches for: a program
+// file /bin/<name> is the client <name>, a program of an app's folder
+// /apps/<app>.prog/... the client "<app>.prog". A sender that is no such
+// program, has ended or cannot be told is refused and audited as "?".
+//
+// Everything a client sends that reaches the audit file, the answers and
+// the log is escaped (\xHH) so that one request stays one entry.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +29,20 @@
 
 constexpr const char* TRAVIN_DIR = "/var/travin";
 constexpr const char* TRAVIN_LOG = "/host/log/travin.log";
+constexpr size_t TRAVIN_FILE_MAX = 1 << 20;
+constexpr size_t TRAVIN_CLIENTS_MAX = 128;  // lines of the clients file; the oldest gives way
+
+// The client name of a program's path inside the root; false when the path
+// is no program of /bin or of an app's folder.
+bool travin_client_of(const char* program, std::string* client);
+// Answers one request of a client.
+std::string travin_request(const std::string& client, const std::string& text);
+// Refuses a request whose sender is no program the service knows (why:
+// "outside", "gone", "unknown") and audits it.
+std::string travin_refuse_sender(const std::string& text, const char* why);
+// Checks the state files at start: false (each reported on standard error
+// and in the log) when one is larger than the service can hold.
+bool travin_state_files_fit();
 
 // A request split into its command line and its pair lines.
 struct TravinRequest {
@@ -35,12 +58,25 @@ bool travin_pair(const TravinRequest& r, const char* name, std::string* value);
 // app's values).
 std::string travin_record_get(const std::string& text, const std::string& key);
 void travin_record_put(std::string* text, const std::string& key, const std::string& value);
+// A state file's text. A file over TRAVIN_FILE_MAX is refused loudly (and
+// stays as it is on disk): the service goes on with the last text it read or
+// wrote there and never writes that file again in this run.
 std::string travin_read(const std::string& path);
 bool travin_write(const std::string& path, const std::string& text);
+// Writes one line to standard error and to the request log.
+void travin_report(const std::string& line);
+// A client's text as one printable word: bytes outside "!".."~", and "=" and
+// "\\", as \xHH; at most max bytes, never cutting an escape.
+std::string travin_escape(const std::string& text, size_t max);
 // A fresh id (confirmations, rules), counted in the state file.
 uint64_t travin_next_id();
 // Hundredths of a second since the service first started in this root.
 int64_t travin_time_hundredths();
+
+// The value of a key for readers: the stored one when it is valid for the
+// key, else (reported, and the file repaired) the key's default; empty for
+// an unknown key.
+std::string travin_setting(const std::string& key);
 
 // Settings: get, set, list, net.fixed, confirm, undo.
 std::string travin_settings_get(const TravinRequest& r);

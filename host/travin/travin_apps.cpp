@@ -36,6 +36,15 @@ bool load(const std::string& app) {
 
 bool same(const char* a, const std::string& b) { return a && b == a; }
 
+// A value an app's field may hold: no control bytes (a reader takes a value
+// to its line's end) and not too long.
+bool value_fits(const std::string& v) {
+  if (v.size() > VALUE_MAX) return false;
+  for (unsigned char c : v)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 }  // namespace
 
 bool travin_app_call(const TravinRequest& r, const std::string& binding, std::string* answer) {
@@ -65,6 +74,11 @@ bool travin_app_call(const TravinRequest& r, const std::string& binding, std::st
       std::string v = travin_record_get(values, key);
       const char* extra = manifest_field_extra(i);
       if (v.empty() && values.find(std::string(key) + "=") == std::string::npos && extra) v = extra;
+      if (!value_fits(v)) {
+        travin_report("travin: stored value of " + app + "." + key + " is not valid (" + travin_escape(v, 64) +
+                      "); its default stands in");
+        v = extra ? extra : "";
+      }
       out += std::string(key) + "=" + v + "\n";
     }
     travin_count(r.client, "reads");
@@ -82,9 +96,9 @@ bool travin_app_call(const TravinRequest& r, const std::string& binding, std::st
         known = true;
         if (manifest_field_type(i) == TYPE_BOOL && value != "true" && value != "false") known = false;
       }
-    if (!known || value.size() > VALUE_MAX) {
+    if (!known || !value_fits(value)) {
       travin_audit(r.client, "app", binding, "deny", "badvalue");
-      *answer = "err bad value " + key + "\n";
+      *answer = "err bad value " + travin_escape(key, 64) + "\n";
       return true;
     }
     travin_record_put(&values, key, value);

@@ -15,12 +15,27 @@ constexpr const char* STATE = "/var/travin/state";
 constexpr size_t AUDIT_MAX = 200;
 constexpr unsigned LIST_MAX = 200;
 
-// A value as one word: blanks would split the line's fields.
-std::string word(const std::string& s) {
-  std::string w = s.empty() ? "-" : s;
-  for (char& ch : w)
-    if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') ch = '_';
-  return w.size() > 64 ? w.substr(0, 64) : w;
+constexpr size_t FIELD_MAX = 64;
+
+// A value as one printable word: blanks would split the line's fields, an
+// "=" would start a field of its own, control bytes would reach the reader.
+std::string word(const std::string& s) { return s.empty() ? "-" : travin_escape(s, FIELD_MAX); }
+
+// A line as it is answered: control bytes and bytes past ASCII (a file
+// written by an older service may hold them) as \xHH.
+std::string printable(const std::string& line) {
+  static const char HEX[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += (char)c;
+    } else {
+      out += "\\x";
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> lines_of(const std::string& text) { return root_text_lines(text); }
@@ -63,8 +78,8 @@ std::string travin_audit_list(unsigned count) {
   std::vector<std::string> lines = lines_of(travin_read(AUDIT));
   size_t first = lines.size() > count ? lines.size() - count : 0;
   std::string out = "ok\n";
-  for (size_t i = first; i < lines.size(); i++) out += lines[i] + "\n";
+  for (size_t i = first; i < lines.size(); i++) out += printable(lines[i]) + "\n";
   std::string rotations = travin_record_get(travin_read(STATE), "rotations");
-  out += "rotations=" + (rotations.empty() ? std::string("0") : rotations) + "\n";
+  out += "rotations=" + printable(rotations.empty() ? std::string("0") : rotations) + "\n";
   return out;
 }

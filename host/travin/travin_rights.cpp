@@ -210,7 +210,16 @@ void travin_count(const std::string& client, const char* counter) {
   bool found = false;
   std::istringstream in(text);
   std::string line;
+  // The file stays bounded: a new client pushes out the oldest lines.
+  size_t lines = root_text_lines(text).size(), skip = 0;
+  bool known = text.compare(0, 8 + client.size(), "client " + client + " ") == 0 ||
+               text.find("\nclient " + client + " ") != std::string::npos;
+  if (!known && lines >= TRAVIN_CLIENTS_MAX) skip = lines - TRAVIN_CLIENTS_MAX + 1;
   while (std::getline(in, line)) {
+    if (skip > 0 && !line.empty()) {
+      skip--;
+      continue;
+    }
     std::vector<std::string> w = words(line);
     if (w.size() >= 2 && w[0] == "client" && w[1] == client) {
       found = true;

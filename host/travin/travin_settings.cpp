@@ -93,11 +93,19 @@ bool value_ok(const KeySpec& k, const std::string& v) {
   return false;
 }
 
+// The stored value, checked against the key as a set would be: a damaged
+// or hand-edited file never hands out a value the key cannot take. A bad one
+// is reported and replaced by the key's default, in the file too.
 std::string value_of(const KeySpec& k) {
   std::string settings = travin_read(SETTINGS);
   std::string prefix = std::string(k.key) + "=";
-  if (settings.find(prefix) == 0 || settings.find("\n" + prefix) != std::string::npos)
-    return travin_record_get(settings, k.key);
+  if (settings.find(prefix) != 0 && settings.find("\n" + prefix) == std::string::npos) return k.fallback;
+  std::string v = travin_record_get(settings, k.key);
+  if (value_ok(k, v)) return v;
+  travin_report(std::string("travin: stored value of ") + k.key + " is not valid (" + travin_escape(v, 64) +
+                "); its default " + k.fallback + " stands in");
+  travin_record_put(&settings, k.key, k.fallback);
+  travin_write(SETTINGS, settings);
   return k.fallback;
 }
 
@@ -166,25 +174,35 @@ std::string apply_net(const TravinRequest& r, const std::string& args) {
   return "ok fixed " + a + "\n";
 }
 
-// The pending line "<id> <client> <action>" of an id; false when none.
-bool pending_take(const std::string& id, std::string* client, std::string* action) {
+enum PendingFound { PENDING_NONE, PENDING_OTHER, PENDING_TAKEN };
+
+// The pending line "<id> <owner> <action>" of an id. Only its owner takes it
+// out of the file; for anyone else it stays pending (PENDING_OTHER).
+PendingFound pending_take(const std::string& id, const std::string& client, std::string* owner,
+                          std::string* action) {
   std::string kept;
-  bool found = false;
+  PendingFound found = PENDING_NONE;
   for (const std::string& line : root_text_lines(travin_read(PENDING))) {
     size_t sp1 = line.find(' '), sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
-    if (!found && sp2 != std::string::npos && line.substr(0, sp1) == id) {
-      *client = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    if (found == PENDING_NONE && sp2 != std::string::npos && line.substr(0, sp1) == id) {
+      *owner = line.substr(sp1 + 1, sp2 - sp1 - 1);
       *action = line.substr(sp2 + 1);
-      found = true;
+      if (*owner != client) return PENDING_OTHER;
+      found = PENDING_TAKEN;
       continue;
     }
     kept += line + "\n";
   }
-  if (found) travin_write(PENDING, kept);
+  if (found == PENDING_TAKEN) travin_write(PENDING, kept);
   return found;
 }
 
 }  // namespace
+
+std::string travin_setting(const std::string& key) {
+  const KeySpec* k = find_key(key);
+  return k ? value_of(*k) : std::string();
+}
 
 std::string travin_ask(const TravinRequest& r, const std::string& action, const std::string& subject) {
   uint64_t id = travin_next_id();
@@ -207,7 +225,7 @@ std::string travin_settings_get(const TravinRequest& r) {
   std::string key;
   if (!travin_pair(r, "key", &key)) return "err missing key\n";
   const KeySpec* k = find_key(key);
-  if (!k) return "err unknown key " + key + "\n";
+  if (!k) return "err unknown key " + travin_escape(key, 64) + "\n";
   if (!travin_allowed(r.client, key, TRAVIN_READ)) {
     travin_count(r.client, "denied");
     return "err denied " + key + "\n";
@@ -223,7 +241,7 @@ std::string travin_settings_set(const TravinRequest& r) {
   const KeySpec* k = find_key(key);
   if (!k) {
     travin_audit(r.client, "set", key.empty() ? "-" : key, "deny", "unknown");
-    return "err unknown key " + key + "\n";
+    return "err unknown key " + travin_escape(key, 64) + "\n";
   }
   if (!travin_allowed(r.client, key, TRAVIN_WRITE)) {
     travin_count(r.client, "denied");
@@ -251,7 +269,7 @@ std::string travin_settings_list(const TravinRequest& r) {
     body += std::string(k.key) + ".name=" + k.label + "\n";
     n++;
   }
-  if (n == 0) return "err unknown area " + area + "\n";
+  if (n == 0) return "err unknown area " + travin_escape(area, 64) + "\n";
   travin_count(r.client, "reads");
   return "ok\narea=" + area + " keys=" + std::to_string(n) + "\n" + body;
 }
@@ -275,14 +293,15 @@ std::string travin_net_fixed(const TravinRequest& r) {
 }
 
 std::string travin_confirm(const TravinRequest& r, const std::string& id_text) {
-  std::string client, action;
-  if (!is_decimal(id_text) || !pending_take(id_text, &client, &action)) {
+  std::string owner, action;
+  PendingFound found = is_decimal(id_text) ? pending_take(id_text, r.client, &owner, &action) : PENDING_NONE;
+  if (found == PENDING_NONE) {
     travin_audit(r.client, "confirm", id_text.empty() ? "-" : id_text, "deny", "unknown");
-    return "err no pending confirmation " + id_text + "\n";
+    return "err no pending confirmation " + travin_escape(id_text, 32) + "\n";
   }
-  if (client != r.client) {
+  if (found == PENDING_OTHER) {
     travin_audit(r.client, "confirm", id_text, "deny", "denied");
-    return "err confirmation belongs to " + client + "\n";
+    return "err confirmation belongs to " + owner + "\n";
   }
   travin_count(r.client, "confirms");
   if (action.compare(0, 4, "set ") == 0) {

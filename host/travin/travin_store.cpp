@@ -1,14 +1,87 @@
 // The service's small persistent records and the request's pair lines.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "host/host.h"
 #include "host/root_files.h"
 #include "host/travin/travin.h"
 
 namespace {
+
 constexpr const char* STATE = "/var/travin/state";
-constexpr size_t RECORD_MAX = 1 << 20;
+
+// The last text read from or written to each state file, and the files
+// refused for being too large.
+std::map<std::string, std::string> g_good;
+std::set<std::string> g_refused;
+
+// The file's size; -1 when it cannot be looked at (missing, say).
+long long file_size(const std::string& path) {
+  int fd = host_open_in_root(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  struct stat st;
+  long long size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+  close(fd);
+  return size;
+}
+
+std::string too_large(const std::string& path, long long size) {
+  return "travin: " + path + " holds " + std::to_string(size) + " bytes, more than the " +
+         std::to_string(TRAVIN_FILE_MAX) + " the service keeps; it is refused and left as it is";
+}
+
 }  // namespace
+
+void travin_report(const std::string& line) {
+  fprintf(stderr, "%s\n", line.c_str());
+  root_file_append(TRAVIN_LOG, line + "\n");
+}
+
+std::string travin_escape(const std::string& text, size_t max) {
+  static const char HEX[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    bool plain = c > 0x20 && c < 0x7f && c != '=' && c != '\\';
+    size_t need = plain ? 1 : 4;
+    if (out.size() + need > max) break;
+    if (plain) {
+      out += (char)c;
+    } else {
+      out += "\\x";
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out;
+}
+
+bool travin_state_files_fit() {
+  bool fit = true;
+  std::vector<std::string> paths;
+  for (const char* name : {"settings", "state", "pending", "undo", "audit", "rights", "clients", "update"})
+    paths.push_back(std::string(TRAVIN_DIR) + "/" + name);
+  int dir = host_open_in_root((std::string(TRAVIN_DIR) + "/apps").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* d = dir >= 0 ? fdopendir(dir) : nullptr;
+  if (!d && dir >= 0) close(dir);
+  for (dirent* e; d && (e = readdir(d));)
+    if (e->d_name[0] != '.') paths.push_back(std::string(TRAVIN_DIR) + "/apps/" + e->d_name);
+  if (d) closedir(d);
+  for (const std::string& path : paths) {
+    long long size = file_size(path);
+    if (size > (long long)TRAVIN_FILE_MAX) {
+      travin_report(too_large(path, size));
+      fit = false;
+    }
+  }
+  return fit;
+}
 
 bool travin_pair(const TravinRequest& r, const char* name, std::string* value) {
   std::string prefix = std::string(name) + "=";
@@ -21,12 +94,25 @@ bool travin_pair(const TravinRequest& r, const char* name, std::string* value) {
 }
 
 std::string travin_read(const std::string& path) {
+  if (g_refused.count(path)) return g_good[path];
   std::string text;
-  root_file_read(path.c_str(), &text, RECORD_MAX);
+  // One byte more than the limit tells a file that is too large.
+  root_file_read(path.c_str(), &text, TRAVIN_FILE_MAX + 1);
+  if (text.size() > TRAVIN_FILE_MAX) {
+    g_refused.insert(path);
+    travin_report(too_large(path, file_size(path)));
+    return g_good[path];
+  }
+  g_good[path] = text;
   return text;
 }
 
-bool travin_write(const std::string& path, const std::string& text) { return root_file_replace(path.c_str(), text); }
+bool travin_write(const std::string& path, const std::string& text) {
+  if (g_refused.count(path) || text.size() > TRAVIN_FILE_MAX) return false;
+  if (!root_file_replace(path.c_str(), text)) return false;
+  g_good[path] = text;
+  return true;
+}
 
 std::string travin_record_get(const std::string& text, const std::string& key) {
   std::string prefix = key + "=";

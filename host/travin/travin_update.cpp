@@ -32,8 +32,9 @@ std::string state() {
 
 std::string get(const std::string& s, const char* key) { return travin_record_get(s, key); }
 
+// The checked value of a setting (its default when unset or damaged).
 std::string setting(const char* key, const char* fallback) {
-  std::string v = travin_record_get(travin_read("/var/travin/settings"), key);
+  std::string v = travin_setting(key);
   return v.empty() ? fallback : v;
 }
 

@@ -184,7 +184,9 @@ bool user_file_write(const char* path, const void* bytes, u64 n, u64 create_dept
             (!sys_failed(r) && (st.mode & S_IFMT_) == S_IFREG_ && (u.uid == 0 || st.uid == u.uid));
   u64 p = text_append(side, 0, name);
   text_append(side, p, "~new");
-  const ReplaceAs as = {0644, (u32)u.uid, u.gid == USER_NO_GID ? ~0u : (u32)u.gid, false};
+  // Without a group in /etc/passwd the user's old file still tells it.
+  u64 gid = u.gid == USER_NO_GID && ok && r != -ERR_NOENT ? (u64)st.gid : u.gid;
+  const ReplaceAs as = {0644, (u32)u.uid, gid == USER_NO_GID ? ~0u : (u32)gid, false};
   if (ok) ok = replace_file_at(dir, name, side, bytes, n, as);
   sys_close(dir);
   return ok;

@@ -56,6 +56,7 @@ i64 user_dir_open(const char* path, const UserIds& u, bool write, u64 create_dep
 u64 user_file_read(const char* path, char* buf, u64 cap);
 // Replaces (or makes) the file for the user: only in a folder the user may
 // write, only a new file or a regular file the user owns, through a side
-// file renamed over it; the file is the user's. False on any refusal or
-// failure, the old file then left whole.
+// file renamed over it; the file is the user's, in the user's group from
+// /etc/passwd or, when that names none, the old file's group. False on any
+// refusal or failure, the old file then left whole.
 bool user_file_write(const char* path, const void* bytes, u64 n, u64 create_depth);

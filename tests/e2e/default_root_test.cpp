@@ -36,19 +36,25 @@ TEST(DefaultRoot, MakeRootInstallsTheProgramsAndTheApps) {
 TEST(DefaultRoot, TheServiceAnswersTheSettingsProgramsRequests) {
   TempRoot root;
   root.populate_default();
+  install_program(root, "/bin/settings", busreq_binary());
+  install_program(root, "/bin/probe", busreq_binary());
   BusService service{root};
   ASSERT_TRUE(service.start_service());
-  // Its own rules let the settings program write; this test may only read.
+  // Its own rules let the settings program write; another program of the
+  // root may only read.
+  BusReply set = bus_request_as(root, root.host_path("/bin/settings"),
+                                {"call settings.set", "key=lock.idle", "value=600"});
+  EXPECT_EQ(set.rc, (int)BUS_OK) << set.text;
+  BusReply get = bus_request_as(root, root.host_path("/bin/probe"), {"call settings.get", "key=lock.idle"});
+  EXPECT_EQ(get.rc, (int)BUS_OK);
+  EXPECT_NE(get.text.find("\nvalue=600\n"), std::string::npos) << get.text;
+  set = bus_request_as(root, root.host_path("/bin/probe"), {"call settings.set", "key=lock.idle", "value=300"});
+  EXPECT_EQ(set.rc, (int)BUS_REFUSED);
+  // This test program is none of the root's programs: the service refuses it.
   bus_begin("call settings.get");
   bus_add_pair("key", "lock.idle");
-  ASSERT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK) << bus_answer();
-  char value[16];
-  ASSERT_TRUE(bus_answer_value("value", value, sizeof value));
-  EXPECT_STREQ(value, "300");
-  bus_begin("call settings.set");
-  bus_add_pair("key", "lock.idle");
-  bus_add_pair("value", "600");
   EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
+  EXPECT_STREQ(bus_answer(), "err sender outside\n");
 }
 
 }  // namespace

@@ -29,6 +29,31 @@ TEST(KernelState, KeyboardLayoutIsSetAndKept) {
   EXPECT_NE(root.read("/host/kernel.state").find("keymap=3\n"), std::string::npos);
 }
 
+// Damaged state files: a line with a NUL in it hides nothing after it, a
+// line cut off at the reader's limit is not taken, and a file longer than
+// the reader takes is never cut and written back.
+TEST(KernelState, DamagedStateFilesAreReadLineByLine) {
+  TempRoot root;
+  const char damaged[] = "zone_minutes=60\nbridge_state=5\0junk\nkeymap=2\n";
+  root.write("/host/kernel.state", std::string(damaged, sizeof damaged - 1));
+  root.host_conf("");
+  EXPECT_EQ(sys_call(KEYMAP, 0), 2);
+  EXPECT_EQ(host_config()->zone_minutes, 60);
+  EXPECT_EQ(host_config()->bridge_state, 0);  // the damaged line
+  ASSERT_EQ(sys_call(KEYMAP, 1, 3), 0);
+  root.host_conf("");
+  EXPECT_EQ(sys_call(KEYMAP, 0), 3);
+
+  // The limit falls inside a line.
+  std::string padding = "# " + std::string(HOST_CONFIG_MAX - 2 - 1 - 10, 'x') + "\n";
+  root.write("/host/kernel.state", padding + "keymap=1234567\n");
+  root.host_conf("");
+  EXPECT_EQ(sys_call(KEYMAP, 0), 0);
+  std::string big = root.read("/host/kernel.state");
+  EXPECT_EQ(sys_call(KEYMAP, 1, 4), -EIO);
+  EXPECT_EQ(root.read("/host/kernel.state"), big);
+}
+
 TEST(KernelState, BridgeStateCountersAndSwitchOff) {
   TempRoot root;
   root.host_conf("bridge_state=2\nbridge_count1=17\nbridge_count2=4");

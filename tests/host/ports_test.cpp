@@ -9,7 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include "host/host.h"
+#include "host/port_peer.h"
 #include "lib/base/bus_frame.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
@@ -197,6 +202,71 @@ TEST_F(PortsTest, ReceiveWaitPassesOnTheVirtualClockWithoutSleeping) {
   EXPECT_EQ(host_clock_ms() - before, 50u);
   EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
   EXPECT_EQ(host_clock_ms() - before, 50u);
+}
+
+size_t open_descriptors() {
+  size_t n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  for (dirent* e; d && (e = readdir(d));) n += e->d_name[0] != '.';
+  if (d) closedir(d);
+  return n;
+}
+
+// Each frame comes with a pidfd of its sender, which keeps naming that
+// process after it ended; descriptors a sender pushes along are closed.
+TEST_F(PortsTest, EachFrameComesWithItsSendersPidfd) {
+  ASSERT_EQ(bind_name("tester"), 0);
+  std::string to = root.host_path("/run/ports/tester");
+  pid_t child = in_child([&] {
+    int s = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", to.c_str());
+    Frame f = request_frame(5, "with descriptors");
+    int fds[3] = {dup(0), dup(1), dup(2)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+    iovec iov{f.b, sizeof f.b};
+    msghdr msg{};
+    msg.msg_name = &addr;
+    msg.msg_namelen = sizeof addr;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof fds);
+    memcpy(CMSG_DATA(c), fds, sizeof fds);
+    return sendmsg(s, &msg, 0) == (ssize_t)sizeof f.b ? 0 : 1;
+  });
+  size_t before = open_descriptors();
+  Frame in;
+  BusSender who;
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(who.pid, (uint64_t)child);
+  pid_t pid = 0;
+  int pidfd = host_port_take_sender(&pid);
+  EXPECT_EQ(pid, child);
+  ASSERT_GE(pidfd, 0);
+  EXPECT_FALSE(host_peer_alive(pidfd));
+  char program[256];
+  EXPECT_EQ(host_peer_program(pidfd, &pid, program, sizeof program), HOST_PEER_GONE);
+  close(pidfd);
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(host_port_take_sender(&pid), -1);  // taken once
+
+  // This process, alive, runs a program outside the root.
+  int64_t h = open_name("tester");
+  Frame out = request_frame(6, "me");
+  ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)out.b, 64), 0);
+  ASSERT_TRUE(receive(&in, &who));
+  pidfd = host_port_take_sender(&pid);
+  ASSERT_GE(pidfd, 0);
+  EXPECT_TRUE(host_peer_alive(pidfd));
+  EXPECT_EQ(host_peer_program(pidfd, &pid, program, sizeof program), HOST_PEER_OUTSIDE);
+  EXPECT_EQ(pid, getpid());
+  close(pidfd);
 }
 
 TEST_F(PortsTest, ReceiveWithoutAnEndpointFails) {

@@ -124,7 +124,21 @@ TEST_F(SiblingsTest, KontoSignsInWithPasswordAndCodeAndNeverLogsThem) {
   EXPECT_EQ(l.find("735190"), std::string::npos);
   EXPECT_NE(l.find("[--code=***]"), std::string::npos);
   EXPECT_NE(l.find("[/bin/konto] [anmelden] [--anbieter=ivra-konto] [--kennung=anna]"), std::string::npos);
-  EXPECT_NE(l.find("stdin=11 bytes"), std::string::npos);
+  EXPECT_EQ(l.find("stdin=11"), std::string::npos);
+  EXPECT_NE(l.find("] stdin=secret\n"), std::string::npos) << l;
+}
+
+TEST_F(SiblingsTest, KontoLogsNothingAboutThePasswordsSize) {
+  std::vector<std::string> args{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"};
+  for (const char* password : {"", "x", "Geheim-42!", "ein viel laengeres Passwort, 46 Zeichen lang!!"})
+    run("konto", args, password);
+  std::string l = log("konto");
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; (end = l.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(l.substr(pos, end - pos));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);  // the same whatever was typed
+  EXPECT_EQ(l.find("bytes"), std::string::npos) << l;
 }
 
 TEST_F(SiblingsTest, KontoDeviceSignInWaitsForTheCodeToBeConfirmed) {

@@ -11,73 +11,13 @@
 #include <vector>
 
 #include "host/host.h"
-#include "lib/base/bus_client.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
 #include "tests/support/catalogue.h"
 #include "tests/support/temp_root.h"
+#include "tests/host/travin_fixture.h"
 
 namespace {
-
-struct Pair {
-  const char* key;
-  std::string value;
-};
-
-// The name the service knows this test program by.
-std::string own_client() {
-  char path[512];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  path[n > 0 ? n : 0] = 0;
-  std::string p = path;
-  return p.substr(p.rfind('/') + 1);
-}
-
-class TravinTest : public ::testing::Test {
- protected:
-  TempRoot root;
-  BusService service{root};
-
-  void SetUp() override {
-    root.populate_default();
-    allow_self();
-  }
-  // This test program may write every key and the rights.
-  void allow_self(const std::string& more = "") {
-    root.write("/var/travin/rights", "rule 1 allow " + own_client() +
-                                         " settings.* write permanent\nrule 2 deny post * permanent\n"
-                                         "dryfirst quillo\n" + more);
-  }
-  void start() { ASSERT_TRUE(service.start_service()) << "is " << root_program_binary("travin") << " built?"; }
-
-  // Sends a request; the bus result, and the answer in `answer`.
-  u64 call(const char* command, std::vector<Pair> pairs = {}) {
-    bus_begin(command);
-    for (const Pair& p : pairs) bus_add_pair(p.key, p.value.c_str());
-    u64 r = bus_call(BUS_CALL_TIMEOUT);
-    answer = bus_answer();
-    return r;
-  }
-  std::string value_of(const char* key) {
-    EXPECT_EQ(call("call settings.get", {{"key", key}}), BUS_OK) << answer;
-    char v[64];
-    return bus_answer_value("value", v, sizeof v) ? v : "<none>";
-  }
-  std::string line(u64 n) {
-    char l[256];
-    return bus_answer_line(n, l, sizeof l) ? l : "<none>";
-  }
-  // The decimal id of a "confirm <id>" answer.
-  std::string confirm_id() { return answer.substr(8, answer.find('\n') - 8); }
-  std::vector<std::string> audit_lines() {
-    EXPECT_EQ(call("audit 40"), BUS_OK);
-    std::vector<std::string> out;
-    for (u64 i = 1; line(i) != "<none>"; i++) out.push_back(line(i));
-    return out;
-  }
-
-  std::string answer;
-};
 
 TEST_F(TravinTest, SetAndGetKeepTheValue) {
   start();
@@ -400,10 +340,13 @@ TEST_F(TravinTest, DenyRulesAndMissingRulesRefuse) {
 
 TEST_F(TravinTest, ClientWithoutARuleMayReadButNotWrite) {
   root.remove("/var/travin/rights");  // the service's own rules: only the settings program writes
+  install_program(root, "/bin/probe", busreq_binary());
   start();
-  EXPECT_EQ(value_of("mouse.speed"), "100");
-  EXPECT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "120"}}), BUS_REFUSED);
-  EXPECT_EQ(call("grant quillo settings.display.* write 3600"), BUS_REFUSED);
+  ASSERT_EQ(call_as("/bin/probe", "call settings.get", {{"key", "mouse.speed"}}), BUS_OK) << answer;
+  EXPECT_EQ(line(2), "value=100");
+  EXPECT_EQ(call_as("/bin/probe", "call settings.set", {{"key", "mouse.speed"}, {"value", "120"}}), BUS_REFUSED);
+  EXPECT_EQ(call_as("/bin/probe", "grant quillo settings.display.* write 3600"), BUS_REFUSED);
+  EXPECT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "120"}}), BUS_OK);
 }
 
 TEST_F(TravinTest, UpdateCheckInstallAndRollback) {
@@ -494,12 +437,14 @@ TEST_F(TravinTest, AppGettersAndSettersFollowTheManifest) {
 TEST_F(TravinTest, EveryRequestIsLoggedWithItsSender) {
   start();
   call("call settings.get", {{"key", "lock.idle"}});
+  long first = sender_pid;
   call("rights");
   ASSERT_TRUE(service.wait_requests(2));
   auto log = service.requests();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].from, "r." + std::to_string(getpid()));
-  EXPECT_EQ(log[0].pid, (long)getpid());
+  EXPECT_EQ(log[0].from, "r." + std::to_string(first));
+  EXPECT_EQ(log[0].pid, first);
+  EXPECT_EQ(log[0].program, "/bin/settings");
   EXPECT_EQ(log[0].text, "call settings.get\nkey=lock.idle\n");
   EXPECT_EQ(log[1].text, "rights\n");
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -23,6 +24,31 @@ void pause_ms(long ms) {
 std::string standin_binary() {
   std::string settings = settings_binary();
   return settings.substr(0, settings.rfind('/')) + "/host/travin_standin";
+}
+
+std::string busreq_binary() {
+  std::string settings = settings_binary();
+  return settings.substr(0, settings.rfind('/')) + "/host/busreq";
+}
+
+void install_program(const TempRoot& root, const std::string& rel, const std::string& binary) {
+  std::string to = root.host_path(rel);
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::error_code ec;
+  std::filesystem::copy_file(binary, to, std::filesystem::copy_options::overwrite_existing, ec);
+  chmod(to.c_str(), 0755);
+}
+
+BusReply bus_request_as(const TempRoot& root, const std::string& program, const std::vector<std::string>& lines) {
+  RunResult run = run_program(program, lines, root.path);
+  BusReply reply{-1, 0, ""};
+  size_t eol = run.out.find('\n');
+  if (run.status != 0 || run.out.compare(0, 3, "rc=") != 0 || eol == std::string::npos) return reply;
+  reply.rc = atoi(run.out.c_str() + 3);
+  size_t pid_at = run.out.find(" pid=");
+  reply.pid = pid_at < eol ? atol(run.out.c_str() + pid_at + 5) : 0;
+  reply.text = run.out.substr(eol + 1);
+  return reply;
 }
 
 std::string root_program_binary(const std::string& name) {
@@ -98,27 +124,59 @@ void BusService::stop() {
 
 void BusService::set_script(const std::string& script) const { root.write(SCRIPT, script); }
 
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A logged line of a request, its \xHH escapes undone.
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && hex_digit(text[i + 2]) >= 0 &&
+        hex_digit(text[i + 3]) >= 0) {
+      out += (char)(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3]));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<LoggedRequest> BusService::requests() const {
   std::vector<LoggedRequest> out;
   std::string log = root.exists(this->log) ? root.read(this->log) : "";
-  size_t pos = 0;
-  while (pos < log.size()) {
-    size_t eol = log.find('\n', pos);
-    if (eol == std::string::npos) break;
-    std::istringstream head(log.substr(pos, eol - pos));
-    std::string word, from, pid_s, id_s, bytes_s;
-    head >> word >> from >> pid_s >> id_s >> bytes_s;
-    if (word != "request") break;
-    LoggedRequest r;
-    r.from = from.substr(5);
-    r.pid = atol(pid_s.c_str() + 4);
-    r.id = (uint32_t)strtoul(id_s.c_str() + 3, nullptr, 10);
-    size_t n = (size_t)atol(bytes_s.c_str() + 6);
-    r.text = log.substr(eol + 1, n);
-    pos = eol + 1 + n;
-    if (n == 0 || r.text.back() != '\n') pos++;  // the newline the log added
-    pos += 4;                                    // "end\n"
-    out.push_back(r);
+  std::istringstream in(log);
+  std::string line;
+  LoggedRequest r;
+  size_t bytes = 0;
+  bool open = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("request ", 0) == 0) {
+      std::istringstream head(line);
+      std::string word, from, pid_s, id_s, bytes_s, program;
+      head >> word >> from >> pid_s >> id_s >> bytes_s >> program;
+      r = LoggedRequest{};
+      r.from = from.substr(5);
+      r.pid = atol(pid_s.c_str() + 4);
+      r.id = (uint32_t)strtoul(id_s.c_str() + 3, nullptr, 10);
+      r.program = program.size() > 8 ? program.substr(8) : "";
+      bytes = (size_t)atol(bytes_s.c_str() + 6);
+      open = true;
+    } else if (open && line.rfind("| ", 0) == 0) {
+      r.text += unescape(line.substr(2)) + "\n";
+    } else if (open && line == "end") {
+      // A request that did not end in a line feed was logged with one.
+      if (r.text.size() > bytes) r.text.resize(bytes);
+      out.push_back(r);
+      open = false;
+    }
   }
   return out;
 }

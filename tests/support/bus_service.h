@@ -15,6 +15,7 @@ struct LoggedRequest {
   long pid;
   uint32_t id;
   std::string text;
+  std::string program;  // the sender's program as the service saw it: a path, "outside", "gone", "unknown"
 };
 
 struct BusService {
@@ -48,5 +49,19 @@ struct BusService {
 };
 
 std::string standin_binary();
+// The request tool (host/tools/busreq): installed into a root's /bin under a
+// program's name, it sends requests as that program.
+std::string busreq_binary();
+// Copies a program file to a path inside the root (folders made, mode 0755).
+void install_program(const TempRoot& root, const std::string& rel, const std::string& binary);
+
+// One request sent by running a program (a copy of busreq) at a Linux path.
+struct BusReply {
+  int rc;       // the bus result, -1 when the program did not report one
+  long pid;     // the program's process id
+  std::string text;  // the answer
+};
+// The request's lines (command, then key=value pairs; \xHH for any byte).
+BusReply bus_request_as(const TempRoot& root, const std::string& program, const std::vector<std::string>& lines);
 // The programs installed into a root's /bin (the service and the siblings).
 std::string root_program_binary(const std::string& name);

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -189,20 +191,10 @@ int64_t RigService::port_call(void* user, uint64_t nr, uint64_t a, uint64_t b, u
 
 bool RigService::start_host() {
   mode_ = HOST;
+  // The service knows its client by the program file the kernel names: a case
+  // runs from the root's own /bin/settings (page_rig_isolated), so it is the
+  // settings program with that program's rules.
   if (!host_.start_service()) return false;
-  // The service lets a client write only what a rule allows, and knows the
-  // client by its program: the test program gets the rule the settings
-  // program has. One request first makes the service write its rules file.
-  bus_begin("rights");
-  if (bus_call(BUS_CALL_TIMEOUT) != BUS_OK) return false;
-  char exe[512];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return false;
-  exe[n] = 0;
-  const char* base = strrchr(exe, '/');
-  std::string rights = host_.root.read("/var/travin/rights");
-  host_.root.write("/var/travin/rights",
-                   rights + "rule 900 allow " + (base ? base + 1 : exe) + " settings.* write permanent\n");
   host_setup_requests_ = host_.requests().size();
   return true;
 }
@@ -436,6 +428,26 @@ namespace {
 
 constexpr const char* CASE_ENV = "IVRA_PAGE_RIG_CASE";    // the case the child runs
 constexpr const char* REPORT_ENV = "IVRA_PAGE_RIG_REPORT";  // the pipe its results go to
+constexpr const char* ROOT_ENV = "IVRA_PAGE_RIG_ROOT";      // the root folder made for it
+
+// A root folder for one case with this test program as its /bin/settings (a
+// copy: the service counts only program files inside the root). Empty when it
+// cannot be made.
+std::string case_root_make() {
+  char tmpl[] = "/tmp/ivra-root-XXXXXX";
+  if (!mkdtemp(tmpl)) return "";
+  std::string root = tmpl;
+  chmod(root.c_str(), 0755);
+  std::string bin = root + "/bin";
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0 || ::mkdir(bin.c_str(), 0755) != 0) return root;
+  exe[n] = 0;
+  std::error_code ec;
+  std::filesystem::copy_file(exe, bin + "/settings", ec);
+  chmod((bin + "/settings").c_str(), 0755);
+  return root;
+}
 
 // The calls of page_rig_isolated within the running test, counted from 0.
 int next_case() {
@@ -480,6 +492,11 @@ int next_case() {
 // Each case runs in a fresh start of the test program, filtered to the
 // running test and told which of its cases to run: it starts from the
 // program's pristine state whatever the tests before it did to this process.
+std::string page_rig_root() {
+  const char* r = getenv(ROOT_ENV);
+  return r ? r : "";
+}
+
 void page_rig_isolated(const std::function<void()>& body) {
   int index = next_case();
   if (const char* want = getenv(CASE_ENV)) {
@@ -488,6 +505,8 @@ void page_rig_isolated(const std::function<void()>& body) {
   }
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::string root = case_root_make();
+  ASSERT_FALSE(root.empty()) << "no root folder for the case";
   fflush(nullptr);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -501,9 +520,10 @@ void page_rig_isolated(const std::function<void()>& body) {
     // The child's own test report says nothing the parent does not.
     int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, filter.data(), nullptr};
-    execv(exe, argv);
+    setenv(ROOT_ENV, root.c_str(), 1);
+    std::string program = root + "/bin/settings";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    execv(program.c_str(), argv);
     _exit(127);
   }
   close(fds[1]);
@@ -517,6 +537,9 @@ void page_rig_isolated(const std::function<void()>& body) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  // The case removes its root; this is for a case that ended early.
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
   size_t at = 0;
   std::string type, file, line, message;
   while (get_field(in, &at, &type) && get_field(in, &at, &file) && get_field(in, &at, &line) &&

@@ -114,6 +114,9 @@ class RigService {
 
 // ---- The rig ---------------------------------------------------------------------
 
+// The root folder made for the running case, empty outside a case's start.
+std::string page_rig_root();
+
 class PageRig {
  public:
   static constexpr uint64_t WINDOW_W = 1000;  // from a 1920 x 1080 display at scale 1
@@ -127,7 +130,9 @@ class PageRig {
   PageRig(const PageRig&) = delete;
   PageRig& operator=(const PageRig&) = delete;
 
-  TempRoot root;
+  // The root the case's fresh start was given (see page_rig_isolated): the
+  // program runs from its /bin/settings, as the service expects of it.
+  TempRoot root{page_rig_root()};
   RigService service{root};
 
   // Starts the program with these arguments (after the program name), paints

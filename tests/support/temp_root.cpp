@@ -15,11 +15,18 @@
 
 namespace fs = std::filesystem;
 
-TempRoot::TempRoot() {
-  char tmpl[] = "/tmp/ivra-root-XXXXXX";
-  char* p = mkdtemp(tmpl);
-  path = p ? p : "";
-  if (p) chmod(p, 0755);  // a root folder as on the machine: everyone may search it
+// A root folder as on the machine: everyone may search it.
+TempRoot::TempRoot() : TempRoot(std::string()) {}
+
+TempRoot::TempRoot(const std::string& made) {
+  if (made.empty()) {
+    char tmpl[] = "/tmp/ivra-root-XXXXXX";
+    char* p = mkdtemp(tmpl);
+    path = p ? p : "";
+  } else {
+    path = made;
+  }
+  if (!path.empty()) chmod(path.c_str(), 0755);
   host_set_root(path.c_str());
 }
 
@@ -79,9 +86,13 @@ void TempRoot::install_programs() const {
   fs::create_directories(path + "/bin");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(built, ec))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), path + "/bin/" + entry.path().filename().string(),
-                    fs::copy_options::overwrite_existing, ec);
+    if (entry.is_regular_file()) {
+      std::string to = path + "/bin/" + entry.path().filename().string();
+      fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, ec);
+      chmod(to.c_str(), 0755);
+    }
+  // Programs count as the root's own only where no one else may write.
+  chmod((path + "/bin").c_str(), 0755);
 }
 
 void TempRoot::host_conf(const std::string& lines) const {

@@ -7,6 +7,9 @@ struct TempRoot {
   std::string path;
 
   TempRoot();
+  // Adopts a folder made for this root (empty: a fresh one, as above); it is
+  // removed with the root.
+  explicit TempRoot(const std::string& made);
   ~TempRoot();
   TempRoot(const TempRoot&) = delete;
   TempRoot& operator=(const TempRoot&) = delete;

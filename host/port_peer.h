@@ -1,0 +1,41 @@
+// Who sent a message: the process the kernel names with each datagram, held
+// by a pidfd so that a reused process id cannot stand in for it, and the
+// program file it runs when that is one of the root's programs.
+//
+// A program counts only when it is a file in the root's program folders,
+// /bin/<name> or /apps/<app>.prog/<name> (or <app>.ivp), that no one but the
+// root folder's owner can write: the file, its folders and the root folder
+// itself are owned by that owner (or by uid 0) and writable by no group and
+// no other user. Anything else (a copy elsewhere, a link, a file others may
+// replace) is a live process that is not one of the programs.
+#pragma once
+#include <cstddef>
+#include <sys/types.h>
+
+enum HostPeerKind {
+  HOST_PEER_PROGRAM = 0,  // one of the root's programs; its path inside the root is known
+  HOST_PEER_OUTSIDE = 1,  // a live process running something else
+  HOST_PEER_GONE = 2,     // the process ended before it could be looked at
+  HOST_PEER_UNKNOWN = 3,  // it cannot be told (no credentials, /proc refuses, another user namespace)
+};
+
+// The word for a kind in logs: "program", "outside", "gone", "unknown".
+const char* host_peer_word(HostPeerKind kind);
+
+// The process behind the pidfd (its Linux process id in *pid) and, for
+// HOST_PEER_PROGRAM, the program's path inside the root ("/bin/settings")
+// in path. A negative pidfd counts as gone.
+HostPeerKind host_peer_program(int pidfd, pid_t* pid, char* path, size_t cap);
+
+// Whether the process behind the pidfd still runs (a zombie counts as ended
+// only once /proc no longer shows its program).
+bool host_peer_alive(int pidfd);
+
+// The sender of the frame that the last receive of this process returned:
+// its pidfd, which the caller then owns (-1 when the kernel named no process
+// or it had already ended), and its process id as the credentials give it.
+// Taking it twice gives -1 the second time.
+int host_port_take_sender(pid_t* pid);
+
+// The process that holds the endpoint's name now; 0 when none does.
+pid_t host_port_holder(const char* name);

@@ -1,0 +1,412 @@
+// What the settings service takes on trust, tried as a stranger in the same
+// root would: names of programs and sockets, confirmations, unfinished
+// requests, state files and bytes that reach its files.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/base/bus_frame.h"
+#include "tests/host/travin_fixture.h"
+
+namespace {
+
+// The arguments of clone3 up to set_tid_size (Linux 5.5).
+struct CloneArgs {
+  uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid, set_tid_size;
+};
+
+// The request's frames, as any process can make them.
+std::vector<std::vector<uint8_t>> frames_of(uint32_t id, const std::string& text) {
+  std::vector<std::vector<uint8_t>> out;
+  size_t pos = 0;
+  do {
+    size_t n = text.size() - pos < BUS_PAYLOAD_MAX ? text.size() - pos : BUS_PAYLOAD_MAX;
+    std::vector<uint8_t> f(BUS_FRAME_SIZE, 0);
+    f[BUS_OFF_MAGIC] = BUS_MAGIC;
+    f[BUS_OFF_TYPE] = BUS_TYPE_REQUEST;
+    f[BUS_OFF_FLAGS] = (uint8_t)((pos == 0 ? BUS_FLAG_FIRST : 0) | (pos + n == text.size() ? BUS_FLAG_LAST : 0));
+    f[BUS_OFF_LENGTH] = (uint8_t)n;
+    bus_put_u32le(f.data(), BUS_OFF_ID, id);
+    memcpy(f.data() + BUS_OFF_PAYLOAD, text.data() + pos, n);
+    out.push_back(f);
+    pos += n;
+  } while (pos < text.size());
+  return out;
+}
+
+// Sends the request straight to the service's socket from a socket bound at
+// `from` (a Linux path), as a process without the host layer would.
+bool send_raw(const TempRoot& root, const std::string& from, const std::string& text) {
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un me{}, to{};
+  me.sun_family = to.sun_family = AF_UNIX;
+  std::filesystem::create_directories(std::filesystem::path(from).parent_path());
+  unlink(from.c_str());
+  snprintf(me.sun_path, sizeof me.sun_path, "%s", from.c_str());
+  snprintf(to.sun_path, sizeof to.sun_path, "%s", root.host_path("/run/ports/travin.bus").c_str());
+  if (s < 0 || bind(s, (sockaddr*)&me, sizeof me) != 0) return false;
+  for (const auto& f : frames_of(42, text))
+    if (sendto(s, f.data(), f.size(), 0, (sockaddr*)&to, sizeof to) != (ssize_t)f.size()) return false;
+  return true;
+}
+
+class TravinTrust : public TravinTest {
+ protected:
+  void pause_service() { ASSERT_EQ(kill(service.pid, SIGSTOP), 0); }
+  void resume_service() { ASSERT_EQ(kill(service.pid, SIGCONT), 0); }
+  std::string last_audit() {
+    std::vector<std::string> lines = audit_lines();
+    return lines.size() >= 2 ? lines[lines.size() - 2] : "";
+  }
+};
+
+TEST_F(TravinTrust, OnlyTheRootsOwnProgramFileIsTheSettingsProgram) {
+  std::string outside = root.path + "-outside";
+  struct Case {
+    const char* what;
+    std::string program;            // where the copy runs from (a Linux path)
+    std::function<void()> arrange;  // what else is wrong
+    std::function<void()> restore;
+  } cases[] = {
+      {"a copy elsewhere in the root", root.host_path("/tmp/settings"), [] {}, [] {}},
+      {"a copy outside the root", outside + "/settings", [] {}, [] {}},
+      {"a link in /bin to a copy", root.host_path("/bin/settings2"),
+       [&] { ASSERT_EQ(symlink((root.path + "/tmp/settings").c_str(), root.host_path("/bin/settings2").c_str()), 0); },
+       [] {}},
+      {"a program file others may write", root.host_path("/bin/settings"),
+       [&] { chmod(root.host_path("/bin/settings").c_str(), 0777); },
+       [&] { chmod(root.host_path("/bin/settings").c_str(), 0755); }},
+      {"a program folder others may write", root.host_path("/bin/settings"),
+       [&] { chmod(root.host_path("/bin").c_str(), 0777); }, [&] { chmod(root.host_path("/bin").c_str(), 0755); }},
+      {"a root folder others may write", root.host_path("/bin/settings"), [&] { chmod(root.path.c_str(), 0777); },
+       [&] { chmod(root.path.c_str(), 0755); }},
+      {"a name with a line feed", root.host_path("/bin/settings\nclient settings"), [] {}, [] {}},
+  };
+  install_program(root, "/tmp/settings", busreq_binary());
+  install_program(root, "/bin/settings\nclient settings", busreq_binary());
+  std::filesystem::create_directories(outside);
+  std::filesystem::copy_file(busreq_binary(), outside + "/settings", std::filesystem::copy_options::overwrite_existing);
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    EXPECT_EQ(call_at(c.program, "call settings.set", {{"key", "sound.volume"}, {"value", "33"}}), BUS_REFUSED);
+    EXPECT_EQ(answer, "err sender outside\n");
+    EXPECT_EQ(call_at(c.program, "grant mallory settings.* write 99999999"), BUS_REFUSED);
+    c.restore();
+    EXPECT_NE(last_audit().find(" client=? verb=grant action=- decision=deny result=outside"), std::string::npos)
+        << last_audit();
+  }
+  EXPECT_EQ(value_of("sound.volume"), "60");
+  ASSERT_EQ(call("rights"), BUS_OK);
+  EXPECT_EQ(answer.find("mallory"), std::string::npos);
+  EXPECT_EQ(root.read("/var/travin/clients").find("client ?"), std::string::npos);
+  std::filesystem::remove_all(outside);
+  // An app's program is its app, with the app's rights, whatever its file's name.
+  install_program(root, "/apps/notiz.prog/settings", busreq_binary());
+  EXPECT_EQ(call_as("/apps/notiz.prog/settings", "call settings.set", {{"key", "sound.volume"}, {"value", "33"}}),
+            BUS_REFUSED);
+  EXPECT_EQ(answer, "err denied sound.volume\n");
+  EXPECT_NE(last_audit().find(" client=notiz.prog verb=set "), std::string::npos) << last_audit();
+}
+
+TEST_F(TravinTrust, ASenderThatIsGoneIsRefusedNotNamedByItsSocket) {
+  enum End { EXITS, KILLED, STOPPED };
+  struct Case {
+    End end;
+    const char* program;  // as the request log names the sender
+  } cases[] = {{EXITS, "gone"}, {KILLED, "gone"}, {STOPPED, "outside"}};
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    size_t logged = service.requests().size();
+    pause_service();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      // Its socket is named like the settings program's endpoint, in a folder of its own.
+      bool sent = send_raw(root, root.host_path("/tmp/x/settings"), "call settings.set\nkey=sound.volume\nvalue=33\n");
+      char b = sent ? 1 : 0;
+      ssize_t w = write(ready[1], &b, 1);
+      (void)w;
+      if (c.end == STOPPED) raise(SIGSTOP);
+      if (c.end == KILLED) pause();
+      _exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(b, 1);
+    int status;
+    if (c.end == KILLED) kill(child, SIGKILL);
+    if (c.end != STOPPED) waitpid(child, &status, 0);
+    else waitpid(child, &status, WUNTRACED);
+    resume_service();
+    ASSERT_TRUE(service.wait_requests(logged + 1));
+    EXPECT_EQ(service.requests()[logged].program, c.program);
+    EXPECT_EQ(value_of("sound.volume"), "60");
+    std::vector<std::string> audit = audit_lines();
+    ASSERT_GE(audit.size(), 2u);
+    EXPECT_NE(audit[audit.size() - 2].find(" client=? verb=call action=- decision=deny result=" +
+                                           std::string(c.program)),
+              std::string::npos)
+        << audit[audit.size() - 2];
+    if (c.end == STOPPED) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  }
+}
+
+TEST_F(TravinTrust, AReusedProcessIdIsNotTheProgramThatNowHasIt) {
+  start();
+  pause_service();
+  pid_t sender = fork();
+  if (sender == 0) _exit(send_raw(root, root.host_path("/tmp/r/x"), "call settings.set\nkey=sound.volume\nvalue=33\n")
+                         ? 0
+                         : 1);
+  int status;
+  waitpid(sender, &status, 0);
+  ASSERT_EQ(status, 0);
+  // The settings program starts under the ended sender's process id.
+  std::string program = root.host_path("/bin/settings");
+  std::string env = "IVRA_ROOT=" + root.path;
+  char* argv[] = {(char*)"settings", (char*)"--sleep", (char*)"5000", nullptr};
+  char* envp[] = {(char*)env.c_str(), nullptr};
+  pid_t want = sender;
+  CloneArgs args{};
+  args.exit_signal = SIGCHLD;
+  args.set_tid = (uint64_t)&want;
+  args.set_tid_size = 1;
+  long heir = syscall(SYS_clone3, &args, sizeof args);
+  if (heir == 0) {
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  if (heir < 0) {
+    resume_service();
+    GTEST_SKIP() << "this process may not choose a process id (clone3 set_tid): " << strerror(errno);
+  }
+  ASSERT_EQ(heir, sender);
+  for (int i = 0; i < 500; i++) {  // until /proc shows the program it runs
+    char exe[512] = {};
+    if (readlink(("/proc/" + std::to_string(heir) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+        std::string(exe) == program)
+      break;
+    usleep(2000);
+  }
+  resume_service();
+  ASSERT_TRUE(service.wait_requests(1));
+  EXPECT_EQ(service.requests()[0].program, "gone");
+  EXPECT_EQ(value_of("sound.volume"), "60");
+  kill((pid_t)heir, SIGKILL);
+  waitpid((pid_t)heir, &status, 0);
+}
+
+TEST_F(TravinTrust, OnlyTheAskerTakesItsConfirmation) {
+  install_program(root, "/bin/mallory", busreq_binary());
+  install_program(root, "/bin/taskbar", busreq_binary());
+  allow_self("rule 4 allow mallory settings.sound.* write permanent\n");
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "update.channel"}, {"value", "test"}}), BUS_CONFIRM) << answer;
+  std::string id = confirm_id();
+  // A stranger without rights and one with rights of its own alike.
+  for (const char* stranger : {"/bin/mallory", "/bin/taskbar"}) {
+    EXPECT_EQ(call_as(stranger, "confirm " + id), BUS_REFUSED) << stranger;
+    EXPECT_EQ(answer, "err confirmation belongs to settings\n");
+  }
+  EXPECT_EQ(value_of("update.channel"), "stable");
+  ASSERT_EQ(call("confirm " + id), BUS_OK) << answer;
+  EXPECT_EQ(value_of("update.channel"), "test");
+  std::vector<std::string> audit = audit_lines();
+  EXPECT_NE(audit[1].find(" client=mallory verb=confirm action=" + id + " decision=deny result=denied"),
+            std::string::npos)
+      << audit[1];
+}
+
+TEST_F(TravinTrust, UnfinishedRequestsOfEndedSendersAreLetGo) {
+  constexpr int SENDERS = 6;
+  constexpr size_t BYTES = 200000;
+  start();
+  std::vector<pid_t> children;
+  for (int i = 0; i < SENDERS; i++) {
+    pid_t child = fork();
+    if (child == 0) {
+      // Everything but the last frame, then the end.
+      std::vector<std::vector<uint8_t>> frames = frames_of(9, std::string(BYTES, 'p'));
+      frames.pop_back();
+      int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_un to{};
+      to.sun_family = AF_UNIX;
+      snprintf(to.sun_path, sizeof to.sun_path, "%s", root.host_path("/run/ports/travin.bus").c_str());
+      for (const auto& f : frames)
+        while (sendto(s, f.data(), f.size(), 0, (sockaddr*)&to, sizeof to) < 0)
+          if (errno != EAGAIN && errno != ENOBUFS) _exit(1);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t c : children) {
+    int status;
+    waitpid(c, &status, 0);
+    EXPECT_EQ(status, 0);
+  }
+  // Each is dropped and logged once its sender is seen gone.
+  std::string log;
+  for (int i = 0; i < 500; i++) {
+    log = root.read("/host/log/travin.log");
+    size_t n = 0;
+    for (size_t at = log.find("dropped from="); at != std::string::npos; at = log.find("dropped from=", at + 1)) n++;
+    if (n >= SENDERS) break;
+    usleep(10000);
+  }
+  for (pid_t c : children)
+    EXPECT_NE(log.find(" pid=" + std::to_string(c) + " id=9 bytes=" + std::to_string(BYTES - BYTES % BUS_PAYLOAD_MAX) +
+                       " reason=gone"),
+              std::string::npos)
+        << c << "\n" << log;
+  EXPECT_EQ(value_of("lock.idle"), "300");
+}
+
+TEST_F(TravinTrust, AStateFileTooLargeIsRefusedAndLeftWhole) {
+  std::string big;
+  for (int i = 0; i < 16000; i++) {
+    char line[80];
+    snprintf(line, sizeof line, "client c%05d reads=1 writes=0 denied=0 asks=0 confirms=0 undos=0\n", i);
+    big += line;
+  }
+  ASSERT_EQ(big.size(), 1056000u);
+  root.write("/var/travin/clients", big);
+  EXPECT_FALSE(service.start_service());
+  EXPECT_EQ(root.read("/var/travin/clients"), big);
+  EXPECT_NE(root.read("/host/log/travin.log").find("travin: /var/travin/clients holds 1056000 bytes"),
+            std::string::npos);
+  // A file that grows too large while the service runs is not written again.
+  root.remove("/var/travin/clients");
+  start();
+  ASSERT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "250"}}), BUS_OK) << answer;
+  std::string settings = root.read("/var/travin/settings");
+  std::string grown = settings + std::string(1 << 20, '#') + "\n";
+  root.write("/var/travin/settings", grown);
+  EXPECT_EQ(call("call settings.set", {{"key", "mouse.speed"}, {"value", "300"}}), BUS_REFUSED);
+  EXPECT_EQ(value_of("mouse.speed"), "250");  // the last good copy
+  EXPECT_EQ(root.read("/var/travin/settings"), grown);
+}
+
+TEST_F(TravinTrust, TheClientsFileStaysBounded) {
+  std::string many;
+  for (int i = 0; i < 128; i++)
+    many += "client c" + std::to_string(i) + " reads=1 writes=0 denied=0 asks=0 confirms=0 undos=0\n";
+  root.write("/var/travin/clients", many);
+  start();
+  value_of("lock.idle");
+  std::vector<std::string> lines;
+  std::string text = root.read("/var/travin/clients");
+  for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(text.substr(pos, end - pos));
+  ASSERT_EQ(lines.size(), 128u);
+  EXPECT_EQ(lines.front().substr(0, 10), "client c1 ");
+  EXPECT_EQ(lines.back().substr(0, 16), "client settings ");
+}
+
+TEST_F(TravinTrust, ClientBytesReachTheFilesEscaped) {
+  root.write("/var/travin/audit", std::string("t=1 client=old verb=set action=a\x1b[2J\x07") + '\0' +
+                                      "b decision=allow result=ok\n");
+  start();
+  const std::vector<std::vector<std::string>> requests = {
+      {"call settings.set", "key=sound.volume\\x1b[31m", "value=1"},
+      {"call settings.set", "key=a\\x00b\\x07\\x0b\\x0c", "value=1"},
+      {"call settings.set", "key=x decision=allow result=ok", "value=1"},
+      {"call settings.net.fixed", "ip=10.0.0.1\\x1b]0;owned\\x07", "mask=255.0.0.0"},
+      {"confirm 1\\x00\\x1b"},
+      {"call notiz.set", "autosave=\\x1btrue"},
+      {"call settings.get", "key=lock.idle", "end", "request from=settings pid=1 id=1 bytes=5 program=/bin/settings",
+       "| undo"},
+  };
+  for (const auto& r : requests) {
+    BusReply reply = bus_request_as(root, root.host_path("/bin/settings"), r);
+    EXPECT_GE(reply.rc, 0) << r[0];
+  }
+  // One request from a sender the service does not know, with bytes in its verb.
+  install_program(root, "/tmp/evil", busreq_binary());
+  EXPECT_EQ(call_as("/tmp/evil", "\\x1b[2Jcall\\x00x"), BUS_REFUSED);
+
+  auto printable = [](const std::string& text) {
+    for (unsigned char c : text)
+      if (c != '\n' && (c < 0x20 || c >= 0x7f)) return false;
+    return true;
+  };
+  std::string audit = root.read("/var/travin/audit");
+  EXPECT_TRUE(printable(audit.substr(audit.find('\n') + 1))) << audit;
+  ASSERT_EQ(call("audit 40"), BUS_OK);
+  EXPECT_TRUE(printable(answer)) << answer;
+  std::vector<std::string> entries = audit_lines();
+  ASSERT_EQ(entries.size(), 9u);  // the old entry, six requests that were audited, the stranger, rotations
+  for (size_t i = 0; i + 1 < entries.size(); i++)
+    for (const char* field : {" client=", " verb=", " action=", " decision=", " result="}) {
+      size_t at = entries[i].find(field);
+      EXPECT_NE(at, std::string::npos) << entries[i];
+      EXPECT_EQ(entries[i].find(field, at + 1), std::string::npos) << field << " twice: " << entries[i];
+    }
+  EXPECT_NE(audit.find("action=sound.volume\\x1b[31m "), std::string::npos) << audit;
+  EXPECT_NE(audit.find(" verb=\\x1b[2Jcall\\x00x "), std::string::npos) << audit;
+  // The request log keeps one entry per request, each as it was sent.
+  std::string log = root.read("/host/log/travin.log");
+  EXPECT_TRUE(printable(log));
+  size_t heads = 0;
+  for (size_t at = log.find("\nrequest from=settings "); at != std::string::npos;
+       at = log.find("\nrequest from=settings ", at + 1))
+    heads++;
+  EXPECT_EQ(heads, 0u) << log;
+  std::vector<LoggedRequest> logged = service.requests();
+  ASSERT_GE(logged.size(), requests.size());
+  const char sent[] = "call settings.set\nkey=a\0b\x07\x0b\x0c\nvalue=1\n";
+  EXPECT_EQ(logged[1].text, std::string(sent, sizeof sent - 1));
+  EXPECT_EQ(logged[6].text,
+            "call settings.get\nkey=lock.idle\nend\nrequest from=settings pid=1 id=1 bytes=5 program=/bin/settings\n"
+            "| undo\n");
+  // Client names in the clients file are the programs' own, one per line.
+  for (const std::string& name : {"settings"})
+    EXPECT_NE(root.read("/var/travin/clients").find("client " + name + " "), std::string::npos);
+}
+
+TEST_F(TravinTrust, StoredValuesAreCheckedWhenRead) {
+  root.write("/var/travin/settings",
+             "display.brightness=9999\nsound.volume=\x1b[31m50\nmouse.speed=250\nlocale.language=fr\n"
+             "update.channel=test\r\n");
+  root.write("/var/travin/apps/notiz", std::string("font=serif\nfolder=/x\x1b[2J\n"));
+  start();
+  struct Case {
+    const char* key;
+    const char* value;
+  } cases[] = {{"display.brightness", "50"}, {"sound.volume", "60"},     {"mouse.speed", "250"},
+               {"locale.language", "en"},    {"update.channel", "stable"}};
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.key), c.value) << c.key;
+  ASSERT_EQ(call("call settings.list", {{"area", "display"}}), BUS_OK);
+  EXPECT_EQ(line(2), "display.brightness=50");
+  ASSERT_EQ(call("call settings.update.status"), BUS_OK);
+  EXPECT_EQ(line_starting("channel="), "channel=stable");
+  ASSERT_EQ(call("call notiz.get"), BUS_OK);
+  EXPECT_EQ(line_starting("font="), "font=serif");
+  EXPECT_EQ(line_starting("folder="), "folder=/users/notes");
+  // Each is reported, and the settings file holds the defaults now.
+  std::string log = root.read("/host/log/travin.log");
+  for (const char* key : {"display.brightness", "sound.volume", "locale.language", "update.channel", "notiz.folder"})
+    EXPECT_NE(log.find(std::string("travin: stored value of ") + key + " is not valid"), std::string::npos) << key;
+  EXPECT_EQ(root.read("/var/travin/settings"),
+            "display.brightness=50\nsound.volume=60\nmouse.speed=250\nlocale.language=en\nupdate.channel=stable\n");
+}
+
+}  // namespace
