@@ -96,7 +96,7 @@ TEST(WlibLoop, ResizeEvents) {
     EXPECT_EQ(wlib_window_width(w.win), c.want_w);
     EXPECT_EQ(wlib_window_height(w.win), c.want_h);
     EXPECT_EQ(wlib_resize_count(), before + (c.handled ? 1 : 0));
-    if (c.handled) EXPECT_EQ(wd_get(b, WD_W), c.want_w & ~(u64)3) << "laid out again to the new width";
+    if (c.handled) { EXPECT_EQ(wd_get(b, WD_W), c.want_w & ~(u64)3) << "laid out again to the new width"; }
   }
 }
 

@@ -110,7 +110,7 @@ TEST(WlibRepaint, SceneSameThroughSurfaceAndBands) {
     std::vector<Copy> log = server_log(testing::internal::GetCapturedStderr());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].what, surface ? "present" : "blit");
-    if (!surface) EXPECT_EQ(log.size(), 4u);  // bands of 64, 64, 64 and 8 rows
+    if (!surface) { EXPECT_EQ(log.size(), 4u); }  // bands of 64, 64, 64 and 8 rows
     shown[surface] = read_back(wlib_window_handle(w));
     for (u64 i = 0; i < W * H; ++i) ASSERT_EQ(shown[surface][i], s.px[i] & PIXEL_RGB) << i;
     if (surface) host_wm_write_png(wlib_window_handle(w), "/tmp/i21_scene.png");
@@ -185,8 +185,8 @@ TEST(WlibRepaint, BandPathCases) {
     bool painted = !c.hidden && !c.menu && c.wx == 0;
     EXPECT_EQ(inside, painted ? 0x123456u : bg);
     EXPECT_EQ(outside, painted && c.pix_w == W ? 0x123456u : bg);
-    if (c.drop_target) EXPECT_EQ(edge, theme_role_colour(ROLE_ACCENT));
-    if (c.menu) EXPECT_EQ(bg, theme_role_colour(ROLE_MENU_BG));
+    if (c.drop_target) { EXPECT_EQ(edge, theme_role_colour(ROLE_ACCENT)); }
+    if (c.menu) { EXPECT_EQ(bg, theme_role_colour(ROLE_MENU_BG)); }
   }
 }
 
