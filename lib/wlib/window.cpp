@@ -12,6 +12,7 @@
 #include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
+#include "lib/wlib/seams.h"
 #include "lib/wlib/shm.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/trace_lines.h"
@@ -73,9 +74,8 @@ void surface_clear(u64 window) {
 }  // namespace
 
 bool wlib_init(bool hit_test_off, bool clipboard_off) {
+  wlib_seams_install();
   if (!fb_init(clipboard_off)) return false;
-  // The font manager below hands its glyphs to this library's cache.
-  font_glyph_target_set(wlib_glyph_renderer_set);
   font_attach_wlib();  // start-up goes on whatever the fonts report
   static_assert(WLIB_WIDGETS * WD_FIELDS <= WD_TABLE_WORDS, "widget table too small");
   theme_load_role_overrides("/etc/theme");
