@@ -1,7 +1,7 @@
 #include "lib/wlib/window.h"
 
 #include "lib/base/file.h"
-#include "lib/base/print.h"
+#include "lib/base/line_compose.h"
 #include "lib/base/sys_flags.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -167,16 +167,16 @@ void wlib_caret_tick() {
 // ---------------------------------------------------------------------------
 // State trace line
 
-void wlib_trace_append(const char* text) {
-  while (*text && g_win.line_len < WLIB_TRACE_LINE) g_win.line[g_win.line_len++] = *text++;
-}
+namespace {
 
-void wlib_trace_append_int(i64 value) {
-  char digits[24];
-  u64 n = text_append_int_bounded(digits, 0, sizeof digits, value);
-  digits[n] = 0;
-  wlib_trace_append(digits);
-}
+// 180 characters, then the newline.
+LineSpec state_line() { return LineSpec{g_win.line, WLIB_TRACE_LINE + 1, WLIB_TRACE_LINE, WLIB_TRACE_LINE, 0}; }
+
+}  // namespace
+
+void wlib_trace_append(const char* text) { g_win.line_len = line_append(state_line(), g_win.line_len, text); }
+
+void wlib_trace_append_int(i64 value) { g_win.line_len = line_append_int(state_line(), g_win.line_len, value); }
 
 void wlib_trace_append_pid() {
   wlib_trace_append(" pid=");
@@ -184,8 +184,7 @@ void wlib_trace_append_pid() {
 }
 
 void wlib_trace_flush() {
-  g_win.line[g_win.line_len++] = '\n';
-  print_bytes(g_win.line, g_win.line_len);
+  line_write(state_line(), g_win.line_len);
   g_win.line_len = 0;
 }
 
