@@ -5,10 +5,10 @@
 
 namespace {
 
-u64 last_index(const LineSpec& l) { return l.size - 1; }
+u64 last_index(const LineBuf& l) { return l.size - 1; }
 
 // Copies at most count bytes below the stop; the NUL when asked for.
-u64 put(const LineSpec& l, u64 pos, u64 stop, const char* src, u64 count) {
+u64 put(const LineBuf& l, u64 pos, u64 stop, const char* src, u64 count) {
   if (l.size == 0) return pos;
   if (stop > last_index(l)) stop = last_index(l);
   if (pos > stop) return pos;
@@ -20,7 +20,7 @@ u64 put(const LineSpec& l, u64 pos, u64 stop, const char* src, u64 count) {
   return pos;
 }
 
-u64 room_below(const LineSpec& l, u64 pos, u64 stop) {
+u64 room_below(const LineBuf& l, u64 pos, u64 stop) {
   if (l.size == 0) return 0;
   if (stop > last_index(l)) stop = last_index(l);
   return pos < stop ? stop - pos : 0;
@@ -28,7 +28,7 @@ u64 room_below(const LineSpec& l, u64 pos, u64 stop) {
 
 }  // namespace
 
-u64 line_append(const LineSpec& l, u64 pos, const char* text) {
+u64 line_append(const LineBuf& l, u64 pos, const char* text) {
   u64 room = room_below(l, pos, l.text_stop);
   // One byte past the room tells whether the text is cut there.
   u64 n = 0;
@@ -37,7 +37,7 @@ u64 line_append(const LineSpec& l, u64 pos, const char* text) {
   return put(l, pos, l.text_stop, text, n);
 }
 
-u64 line_append_bytes(const LineSpec& l, u64 pos, const void* bytes, u64 count) {
+u64 line_append_bytes(const LineBuf& l, u64 pos, const void* bytes, u64 count) {
   const char* src = (const char*)bytes;
   u64 room = room_below(l, pos, l.text_stop);
   if ((l.flags & LINE_WHOLE_CHARS) && count > room) count = utf8_fit(src, count, room);
@@ -55,12 +55,12 @@ u64 line_digits(char out[20], u64 value) {
   return n;
 }
 
-u64 line_append_decimal(const LineSpec& l, u64 pos, u64 value) {
+u64 line_append_decimal(const LineBuf& l, u64 pos, u64 value) {
   char digits[20];
   return put(l, pos, l.number_stop, digits, line_digits(digits, value));
 }
 
-u64 line_append_int(const LineSpec& l, u64 pos, i64 value) {
+u64 line_append_int(const LineBuf& l, u64 pos, i64 value) {
   char digits[21];
   u64 n = 0;
   u64 magnitude = (u64)value;
@@ -72,7 +72,7 @@ u64 line_append_int(const LineSpec& l, u64 pos, i64 value) {
   return put(l, pos, l.number_stop, digits, n);
 }
 
-void line_write(const LineSpec& l, u64 pos) {
+void line_write(const LineBuf& l, u64 pos) {
   if (l.size == 0) return;
   if (pos > last_index(l)) pos = last_index(l);
   l.bytes[pos] = '\n';

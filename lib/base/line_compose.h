@@ -15,7 +15,7 @@ enum LineFlag : u32 {
   LINE_NUL = 2,          // a NUL follows the bytes of every append
 };
 
-struct LineSpec {
+struct LineBuf {
   char* bytes;
   u64 size;         // bytes of the buffer
   u64 text_stop;    // texts and byte runs are written below this position
@@ -24,15 +24,15 @@ struct LineSpec {
 };
 
 // A NUL-terminated text; it is read no further than the stop needs.
-u64 line_append(const LineSpec& l, u64 pos, const char* text);
-u64 line_append_bytes(const LineSpec& l, u64 pos, const void* bytes, u64 count);
+u64 line_append(const LineBuf& l, u64 pos, const char* text);
+u64 line_append_bytes(const LineBuf& l, u64 pos, const void* bytes, u64 count);
 // Decimal digits ("0" for 0), most significant first; a cut keeps the leading ones.
-u64 line_append_decimal(const LineSpec& l, u64 pos, u64 value);
+u64 line_append_decimal(const LineBuf& l, u64 pos, u64 value);
 // The same with a leading '-' for a negative value.
-u64 line_append_int(const LineSpec& l, u64 pos, i64 value);
+u64 line_append_int(const LineBuf& l, u64 pos, i64 value);
 // Ends the line at pos (at most size - 1) with a newline and writes its bytes
 // to standard output in one write.
-void line_write(const LineSpec& l, u64 pos);
+void line_write(const LineBuf& l, u64 pos);
 
 // The decimal digits of a value into out, most significant first; the count.
 u64 line_digits(char out[20], u64 value);

@@ -8,10 +8,10 @@ namespace {
 constexpr u64 UNBOUNDED = ~0ull;
 
 // A plain append: the caller guarantees the room.
-LineSpec plain(char* buf) { return LineSpec{buf, UNBOUNDED, UNBOUNDED, UNBOUNDED, LINE_NUL}; }
+LineBuf plain(char* buf) { return LineBuf{buf, UNBOUNDED, UNBOUNDED, UNBOUNDED, LINE_NUL}; }
 // A bounded append: at most cap - 1 bytes of text, then the NUL.
-LineSpec bounded(char* buf, u64 cap, u32 flags = 0) {
-  return LineSpec{buf, cap, UNBOUNDED, UNBOUNDED, LINE_NUL | flags};
+LineBuf bounded(char* buf, u64 cap, u32 flags = 0) {
+  return LineBuf{buf, cap, UNBOUNDED, UNBOUNDED, LINE_NUL | flags};
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ namespace {
 
 char g_line[TRACE_LINE_BYTES];
 // The " t=" text of a line is copied below its own stop.
-constexpr LineSpec T_FIELD{g_line, TRACE_LINE_BYTES, TRACE_T_STOP, TRACE_T_STOP, 0};
+constexpr LineBuf T_FIELD{g_line, TRACE_LINE_BYTES, TRACE_T_STOP, TRACE_T_STOP, 0};
 
 // Texts stop at byte 300; numbers only at the buffer's end.
-LineSpec element_line(char* buffer) {
-  return LineSpec{buffer, TRACE_LINE_BYTES, TRACE_TEXT_STOP, TRACE_LINE_BYTES - 1, LINE_NUL};
+LineBuf element_line(char* buffer) {
+  return LineBuf{buffer, TRACE_LINE_BYTES, TRACE_TEXT_STOP, TRACE_LINE_BYTES - 1, LINE_NUL};
 }
 
 constexpr u64 ICON_FIRST = 0xE000;

@@ -11,7 +11,7 @@ namespace {
 char g_buf[WLIB_TRACE_BUF];
 // Texts and numbers are written below position 319, so the newline always
 // fits: a line is at most 320 bytes with it.
-constexpr LineSpec PAINTER_LINE{g_buf, WLIB_TRACE_BUF, WLIB_TRACE_BUF - 1, WLIB_TRACE_BUF - 1, 0};
+constexpr LineBuf PAINTER_LINE{g_buf, WLIB_TRACE_BUF, WLIB_TRACE_BUF - 1, WLIB_TRACE_BUF - 1, 0};
 
 // Screen position of the client area: without refreshing it, so that no
 // window line is built while another line is in the buffer.

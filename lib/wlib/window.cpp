@@ -170,7 +170,7 @@ void wlib_caret_tick() {
 namespace {
 
 // 180 characters, then the newline.
-LineSpec state_line() { return LineSpec{g_win.line, WLIB_TRACE_LINE + 1, WLIB_TRACE_LINE, WLIB_TRACE_LINE, 0}; }
+LineBuf state_line() { return LineBuf{g_win.line, WLIB_TRACE_LINE + 1, WLIB_TRACE_LINE, WLIB_TRACE_LINE, 0}; }
 
 }  // namespace
 

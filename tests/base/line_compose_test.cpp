@@ -73,7 +73,7 @@ TEST(LineCompose, AppendsStopWhereTheirComposerSays) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.c.name) + " from " + std::to_string(k.start));
     std::vector<char> buf(k.c.size + 1, '#');  // one guard byte past the buffer
-    LineSpec l{buf.data(), k.c.size, k.c.text_stop, k.c.number_stop, k.c.flags};
+    LineBuf l{buf.data(), k.c.size, k.c.text_stop, k.c.number_stop, k.c.flags};
     u64 pos = 0;
     switch (k.op) {
       case TEXT: pos = line_append(l, k.start, k.text.c_str()); break;
@@ -92,13 +92,13 @@ TEST(LineCompose, AppendsStopWhereTheirComposerSays) {
 
 TEST(LineCompose, EmptyBufferTakesNothingAndLinesEndWithANewline) {
   char none = '#';
-  LineSpec empty{&none, 0, NONE, NONE, LINE_NUL};
+  LineBuf empty{&none, 0, NONE, NONE, LINE_NUL};
   EXPECT_EQ(line_append(empty, 0, "abc"), 0u);
   EXPECT_EQ(line_append_decimal(empty, 0, 7), 0u);
   EXPECT_EQ(none, '#');
 
   char buf[8];
-  LineSpec l{buf, sizeof buf, 6, 6, 0};
+  LineBuf l{buf, sizeof buf, 6, 6, 0};
   u64 p = line_append(l, 0, "ab");
   p = line_append_decimal(l, p, 1234567);
   testing::internal::CaptureStdout();
