@@ -11,6 +11,7 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/layout/transform.h"
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/font/font.h"
 
 namespace {
@@ -48,6 +49,7 @@ void BM_XformText(benchmark::State& state) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Font font;
+  text_draw_hooks_install();
   font_init(&font);
   if (!font_face_parse(&font.face, bytes.data(), bytes.size())) {
     state.SkipWithError("DejaVuSans.ttf missing");

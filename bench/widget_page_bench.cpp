@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/qex/scene/paint/paint_styled.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 #include "lib/qex/scene/tree/widget.h"
 #include "tests/support/scene_harness.h"
 
@@ -71,7 +71,6 @@ void BM_SceneWidgetPage(benchmark::State& state) {
     state.SkipWithError("no font");
     return;
   }
-  paint_install_scene_painters();
   scene_init(tree.get());
   StyleSheet sheet{};
   SceneTree* t = tree.get();
@@ -101,7 +100,6 @@ void BM_SceneWidgetPage(benchmark::State& state) {
   }
   state.counters["nodes"] = double(t->node_count);
   if (const char* dir = std::getenv("IVRA_PNG_DIR")) harness_write_png(&p->h, std::string(dir) + "/widget_page_scene.png");
-  scene_set_painters(nullptr);
 }
 BENCHMARK(BM_SceneWidgetPage)->Unit(benchmark::kMillisecond);
 

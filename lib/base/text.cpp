@@ -1,7 +1,20 @@
 #include "lib/base/text.h"
 
+#include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
-#include "lib/base/utf8.h"
+
+namespace {
+
+constexpr u64 UNBOUNDED = ~0ull;
+
+// A plain append: the caller guarantees the room.
+LineBuf plain(char* buf) { return LineBuf{buf, UNBOUNDED, UNBOUNDED, UNBOUNDED, LINE_NUL}; }
+// A bounded append: at most cap - 1 bytes of text, then the NUL.
+LineBuf bounded(char* buf, u64 cap, u32 flags = 0) {
+  return LineBuf{buf, cap, UNBOUNDED, UNBOUNDED, LINE_NUL | flags};
+}
+
+}  // namespace
 
 u64 str_len(const char* text) {
   u64 n = 0;
@@ -92,17 +105,7 @@ u64 text_decimal_prefix(const char* text, u64 n, u64* digits) {
   return v;
 }
 
-u64 text_append_decimal(char* buf, u64 pos, u64 value) {
-  char digits[20];
-  u64 n = 0;
-  do {
-    digits[n++] = (char)('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (n) buf[pos++] = digits[--n];
-  buf[pos] = 0;
-  return pos;
-}
+u64 text_append_decimal(char* buf, u64 pos, u64 value) { return line_append_decimal(plain(buf), pos, value); }
 
 u64 text_append_two_digits(char* buf, u64 pos, u64 value) {
   buf[pos] = (char)('0' + (value / 10) % 10);
@@ -126,43 +129,24 @@ u64 text_append_decimal_comma(char* buf, u64 pos, u64 whole, u64 fraction) {
 }
 
 u64 text_append_bytes_bounded(char* buf, u64 pos, u64 cap, const void* bytes, u64 count) {
-  if (pos >= cap) return pos;  // no room even for the NUL
-  const char* src = (const char*)bytes;
-  for (u64 i = 0; i < count && pos + 1 < cap; i++) buf[pos++] = src[i];
-  buf[pos] = 0;
-  return pos;
+  return line_append_bytes(bounded(buf, cap), pos, bytes, count);
 }
 
 u64 text_append_bounded(char* buf, u64 pos, u64 cap, const char* text) {
-  if (pos >= cap) return pos;
-  for (u64 i = 0; text[i] && pos + 1 < cap; i++) buf[pos++] = text[i];
-  buf[pos] = 0;
-  return pos;
+  return line_append(bounded(buf, cap), pos, text);
 }
 
 u64 text_append_fit(char* buf, u64 pos, u64 cap, const char* text) {
-  if (pos >= cap) return pos;
-  u64 n = str_len(text);
-  return text_append_bytes_bounded(buf, pos, cap, text, utf8_fit(text, n, cap - 1 - pos));
+  return line_append(bounded(buf, cap, LINE_WHOLE_CHARS), pos, text);
 }
 
 u64 text_append_char_bounded(char* buf, u64 pos, u64 cap, u8 byte) {
-  if (pos + 1 >= cap) return pos;
-  buf[pos] = (char)byte;
-  buf[pos + 1] = 0;
-  return pos + 1;
+  char c = (char)byte;
+  return line_append_bytes(bounded(buf, cap), pos, &c, 1);
 }
 
 u64 text_append_int_bounded(char* buf, u64 pos, u64 cap, i64 value) {
-  char scratch[24];
-  u64 n = 0;
-  u64 mag = (u64)value;
-  if (value < 0) {
-    scratch[n++] = '-';
-    mag = 0 - mag;
-  }
-  n = text_append_decimal(scratch, n, mag);
-  return text_append_bytes_bounded(buf, pos, cap, scratch, n);
+  return line_append_int(bounded(buf, cap), pos, value);
 }
 
 u64 status_line_set(char* line, const char* key, const char* detail) {

@@ -1,4 +1,5 @@
 // The canvas host: window, canvas widget, pixel buffers, present and resize.
+// The frame diff and the keep-opaque marks live in files of their own.
 #include "lib/qexapp/canvas_host.h"
 
 #include "lib/base/mem.h"
@@ -12,17 +13,12 @@
 #include "lib/wlib/repaint.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
+#include "lib/qexapp/frame_diff.h"
+#include "lib/qexapp/keep_opaque.h"
 
 namespace {
 
 constexpr CanvasHost HOST_START = {-1, -1, CANVAS_HOST_CHANGED_NONE, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0};
-
-// Where the keep-opaque marks may land while a damage-limited frame paints.
-struct MarkLimit {
-  bool on;
-  CanvasRect r;
-};
-MarkLimit g_mark = {false, {0, 0, 0, 0}};
 
 CanvasHost g_host = HOST_START;
 
@@ -185,7 +181,7 @@ CanvasRect whole_canvas() { return {0, 0, g_host.width, g_host.height}; }
 
 void canvas_host_clear() {
   if (!g_host.bound) return;
-  g_mark.on = false;
+  keep_opaque_area_whole();
   CanvasRect all = whole_canvas();
   clip_reset(all);
   Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
@@ -195,13 +191,13 @@ void canvas_host_clear() {
 void canvas_host_clear_rect(const CanvasRect& r) {
   if (!g_host.bound) return;
   clip_reset(r);
-  g_mark = {true, r};
+  keep_opaque_area_limit(r);
   Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
   canvas_fill_rect(qexb_app_canvas(), bg, (double)r.x0, (double)r.y0, (double)r.x1, (double)r.y1);
 }
 
 void canvas_host_clip_whole() {
-  g_mark.on = false;
+  keep_opaque_area_whole();
   if (g_host.bound) clip_reset(whole_canvas());
 }
 
@@ -210,74 +206,7 @@ void canvas_host_frame_kept_set() { g_host.frame_kept = g_host.bound; }
 
 namespace {
 
-// Changed words of one span of a buffer: bytes [from, to), from a multiple of
-// 8; 8-byte words, and a 4-byte tail when the span ends 4 bytes past a word.
-// Equal runs of four words are skipped with one test.
-struct SpanDiff {
-  u64 n;            // words (and tail) that differed and were copied
-  u64 first, end;   // byte offsets of the first change and the end of the last
-};
-
-inline u64 load64(const u8* p) {
-  u64 v;
-  __builtin_memcpy(&v, p, 8);
-  return v;
-}
-
-bool equal32(const u8* dst, const u8* src) {
-  u64 x = (load64(src) ^ load64(dst)) | (load64(src + 8) ^ load64(dst + 8)) | (load64(src + 16) ^ load64(dst + 16)) |
-          (load64(src + 24) ^ load64(dst + 24));
-  return x == 0;
-}
-
-SpanDiff diff_span(u8* dst, const u8* src, u64 from, u64 to) {
-  SpanDiff d = {0, to, from};
-  u64 o = from;
-  while (o + 8 <= to) {
-    if (o + 32 <= to && equal32(dst + o, src + o)) {
-      o += 32;
-      continue;
-    }
-    u64 a = load64(src + o);
-    if (a != load64(dst + o)) {
-      __builtin_memcpy(dst + o, &a, 8);
-      if (d.n == 0) d.first = o;
-      d.end = o + 8;
-      ++d.n;
-    }
-    o += 8;
-  }
-  if (o + 4 <= to) {
-    u32 a, b;
-    __builtin_memcpy(&a, src + o, 4);
-    __builtin_memcpy(&b, dst + o, 4);
-    if (a != b) {
-      __builtin_memcpy(dst + o, &a, 4);
-      if (d.n == 0) d.first = o;
-      d.end = o + 4;
-      ++d.n;
-    }
-  }
-  return d;
-}
-
-// The bounding box of changes, gathered row by row.
-struct DiffBox {
-  u64 n;
-  u64 first, end;           // byte offsets in the buffer
-  u64 col_first, col_end;   // byte offsets within a row
-};
-
-void diff_box_row(DiffBox* box, const SpanDiff& d, u64 row_start) {
-  if (d.n == 0) return;
-  if (box->n == 0) box->first = row_start + d.first;
-  box->end = row_start + d.end;
-  if (d.first < box->col_first) box->col_first = d.first;
-  if (d.end > box->col_end) box->col_end = d.end;
-  box->n += d.n;
-}
-
-void diff_store(const DiffBox& box) {
+void diff_store(const FrameDiff& box) {
   g_host.diff_first = box.first;
   g_host.diff_end = box.end;
   g_host.diff_col_first = box.col_first;
@@ -286,52 +215,8 @@ void diff_store(const DiffBox& box) {
 
 }  // namespace
 
-namespace {
-
-// Rows that do not start on word boundaries (an odd width): the words of the
-// whole buffer, their columns followed as the offset moves on.
-void diff_words_across_rows(DiffBox* box, u8* dst, const u8* src, u64 count, u64 r) {
-  u64 c = 0;
-  u64 o = 0;
-  for (; o + 8 <= count; o += 8) {
-    if (o + 32 <= count && equal32(dst + o, src + o)) {
-      // Three more equal words move on with this one.
-      o += 24;
-      c += 24;
-      while (c >= r) c -= r;
-    } else {
-      SpanDiff d = diff_span(dst, src, o, o + 8);
-      if (d.n) {
-        if (box->n == 0) box->first = o;
-        box->end = o + 8;
-        if (c < box->col_first) box->col_first = c;
-        if (c + 8 > box->col_end) box->col_end = c + 8;
-        ++box->n;
-      }
-    }
-    c += 8;
-    while (c >= r) c -= r;
-  }
-  if (o + 4 <= count && diff_span(dst, src, o, count).n) {
-    if (box->n == 0) box->first = o;
-    box->end = count;
-    box->col_first = 0;
-    box->col_end = r;
-    ++box->n;
-  }
-}
-
-}  // namespace
-
 u64 host_diff_copy(u8* dst, const u8* src, u64 count) {
-  u64 r = g_host.width ? g_host.width * 4 : count;
-  DiffBox box = {0, count, 0, r, 0};
-  if (r % 8 == 0 && count % r == 0) {
-    // Rows start on word boundaries: row by row, no division per change.
-    for (u64 y = 0; y < count / r; ++y) diff_box_row(&box, diff_span(dst + y * r, src + y * r, 0, r), y * r);
-  } else {
-    diff_words_across_rows(&box, dst, src, count, r);
-  }
+  FrameDiff box = frame_diff_copy(dst, src, count, g_host.width * 4);
   diff_store(box);
   return box.n;
 }
@@ -367,10 +252,8 @@ u64 diff_copy_rect(const CanvasRect& rect) {
   u64 r = g_host.width * 4;
   u64 from = (rect.x0 & ~(u64)1) * 4, to = ((rect.x1 + 1) & ~(u64)1) * 4;
   if (to > r) to = r;
-  DiffBox box = {0, r * g_host.height, 0, r, 0};
-  u8* dst = (u8*)g_host.surface;
-  const u8* src = (const u8*)g_host.pixels;
-  for (u64 y = rect.y0; y < rect.y1; ++y) diff_box_row(&box, diff_span(dst + y * r, src + y * r, from, to), y * r);
+  FrameDiff box = frame_diff_copy_rows((u8*)g_host.surface, (const u8*)g_host.pixels, r * g_host.height, r, rect.y0,
+                                       rect.y1, from, to);
   diff_store(box);
   return box.n;
 }
@@ -421,77 +304,6 @@ void canvas_host_present_rects(const CanvasRect* rects, u64 count) {
   }
   g_host.changed_words = changed;
   if (changed) wlib_paint_all();
-}
-
-namespace {
-
-// Clips a rectangle to the canvas; false when nothing of it is inside.
-bool clip_to_canvas(i64* x, i64* y, i64* w, i64* h) {
-  if (!g_host.bound) return false;
-  if (*x < 0) {
-    *w += *x;
-    *x = 0;
-  }
-  if (*y < 0) {
-    *h += *y;
-    *y = 0;
-  }
-  i64 cw = (i64)g_host.width, ch = (i64)g_host.height;
-  if (*x >= cw || *y >= ch || *w <= 0 || *h <= 0) return false;
-  if (*x + *w > cw) *w = cw - *x;
-  if (*y + *h > ch) *h = ch - *y;
-  return true;
-}
-
-u8* pixel_at(i64 x, i64 y) { return (u8*)g_host.pixels + ((u64)y * g_host.width + (u64)x) * 4; }
-
-// Where marks may land: the canvas, or the mark limit while one is on.
-CanvasRect mark_area() {
-  CanvasRect a = whole_canvas();
-  if (!g_mark.on) return a;
-  if (g_mark.r.x0 > a.x0) a.x0 = g_mark.r.x0;
-  if (g_mark.r.y0 > a.y0) a.y0 = g_mark.r.y0;
-  if (g_mark.r.x1 < a.x1) a.x1 = g_mark.r.x1;
-  if (g_mark.r.y1 < a.y1) a.y1 = g_mark.r.y1;
-  return a;
-}
-
-i64 max_i(i64 a, i64 b) { return a > b ? a : b; }
-i64 min_i(i64 a, i64 b) { return a < b ? a : b; }
-
-}  // namespace
-
-void keep_opaque_rect(i64 x, i64 y, i64 w, i64 h) {
-  if (!clip_to_canvas(&x, &y, &w, &h)) return;
-  CanvasRect a = mark_area();
-  for (i64 j = max_i(y, (i64)a.y0); j < min_i(y + h, (i64)a.y1); ++j)
-    for (i64 i = max_i(x, (i64)a.x0); i < min_i(x + w, (i64)a.x1); ++i) pixel_at(i, j)[3] = 1;
-}
-
-void keep_opaque_text(i64 x, i64 y, i64 w, i64 h) {
-  if (!clip_to_canvas(&x, &y, &w, &h)) return;
-  const u8* bg = pixel_at(x, y);
-  u8 r = bg[0], g = bg[1], b = bg[2];
-  // A differing pixel marks the 5 x 5 block around it: only pixels within two
-  // of the mark area can reach it.
-  CanvasRect a = mark_area();
-  i64 ax0 = (i64)a.x0, ay0 = (i64)a.y0, ax1 = (i64)a.x1, ay1 = (i64)a.y1;
-  for (i64 j = max_i(y, ay0 - 2); j < min_i(y + h, ay1 + 2); ++j) {
-    for (i64 i = max_i(x, ax0 - 2); i < min_i(x + w, ax1 + 2); ++i) {
-      const u8* p = pixel_at(i, j);
-      if (p[0] == r && p[1] == g && p[2] == b) continue;
-      for (i64 v = max_i(j - 2, ay0); v <= min_i(j + 2, ay1 - 1); ++v)
-        for (i64 u = max_i(i - 2, ax0); u <= min_i(i + 2, ax1 - 1); ++u) pixel_at(u, v)[3] = 1;
-    }
-  }
-}
-
-void keep_opaque_limit(const CanvasRect& r) {
-  if (!g_host.bound) return;
-  g_mark = {true, r};
-  CanvasRect a = mark_area();
-  for (u64 j = a.y0; j < a.y1; ++j)
-    for (u64 i = a.x0; i < a.x1; ++i) pixel_at((i64)i, (i64)j)[3] = 0xFF;
 }
 
 bool canvas_host_next_record(InputRecord* record) {

@@ -65,20 +65,13 @@ void canvas_host_present_rects(const CanvasRect* rects, u64 count);
 // until the next whole frame.
 bool canvas_host_frame_kept();
 void canvas_host_frame_kept_set();
-// Copies 8 bytes at a time where they differ; the changed words counted.
-// Records the first and last change and their columns in the host.
+// Copies 8 bytes at a time where they differ (frame_diff.h), rows of the
+// canvas's width; the changed words counted. Records the first and last
+// change and their columns in the host.
 u64 host_diff_copy(u8* dst, const u8* src, u64 count);
 
 // ---- Input ------------------------------------------------------------------------
 bool canvas_host_next_record(InputRecord* record);
-
-// ---- Keep-opaque marks (alpha byte exactly 1) -------------------------------------
-void keep_opaque_rect(i64 x, i64 y, i64 w, i64 h);
-void keep_opaque_text(i64 x, i64 y, i64 w, i64 h);
-// Marks land only inside this rectangle (and the canvas); the whole canvas
-// again after canvas_host_clip_whole. Its pixels get alpha 255 first, so the
-// mark pass that follows writes them as on a frame painted whole.
-void keep_opaque_limit(const CanvasRect& r);
 
 // ---- Clock and accessors ----------------------------------------------------------
 u64 ui_clock_ms();  // monotonic milliseconds; 0 when the call fails

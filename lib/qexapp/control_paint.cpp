@@ -10,6 +10,7 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
+#include "lib/qexapp/keep_opaque.h"
 #include "lib/qexapp/roles.h"
 #include "lib/qexapp/ui_paint.h"
 

@@ -76,11 +76,6 @@ i64 card_create(i64 parent) {
   return node;
 }
 
-void ui_panel_painter_set(UiAreaPaint paint, bool on) {
-  drawn().panel = paint;
-  drawn().panel_on = on ? 1 : 0;
-}
-
 void framed_panel_paint(u64, PaintContext* pc, WidgetNode* w) {
   UiTheme* theme = paint_ctx_theme(pc);
   DrawContext* dc = paint_ctx_draw(pc);

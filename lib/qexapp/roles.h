@@ -53,9 +53,9 @@ void ui_draw_text_rgb(i64 x, i64 baseline, i64 width, const char* text, u64 size
 i64 drawn_area_create(i64 parent, ElementId id, i64 width, i64 height, UiAreaPaint paint);
 // Every drawn button paints with the callback given last.
 i64 drawn_button_create(i64 parent, ElementId id, i64 width, i64 height, UiButtonPaint paint);
+// Painted by the framed panel painter, or by the closure panel painter while
+// the panel slot is on (nothing turns it on).
 i64 card_create(i64 parent);
-// The closure panel painter for cards (off unless set).
-void ui_panel_painter_set(UiAreaPaint paint, bool on);
 
 // Scene paint callbacks.
 void drawn_area_paint(u64 value, PaintContext* pc, WidgetNode* w);

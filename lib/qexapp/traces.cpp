@@ -1,8 +1,7 @@
 // The three element traces and their line buffer.
 #include "lib/qexapp/traces.h"
 
-#include "lib/base/print.h"
-#include "lib/base/text.h"
+#include "lib/base/line_compose.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_box.h"
 #include "lib/qex/scene/paint/paint_label.h"
@@ -22,6 +21,13 @@
 namespace {
 
 char g_line[TRACE_LINE_BYTES];
+// The " t=" text of a line is copied below its own stop.
+constexpr LineBuf T_FIELD{g_line, TRACE_LINE_BYTES, TRACE_T_STOP, TRACE_T_STOP, 0};
+
+// Texts stop at byte 300; numbers only at the buffer's end.
+LineBuf element_line(char* buffer) {
+  return LineBuf{buffer, TRACE_LINE_BYTES, TRACE_TEXT_STOP, TRACE_LINE_BYTES - 1, LINE_NUL};
+}
 
 constexpr u64 ICON_FIRST = 0xE000;
 constexpr u64 ICON_LAST = 0xF8FF;
@@ -51,10 +57,7 @@ u64 field(u64 p, const char* name, u64 value) {
   return trace_append_number(g_line, trace_append_text(g_line, p, name), value);
 }
 
-void flush(u64 p) {
-  g_line[p++] = '\n';
-  print_bytes(g_line, p);
-}
+void flush(u64 p) { line_write(T_FIELD, p); }
 
 // The canvas origin on screen, the window's position read afresh.
 u64 origin_x() { return wlib_window_x((u64)ui_window()) + TRACE_FRAME_X; }
@@ -71,12 +74,13 @@ bool is_primary(i64 id) {
 
 bool ui_trace_mode() { return !wlib_caret_blink_enabled(); }
 
-// Text stops at byte 300; numbers are not limited (the buffer has room).
 u64 trace_append_text(char* buffer, u64 position, const char* text) {
-  return text_append_bounded(buffer, position, TRACE_TEXT_STOP + 1, text);
+  return line_append(element_line(buffer), position, text);
 }
 
-u64 trace_append_number(char* buffer, u64 position, u64 n) { return text_append_decimal(buffer, position, n); }
+u64 trace_append_number(char* buffer, u64 position, u64 n) {
+  return line_append_decimal(element_line(buffer), position, n);
+}
 
 u64 trace_kind_of_type(u64 widget_type) {
   for (const KindRow& row : KINDS)
@@ -175,7 +179,6 @@ void trace_text_elements() {
     p = field(p, " ay=", ay);
     if (bw > 0 && ow > bw) p = field(field(p, " ow=", ow), " bw=", bw);
     p = trace_append_text(g_line, p, " t=");
-    for (u64 i = 0; i < length && p < TRACE_T_STOP; ++i) g_line[p++] = text[i];
-    flush(p);
+    flush(line_append_bytes(T_FIELD, p, text, length));
   }
 }

@@ -15,6 +15,8 @@ constexpr u64 TRACE_FRAME_Y = 22;
 constexpr i64 TRACE_DRAWN_ROW_INSET = 18;  // times the UI scale
 
 bool ui_trace_mode();
+// Appends to a line buffer of TRACE_LINE_BYTES: texts stop at byte 300,
+// numbers only at the buffer's end; both write a NUL after them.
 u64 trace_append_text(char* buffer, u64 position, const char* text);
 u64 trace_append_number(char* buffer, u64 position, u64 n);
 // Window-library kind of a toolkit widget type (0 for types without one).

@@ -16,6 +16,7 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/frame_damage.h"
+#include "lib/qexapp/keep_opaque.h"
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"

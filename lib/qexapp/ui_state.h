@@ -253,7 +253,7 @@ struct DrawnAreaTable {
   UiAreaPaint paint[UI_DRAWN_AREAS];
   u64 count;
   UiButtonPaint button;     // shared by all drawn buttons: the last one given
-  UiAreaPaint panel;        // closure panel painter
+  UiAreaPaint panel;        // closure panel painter: empty and off, nothing sets it
   u8 panel_on;
   const char* icon_labels[UI_ICON_LABELS];
 };

@@ -3,8 +3,6 @@
 
 #include "lib/base/file.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint/paint_styled.h"
-#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_parts.h"
@@ -73,9 +71,6 @@ bool ui_tree_init(UiBuildFn build) {
   scene_set_culling(&s->scene, true);
   s->sheet.rule_count = 0;
   s->sheet.overflows = 0;
-  // What the toolkit leaves to its host: scroll containers and styled painters.
-  scroll_install_scene_ops();
-  paint_install_scene_painters();
   router_init(&s->router, &s->scene, ui_paint_context());
   s->router.clock = router_clock_ms;
   u64 scale = display_scale();

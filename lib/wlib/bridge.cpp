@@ -3,6 +3,8 @@
 #include "lib/base/print.h"
 #include "lib/qex/gfx/picture.h"
 #include "lib/qex/scene/layout/transform.h"
+#include "lib/qex/scene/paint/wpaint.h"
+#include "lib/qex/scene/tree/widget.h"
 #include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/draw/text_gamma.h"
 #include "lib/theme/palette.h"
@@ -14,7 +16,6 @@
 namespace {
 
 QexbState g_qexb;
-QexbControlPaintFn g_control_painter;
 
 u64 min2(u64 a, u64 b) { return a < b ? a : b; }
 
@@ -60,8 +61,6 @@ void count_no(u64* reason) {
 }
 
 }  // namespace
-
-void qexb_control_painter_set(QexbControlPaintFn fn) { g_control_painter = fn; }
 
 bool qexb_init() {
   if (g_qexb.ready) return true;
@@ -213,7 +212,7 @@ bool qexb_widget(u64 code, u64 x, u64 y, u64 w, u64 h, u64 state, u64 value) {
   }
   qexb_sync();
   u64 type = qexb_widget_type_of(code);
-  if (type == 0 || !g_control_painter) {
+  if (type == 0) {
     count_no(&g_qexb.no_type);
     return false;
   }
@@ -221,19 +220,34 @@ bool qexb_widget(u64 code, u64 x, u64 y, u64 w, u64 h, u64 state, u64 value) {
     count_no(&g_qexb.above_band);
     return false;
   }
-  double by = (double)(y - fb_band_top());
-  bool accent = g_qexb.accent && code == 0;
-  u32* palette = uitheme_palette(&g_qexb.theme);
-  u32 kept = palette[UI_CONTROL_PRESSED];
-  if (accent) palette[UI_CONTROL_PRESSED] = qexb_swap_rb(theme_role_colour(ROLE_ACCENT_PRESSED));
-  bool painted = g_control_painter(&g_qexb.painter, type, (double)x, by, (double)w, (double)h, state, value, accent);
-  palette[UI_CONTROL_PRESSED] = kept;
-  if (!painted) {
-    count_no(&g_qexb.no_type);
-    return false;
+  WidgetNode node;
+  widget_init(&node, (u32)type);
+  widget_set_rect(&node, (double)x, (double)(y - fb_band_top()), (double)w, (double)h);
+  qexb_widget_state_set(&node, state);
+  widget_set_value(&node, value);
+  if (g_qexb.accent && code == 0) {
+    // An accent button: selected, its pressed face in accent-pressed.
+    widget_set_selected(&node, true);
+    u32* palette = uitheme_palette(&g_qexb.theme);
+    u32 kept = palette[UI_CONTROL_PRESSED];
+    palette[UI_CONTROL_PRESSED] = qexb_swap_rb(theme_role_colour(ROLE_ACCENT_PRESSED));
+    wpaint_widget(&g_qexb.painter, &node);
+    palette[UI_CONTROL_PRESSED] = kept;
+  } else {
+    wpaint_widget(&g_qexb.painter, &node);
   }
   ++g_qexb.ok_count;
   return true;
+}
+
+void qexb_widget_state_set(WidgetNode* node, u64 state) {
+  switch (state) {
+    case 1: widget_set_hover(node, true); break;
+    case 2: widget_set_pressed(node, true); break;
+    case 3: widget_set_disabled(node, true); break;
+    case 4: widget_set_focused(node, true); break;
+    default: break;
+  }
 }
 
 // ---------------------------------------------------------------------------

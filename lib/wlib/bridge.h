@@ -13,6 +13,8 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_ctx.h"
 
+struct WidgetNode;
+
 // Room kept for the toolkit's records; a record that outgrows its room turns
 // the bridge off for the run.
 constexpr u64 QEXB_CANVAS_ROOM = 1024;
@@ -42,13 +44,6 @@ struct QexbState {
   PaintContext app_painter;
 };
 
-// Paints one toolkit control (type of the toolkit's widget node) into the
-// painter's canvas; installed by the toolkit's widget painters. accent: the
-// node is a primary button (selected, pressed face in accent-pressed).
-using QexbControlPaintFn = bool (*)(PaintContext* painter, u64 type, double x, double y, double w, double h,
-                                    u64 state, u64 value, bool accent);
-void qexb_control_painter_set(QexbControlPaintFn fn);
-
 inline u32 qexb_swap_rb(u64 c) { return (u32)(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)); }
 inline u32 qexb_colour_alpha(u64 c, u64 a) { return (u32)((a & 0xFF) << 24) | qexb_swap_rb(c); }
 inline u64 qexb_radius_clamp(u64 r, u64 w, u64 h) {
@@ -68,8 +63,12 @@ double qexb_band_y(u64 y);
 bool qexb_box(u64 x, u64 y, u64 w, u64 h, u64 r, u64 fill, u64 border, u64 border_w);
 bool qexb_fill_box(u64 x, u64 y, u64 w, u64 h, u64 fill);
 bool qexb_stroke_box(u64 x, u64 y, u64 w, u64 h, u64 r, u64 t, u64 colour);
+// One control painted by the toolkit's widget painters; control codes 0..12
+// name its types (0 push button, which the accent switch paints as a primary
+// button); state 1 hover, 2 pressed, 3 disabled, 4 focused, else none.
 bool qexb_widget(u64 code, u64 x, u64 y, u64 w, u64 h, u64 state, u64 value);
 u64 qexb_widget_type_of(u64 code);  // 0: no matching type
+void qexb_widget_state_set(WidgetNode* node, u64 state);
 void qexb_accent_set(bool on);
 
 // Plain primitives.

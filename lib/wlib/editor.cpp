@@ -391,7 +391,6 @@ constexpr EditorServices TOOLKIT_EDITOR_SERVICES = {
 }  // namespace
 
 void wlib_editor_attach() {
-  wlib_painter_set(WK_EDITOR, wlib_editor_paint);
   WlibInputHooks hooks = *wlib_input_hooks();
   hooks.editor_press = wlib_editor_press;
   hooks.editor_drag = wlib_editor_drag;

@@ -6,6 +6,7 @@
 #include "lib/theme/roles.h"
 #include "lib/wlib/anim.h"
 #include "lib/wlib/bridge.h"
+#include "lib/wlib/editor.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
@@ -19,29 +20,66 @@ namespace {
 constexpr char PAINT_STATS_SWITCH = '0';
 constexpr u64 PAINT_STATS_FRAMES = 32;
 
+// The scroll bar as a widget: first visible item, visible count and total
+// from its row.
 void scrollbar_widget_paint(u64 widget) {
   wlib_scrollbar_paint(wd_get(widget, WD_X), wd_get(widget, WD_Y), wd_get(widget, WD_H), wd_get(widget, WD_VALUE),
                        wd_get(widget, WD_AUX_B), wd_get(widget, WD_AUX_A));
 }
 
+// ---------------------------------------------------------------------------
+// Paint dispatch: one row per widget kind, in kind order. An empty row paints
+// nothing; the rows of the kinds still to come name the painter they wait for.
+
+struct KindPainter {
+  u64 kind;
+  WlibPaintFn paint;
+};
+
+constexpr KindPainter KIND_PAINTERS[WK_KINDS] = {
+    {0, nullptr},
+    {WK_LABEL, nullptr},     // wlib_label_paint
+    {WK_BUTTON, nullptr},    // wlib_button_paint
+    {WK_CHECKBOX, nullptr},  // wlib_checkbox_paint
+    {WK_FIELD, nullptr},     // wlib_field_paint
+    {WK_LIST, nullptr},      // wlib_list_paint
+    {WK_TABLE, nullptr},     // wlib_table_paint
+    {WK_TABS, nullptr},      // wlib_tabbar_paint
+    {WK_MENUBAR, nullptr},   // wlib_menubar_paint
+    {WK_DROPDOWN, nullptr},  // wlib_dropdown_paint
+    {WK_DIVIDER, nullptr},   // wlib_divider_paint
+    {WK_SCROLLBAR, scrollbar_widget_paint},
+    {WK_TILE, nullptr},      // wlib_tile_paint
+    {WK_CARD, nullptr},      // wlib_card_paint
+    {WK_CHART, nullptr},     // wlib_chart_paint
+    {WK_CANVAS, wlib_canvas_paint},
+    {WK_PICTURE, nullptr},   // wlib_picture_paint
+    {WK_SLIDER, nullptr},    // wlib_slider_paint
+    {18, nullptr},
+    {19, nullptr},
+    {WK_EDITOR, wlib_editor_paint},
+};
+
+constexpr bool rows_in_kind_order() {
+  for (u64 i = 0; i < WK_KINDS; ++i)
+    if (KIND_PAINTERS[i].kind != i) return false;
+  return true;
+}
+static_assert(rows_in_kind_order(), "row k of the painter table is kind k");
+
+// A popup-menu window and the drag-label window paint one thing each instead
+// of their widgets; both are empty until the popups are built.
+constexpr WlibWindowPaintFn MENU_WINDOW_PAINTER = nullptr;        // wlib_menu_paint
+constexpr WlibWindowPaintFn DRAG_LABEL_WINDOW_PAINTER = nullptr;  // wlib_drag_label_paint
+
 struct RepaintState {
-  WlibPaintFn painters[WK_KINDS];
-  WlibWindowPaintFn menu_painter;
-  WlibWindowPaintFn drag_label_painter;
   u64 drop_target;
   u64 drag_label_window;
   u64 frames, cycles_total, cycles_max;
   bool stats_printed;
 };
 
-RepaintState fresh_state() {
-  RepaintState s{};
-  s.painters[WK_SCROLLBAR] = scrollbar_widget_paint;
-  s.painters[WK_CANVAS] = wlib_canvas_paint;
-  return s;
-}
-
-RepaintState g_rp = fresh_state();
+RepaintState g_rp{};
 
 u64 min2(u64 a, u64 b) { return a < b ? a : b; }
 u64 max2(u64 a, u64 b) { return a > b ? a : b; }
@@ -50,14 +88,8 @@ u64 cycles() { return __builtin_ia32_rdtsc(); }
 
 }  // namespace
 
-void wlib_painter_set(u64 kind, WlibPaintFn fn) {
-  if (kind < WK_KINDS) g_rp.painters[kind] = fn;
-}
-void wlib_menu_painter_set(WlibWindowPaintFn fn) { g_rp.menu_painter = fn; }
-void wlib_drag_label_painter_set(WlibWindowPaintFn fn) { g_rp.drag_label_painter = fn; }
 void wlib_drop_target_set(u64 word) { g_rp.drop_target = word; }
 u64 wlib_drop_target() { return g_rp.drop_target; }
-void wlib_drag_label_window_set(u64 word) { g_rp.drag_label_window = word; }
 u64 wlib_drag_label_window() { return g_rp.drag_label_window; }
 
 u64 wlib_window_repaint(u64 window) {
@@ -93,9 +125,9 @@ u64 wlib_repaint_rect(u64 window, u64 x0, u64 y0, u64 x1, u64 y1) {
     fb_set_clip(x0, y, x1, e);
     wlib_window_background_fill(window, x0, y, w, e - y);
     if (type == WIN_MENU) {
-      if (g_rp.menu_painter) g_rp.menu_painter(window);
+      if (MENU_WINDOW_PAINTER) MENU_WINDOW_PAINTER(window);
     } else if (drag_label) {
-      if (g_rp.drag_label_painter) g_rp.drag_label_painter(window);
+      if (DRAG_LABEL_WINDOW_PAINTER) DRAG_LABEL_WINDOW_PAINTER(window);
     } else {
       u64 count = wlib_widget_count();
       for (u64 i = 0; i < count; ++i) {
@@ -115,7 +147,7 @@ void wlib_widget_paint(u64 widget) {
   u64 flags = wd_get(widget, WD_FLAGS);
   if (flags & WDF_HIDDEN) return;
   u64 kind = wd_get(widget, WD_KIND);
-  if (kind < WK_KINDS && g_rp.painters[kind]) g_rp.painters[kind](widget);
+  if (kind < WK_KINDS && KIND_PAINTERS[kind].paint) KIND_PAINTERS[kind].paint(widget);
   if (g_rp.drop_target != widget + 1) return;
   // The stroke refuses a frame that starts above the band; the band's own
   // border then draws the frame's part in this band.
@@ -207,4 +239,4 @@ u64 wlib_paint_all() {
 
 u64 wlib_paint_frames() { return g_rp.frames; }
 
-void wlib_repaint_reset_for_tests() { g_rp = fresh_state(); }
+void wlib_repaint_reset_for_tests() { g_rp = RepaintState{}; }

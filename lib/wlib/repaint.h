@@ -5,20 +5,16 @@
 #pragma once
 #include "lib/base/types.h"
 
-// A painter gets only the widget index and reads its row itself.
+// A painter gets only the widget index (or the window slot of a popup) and
+// reads its row itself.
 using WlibPaintFn = void (*)(u64 widget);
-// Installs the painter of a widget kind (kinds without one paint nothing).
-void wlib_painter_set(u64 kind, WlibPaintFn fn);
-// Painters of a popup-menu window and of the drag-label window.
 using WlibWindowPaintFn = void (*)(u64 window);
-void wlib_menu_painter_set(WlibWindowPaintFn fn);
-void wlib_drag_label_painter_set(WlibWindowPaintFn fn);
 
-// Library-wide words set by pointer input and the popup code.
-void wlib_drop_target_set(u64 word);       // widget + 1, 0 = none
+// Library-wide words: the drop target, set by pointer input, and the
+// drag-label window, which stays none until the drag label is built.
+void wlib_drop_target_set(u64 word);  // widget + 1, 0 = none
 u64 wlib_drop_target();
-void wlib_drag_label_window_set(u64 word);  // window + 1, 0 = none
-u64 wlib_drag_label_window();
+u64 wlib_drag_label_window();         // window + 1, 0 = none
 
 u64 wlib_window_repaint(u64 window);
 u64 wlib_repaint_rect(u64 window, u64 x0, u64 y0, u64 x1, u64 y1);
@@ -34,5 +30,5 @@ u64 wlib_paint_pass();
 u64 wlib_paint_all();
 u64 wlib_paint_frames();
 
-// Tests: painters and words back to their start.
+// Tests: words and statistics back to their start.
 void wlib_repaint_reset_for_tests();

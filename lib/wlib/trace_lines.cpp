@@ -1,6 +1,6 @@
 #include "lib/wlib/trace_lines.h"
 
-#include "lib/base/print.h"
+#include "lib/base/line_compose.h"
 #include "lib/wlib/framebuffer.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/text.h"
@@ -9,6 +9,9 @@
 namespace {
 
 char g_buf[WLIB_TRACE_BUF];
+// Texts and numbers are written below position 319, so the newline always
+// fits: a line is at most 320 bytes with it.
+constexpr LineBuf PAINTER_LINE{g_buf, WLIB_TRACE_BUF, WLIB_TRACE_BUF - 1, WLIB_TRACE_BUF - 1, 0};
 
 // Screen position of the client area: without refreshing it, so that no
 // window line is built while another line is in the buffer.
@@ -21,31 +24,13 @@ u64 field(u64 pos, const char* name, u64 value) {
 
 }  // namespace
 
-u64 wlib_trace_buf_bytes(u64 pos, const char* bytes, u64 len) {
-  for (u64 i = 0; i < len && pos + 2 <= WLIB_TRACE_BUF; ++i) g_buf[pos++] = bytes[i];
-  return pos;
-}
+u64 wlib_trace_buf_bytes(u64 pos, const char* bytes, u64 len) { return line_append_bytes(PAINTER_LINE, pos, bytes, len); }
 
-u64 wlib_trace_buf_append(u64 pos, const char* text) {
-  while (*text && pos + 2 <= WLIB_TRACE_BUF) g_buf[pos++] = *text++;
-  return pos;
-}
+u64 wlib_trace_buf_append(u64 pos, const char* text) { return line_append(PAINTER_LINE, pos, text); }
 
-u64 wlib_trace_buf_decimal(u64 pos, u64 value) {
-  char digits[20];
-  u64 n = 0;
-  do {
-    digits[n++] = (char)('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (n > 0 && pos + 2 <= WLIB_TRACE_BUF) g_buf[pos++] = digits[--n];
-  return pos;
-}
+u64 wlib_trace_buf_decimal(u64 pos, u64 value) { return line_append_decimal(PAINTER_LINE, pos, value); }
 
-void wlib_trace_buf_flush(u64 pos) {
-  g_buf[pos++] = '\n';
-  print_bytes(g_buf, pos);
-}
+void wlib_trace_buf_flush(u64 pos) { line_write(PAINTER_LINE, pos); }
 
 const char* wlib_trace_buf() { return g_buf; }
 

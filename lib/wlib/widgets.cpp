@@ -17,7 +17,6 @@ struct WidgetTables {
   CanvasEvent ring[WLIB_CANVAS_RING];
   u64 head, tail;
   WlibResult result;
-  WlibHeightFn height_fn[WK_KINDS];
 };
 
 WidgetTables fresh_tables() {
@@ -49,11 +48,18 @@ void rect_copy(u64 dst[4], const u64 src[4]) {
 u64 ring_next(u64 i) { return (i + 1) % WLIB_CANVAS_RING; }
 u64 ring_prev(u64 i) { return (i + WLIB_CANVAS_RING - 1) % WLIB_CANVAS_RING; }
 
+// The height of a tab strip or a wrapping label follows its width; until
+// their painters are built the requested height stands.
+using HeightFn = u64 (*)(u64 widget, u64 width);
+constexpr HeightFn TAB_STRIP_HEIGHT = nullptr;   // wlib_tabs_height_for
+constexpr HeightFn WRAP_LABEL_HEIGHT = nullptr;  // wlib_label_height
+
 u64 placed_height(u64 widget, u64 width, u64 height) {
   u64 kind = wd_get(widget, WD_KIND);
-  bool follows = kind == WK_TABS || (kind == WK_LABEL && (wd_get(widget, WD_FLAGS) & WDF_WRAP));
-  if (!follows || kind >= WK_KINDS || !g_wd.height_fn[kind]) return height;
-  return up4(g_wd.height_fn[kind](widget, width));
+  HeightFn fn = nullptr;
+  if (kind == WK_TABS) fn = TAB_STRIP_HEIGHT;
+  if (kind == WK_LABEL && (wd_get(widget, WD_FLAGS) & WDF_WRAP)) fn = WRAP_LABEL_HEIGHT;
+  return fn ? up4(fn(widget, width)) : height;
 }
 
 void set_rect(u64 widget, u64 x, u64 y, u64 w, u64 h) {
@@ -150,10 +156,6 @@ void wlib_widget_request_size(u64 widget, u64 w, u64 h) {
 void wlib_widgets_hide_window(u64 window) {
   for (u64 i = 0; i < g_wd.count; ++i)
     if (row(i)[WD_WINDOW] == window) row(i)[WD_FLAGS] |= WDF_HIDDEN;
-}
-
-void wlib_height_fn_set(u64 kind, WlibHeightFn fn) {
-  if (kind < WK_KINDS) g_wd.height_fn[kind] = fn;
 }
 
 // ---------------------------------------------------------------------------

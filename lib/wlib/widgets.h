@@ -174,10 +174,6 @@ void wlib_container_set_rect(u64 container, u64 x, u64 y, u64 w, u64 h);
 void wlib_container_rewind(u64 container);
 void wlib_widget_place(u64 widget);
 void wlib_relayout();
-// Heights of kinds whose height follows their width (tab strip, wrapping
-// label); installed by their painters. Null: the requested height stands.
-using WlibHeightFn = u64 (*)(u64 widget, u64 width);
-void wlib_height_fn_set(u64 kind, WlibHeightFn fn);
 
 // Damage.
 void wlib_damage_add(u64 window, u64 x0, u64 y0, u64 x1, u64 y1);

@@ -1,7 +1,7 @@
 #include "lib/wlib/window.h"
 
 #include "lib/base/file.h"
-#include "lib/base/print.h"
+#include "lib/base/line_compose.h"
 #include "lib/base/sys_flags.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -13,6 +13,7 @@
 #include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
+#include "lib/wlib/seams.h"
 #include "lib/wlib/shm.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/trace_lines.h"
@@ -74,9 +75,8 @@ void surface_clear(u64 window) {
 }  // namespace
 
 bool wlib_init(bool hit_test_off, bool clipboard_off) {
+  wlib_seams_install();
   if (!fb_init(clipboard_off)) return false;
-  // The font manager below hands its glyphs to this library's cache.
-  font_glyph_target_set(wlib_glyph_renderer_set);
   font_attach_wlib();  // start-up goes on whatever the fonts report
   wlib_editor_attach();
   static_assert(WLIB_WIDGETS * WD_FIELDS <= WD_TABLE_WORDS, "widget table too small");
@@ -169,16 +169,16 @@ void wlib_caret_tick() {
 // ---------------------------------------------------------------------------
 // State trace line
 
-void wlib_trace_append(const char* text) {
-  while (*text && g_win.line_len < WLIB_TRACE_LINE) g_win.line[g_win.line_len++] = *text++;
-}
+namespace {
 
-void wlib_trace_append_int(i64 value) {
-  char digits[24];
-  u64 n = text_append_int_bounded(digits, 0, sizeof digits, value);
-  digits[n] = 0;
-  wlib_trace_append(digits);
-}
+// 180 characters, then the newline.
+LineBuf state_line() { return LineBuf{g_win.line, WLIB_TRACE_LINE + 1, WLIB_TRACE_LINE, WLIB_TRACE_LINE, 0}; }
+
+}  // namespace
+
+void wlib_trace_append(const char* text) { g_win.line_len = line_append(state_line(), g_win.line_len, text); }
+
+void wlib_trace_append_int(i64 value) { g_win.line_len = line_append_int(state_line(), g_win.line_len, value); }
 
 void wlib_trace_append_pid() {
   wlib_trace_append(" pid=");
@@ -186,8 +186,7 @@ void wlib_trace_append_pid() {
 }
 
 void wlib_trace_flush() {
-  g_win.line[g_win.line_len++] = '\n';
-  print_bytes(g_win.line, g_win.line_len);
+  line_write(state_line(), g_win.line_len);
   g_win.line_len = 0;
 }
 

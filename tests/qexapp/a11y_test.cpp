@@ -111,7 +111,7 @@ TEST(UiA11y, ExportedTreeDecodedFromTheServer) {
   HostA11yNode a, b;
   for (unsigned i = 0; host_wm_a11y_node(i, &a); ++i)
     for (unsigned j = i + 1; host_wm_a11y_node(j, &b); ++j)
-      if (a.widget >= 0x8000) EXPECT_NE(a.widget, b.widget);
+      if (a.widget >= 0x8000) { EXPECT_NE(a.widget, b.widget); }
   EXPECT_FALSE(ReaderRoot::node_of(ui_content_parent(), &a));
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/draw/text_gamma.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 bool harness_init(SceneHarness* h, u64 width, u64 height) {
   std::ifstream f(FONT_PATH, std::ios::binary);
   h->font_bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  text_draw_hooks_install();
   font_init(&h->font);
   if (h->font_bytes.empty() || !font_face_parse(&h->font.face, h->font_bytes.data(), h->font_bytes.size()))
     return false;

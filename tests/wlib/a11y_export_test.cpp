@@ -37,7 +37,7 @@ u64 ext_append(void* user, A11yNode* first, u64, u64 room) {
   u64 n = e->count < room ? e->count : room;
   for (u64 i = 0; i < n; i++) {
     a11y_node_clear(&first[i]);
-    u64 states = A11Y_ENABLED | (e->secret ? A11Y_PROTECTED_TEXT : 0);
+    u64 states = A11Y_ENABLED | (e->secret ? (u64)A11Y_PROTECTED_TEXT : 0);
     first[i].head = a11y_head(A11Y_TEXT, states, 0, 0, 0x8000 + i);
     first[i].value = 77;
     a11y_text_fill(first[i].name, WLIB_A11Y_NAME, "geheim");
@@ -98,7 +98,7 @@ TEST(WlibA11y, TreeOfWindowsAndWidgets) {
     EXPECT_EQ(n.widget, want[i].widget);
     EXPECT_STREQ(n.name, want[i].name);
     EXPECT_EQ(n.value, want[i].value);
-    if (i >= 2) EXPECT_EQ(n.window, (unsigned)w.win);
+    if (i >= 2) { EXPECT_EQ(n.window, (unsigned)w.win); }
   }
   HostA11yNode b = node(3);
   EXPECT_EQ(b.x, 5u);

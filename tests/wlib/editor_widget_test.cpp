@@ -17,12 +17,6 @@ namespace {
 
 constexpr u64 X = 10, Y = 10, W = 300, H = 150;
 
-u64 g_paints = 0;
-void counting_paint(u64 widget) {
-  ++g_paints;
-  wlib_editor_paint(widget);
-}
-
 struct EditorWindow {
   InputWindow w{InputWindow::CONF, true};
   u64 ed = WLIB_NO_WIDGET;
@@ -114,7 +108,6 @@ TEST(WlibEditor, KeysArriveThroughTheKeyRouting) {
 
 TEST(WlibEditor, WhichKeysRepaintTheWidget) {
   EditorWindow e("fits\non the screen");
-  wlib_painter_set(WK_EDITOR, counting_paint);
   wlib_focus_set(e.ed);
   e.w.step();
   struct Case {
@@ -130,17 +123,17 @@ TEST(WlibEditor, WhichKeysRepaintTheWidget) {
       {"Ctrl+B", false},  // no such key
   };
   for (const Case& c : cases) {
-    g_paints = 0;
+    u64 frames = wlib_paint_frames();
     ASSERT_TRUE(e.w.key(c.key)) << c.key;
     e.w.step();
-    EXPECT_EQ(g_paints > 0, c.repaints) << c.key;
+    EXPECT_EQ(wlib_paint_frames() > frames, c.repaints) << c.key;
   }
   EXPECT_EQ(e.field(EDITOR_TOP_LINE), 0u);
   wlib_editor_set(0, EDITOR_READ_ONLY, 1);
-  g_paints = 0;
+  u64 frames = wlib_paint_frames();
   ASSERT_TRUE(e.w.key_bytes("z"));
   e.w.step();
-  EXPECT_EQ(g_paints, 0u) << "a key that read-only refuses";
+  EXPECT_EQ(wlib_paint_frames(), frames) << "a key that read-only refuses";
   EXPECT_EQ(e.text(), "fits\non the screen");
 }
 

@@ -96,23 +96,29 @@ TEST(WlibLoop, ResizeEvents) {
     EXPECT_EQ(wlib_window_width(w.win), c.want_w);
     EXPECT_EQ(wlib_window_height(w.win), c.want_h);
     EXPECT_EQ(wlib_resize_count(), before + (c.handled ? 1 : 0));
-    if (c.handled) EXPECT_EQ(wd_get(b, WD_W), c.want_w & ~(u64)3) << "laid out again to the new width";
+    if (c.handled) { EXPECT_EQ(wd_get(b, WD_W), c.want_w & ~(u64)3) << "laid out again to the new width"; }
   }
 }
 
 TEST(WlibLoop, ResizeDamagesTheWholeWindow) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  static int painted;
-  wlib_painter_set(WK_LABEL, [](u64) { ++painted; });
-  InputWindow::add(WK_LABEL, "corner", 150, 80, 40, 15, false);
+  // A canvas in the far corner shows a change of its pixels only when that
+  // corner is painted again.
+  static u32 pixels[40 * 15];
+  std::fill(std::begin(pixels), std::end(pixels), 0x112233u);
+  u64 canvas = InputWindow::add(WK_CANVAS, pixels, 150, 80, 40, 15, false);
+  wlib_canvas_set_pixels(canvas, pixels, 40, 15, 40);
   settle();
-  painted = 0;
+  std::fill(std::begin(pixels), std::end(pixels), 0x445566u);
   w.step();
-  ASSERT_EQ(painted, 0) << "nothing damaged";
+  u32 shown = 0;
+  ASSERT_TRUE(host_wm_pixel(w.handle, 170, 90, &shown));
+  ASSERT_EQ(shown, 0x112233u) << "nothing damaged";
   ASSERT_TRUE(host_wm_inject(w.handle, WIN_EV_RESIZE, win_event_payload(200, 100, 0)));
   w.step();
-  EXPECT_EQ(painted, 1) << "the resize damaged the window whole";
+  ASSERT_TRUE(host_wm_pixel(w.handle, 170, 90, &shown));
+  EXPECT_EQ(shown, 0x445566u) << "the resize damaged the window whole";
 }
 
 TEST(WlibLoop, ThemeLookedAtAtMostEveryTwentyFiveTicks) {

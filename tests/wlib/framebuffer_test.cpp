@@ -28,7 +28,7 @@ TEST(WlibBand, RowsFollowTheDisplay) {
   for (const Case& c : cases) {
     WlibRoot r("display_width=" + std::to_string(c.w) + "\ndisplay_height=" + std::to_string(c.h) + "\n");
     EXPECT_EQ(fb_init(false), c.ok) << c.w << "x" << c.h;
-    if (c.ok) EXPECT_EQ(fb_band_rows(), c.rows) << c.w;
+    if (c.ok) { EXPECT_EQ(fb_band_rows(), c.rows) << c.w; }
   }
 }
 

@@ -212,6 +212,6 @@ TEST(WlibGlyph, PensOfOneWalkMatchTheCaretPositions) {
     u64 n = wlib_text_pens(0, 15, t.data(), t.size(), offsets, pens, 16);
     EXPECT_EQ(n, c.chars) << t;
     for (u64 i = 0; i < n; ++i) EXPECT_EQ(pens[i], wlib_text_x_at(0, 15, t.data(), t.size(), offsets[i])) << t << i;
-    if (n > 1) EXPECT_EQ(wlib_text_pens(0, 15, t.data(), t.size(), offsets, pens, 1), 1u);
+    if (n > 1) { EXPECT_EQ(wlib_text_pens(0, 15, t.data(), t.size(), offsets, pens, 1), 1u); }
   }
 }

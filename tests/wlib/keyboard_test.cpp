@@ -280,7 +280,7 @@ TEST(WlibKeyRoute, TabsMoveWithinTheTabsThatExist) {
     ASSERT_TRUE(w.key(s.key));
     EXPECT_EQ(w.step(), s.result);
     EXPECT_EQ(wd_get(tabs, WD_VALUE), s.tab);
-    if (s.result != WLIB_NO_WIDGET) EXPECT_EQ(w.result().value, s.tab);
+    if (s.result != WLIB_NO_WIDGET) { EXPECT_EQ(w.result().value, s.tab); }
   }
 }
 
@@ -315,7 +315,7 @@ TEST(WlibKeyRoute, SliderKeysStayWithinItsOwnRange) {
     ASSERT_TRUE(w.key(c.key));
     EXPECT_EQ(w.step(), c.reported ? s : WLIB_NO_WIDGET);
     EXPECT_EQ((i64)wd_get(s, WD_VALUE), c.value);
-    if (c.reported) EXPECT_EQ((i64)w.result().value, c.value);
+    if (c.reported) { EXPECT_EQ((i64)w.result().value, c.value); }
   }
 }
 

@@ -272,3 +272,41 @@ TEST(WlibBridge, FrostFollowsTheBlurInForce) {
   theme_set_blur(0);
   qexb_frost_sync();
 }
+
+// Controls are painted by the toolkit's widget painters: a pressed push
+// button shows the pressed face, in accent-pressed while the accent switch is
+// on; a control code without a type paints nothing.
+TEST(WlibBridge, ControlsPaintedByTheToolkit) {
+  Painted p;
+  ASSERT_TRUE(qexb_init());
+  struct Case {
+    u64 code, state;
+    bool accent;
+    u64 face;  // colour role at the control's centre, 0 = any but the background
+  };
+  const Case cases[] = {
+      {0, 2, false, ROLE_BUTTON_PRESSED},
+      {0, 2, true, ROLE_ACCENT_PRESSED},
+      {2, 0, false, 0},
+      {4, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code * 10 + c.state);
+    fb_fill_rect(0, 0, 320, 200, 0x010203);
+    qexb_accent_set(c.accent);
+    u64 ok = qexb_ok_count();
+    EXPECT_TRUE(qexb_widget(c.code, 40, 40, 80, 30, c.state, 500));
+    qexb_accent_set(false);
+    EXPECT_EQ(qexb_ok_count(), ok + 1);
+    u64 centre = fb_get(80, 55) & PIXEL_RGB;
+    if (c.face) {
+      EXPECT_EQ(centre, theme_role_colour(c.face)) << std::hex << centre;
+    } else {
+      u64 changed = 0;
+      for (u64 y = 40; y < 70; ++y)
+        for (u64 x = 40; x < 120; ++x) changed += (fb_get(x, y) & PIXEL_RGB) != 0x010203;
+      EXPECT_GT(changed, 100u);
+    }
+    EXPECT_EQ(fb_get(20, 20) & PIXEL_RGB, 0x010203u);
+  }
+}

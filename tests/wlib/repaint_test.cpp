@@ -110,7 +110,7 @@ TEST(WlibRepaint, SceneSameThroughSurfaceAndBands) {
     std::vector<Copy> log = server_log(testing::internal::GetCapturedStderr());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].what, surface ? "present" : "blit");
-    if (!surface) EXPECT_EQ(log.size(), 4u);  // bands of 64, 64, 64 and 8 rows
+    if (!surface) { EXPECT_EQ(log.size(), 4u); }  // bands of 64, 64, 64 and 8 rows
     shown[surface] = read_back(wlib_window_handle(w));
     for (u64 i = 0; i < W * H; ++i) ASSERT_EQ(shown[surface][i], s.px[i] & PIXEL_RGB) << i;
     if (surface) host_wm_write_png(wlib_window_handle(w), "/tmp/i21_scene.png");
@@ -185,22 +185,22 @@ TEST(WlibRepaint, BandPathCases) {
     bool painted = !c.hidden && !c.menu && c.wx == 0;
     EXPECT_EQ(inside, painted ? 0x123456u : bg);
     EXPECT_EQ(outside, painted && c.pix_w == W ? 0x123456u : bg);
-    if (c.drop_target) EXPECT_EQ(edge, theme_role_colour(ROLE_ACCENT));
-    if (c.menu) EXPECT_EQ(bg, theme_role_colour(ROLE_MENU_BG));
+    if (c.drop_target) { EXPECT_EQ(edge, theme_role_colour(ROLE_ACCENT)); }
+    if (c.menu) { EXPECT_EQ(bg, theme_role_colour(ROLE_MENU_BG)); }
   }
 }
 
-TEST(WlibRepaint, DamageAddedWhilePaintingWaitsForTheNextPass) {
+// A repaint takes the window's damage list whole; what is damaged after it
+// waits for the next pass.
+TEST(WlibRepaint, RepaintTakesTheDamageList) {
   WlibRoot r(WIDE);
   ASSERT_TRUE(wlib_init(false, false));
   u64 w = wlib_window_create(0, 0, 40, 20, "d", WIN_NORMAL);
-  static u64 window;
-  window = w;
-  wlib_painter_set(WK_LABEL, [](u64) { wlib_damage_add(window, 0, 0, 5, 5); });
-  u64 label = wlib_widget_register(WK_LABEL, 0, 10, 10, false);
-  wd_set(label, WD_H, 10);
   EXPECT_EQ(wlib_window_repaint(w), 40u * 20);
-  EXPECT_EQ(wlib_win_get(w, WF_DAMAGE_COUNT), 1u);
+  EXPECT_EQ(wlib_win_get(w, WF_DAMAGE_COUNT), 0u);
+  EXPECT_EQ(wlib_window_repaint(w), 0u);
+  wlib_damage_add(w, 0, 0, 5, 5);
+  EXPECT_EQ(wlib_window_repaint(w), 25u);
   EXPECT_EQ(wlib_window_repaint(9), 0u);
   EXPECT_EQ(wlib_repaint_rect(w, 5, 5, 5, 10), 0u);
 }

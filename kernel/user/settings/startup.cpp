@@ -16,9 +16,6 @@
 #include "lib/base/runtime.h"
 #include "lib/base/sys_flags.h"
 #include "lib/base/trace.h"
-#include "lib/qex/gfx/corner.h"
-#include "lib/qex/text/draw/draw_hooks.h"
-#include "lib/qex/text/font/glyph_source.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/ui_step.h"
@@ -52,10 +49,6 @@ void settings_state_init() {
 bool settings_start(u64 arg_block_address, i64* exit_code) {
   *exit_code = 1;
   trace_init((const ArgVector*)arg_block_address);
-  // Lower layers reach the ones above them through what start-up hands them.
-  theme_corner_counter_set({corner_aa_count, corner_aa_reset});
-  text_draw_hooks_install();
-  font_glyph_target_set(wlib_glyph_renderer_set);
   u64 keys = msg_init();
   trace_text("settings: lang=");
   trace_text(msg_language());

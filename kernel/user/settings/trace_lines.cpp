@@ -1,29 +1,19 @@
 #include "kernel/user/settings/trace_lines.h"
 
-#include "lib/base/print.h"
+#include "lib/base/line_compose.h"
 #include "lib/base/text.h"
 #include "lib/base/utf8.h"
 
 char line_buf[LINE_BUF_SIZE];
 
-u64 line_buf_append(u64 pos, const char* text) {
-  if (pos + 2 >= LINE_BUF_SIZE) return pos;
-  u64 room = LINE_BUF_SIZE - 2 - pos;
-  u64 n = utf8_fit(text, str_len(text), room);
-  for (u64 i = 0; i < n; i++) line_buf[pos + i] = text[i];
-  return pos + n;
-}
+namespace {
+// Texts and numbers stop two bytes short of the end: the newline always fits.
+constexpr LineBuf SHELL_LINE{line_buf, LINE_BUF_SIZE, LINE_BUF_SIZE - 2, LINE_BUF_SIZE - 2, LINE_WHOLE_CHARS};
+}  // namespace
 
-u64 line_buf_append_decimal(u64 pos, u64 value) {
-  char digits[32];
-  text_append_decimal(digits, 0, value);
-  return line_buf_append(pos, digits);
-}
-
-void line_buf_write(u64 n) {
-  line_buf[n] = '\n';
-  print_bytes(line_buf, n + 1);
-}
+u64 line_buf_append(u64 pos, const char* text) { return line_append(SHELL_LINE, pos, text); }
+u64 line_buf_append_decimal(u64 pos, u64 value) { return line_append_decimal(SHELL_LINE, pos, value); }
+void line_buf_write(u64 n) { line_write(SHELL_LINE, n); }
 
 u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
   p = line_buf_append_decimal(line_buf_append(p, " x="), x);

@@ -1,7 +1,7 @@
 #include "lib/qex/scene/input/input_router.h"
 
 #include "lib/qex/scene/input/dispatch.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 #include "lib/qex/scene/input/scroll_view.h"
 #include "tests/qex/scene/scene_test_util.h"
 
@@ -23,7 +23,6 @@ struct Router : ::testing::Test {
   u64 button, sw, slider, off, area;
   void SetUp() override {
     g_now = 1000;
-    scroll_install_scene_ops();
     scene_init(t);
     u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_START);
     button = widget(root, WIDGET_BUTTON, 60, 20);
@@ -46,10 +45,7 @@ struct Router : ::testing::Test {
     r->clock = fake_clock;
     router_bind_scene(r);
   }
-  void TearDown() override {
-    scene_set_scroll_ops(nullptr);
-    scene_reset(t);
-  }
+  void TearDown() override { scene_reset(t); }
   void render() {
     harness_render(h.get(), t, sheet.get());
     harness_render(h.get(), t, sheet.get());  // the scroll area reads its content size back

@@ -15,6 +15,7 @@
 #include "lib/qex/scene/tree/widget.h"
 #include "lib/qex/text/font/font.h"
 #include "lib/qex/text/font/font_face.h"
+#include "lib/qex/text/draw/draw_hooks.h"
 #include "lib/qex/text/draw/text_gamma.h"
 
 struct PaintFixture {
@@ -30,6 +31,7 @@ struct PaintFixture {
   bool init(u64 w, u64 h, bool dark = false, u64 scale = 1000) {
     std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     font_bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    text_draw_hooks_install();
     font_init(&font);
     if (font_bytes.empty() || !font_face_parse(&font.face, font_bytes.data(), font_bytes.size())) return false;
     font.loaded = 1;

@@ -6,7 +6,7 @@
 
 #include "lib/qex/scene/paint/paint_box.h"
 #include "lib/qex/scene/paint/paint_styled.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 #include "lib/qex/scene/tree/style.h"
 #include "lib/qex/scene/paint/wpaint.h"
 #include "tests/qex/scene/paint_fixture.h"
@@ -104,9 +104,8 @@ TEST(PaintStyled, PanelWithoutTextPaintsItsBoxOnly) {
 
 const u8* txt(const char* s) { return reinterpret_cast<const u8*>(s); }
 
-// A settings row through the scene's passes, with these painters installed.
+// A settings row through the scene's passes, which paint with these painters.
 TEST(PaintStyled, SceneRendersTheStandardPainters) {
-  paint_install_scene_painters();
   auto h = std::make_unique<SceneHarness>();
   ASSERT_TRUE(harness_init(h.get(), 400, 100));
   auto tree = std::make_unique<SceneTree>();
@@ -135,7 +134,6 @@ TEST(PaintStyled, SceneRendersTheStandardPainters) {
   const WidgetNode* l = scene_widget(tree.get(), sl);
   EXPECT_EQ(harness_pixel(h.get(), u64(l->x + 60), u64(l->y + l->height / 2)), accent);  // full slider
   if (const char* dir = std::getenv("IVRA_WRITE_PNG")) harness_write_png(h.get(), std::string(dir) + "/scene_row.png");
-  scene_set_painters(nullptr);
 }
 
 }  // namespace

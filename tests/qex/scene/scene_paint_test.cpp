@@ -3,37 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "lib/qex/gfx/layer.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/input/scroll_view.h"
+#include "lib/qex/scene/paint/paint_styled.h"
 #include "lib/qex/scene/layout/transform.h"
 #include "tests/qex/scene/scene_test_util.h"
 
 namespace {
-
-// A scroll area stand-in: a viewport, a vertical offset and a bar of 8 pixels
-// on the right, behind the scene's scroll hooks.
-struct FakeScroll {
-  double x = 0, y = 0, w = 0, h = 0;
-  double offset = 0;
-  int pushes = 0, bars = 0;
-};
-FakeScroll* fs(const ScrollView* v) { return reinterpret_cast<FakeScroll*>(const_cast<ScrollView*>(v)); }
-constexpr double BAR = 8;
-const SceneScrollOps FAKE_OPS = {
-    [](const ScrollView* v) { return fs(v)->w; },
-    [](const ScrollView* v) { return fs(v)->h; },
-    [](ScrollView* v, double x, double y, double w, double h) { *fs(v) = FakeScroll{x, y, w, h, fs(v)->offset, fs(v)->pushes, fs(v)->bars}; },
-    [](const ScrollView* v) { return fs(v)->x; },
-    [](const ScrollView* v) { return fs(v)->y - fs(v)->offset; },
-    [](const ScrollView* v) { return fs(v)->w - BAR; },
-    [](const ScrollView*) { return 1000.0; },
-    [](ScrollView* v, PaintContext*) { ++fs(v)->pushes; return true; },
-    [](ScrollView*, PaintContext*) {},
-    [](ScrollView* v, PaintContext*) { ++fs(v)->bars; },
-    [](const ScrollView* v, double x, double y) {
-      const FakeScroll* s = fs(v);
-      return x >= s->x && y >= s->y && x < s->x + s->w - BAR && y < s->y + s->h;
-    },
-};
 
 struct ScenePaint : ::testing::Test {
   std::unique_ptr<SceneHarness> h = make_harness(200, 150);
@@ -42,10 +17,8 @@ struct ScenePaint : ::testing::Test {
   SceneTree* t = &tree;
   void SetUp() override {
     scene_init(t);
-    scene_set_scroll_ops(&FAKE_OPS);
     harness_clear(h.get(), 0xFFFFFF);
   }
-  void TearDown() override { scene_set_scroll_ops(nullptr); }
   void render() { harness_render(h.get(), t, sheet.get()); }
   u64 root_box() { return scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_START); }
   u64 box(u64 parent, double w, double hh, u32 cls = 0) {
@@ -261,14 +234,14 @@ TEST_F(ScenePaint, LaterSiblingCoversAWidget) {
 }
 
 TEST_F(ScenePaint, ScrolledAndClippedChildren) {
+  rule(1, background(0xCC0000));
   u64 area = scene_add(t, SCENE_NONE, SCENE_SCROLL);
-  FakeScroll view;
-  view.w = 100;
-  view.h = 60;
-  view.offset = 30;
-  scene_set_scroll_view(t, area, reinterpret_cast<ScrollView*>(&view));
+  ScrollView view;
+  scroll_init(&view, 0, 0, 100, 60, 188, 200);
+  scroll_set_offset(&view, 0, 30);
+  scene_set_scroll_view(t, area, &view);
   u64 rows[8];
-  for (u64& r : rows) r = box(area, 80, 25);
+  for (u64& r : rows) r = box(area, 300, 25, 1);
   u64 label = add_text(t, rows[1], "row");
   scene_style_pass(t, sheet.get());
   scene_measure_pass(t, &h->pc);
@@ -277,16 +250,23 @@ TEST_F(ScenePaint, ScrolledAndClippedChildren) {
   EXPECT_EQ(scene_node(t, area)->measured_height, 60);  // measured before this frame's arrange
   render();
   EXPECT_EQ(scene_node(t, area)->measured_height, 150);  // the last arrange's viewport
-  EXPECT_EQ(view.pushes, 2);
-  EXPECT_EQ(view.bars, 2);
   // Children are placed from the scrolled origin: the second row at 25 - 30.
   EXPECT_EQ(scene_y(t, rows[1]), -5);
+  // The rows are cut where the vertical bar begins, and the bar's thumb is painted.
+  double bx, by, bw, bh;
+  ASSERT_TRUE(scroll_vbar_rect(&view, &bx, &by, &bw, &bh));
+  EXPECT_EQ(harness_pixel(h.get(), u64(bx) - 2, 30), 0xCC0000u);
+  EXPECT_NE(harness_pixel(h.get(), u64(bx) + 1, 30), 0xCC0000u);
+  u64 thumb = 0;
+  for (u64 y = 0; y < 150; ++y) thumb += harness_pixel(h.get(), u64(bx + bw / 2), y) != 0xFFFFFFu;
+  EXPECT_GT(thumb, 20u);
   EXPECT_EQ(scene_hit_test(t, 10, 10), label);
   EXPECT_EQ(scene_hit_test(t, 10, 30), rows[2]);
-  EXPECT_EQ(scene_hit_test(t, 195, 30), SCENE_NONE);  // on the bar: neither area nor row
-  EXPECT_EQ(scene_hit_test(t, 10, -10), SCENE_NONE);  // row 0 lies above the viewport
+  EXPECT_EQ(scene_hit_test(t, bx + 2, 30), SCENE_NONE);  // on the bar: neither area nor row
+  EXPECT_EQ(scene_hit_test(t, 10, -10), SCENE_NONE);      // row 0 lies above the viewport
   EXPECT_EQ(scene_scroll_container_at(t, 10, 10), area);
-  EXPECT_EQ(scene_scroll_container_at(t, 195, 10), SCENE_NONE);
+  EXPECT_EQ(scene_scroll_container_at(t, bx + 2, 10), SCENE_NONE);
+  if (const char* dir = std::getenv("IVRA_PNG_DIR")) harness_write_png(h.get(), std::string(dir) + "/scene_scroll.png");
 }
 
 TEST_F(ScenePaint, TransformedNodesPaintTurnedAndHitByTheirRectangle) {
@@ -314,9 +294,6 @@ TEST_F(ScenePaint, TransformedNodesPaintTurnedAndHitByTheirRectangle) {
 }
 
 TEST_F(ScenePaint, WidgetsThatCannotTurnAreCountedAndPaintedUpright) {
-  ScenePainters p{};
-  p.type_xform_generic = [](u32 type) { return type != WIDGET_SLIDER; };
-  scene_set_painters(&p);
   u64 root = root_box();
   u64 a = scene_add(t, root, SCENE_WIDGET);
   scene_set_widget_type(t, a, WIDGET_SLIDER);
@@ -329,7 +306,6 @@ TEST_F(ScenePaint, WidgetsThatCannotTurnAreCountedAndPaintedUpright) {
   d.rotate = 45;
   stylesheet_append(sheet.get(), selector_for_class(4), d);
   render();
-  scene_set_painters(nullptr);
   EXPECT_EQ(t->transforms_ignored, 1u);
   EXPECT_EQ(harness_pixel(h.get(), 2, 2), 0u);
   EXPECT_EQ(harness_pixel(h.get(), 44, 20), 0xFFFFFFu);

@@ -188,7 +188,6 @@ TEST_F(ScenePasses, WeightedChildrenWithContentFillTheirContainer) {
 // A scroll container that takes a column's free space follows the column
 // down as well as up, although it measures as its last viewport.
 TEST_F(ScenePasses, AGrowingScrollContainerAlsoShrinks) {
-  scroll_install_scene_ops();
   ScrollView view;
   scroll_init(&view, 0, 0, 100, 100, 100, 100);
   u64 root = scene_add_box(t, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);

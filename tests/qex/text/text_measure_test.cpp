@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/qex/text/layout/text_measure.h"
 #include "tests/qex/text/text_test_util.h"
@@ -89,6 +90,37 @@ TEST(TextDecode, Utf8WithReplacement) {
   EXPECT_EQ(text_next_code_point("a\xC3\xA9", 3, 0, 1), 0xE9u);
   EXPECT_EQ(text_next_code_point("ab", 2, 1, 1), 0u);
   EXPECT_EQ(text_next_code_point("a\0b", 3, 0, 1), 0u);  // a NUL ends the look-ahead
+}
+
+// The character walk decodes each character once and hands its follower
+// along: offsets, lengths and code points as decoding one by one gives them
+// (Python's "replace" decoding agrees on the replacements).
+TEST(TextDecode, CharsWalkEachCharacterWithItsFollower) {
+  struct Step {
+    u64 at, len;
+    u32 c, next;
+  };
+  struct Case {
+    std::string bytes;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"", {}},
+      {"a\xC3\xA9\xF0\x9F\x98\x80", {{0, 1, 'a', 0xE9}, {1, 2, 0xE9, 0x1F600}, {3, 4, 0x1F600, 0}}},
+      {"\xC3\x41\xE2\x82", {{0, 1, 0xFFFD, 'A'}, {1, 1, 'A', 0xFFFD}, {2, 2, 0xFFFD, 0}}},
+      {std::string("x\0y", 3), {{0, 1, 'x', 0}, {1, 1, 0, 'y'}, {2, 1, 'y', 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Step> seen;
+    for (TextChars k = text_chars(c.bytes.data(), c.bytes.size()); k.at < c.bytes.size(); text_chars_step(&k))
+      seen.push_back({k.at, k.len, k.c, k.next});
+    ASSERT_EQ(seen.size(), c.steps.size()) << c.bytes;
+    for (u64 i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].at, c.steps[i].at) << c.bytes << " step " << i;
+      EXPECT_EQ(seen[i].len, c.steps[i].len) << c.bytes << " step " << i;
+      EXPECT_EQ(seen[i].c, c.steps[i].c) << c.bytes << " step " << i;
+      EXPECT_EQ(seen[i].next, c.steps[i].next) << c.bytes << " step " << i;
+    }
+  }
 }
 
 TEST_F(TextMeasure, MalformedBytesMeasureAsReplacement) {

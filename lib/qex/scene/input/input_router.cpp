@@ -3,7 +3,7 @@
 #include "lib/base/sys.h"
 #include "lib/qex/scene/input/dispatch.h"
 #include "lib/qex/scene/tree/scene.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 #include "lib/qex/scene/input/scroll_view.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "lib/qex/gfx/canvas.h"
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/scene/paint/paint_ctx.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/paint/wpaint.h"
+#include "lib/qex/scene/tree/scene_units.h"
 
 namespace {
-ScrollBarPaintFn g_bar_painter = nullptr;
 
 double max0(double v) { return v > 0 ? v : 0; }
 
@@ -22,8 +22,6 @@ void scroll_bars(const ScrollView* v, bool* hbar, bool* vbar) {
   *vbar = vt;
 }
 }  // namespace
-
-void scroll_set_bar_painter(ScrollBarPaintFn fn) { g_bar_painter = fn; }
 
 void scroll_bar_thumb(const PaintContext* pc, const WidgetNode* bar, double* x, double* y, double* w, double* h) {
   bool vertical = bar->height > bar->width;
@@ -267,14 +265,13 @@ WidgetNode scroll_bar_widget(const ScrollView* v, bool vertical, i64 value) {
 }
 
 void scroll_paint_bars(PaintContext* pc, ScrollView* v) {
-  if (!g_bar_painter) return;
   if (scroll_has_vbar(v)) {
     WidgetNode w = scroll_bar_widget(v, true, scroll_position_y(v));
-    g_bar_painter(pc, &w);
+    wpaint_scroll_bar(pc, &w);
   }
   if (scroll_has_hbar(v)) {
     WidgetNode w = scroll_bar_widget(v, false, scroll_position_x(v));
-    g_bar_painter(pc, &w);
+    wpaint_scroll_bar(pc, &w);
   }
 }
 
@@ -360,19 +357,3 @@ void scroll_paint_list_bar(DrawContext* dc, u64 total, u64 visible, u64 first, C
 }
 
 i64 baseline_estimate(i64 y, i64 h, i64 size) { return y + (h * 500 + size * 318 + 500) / 1000; }
-
-namespace {
-bool ops_push_clip(ScrollView* v, PaintContext* pc) { return scroll_push_clip(pc, v); }
-void ops_pop_clip(ScrollView* v, PaintContext* pc) { scroll_pop_clip(pc, v); }
-void ops_paint_bars(ScrollView* v, PaintContext* pc) { scroll_paint_bars(pc, v); }
-bool ops_content_point(const ScrollView* v, double x, double y) {
-  return scroll_content_point(v, x, y, nullptr, nullptr);
-}
-const SceneScrollOps kScrollOps = {
-    scroll_viewport_width,   scroll_viewport_height,   scroll_set_viewport, scroll_content_origin_x,
-    scroll_content_origin_y, scroll_content_width,     scroll_content_height, ops_push_clip,
-    ops_pop_clip,            ops_paint_bars,           ops_content_point,
-};
-}  // namespace
-
-void scroll_install_scene_ops() { scene_set_scroll_ops(&kScrollOps); }

@@ -45,11 +45,8 @@ struct ScrollView {
 
 // Thumb of a scroll-bar widget (type 14) in float pixels; the widget's value
 // is the position and its measured size along the bar the thumb length in per
-// mille of the track. The bar painter is registered by the painters' module;
-// without one, bars are not painted.
+// mille of the track. The bars are painted by the standard scroll-bar painter.
 void scroll_bar_thumb(const PaintContext* pc, const WidgetNode* bar, double* x, double* y, double* w, double* h);
-using ScrollBarPaintFn = void (*)(PaintContext* pc, const WidgetNode* bar);
-void scroll_set_bar_painter(ScrollBarPaintFn fn);
 
 // Set-up and getters.
 void scroll_init(ScrollView* v, double x, double y, double w, double h, double content_w, double content_h);
@@ -114,6 +111,3 @@ void scroll_paint_list_bar(DrawContext* dc, u64 total, u64 visible, u64 first, C
 i64 list_thumb_length(i64 track, i64 visible, i64 total, i64 minimum);
 i64 list_thumb_offset(i64 track, i64 thumb, i64 first, i64 total, i64 visible);
 i64 baseline_estimate(i64 y, i64 h, i64 size);
-
-// Registers the scroll view with the scene's passes.
-void scroll_install_scene_ops();

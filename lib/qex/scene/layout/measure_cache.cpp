@@ -10,7 +10,7 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_ctx.h"
 #include "lib/qex/scene/tree/scene.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "lib/qex/gfx/shadow.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_label.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 #include "lib/qex/scene/tree/style.h"
 #include "lib/qex/scene/layout/transform.h"
 #include "lib/qex/scene/tree/widget.h"

@@ -6,8 +6,6 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/paint/paint_box.h"
 #include "lib/qex/scene/paint/paint_label.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
-#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qex/scene/tree/style.h"
 #include "lib/qex/scene/tree/widget.h"
 #include "lib/qex/scene/paint/wpaint.h"
@@ -116,26 +114,4 @@ void paint_node_widget_xform(PaintContext* pc, const WidgetNode* w, const Transf
   } else {
     paint_node_widget(pc, w);
   }
-}
-
-namespace {
-
-u64 measure_wrapped(PaintContext* pc, const WidgetNode* w, double width, u64 max_lines, double* height) {
-  return paint_measure_wrapped(pc, w, max_lines, height, width);
-}
-
-Colour background_colour(const PaintContext* pc, const WidgetNode* w) { return paint_background_colour(pc, w); }
-
-const ScenePainters PAINTERS = {
-    paint_measure,          measure_wrapped,         paint_background,         paint_widget_content,
-    paint_icon,             paint_node_widget,       paint_widget_xform,       paint_icon_xform,
-    paint_node_widget_xform, paint_type_xform_generic, paint_corner_radius,    background_colour,
-};
-
-}  // namespace
-
-void paint_install_scene_painters() {
-  scene_set_painters(&PAINTERS);
-  // Scroll containers paint their bars with the standard scroll-bar painter.
-  scroll_set_bar_painter(wpaint_scroll_bar);
 }

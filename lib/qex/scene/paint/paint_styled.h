@@ -25,7 +25,3 @@ void paint_node_widget(PaintContext* pc, const WidgetNode* w);
 // Types drawn by the generic transformed painter: 0, 1, 2, 11, 19, 20 and 21.
 bool paint_type_xform_generic(u32 type);
 void paint_node_widget_xform(PaintContext* pc, const WidgetNode* w, const TransformStack* xf);
-
-// Hands the scene's paint and measure passes these painters, and scroll
-// containers the scroll-bar painter.
-void paint_install_scene_painters();

@@ -4,10 +4,14 @@
 #include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/layer.h"
 #include "lib/qex/gfx/theme_record.h"
-#include "lib/qex/scene/paint/paint_ctx.h"
-#include "lib/qex/scene/tree/scene.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qex/scene/layout/transform.h"
+#include "lib/qex/scene/paint/paint_box.h"
+#include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_label.h"
+#include "lib/qex/scene/paint/paint_styled.h"
+#include "lib/qex/scene/tree/scene.h"
+#include "lib/qex/scene/tree/scene_units.h"
 
 namespace {
 
@@ -18,9 +22,8 @@ constexpr double LAYER_MARGIN = 64;      // design units around a group layer
 
 SceneNode* at(SceneTree* t, u64 i) { return i < t->node_count ? &t->nodes[i] : nullptr; }
 
-const SceneScrollOps* scroll_of(const SceneNode* n) {
-  return n->kind == SCENE_SCROLL && n->scroll_view ? scene_scroll_ops() : nullptr;
-}
+// The scroll view of a scroll container, null for any other node.
+ScrollView* scroll_of(const SceneNode* n) { return n->kind == SCENE_SCROLL ? n->scroll_view : nullptr; }
 
 bool has_transform(const SceneNode* n) { return style_decl_has(n->computed, XFORM_BITS, true); }
 
@@ -92,7 +95,6 @@ void paint_subtree(SceneTree* t, PaintContext* pc, u64 node) {
 }
 
 void paint_content(SceneTree* t, PaintContext* pc, SceneNode* n) {
-  const ScenePainters* p = scene_painters();
   pc->suppress_background = n->suppress_background;
   TransformStack xf;
   xform_init(&xf);
@@ -102,29 +104,29 @@ void paint_content(SceneTree* t, PaintContext* pc, SceneNode* n) {
     case SCENE_BOX:
     case SCENE_SCROLL:
       if (tr)
-        p->content_xform(pc, w, &xf);
+        paint_widget_xform(pc, w, &xf);
       else
-        p->background(pc, w);
+        paint_background(pc, w);
       break;
     case SCENE_TEXT:
       if (tr)
-        p->content_xform(pc, w, &xf);
+        paint_widget_xform(pc, w, &xf);
       else
-        p->content(pc, w);
+        paint_widget_content(pc, w);
       break;
     case SCENE_IMAGE:
     case SCENE_IMAGE_ALT:
       if (tr)
-        p->icon_xform(pc, w, &xf);
+        paint_icon_xform(pc, w, &xf);
       else
-        p->icon(pc, w);
+        paint_icon(pc, w);
       break;
     case SCENE_WIDGET:
-      if (tr && p->type_xform_generic(w->type)) {
-        p->widget_xform(pc, w, &xf);
+      if (tr && paint_type_xform_generic(w->type)) {
+        paint_node_widget_xform(pc, w, &xf);
       } else {
         if (tr) ++t->transforms_ignored;
-        p->widget(pc, w);
+        paint_node_widget(pc, w);
       }
       break;
     default:
@@ -135,7 +137,6 @@ void paint_content(SceneTree* t, PaintContext* pc, SceneNode* n) {
 }
 
 void paint_merged(SceneTree* t, PaintContext* pc, SceneNode* n) {
-  const ScenePainters* p = scene_painters();
   BlobScene blobs;
   blob_init(&blobs, scene_scale(pc, i64(n->merge_blend)));
   Colour first = 0;
@@ -144,9 +145,9 @@ void paint_merged(SceneTree* t, PaintContext* pc, SceneNode* n) {
     SceneNode* ch = &t->nodes[c];
     ch->suppress_background = 0;
     if (ch->hidden || ch->width <= 0 || ch->height <= 0) continue;
-    if (!blob_add(&blobs, ch->x, ch->y, ch->width, ch->height, p->corner_radius(pc, &ch->widget))) continue;
+    if (!blob_add(&blobs, ch->x, ch->y, ch->width, ch->height, paint_corner_radius(pc, &ch->widget))) continue;
     ch->suppress_background = 1;
-    Colour col = p->background_colour(pc, &ch->widget);
+    Colour col = paint_background_colour(pc, &ch->widget);
     u64 k = blob_count(&blobs) - 1;
     blob_set_colour(&blobs, k, col);
     if (k == 0)
@@ -166,14 +167,14 @@ void paint_node(SceneTree* t, PaintContext* pc, u64 node) {
   if (!n) return;
   double x = n->x, y = n->y, w = n->width, h = n->height;
   if (w <= 0 || h <= 0 || n->hidden) return;
-  if (const SceneScrollOps* ops = scroll_of(n)) {
-    scene_painters()->background(pc, &n->widget);
-    if (ops->push_clip(n->scroll_view, pc)) {
+  if (ScrollView* v = scroll_of(n)) {
+    paint_background(pc, &n->widget);
+    if (scroll_push_clip(pc, v)) {
       if (n->has_paint_callback) n->paint_callback(n->paint_value, pc, &n->widget);
       for (u64 c = n->first_child; c != SCENE_NONE; c = t->nodes[c].next_sibling) paint_subtree(t, pc, c);
-      ops->pop_clip(n->scroll_view, pc);
+      scroll_pop_clip(pc, v);
     }
-    ops->paint_bars(n->scroll_view, pc);
+    scroll_paint_bars(pc, v);
   } else {
     paint_content(t, pc, n);
     if (n->merge_blend) paint_merged(t, pc, n);
@@ -248,8 +249,8 @@ bool scene_ink_bounds(SceneTree* t, u64 node, double* left, double* top, double*
 u64 scene_hit_node(SceneTree* t, u64 node, double x, double y) {
   const SceneNode* n = at(t, node);
   if (!n || n->hidden) return SCENE_NONE;
-  if (const SceneScrollOps* ops = scroll_of(n))
-    if (!ops->content_point(n->scroll_view, x, y)) return SCENE_NONE;
+  if (const ScrollView* v = scroll_of(n))
+    if (!scroll_content_point(v, x, y, nullptr, nullptr)) return SCENE_NONE;
   if (x < n->x || y < n->y || x >= n->x + n->width || y >= n->y + n->height) return SCENE_NONE;
   u64 hit = SCENE_NONE;
   for (u64 c = n->first_child; c != SCENE_NONE; c = t->nodes[c].next_sibling) {

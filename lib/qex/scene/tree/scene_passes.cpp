@@ -1,9 +1,11 @@
 // The style, measure and layout passes. Recursion is bounded by the tree:
 // styling stops at 16 levels, and every working array lives on the stack.
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qex/scene/layout/measure_cache.h"
 #include "lib/qex/scene/paint/paint_ctx.h"
+#include "lib/qex/scene/paint/paint_label.h"
 #include "lib/qex/scene/tree/scene.h"
-#include "lib/qex/scene/tree/scene_hooks.h"
+#include "lib/qex/scene/tree/scene_units.h"
 
 namespace {
 
@@ -53,15 +55,14 @@ void measure_wrapped(SceneTree* t, PaintContext* pc, SceneNode* n, double w0, do
     if (n->wrap_width >= 0 && n->wrap_width < w0) width = n->wrap_width;
   }
   (void)t;
-  u64 lines = scene_painters()->measure_wrapped(pc, &n->widget, width, n->max_lines, h);
+  u64 lines = paint_measure_wrapped(pc, &n->widget, n->max_lines, h, width);
   n->line_count = lines;
   widget_set_line_count(&n->widget, lines);
   *w = width;
 }
 
-const SceneScrollOps* scroll_of(const SceneNode* n) {
-  return n->kind == SCENE_SCROLL && n->scroll_view ? scene_scroll_ops() : nullptr;
-}
+// The scroll view of a scroll container, null for any other node.
+ScrollView* scroll_of(const SceneNode* n) { return n->kind == SCENE_SCROLL ? n->scroll_view : nullptr; }
 
 // The flex work of one container, kept out of the recursive steps so that
 // their stack frames stay small however deep the tree goes.
@@ -173,9 +174,9 @@ void scene_measure_node(SceneTree* t, PaintContext* pc, u64 node) {
   MeasureCache* cache = t->measure_cache;
   double w = 0, h = 0;
   u64 subtree_key = 7855;
-  if (const SceneScrollOps* ops = scroll_of(n)) {
-    w = ops->viewport_width(n->scroll_view);
-    h = ops->viewport_height(n->scroll_view);
+  if (const ScrollView* v = scroll_of(n)) {
+    w = scroll_viewport_width(v);
+    h = scroll_viewport_height(v);
     subtree_key = 0;
   } else if (n->child_count) {
     u64 key = cache ? cache_container_key(cache, t, node) : 0;
@@ -189,7 +190,7 @@ void scene_measure_node(SceneTree* t, PaintContext* pc, u64 node) {
     u64 own_length = n->widget.text_length;
     if (n->measure_text_length) widget_set_text(&n->widget, n->measure_text, n->measure_text_length);
     if (!cache || !cache_measure_leaf(cache, t, pc, node, &w, &h)) {
-      scene_painters()->measure(pc, &n->widget, &w, &h);
+      paint_measure(pc, &n->widget, &w, &h);
       if (n->max_lines && n->widget.text_length) measure_wrapped(t, pc, n, w, &w, &h);
       if (cache) cache_store_leaf(cache, t, node, w, h);
     }
@@ -223,12 +224,12 @@ void scene_arrange_node(SceneTree* t, PaintContext* pc, u64 node, double x, doub
   n->height = h;
   widget_set_rect(&n->widget, x, y, w, h);
   double cx = x, cy = y, cw = w, ch = h;
-  if (const SceneScrollOps* ops = scroll_of(n)) {
-    ops->set_viewport(n->scroll_view, x, y, w, h);
-    cx = ops->content_origin_x(n->scroll_view);
-    cy = ops->content_origin_y(n->scroll_view);
-    cw = ops->content_width(n->scroll_view);
-    ch = ops->content_height(n->scroll_view);
+  if (ScrollView* v = scroll_of(n)) {
+    scroll_set_viewport(v, x, y, w, h);
+    cx = scroll_content_origin_x(v);
+    cy = scroll_content_origin_y(v);
+    cw = scroll_content_width(v);
+    ch = scroll_content_height(v);
   }
   if (t->measure_cache && cache_arrange(t->measure_cache, t, pc, node, x, y, w, h)) return;
   if (!n->child_count) return;

@@ -118,12 +118,8 @@ u64 text_glyph_masks(DrawContext* ctx, const TextStyle* style, const char* text,
   u64 font_word = (u64)(uintptr_t)ctx->font, size_word = bits_of(s), style_word = weight_bits(style);
   double pen = x;
   u64 count = 0;
-  u64 i = 0, len;
-  u32 c = length ? text_utf8_decode(text, length, 0, &len) : 0;
-  while (i < length) {
-    u64 next_len = 0;
-    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
-    u32 glyph = font_glyph_index(face, c);
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    u32 glyph = font_glyph_index(face, k.c);
     // Horizontal phase of this glyph, in eighths of a pixel.
     double fx = draw_floor(pen);
     u64 e = (u64)scaled_round(pen - fx, TEXT_PHASES_X);
@@ -147,10 +143,7 @@ u64 text_glyph_masks(DrawContext* ctx, const TextStyle* style, const char* text,
     g_slots->entry[count] = entry;
     g_slots->x[count] = (i64)fx;
     count++;
-    pen += text_advance(ctx, style, c, next);
-    i += len;
-    c = next;
-    len = next_len;
+    pen += text_advance(ctx, style, k.c, k.next);
   }
   *out_y = fy;
   return count;

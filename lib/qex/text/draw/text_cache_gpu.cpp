@@ -82,17 +82,10 @@ void gpu_text_run(GpuContext* gpu, DrawContext* ctx, const TextStyle* style, u64
     return;
   }
   double pen = x + dx;
-  u64 i = 0, len;
-  u32 c = length ? text_utf8_decode(text, length, 0, &len) : 0;
-  while (i < length) {
-    u64 next_len = 0;
-    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
-    gpu_text_glyph(gpu, ctx, style, face, font_glyph_index(face, c), colour, pen, y + dy, scale, top, bottom, gradient,
-                   colour1);
-    pen += text_advance(ctx, style, c, next);
-    i += len;
-    c = next;
-    len = next_len;
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    gpu_text_glyph(gpu, ctx, style, face, font_glyph_index(face, k.c), colour, pen, y + dy, scale, top, bottom,
+                   gradient, colour1);
+    pen += text_advance(ctx, style, k.c, k.next);
   }
 }
 

@@ -151,16 +151,9 @@ void text_run_glyphs(DrawContext* ctx, const TextStyle* style, const char* text,
   const FontFace* face = font_face(ctx->font);
   double scale = style->size / font_units_per_em(ctx->font);
   double pen = x + dx, base = y + dy;
-  u64 i = 0, len;
-  u32 c = length ? text_utf8_decode(text, length, 0, &len) : 0;
-  while (i < length) {
-    u64 next_len = 0;
-    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
-    text_glyph_raster(ctx, style, face, font_glyph_index(face, c), pen, base, scale);
-    pen += text_advance(ctx, style, c, next);
-    i += len;
-    c = next;
-    len = next_len;
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    text_glyph_raster(ctx, style, face, font_glyph_index(face, k.c), pen, base, scale);
+    pen += text_advance(ctx, style, k.c, k.next);
   }
 }
 

@@ -1,12 +1,6 @@
 #include "lib/qex/text/font/font.h"
 
-#include "lib/qex/text/draw/draw_hooks.h"
-
-// A font set up means text will be drawn: the draw contexts bound from now on
-// get the text services (installing them again is harmless), so a program
-// that uses fonts without the full start-up still draws shaped, bidi text.
 Font* font_init(Font* font) {
-  text_draw_hooks_install();
   font_face_init(&font->face);
   font->loaded = 0;
   return font;

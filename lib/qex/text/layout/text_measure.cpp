@@ -52,18 +52,9 @@ double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, 
   if (!font_loaded(ctx->font) || length == 0) return 0;
   u64 n = text_bidi_prepare(ctx, style, text, length);
   if (n) return text_bidi_width(ctx, style, 0, n);
-  // Each character is decoded once: the look-ahead becomes the next current.
   double total = 0;
-  u64 i = 0, len;
-  u32 c = text_utf8_decode(text, length, 0, &len);
-  while (i < length) {
-    u64 next_len = 0;
-    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
-    total += text_advance(ctx, style, c, next);
-    i += len;
-    c = next;
-    len = next_len;
-  }
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k))
+    total += text_advance(ctx, style, k.c, k.next);
   return total;
 }
 
@@ -73,16 +64,9 @@ u64 text_hit_index(DrawContext* ctx, const TextStyle* style, const char* text, u
   u64 n = text_bidi_prepare(ctx, style, text, length);
   if (n) return text_bidi_byte_offset(ctx, text_bidi_fit(ctx, style, 0, n, x).index);
   double total = 0;
-  u64 i = 0, len;
-  u32 c = text_utf8_decode(text, length, 0, &len);
-  while (i < length) {
-    u64 next_len = 0;
-    u32 next = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
-    total += text_advance(ctx, style, c, next);
-    if (x < total) return i;
-    i += len;
-    c = next;
-    len = next_len;
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    total += text_advance(ctx, style, k.c, k.next);
+    if (x < total) return k.at;
   }
   return length;
 }

@@ -24,6 +24,41 @@ u32 text_utf8_decode(const char* text, u64 length, u64 position, u64* out_length
 // The code point starting at position + char_length, or 0 at or past the end.
 u32 text_next_code_point(const char* text, u64 length, u64 position, u64 char_length);
 
+// Walks a text a character at a time with the one after it already decoded,
+// so each character is decoded once:
+//   for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k))
+// k.c is the character at byte k.at (k.len bytes), k.next the one after it
+// (0 after the last).
+struct TextChars {
+  const char* text;
+  u64 length;
+  u64 at;
+  u64 len;
+  u32 c;
+  u32 next;
+  u64 next_len;
+};
+
+inline void text_chars_look_ahead(TextChars* k) {
+  k->next_len = 0;
+  k->next = k->at + k->len < k->length ? text_utf8_decode(k->text, k->length, k->at + k->len, &k->next_len) : 0;
+}
+
+inline TextChars text_chars(const char* text, u64 length) {
+  TextChars k{text, length, 0, 0, 0, 0, 0};
+  if (length == 0) return k;
+  k.c = text_utf8_decode(text, length, 0, &k.len);
+  text_chars_look_ahead(&k);
+  return k;
+}
+
+inline void text_chars_step(TextChars* k) {
+  k->at += k->len;
+  k->c = k->next;
+  k->len = k->next_len;
+  text_chars_look_ahead(k);
+}
+
 // Horizontal measuring, in pixels.
 // The font's pair kerning at the style's size; 0 with kerning off.
 double text_kerning(DrawContext* ctx, const TextStyle* style, u32 left, u32 right);

@@ -165,11 +165,9 @@ u64 text_break_line(DrawContext* ctx, const TextStyle* style, const char* text, 
   u64 result = length;
   u64 b = 0;  // last break position, 0 = none
   double t = 0;
-  u64 i = 0, len;
-  u32 c = text_utf8_decode(text, length, 0, &len);
-  while (i < length) {
-    u64 next_len = 0;
-    u32 following = i + len < length ? text_utf8_decode(text, length, i + len, &next_len) : 0;
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    u64 i = k.at, len = k.len;
+    u32 c = k.c;
     if (flags) {
       if (i > 0 && i < lim && flags[i] != BREAK_NONE) {
         // A break counts only after something other than whitespace.
@@ -186,7 +184,7 @@ u64 text_break_line(DrawContext* ctx, const TextStyle* style, const char* text, 
     } else if (c == SPACE && i != 0) {
       b = i + len;
     }
-    double a = text_advance(ctx, style, c, following);
+    double a = text_advance(ctx, style, c, k.next);
     // Spaces hang beyond the width; anything else that overflows ends the line.
     if (c != SPACE && t + a > width) {
       if (b == 0) {
@@ -201,9 +199,6 @@ u64 text_break_line(DrawContext* ctx, const TextStyle* style, const char* text, 
       goto done;
     }
     t += a;
-    i += len;
-    c = following;
-    len = next_len;
   }
   *next = length;
   result = length;
