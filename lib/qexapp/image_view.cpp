@@ -133,10 +133,10 @@ void image_view_set_options(ElementId id, bool clickable, bool selectable) {
 
 i64 image_view_create(i64 parent, ElementId id, i64 width, i64 height) {
   SceneTree* scene = ui_scene();
-  u64 node = scene_add(scene, element_node_arg(parent), SCENE_WIDGET);
+  // A plain box: the router neither focuses nor reports it; the view takes
+  // its own presses.
+  u64 node = scene_add(scene, element_node_arg(parent), SCENE_BOX);
   if (node == SCENE_NONE) return -1;
-  // A label carries no id to the router: the view reports its own presses.
-  scene_set_widget_type(scene, node, WIDGET_LABEL);
   scene_set_fixed_size(scene, node, (double)width, (double)height);
   element_paint_callback_set(scene, node, 0, image_view_paint);
   i64 i = view_or_new(id);

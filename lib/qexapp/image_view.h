@@ -1,4 +1,6 @@
-// Image views: elements that show a picture (straight RGBA pixels) at a
+// Image views: elements that show a picture (straight alpha, 4 bytes a
+// pixel in the canvas's byte order: the window's 0xAARRGGBB words, as the
+// window library's images are) at a
 // zoom, turned by quarter turns clockwise and panned, that the user pans by
 // dragging or, when the view is selectable and not turned, selects a
 // rectangle of pixels in by dragging. Up to 16 views live in the state

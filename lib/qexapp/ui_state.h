@@ -271,7 +271,7 @@ struct UiA11yState {
 // One picture shown at a zoom, turned by quarter turns and panned.
 struct ImageView {
   i64 id;            // reported by a press when clickable
-  const u8* pixels;  // straight RGBA, rows of width x 4 bytes; not owned
+  const u8* pixels;  // straight alpha, rows of width x 4 bytes in the canvas's order; not owned
   u64 width, height;
   u64 zoom;          // per cent
   u64 rotation;      // quarter turns clockwise, taken modulo 4
