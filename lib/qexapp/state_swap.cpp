@@ -58,6 +58,10 @@ bool ui_state_switch_window(u64 window) {
 
 u64 ui_state_current_window() { return ui_state()->current_window; }
 u64 ui_state_window_count() { return g_swap.windows; }
+
+void ui_state_window_count_set(u64 count) {
+  g_swap.windows = count < 1 ? 1 : count > UI_STATE_WINDOWS ? UI_STATE_WINDOWS : count;
+}
 bool ui_state_window_saved(u64 window) { return window < UI_STATE_WINDOWS && g_swap.copies[window] != nullptr; }
 
 i64 ui_state_window_add() {

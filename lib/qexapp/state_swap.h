@@ -27,6 +27,8 @@ void ui_state_restore(u64 window);
 bool ui_state_switch_window(u64 window);
 u64 ui_state_current_window();
 u64 ui_state_window_count();
+// The windows the swap accepts (1..UI_STATE_WINDOWS); indexes at or above refused.
+void ui_state_window_count_set(u64 count);
 bool ui_state_window_saved(u64 window);
 // Saves the current window and makes a new one current, as described above;
 // the new index, or -1 when UI_STATE_WINDOWS exist or the save fails.

@@ -171,9 +171,10 @@ i64 ui_pending_repress() { return g_tree.pending_repress; }
 
 void ui_reset_for_tests() {
   g_tree = TreeStatics{};
+  ui_state_swap_reset_for_tests();
+  ui_state_reset();  // the block as a test that never starts the layer expects it
   canvas_host_reset_for_tests();
   builders_reset_for_tests();
   title_strip_reset_for_tests();
-  ui_state_swap_reset_for_tests();
   document_area_editor_set(nullptr);
 }
