@@ -367,6 +367,14 @@ void host_wm_attr_set(uint64_t handle, uint64_t selector, int64_t value) {
   w->attr_set[selector] = true;
 }
 
+bool host_wm_property(uint64_t handle, uint64_t which, uint64_t* value, uint64_t* writes) {
+  HostWin* w = wm_find(handle);
+  if (!w || which > WIN_PROP_MAX) return false;
+  *value = w->prop[which];
+  *writes = w->prop_writes[which];
+  return true;
+}
+
 void host_wm_attr_clear(uint64_t handle, uint64_t selector) {
   HostWin* w = wm_find(handle);
   if (w && selector <= WIN_ATTR_MAX) w->attr_set[selector] = false;
@@ -529,6 +537,7 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_WIN_PROP:
       if (b > WIN_PROP_MAX) return -EINVAL;
       w->prop[b] = c;
+      ++w->prop_writes[b];
       return 0;
     case KSYS_WIN_TITLE:
       if (!b) return -EINVAL;

@@ -21,6 +21,7 @@ struct HostWin {
   int64_t attr[WIN_ATTR_MAX + 1];
   bool attr_set[WIN_ATTR_MAX + 1];
   uint64_t prop[WIN_PROP_MAX + 1];
+  uint64_t prop_writes[WIN_PROP_MAX + 1];
   uint64_t presents, blits;
   uint64_t empty_polls;  // calls 2103 that found the queue empty
   bool dirty;       // changed since its PNG was last written

@@ -51,6 +51,8 @@ bool host_wm_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
 // Sets what attribute `selector` of call 2104 answers; clear gives the default.
 void host_wm_attr_set(uint64_t handle, uint64_t selector, int64_t value);
 void host_wm_attr_clear(uint64_t handle, uint64_t selector);
+// The value a window property holds and how often the program set it.
+bool host_wm_property(uint64_t handle, uint64_t which, uint64_t* value, uint64_t* writes);
 HostWmStats host_wm_stats();
 // The accessibility tree of the last committed upload: 96-byte nodes.
 unsigned host_wm_a11y(const uint8_t** nodes);

@@ -8,6 +8,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/element_node.h"
+#include "lib/qexapp/state_swap.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"
@@ -168,16 +169,21 @@ u64 a11y_snapshot_window(A11yNode* nodes, u64, u64 capacity, u64 slot) {
 }
 
 u64 a11y_snapshot(void*, A11yNode* nodes, u64 start, u64 capacity) {
-  // One window: its state is the current one, so no state swap is needed.
+  // Every window with a state, each swapped in for its turn.
   g_exported_count = 0;
-  return a11y_snapshot_window(nodes, start, capacity, ui_state()->current_window);
+  u64 home = ui_state_current_window(), written = 0;
+  for (u64 slot = 0; slot < ui_state_window_count() && written < capacity; ++slot) {
+    if (slot != home && !ui_state_window_saved(slot)) continue;
+    if (!ui_state_switch_window(slot)) continue;
+    written += a11y_snapshot_window(nodes + written, start, capacity - written, slot);
+  }
+  ui_state_switch_window(home);
+  return written;
 }
 
-void a11y_activate(void*, u64 id) {
-  if (id < A11Y_ID_BASE) return;
-  u64 slot = (id - A11Y_ID_BASE) / A11Y_SLOT_NODES;
-  u64 node = (id - A11Y_ID_BASE) % A11Y_SLOT_NODES;
-  if (slot != ui_state()->current_window) return;
+namespace {
+
+void activate_node(u64 id, u64 node) {
   SceneTree* scene = ui_scene();
   if (node >= scene_node_count(scene)) return;
   i64 element = element_of(scene, node);
@@ -198,6 +204,17 @@ void a11y_activate(void*, u64 id) {
     default: break;
   }
   ui_request_repaint();
+}
+
+}  // namespace
+
+void a11y_activate(void*, u64 id) {
+  if (id < A11Y_ID_BASE) return;
+  u64 slot = (id - A11Y_ID_BASE) / A11Y_SLOT_NODES;
+  u64 home = ui_state_current_window();
+  if (!ui_state_switch_window(slot)) return;
+  activate_node(id, (id - A11Y_ID_BASE) % A11Y_SLOT_NODES);
+  ui_state_switch_window(home);
 }
 
 void a11y_nodes_reset() { g_exported_count = 0; }

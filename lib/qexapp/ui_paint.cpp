@@ -15,9 +15,11 @@
 #include "lib/qex/text/draw/text_draw.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/dialog.h"
 #include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/keep_opaque.h"
 #include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/state_swap.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_tree.h"
@@ -76,9 +78,11 @@ bool window_translucent() { return theme_window_alpha_effective() <= OPAQUE_ALPH
 
 void paint_overlays() {
   UiState* s = ui_state();
+  ui_paint_hook_run();
   slider_labels_paint();
   ui_focus_frames_paint();
   if (s->popup.open) popup_menu_paint();
+  if (s->dialog.open) dialog_paint();
   tooltip_paint();
 }
 

@@ -20,12 +20,10 @@ i64 theme_metric(u32 slot) {
 
 UiState* ui_state() { return &g_state; }
 
-void ui_state_reset() {
-  UiState* s = &g_state;
-  // The scene keeps its node block across a reset; everything else starts at 0.
-  SceneTree scene = s->scene;
-  mem_fill(s, 0, sizeof(UiState));
-  s->scene = scene;
+namespace {
+
+// Start values of the per-window part; everything not set here is 0.
+void start_values(UiState* s) {
   s->scale = 1;
   s->rebuild_flag = 1;
   s->content_node = UI_NONE;
@@ -55,14 +53,32 @@ void ui_state_reset() {
   for (u64 i = 0; i < UI_DRAWN_AREAS; ++i) s->drawn.nodes[i] = UI_NONE;
   for (u64 i = 0; i < UI_IMAGE_VIEWS; ++i) {
     s->images.nodes[i] = UI_NONE;
-    s->images.zoom[i] = 100;
+    s->images.views[i].zoom = 100;
   }
-  s->images.drag_view = UI_NONE;
-  s->images.drag_origin = UI_NONE;
+  s->images.selecting = UI_NONE;
+  s->images.panning = UI_NONE;
   for (u64 i = 0; i < UI_DOC_AREAS; ++i) s->docs.nodes[i] = UI_NONE;
   s->docs.dragged = UI_NONE;
-  s->dialog.default_button = 2;
+  s->dialog.count = 2;
   s->dialog.progress = 255;
+}
+
+}  // namespace
+
+void ui_state_reset() {
+  UiState* s = &g_state;
+  // The scene keeps its node block across a reset; everything else starts at 0.
+  SceneTree scene = s->scene;
+  mem_fill(s, 0, sizeof(UiState));
+  s->scene = scene;
+  start_values(s);
+}
+
+void ui_state_reset_window() {
+  UiState* s = &g_state;
+  mem_fill(s, 0, ui_state_saved_bytes());
+  scene_init(&s->scene);
+  start_values(s);
 }
 
 u64 ui_state_saved_bytes() { return offsetof(UiState, slider_labels); }

@@ -150,12 +150,14 @@ struct TextFieldTable {
   u8 select_all;  // set by Ctrl+A in any entry, consumed by the next key
 };
 
-// The multi-line text area (not switched on by this program).
+// The multi-line text area (not switched on by this program): one per state
+// block, its text, caret and first visible line kept here, its node linked
+// again after every rebuild.
 struct TextArea {
-  u8 text[UI_TEXT_AREA_BYTES];
-  u64 caret;
-  u64 first_line;
-  i64 node;
+  u8 text[UI_TEXT_AREA_BYTES];  // lines separated by line feeds, NUL-terminated
+  u64 caret;       // byte offset on a character boundary
+  u64 first_line;  // first visible line
+  i64 node;        // UI_NONE outside the current tree
 };
 
 // The layer's one floating list.
@@ -266,24 +268,59 @@ struct UiA11yState {
   i64 pending;  // element id chosen by the last reader action; 0 none
 };
 
-struct UiImageViews {
-  i64 nodes[UI_IMAGE_VIEWS];
-  u64 zoom[UI_IMAGE_VIEWS];  // per cent
-  u64 count;
-  i64 drag_view, drag_origin;  // UI_NONE none
+// One picture shown at a zoom, turned by quarter turns and panned.
+struct ImageView {
+  i64 id;            // reported by a press when clickable
+  const u8* pixels;  // straight alpha, rows of width x 4 bytes in the canvas's order; not owned
+  u64 width, height;
+  u64 zoom;          // per cent
+  u64 rotation;      // quarter turns clockwise, taken modulo 4
+  i64 pan_x, pan_y;  // canvas pixels from the centred place
+  u8 clickable;
+  u8 selectable;     // a drag selects pixels instead of panning
+  u8 has_selection;
+  u64 sel_x0, sel_y0, sel_x1, sel_y1;  // picture pixels, corners included
 };
 
+struct UiImageViews {
+  i64 nodes[UI_IMAGE_VIEWS];  // UI_NONE outside the current tree
+  ImageView views[UI_IMAGE_VIEWS];
+  u64 count;
+  i64 selecting, panning;  // view being selected, view being panned; UI_NONE none
+  u64 anchor_x, anchor_y;      // the selection's anchor pixel
+  i64 press_x, press_y;        // pointer at the press of a pan
+  i64 press_pan_x, press_pan_y;
+};
+
+// Editor instances shown in scene nodes.
 struct UiDocAreas {
-  i64 nodes[UI_DOC_AREAS];
+  i64 nodes[UI_DOC_AREAS];  // UI_NONE outside the current tree
+  u64 editors[UI_DOC_AREAS];
+  u64 count;
   i64 dragged;  // UI_NONE none
 };
 
 // The modal dialog (not switched on by this program).
+enum UiDialogMode : u8 {
+  DIALOG_MESSAGE = 0,   // one or two buttons
+  DIALOG_ENTRY = 1,     // with a single-line text entry
+  DIALOG_CHOICE = 2,    // a row of `count` buttons
+  DIALOG_PROGRESS = 3,  // a bar only: no buttons, no input
+};
+
 struct UiDialogState {
   u8 open;
-  u8 mode;  // 1: with a text entry
-  u64 default_button;
-  u64 progress;  // 255 none
+  u8 mode;             // UiDialogMode
+  const char* title;   // texts held by reference while open
+  const char* message;
+  const char* label0;
+  const char* label1;  // not null: two buttons
+  const char* labels;  // choice mode: the captions, each ended by a NUL
+  u64 count;           // choice mode: number of buttons
+  u64 focus;           // focused button
+  u64 result;          // 0 while open; chosen button + 1 after
+  u8 cancelled;        // Escape closed a choice
+  u64 progress;        // 0..100 per cent; 255 no bar
   u8 entry[UI_TEXT_BYTES];
   u64 caret;
 };
@@ -367,6 +404,9 @@ struct UiState {
 UiState* ui_state();
 // Start values; run once by ui_init before anything else of the layer.
 void ui_state_reset();
+// The per-window part back to its start values with an empty scene of its
+// own (its node block comes with the first node); the shared part stays.
+void ui_state_reset_window();
 // Bytes of the block a per-window swap carries (scale up to the dialog).
 u64 ui_state_saved_bytes();
 

@@ -3,8 +3,15 @@
 
 #include "lib/base/clip.h"
 #include "lib/base/print.h"
+#include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/dialog.h"
+#include "lib/qexapp/document_area.h"
+#include "lib/qexapp/image_view.h"
 #include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/state_swap.h"
+#include "lib/qexapp/text_area.h"
+#include "lib/qexapp/title_strip.h"
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/qexapp/ui_tree.h"
@@ -37,8 +44,10 @@ void store_pointer(const InputRecord& r) {
 
 i64 step_move(const InputRecord& r, i64 result) {
   UiState* s = ui_state();
+  image_view_move(r.x, r.y);
   router_pointer_move(&s->router, (double)r.x, (double)r.y);
   store_pointer(r);
+  document_area_move(r.x, r.y, r.flags);
   i64 moved = table_pointer_move(r.x, r.y, r.flags);
   if (moved) result = moved;
   if (s->tables.dragging || clip_drag_active()) {
@@ -59,12 +68,12 @@ i64 step_press(const InputRecord& r, i64 result) {
   router_pointer_move(&s->router, (double)r.x, (double)r.y);
   router_button_down(&s->router, 1, (double)r.x, (double)r.y);
   text_entry_click(r.x, r.y);
+  text_area_click(r.x, r.y);
+  i64 candidate = image_view_press(r.x, r.y);
+  document_area_press(r.x, r.y, r.flags);
   i64 slot = table_at_point(r.x, r.y);
-  if (slot >= 0) {
-    i64 pressed = table_press((u64)slot, r.x, r.y, r.flags);
-    if (pressed) result = pressed;
-  }
-  return result;
+  i64 pressed = slot >= 0 ? table_press((u64)slot, r.x, r.y, r.flags) : 0;
+  return pressed ? pressed : candidate ? candidate : result;
 }
 
 i64 step_drop(const InputRecord& r) {
@@ -91,8 +100,8 @@ i64 step_drop(const InputRecord& r) {
 
 void step_release(const InputRecord& r) {
   UiState* s = ui_state();
-  s->images.drag_view = UI_NONE;
-  s->images.drag_origin = UI_NONE;
+  s->images.selecting = UI_NONE;
+  s->images.panning = UI_NONE;
   s->tables.pressed = UI_NONE;
   s->tables.dragging = 0;
   s->tables.bar_drag = UI_NONE;
@@ -120,12 +129,18 @@ i64 step_key(i64 key, i64 result) {
     return result;
   }
   if (key != UKEY_TAB) {
-    if (is_doc_area(f)) return result;  // document areas are not switched on here
+    if (is_doc_area(f)) {
+      document_area_key(f, key);
+      return result;
+    }
     if (table >= 0) {
       i64 r = table_key((u64)table, key);
       return r ? r : result;
     }
-    if (f >= 0 && f == s->text_area.node) return result;  // nor is the text area
+    if (f >= 0 && f == s->text_area.node) {
+      text_area_key(key, element_height(f));  // never an id, not even on Enter
+      return result;
+    }
     if (entry >= 0 && key == UKEY_ENTER) return (i64)(u32)s->text.id[entry];
     if (entry >= 0) {
       if (key == UKEY_CTRL_C) text_entry_copy(entry, false);
@@ -157,7 +172,7 @@ i64 take_activation() {
 
 bool caret_owner(i64 f) {
   UiState* s = ui_state();
-  if (s->dialog.open && s->dialog.mode == 1) return true;
+  if (s->dialog.open && s->dialog.mode == DIALOG_ENTRY) return true;
   if (f < 0) return false;
   return text_field_index_of_node(f) >= 0 || f == s->text_area.node || is_doc_area(f);
 }
@@ -225,7 +240,10 @@ void ui_step_wheel(const InputRecord& r) {
 
 i64 ui_step_record(const InputRecord& r, i64 result) {
   UiState* s = ui_state();
-  if (s->popup.open) {
+  if (s->dialog.open) {
+    i64 closed = dialog_input(r);
+    if (closed) result = closed;
+  } else if (s->popup.open) {
     i64 chosen = popup_menu_input(r);
     if (chosen) result = chosen;
   } else {
@@ -280,12 +298,14 @@ i64 ui_step() {
     ui_rebuild();
     ui_paint_frame();
   }
+  if (title_strip_on() && s->frames_painted > 0) title_strip_step();
   tooltip_timer();
   wake_for_due_work();
 
   i64 result = 0;
   InputRecord record;
   while (canvas_host_next_record(&record)) {
+    if (ui_input_hook_run(record)) continue;
     if (record.type == INPUT_PRESS) paint_log_press();
     result = ui_step_record(record, result);
     if (result != 0 && record.type == INPUT_KEY) break;

@@ -5,6 +5,10 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/document_area.h"
+#include "lib/qexapp/element_node.h"
+#include "lib/qexapp/state_swap.h"
+#include "lib/qexapp/title_strip.h"
 #include "lib/qexapp/ui_parts.h"
 #include "lib/wlib/a11y_export.h"
 #include "lib/wlib/event_loop.h"
@@ -12,9 +16,6 @@
 #include "lib/wlib/window.h"
 
 namespace {
-
-constexpr i64 ROOT_PADDING = 8;  // design units, all four sides
-constexpr i64 ROOT_GAP = 8;
 
 // Outside the state block: the per-window swap does not carry them.
 struct TreeStatics {
@@ -125,9 +126,7 @@ void ui_rebuild() {
   detach_nodes(s->controls.nodes, s->controls.count);
 
   u64 root = scene_add_box(scene, SCENE_NONE, 0, FLEX_COLUMN, FLEX_JUSTIFY_START, FLEX_ALIGN_STRETCH);
-  scene_set_padding(scene, root, ROOT_PADDING, ROOT_PADDING, ROOT_PADDING, ROOT_PADDING);
-  scene_set_gap(scene, root, ROOT_GAP, ROOT_GAP);
-  s->content_node = root == SCENE_NONE ? UI_NONE : (i64)root;
+  s->content_node = title_strip_layout(element_node_result(root));
   if (s->build) s->build();
 
   router_bind_scene(&s->router);
@@ -167,6 +166,9 @@ i64 ui_pending_repress() { return g_tree.pending_repress; }
 
 void ui_reset_for_tests() {
   g_tree = TreeStatics{};
+  ui_state_swap_reset_for_tests();
+  ui_state_reset();  // the block as a test that never starts the layer expects it
   canvas_host_reset_for_tests();
   builders_reset_for_tests();
+  title_strip_reset_for_tests();
 }
