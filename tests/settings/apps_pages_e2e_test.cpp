@@ -90,8 +90,9 @@ TEST_F(PageJourney, AppsHostileNamesAndAFailingTool) {
   EXPECT_FALSE(has(argv, "..")) << argv;
   EXPECT_FALSE(has(argv, "-rf")) << argv;
 
-  // The tool now fails: the list is empty, never the last one.
-  root.write("/host/list", "");
+  // The host's tool again, now crashing: the list is empty, never the last one.
+  root.install_programs();
+  root.write("/host/fail/apprights", "crash");
   ASSERT_TRUE(app.click_name("Back to the list", "button"));
   ASSERT_TRUE(app.wait_name("No apps are installed.", "label"));
   EXPECT_EQ(app.close_and_wait(), 0);

@@ -30,8 +30,10 @@ bool detail_shown() { return apps_table.selected != APPS_NONE && apps_table.sele
 // leaves the switch where the rights are, not where the click put it.
 void right_switches_sync() {
   if (!detail_shown()) return;
-  for (u64 b = 0; b < RIGHT_COUNT; b++)
-    control_value_set(ID_APP_RIGHT_FIRST + (i32)b, apps_right_granted(apps_table.selected, b) ? 1 : 0);
+  for (u64 b = 0; b < RIGHT_COUNT; b++) {
+    i32 id = ID_APP_RIGHT_FIRST + (i32)b;
+    if (element_find(id) >= 0) control_value_set(id, apps_right_granted(apps_table.selected, b) ? 1 : 0);
+  }
 }
 
 void open_app(u64 i) {
