@@ -18,3 +18,13 @@ i64 proc_wait(i64 pid) {
     return proc_exit_code((u64)(u32)status);
   }
 }
+
+i64 proc_start_output_to(const char* path, const char* const* argv, u64 argc, i64 out_fd) {
+  i64 kept = sys_call(SYS_DUP, 1);
+  if (sys_failed(kept)) return kept;
+  i64 r = sys_call(SYS_DUP2, (u64)out_fd, 1);
+  if (!sys_failed(r)) r = sys_call(KSYS_SPAWN, (u64)path, (u64)argv, argc);
+  sys_call(SYS_DUP2, (u64)kept, 1);
+  sys_call(SYS_CLOSE, (u64)kept);
+  return r;
+}

@@ -172,6 +172,12 @@ void label_with_note(i64 parent, const char* label, const char* note) {
   if (!layout_is_short()) note_create(parent, note);
 }
 
+i64 label_wrapped_create(i64 parent, const char* text) {
+  i64 node = paragraph_create(parent, text, LABEL_WRAP_LINES);
+  element_set_size(node, 0, 0);
+  return node;
+}
+
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {
   const DrawnKind* k = drawn_kind(value >> DRAWN_KIND_SHIFT);
   if (k != nullptr) k->paint(value & DRAWN_INDEX_MASK, x, y, w, h, state);

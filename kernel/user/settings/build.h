@@ -14,6 +14,11 @@ void settings_build();
 bool page_has_two_columns(SettingsPage page);
 // A label and, unless the window is short, a note under it.
 void label_with_note(i64 parent, const char* label, const char* note);
+// A label that wraps over up to LABEL_WRAP_LINES lines within its card and
+// is as high as its lines, so a long text in a narrow column is neither cut
+// nor drawn over what follows it.
+constexpr u64 LABEL_WRAP_LINES = 4;
+i64 label_wrapped_create(i64 parent, const char* text);
 // The draw callback of the application-drawn buttons: the painter of kind
 // value >> 8 (the drawn kinds of routes.h) with the index value & 255.
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state);

@@ -5,7 +5,7 @@
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/pages/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
-#include "kernel/user/settings/pages/apps_page.h"
+#include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/pages/info_page.h"

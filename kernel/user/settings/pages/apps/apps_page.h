@@ -1,5 +1,6 @@
 // The apps page: the installed apps with their resource use, and each app's
-// rights, stop and removal.
+// rights, stop and removal. Two views: the list, and the detail view of one
+// app in two cards. The table and the tool runs are apps_data.h.
 #pragma once
 #include "kernel/user/settings/pages.h"
 #include "lib/base/types.h"
@@ -13,3 +14,6 @@ void trace_apps_page();
 
 // Route of the dispatch, for ids 400..444 while the page is current.
 void apps_click(i32 id);
+// A rebuild of the element tree, with the page traces due at the end of the
+// loop pass.
+void page_relayout_request();

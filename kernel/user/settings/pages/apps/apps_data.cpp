@@ -1,0 +1,218 @@
+#include "kernel/user/settings/pages/apps/apps_data.h"
+
+#include "lib/base/file.h"
+#include "lib/base/line_compose.h"
+#include "lib/base/msg.h"
+#include "lib/base/proc.h"
+#include "lib/base/rights.h"
+#include "lib/base/sys.h"
+#include "lib/base/text.h"
+
+AppsTable apps_table;
+
+namespace {
+
+constexpr u64 TMP_MODE = 0700;
+constexpr u64 CAPTURE_MODE = 0600;
+constexpr u64 APP_PATH_SLOT = 64;
+constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
+constexpr u64 SEEK_SET_ = 0;
+
+// The capture file of the last run, open for reading it back: what is read is
+// what the program wrote, whatever happens to the name meanwhile. -1 when the
+// last run could not capture.
+i64 capture_fd = -1;
+
+void capture_close() {
+  if (capture_fd >= 0) sys_close(capture_fd);
+  capture_fd = -1;
+}
+
+LineBuf text_buf(char* bytes, u64 size) { return LineBuf{bytes, size, size - 1, size - 1, LINE_WHOLE_CHARS | LINE_NUL}; }
+
+bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
+
+bool is_digit(u8 c) { return c >= '0' && c <= '9'; }
+
+// The decimal digits from position p of the line; 0 without a digit there.
+u64 digits_at(const char* line, u64 length, u64 p) {
+  u64 v = 0;
+  while (p < length && is_digit((u8)line[p])) v = v * 10 + (u64)(line[p++] - '0');
+  return v;
+}
+
+}  // namespace
+
+// ---- Running a tool and reading its output ---------------------------------------------
+
+i64 apps_tool_run(const char* path, const char* const* argv, u64 argc) {
+  dir_make("/tmp", TMP_MODE);
+  capture_close();
+  sys_call(SYS_UNLINK, (u64)APPS_CAPTURE);
+  // Made anew and never through a link: a file or link someone else put
+  // under the name in the meantime fails the run instead of being written.
+  i64 fd = sys_open(APPS_CAPTURE, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, CAPTURE_MODE);
+  if (sys_failed(fd)) return 254;
+  capture_fd = fd;
+  i64 pid = proc_start_output_to(path, argv, argc, fd);
+  if (sys_failed(pid)) return 255;
+  return proc_wait(pid);
+}
+
+u64 apps_output_read() {
+  AppsTable& t = apps_table;
+  t.tool_output[0] = 0;
+  t.output_length = 0;
+  if (capture_fd < 0 || sys_failed(sys_call(SYS_LSEEK, (u64)capture_fd, 0, SEEK_SET_))) return 0;
+  i64 n = fd_read_full(capture_fd, t.tool_output, APPS_OUTPUT_KEEP);
+  if (sys_failed(n)) n = 0;
+  t.tool_output[n] = 0;
+  t.output_length = (u64)n;
+  return (u64)n;
+}
+
+bool apps_output_contains(const char* text) { return str_find(apps_table.tool_output, text) >= 0; }
+
+// ---- The list ----------------------------------------------------------------------------
+
+bool apps_name_ok(const char* name, u64 length) {
+  if (length == 0 || name[0] == '-') return false;
+  for (u64 i = 0; i < length; i++) {
+    if (!name_byte_ok((u8)name[i])) return false;
+    if (name[i] == '.' && i + 1 < length && name[i + 1] == '.') return false;
+  }
+  return true;
+}
+
+void apps_table_set(u64 slot, u64 column, u64 value) {
+  AppEntry& a = apps_table.apps[slot];
+  switch (column) {
+    case APPS_COL_GRANTED: a.granted = value; break;
+    case APPS_COL_DECLARED:
+      a.has_manifest = value < APPS_NO_MANIFEST ? 1 : 0;
+      a.declared = a.has_manifest ? value : 0;
+      break;
+    case APPS_COL_CPU: a.cpu = value; break;
+    case APPS_COL_WAKE: a.wake = value; break;
+    case APPS_COL_SENT: a.sent = value; break;
+    case APPS_COL_RECEIVED: a.received = value; break;
+    case APPS_COL_DATA: a.data = value; break;
+    default: break;
+  }
+}
+
+bool apps_row_parse(const char* line, u64 length, u64 slot) {
+  // A line with fewer columns shows 0 for the missing ones, never what an
+  // earlier line left in the slot.
+  AppEntry& a = apps_table.apps[slot];
+  a = AppEntry{};
+  u64 p = 0;
+  while (p < length && line[p] != ' ') p++;
+  if (!apps_name_ok(line, p)) return false;
+  u64 keep = p < APPS_NAME_KEEP ? p : APPS_NAME_KEEP;
+  for (u64 i = 0; i < keep; i++) a.name[i] = line[i];
+  a.name[keep] = 0;
+  for (u64 column = 0; column < APPS_COLUMNS && p < length; column++) {
+    while (p < length && line[p] == ' ') p++;
+    u64 value = p < length && line[p] == 'd' ? digits_at(line, length, p + DATA_PREFIX) : digits_at(line, length, p);
+    apps_table_set(slot, column, value);
+    while (p < length && line[p] != ' ') p++;
+  }
+  return true;
+}
+
+bool apps_installed(const char* name) {
+  char path[APP_PATH_SLOT];
+  LineBuf l = text_buf(path, sizeof path);
+  u64 base = line_append(l, line_append(l, 0, "/apps/"), name);
+  line_append(l, base, ".ivp");
+  if (dir_exists(path)) return true;
+  line_append(l, base, ".prog");
+  return dir_exists(path);
+}
+
+void apps_refresh() {
+  AppsTable& t = apps_table;
+  t.count = 0;
+  t.cpu_sum = 0;
+  const char* argv[] = {APPS_TOOL, "list"};
+  apps_tool_run(APPS_TOOL, argv, 2);
+  u64 length = apps_output_read();
+  const char* out = t.tool_output;
+  for (u64 p = 0; p < length && t.count < APPS_MAX;) {
+    u64 end = p;
+    while (end < length && out[end] != '\n') end++;
+    u64 n = end - p;
+    if (n > 4 && out[p] == 'a' && out[p + 1] == 'p' && out[p + 2] == 'p' && out[p + 3] == ' ' &&
+        apps_row_parse(out + p + 4, n - 4, t.count) && apps_installed(t.apps[t.count].name)) {
+      t.cpu_sum += t.apps[t.count].cpu;
+      t.count++;
+    }
+    p = end + 1;
+  }
+  for (u64 i = 0; i < t.count; i++) apps_row_text(i);
+  if (t.selected == APPS_NONE) return;
+  t.selected = apps_find(t.selected_name);
+  if (t.selected == APPS_NONE) t.uninstall_armed = 0;
+}
+
+u64 apps_find(const char* name) {
+  u64 found = APPS_NONE;
+  for (u64 i = 0; i < apps_table.count; i++)
+    if (str_equal(apps_table.apps[i].name, name)) found = i;
+  return found;
+}
+
+const char* apps_name_slot(u64 i) { return i < APPS_MAX ? apps_table.apps[i].name : ""; }
+
+u64 apps_cpu_percent(u64 i) {
+  u64 sum = apps_table.cpu_sum;
+  return sum == 0 ? 0 : apps_table.apps[i].cpu * 100 / sum;
+}
+
+bool apps_right_granted(u64 i, u64 bit) { return bit < 64 && (apps_table.apps[i].granted >> bit & 1) != 0; }
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+void apps_row_text(u64 i) {
+  const AppEntry& a = apps_table.apps[i];
+  LineBuf l = text_buf(apps_table.row_texts[i], APPS_ROW_TEXT_SLOT);
+  u64 p = line_append(l, line_append(l, 0, a.name), " - ");
+  p = line_append(l, line_append(l, p, msg_text("settings.apps.lcpu")), " ");
+  p = line_append(l, line_append_decimal(l, p, apps_cpu_percent(i)), "%");
+  p = line_append(l, line_append(l, p, " - "), msg_text("settings.apps.lnet"));
+  p = line_append_decimal(l, line_append(l, p, " "), a.sent);
+  line_append_decimal(l, line_append(l, p, "/"), a.received);
+}
+
+void apps_detail_texts(u64 i) {
+  const AppEntry& a = apps_table.apps[i];
+  LineBuf d[APPS_DETAIL_LINES];
+  for (u64 k = 0; k < APPS_DETAIL_LINES; k++) d[k] = text_buf(apps_table.detail[k], APPS_DETAIL_SLOT);
+  line_append(d[0], 0, a.name);
+  // The battery line shows the app's share of the processor.
+  u64 p = line_append(d[1], line_append(d[1], 0, msg_text("settings.apps.lbat")), " ");
+  line_append(d[1], line_append_decimal(d[1], p, apps_cpu_percent(i)), "%");
+  p = line_append(d[2], line_append(d[2], 0, msg_text("settings.apps.lwake")), " ");
+  line_append_decimal(d[2], p, a.wake);
+  p = line_append(d[3], line_append(d[3], 0, msg_text("settings.apps.lsent")), " ");
+  line_append_decimal(d[3], line_append(d[3], line_append_decimal(d[3], p, a.sent), " / "), a.received);
+  line_append(d[4], 0, msg_text(a.data != 0 ? "settings.apps.data1" : "settings.apps.data0"));
+
+  LineBuf note = text_buf(apps_table.rights_note, APPS_RIGHTS_NOTE_SLOT);
+  if (a.has_manifest == 0) {
+    line_append(note, 0, msg_text("settings.apps.noman"));
+    return;
+  }
+  p = line_append(note, 0, msg_text("settings.apps.nodecl"));
+  // notify is left out: the page always shows its switch, disabled when the
+  // manifest does not declare it.
+  for (u64 b = 0; b < RIGHT_COUNT; b++) {
+    if (b == APPS_RIGHT_NOTIFY || (a.declared >> b & 1) != 0) continue;
+    p = line_append(note, line_append(note, p, " "), right_name_at(b));
+  }
+}
+
+void apps_status_set(const char* key) {
+  line_append(text_buf(apps_table.status, APPS_STATUS_SLOT), 0, msg_text(key));
+}
