@@ -5,6 +5,7 @@
 // takes no more bytes than its capacity by any way in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -66,7 +67,7 @@ TEST(UiEntryView, CaretStaysInViewWhileTypingMovingAndDeleting) {
     element_focus(c.id);
     const std::string text(90, 'x');
     for (size_t at = 0; at < text.size(); at += 20) {
-      host_wm_inject_bytes(UiRoot::handle(), text.data() + at, 20);
+      host_wm_inject_bytes(UiRoot::handle(), text.data() + at, std::min<size_t>(20, text.size() - at));
       ASSERT_EQ(ui_step(), 0);
     }
     ASSERT_EQ(std::string(text_field_text(c.id)), text);
