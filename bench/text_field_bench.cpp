@@ -1,6 +1,7 @@
 // Painting a single-line text field: a short field with a selection, and a
 // long scrolled field, plain and secret (the first visible character is
-// found by measuring prefixes).
+// found by measuring prefixes); and the element layer's entry, which keeps
+// its caret in view, with the caret walking through a long text.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "lib/qex/scene/input/edit_buffer.h"
 #include "lib/qex/scene/paint/paint_text_field.h"
 #include "lib/qex/scene/tree/widget.h"
+#include "lib/qexapp/text_entry.h"
 #include "tests/support/scene_harness.h"
 
 namespace {
@@ -48,5 +50,20 @@ void BM_TextFieldLongScrolled(benchmark::State& state) {
   for (auto _ : state) paint_text_field(&f.h->pc, &f.w, &f.buf, true, 0, 0, f.scroll);
 }
 BENCHMARK(BM_TextFieldLongScrolled)->Arg(0)->Arg(1);
+
+void BM_EntryCaretKeptInView(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "word" + std::to_string(i) + " ";
+  FieldBench f(text, false);
+  u64 n = text.size(), at = n;
+  double scroll = 0;
+  for (auto _ : state) {
+    // The caret walks from end to start and back: the view follows it.
+    at = at == 0 ? n : at - 1;
+    editbuf_set_selection(&f.buf, at, at);
+    text_field_draw(&f.h->pc, &f.w, &f.buf, true, &scroll);
+  }
+}
+BENCHMARK(BM_EntryCaretKeptInView);
 
 }  // namespace

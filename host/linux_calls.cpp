@@ -195,6 +195,7 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
     case SYS_sync:
     case SYS_getdents64:
     case SYS_getrandom:
+    case SYS_poll:  // the program asks with no timeout: whether a write would wait
       return raw((long)nr, a, b, c, d, e, f);
     case SYS_mmap:
       // A writable shared mapping is a window surface, which the program

@@ -3,13 +3,96 @@
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
+namespace {
+
+constexpr i64 STDOUT = 1;
+constexpr u64 REPORT_MAX = 64;
+
+struct PrintState {
+  char line[PRINT_LINE_MAX];
+  u64 used;       // bytes of the line gathered so far
+  u64 dropped;    // lines dropped since the output last took one
+  bool part_out;  // a part of the line under way has been written
+  bool cut;       // the line under way lost a part: the rest of it goes too
+  bool unended;   // the output holds a line that lost its end
+};
+PrintState g_print;
+
+// True when standard output takes a short write now. An output that is gone
+// or broken (no reader) counts as full: a write there could stop the program.
+// When the kernel cannot tell, the write is made as it always was.
+bool output_ready() {
+  SysPollFd p{(i32)STDOUT, POLL_OUT_, 0};
+  i64 r = sys_call(SYS_POLL, (u64)&p, 1, 0);
+  if (sys_failed(r)) return true;
+  return r > 0 && (p.revents & POLL_OUT_) != 0 && (p.revents & (POLL_ERR_ | POLL_HUP_)) == 0;
+}
+
+// Bytes written: all of them, or fewer when the output would have waited.
+u64 write_now(const char* bytes, u64 n) {
+  u64 done = 0;
+  while (done < n && output_ready()) {
+    i64 r = sys_write(STDOUT, bytes + done, n - done);
+    if (sys_failed(r) || r == 0) break;
+    done += (u64)r;
+  }
+  return done;
+}
+
+bool report_dropped() {
+  PrintState& s = g_print;
+  char report[REPORT_MAX];
+  u64 n = 0;
+  if (s.unended) n = text_append_bounded(report, n, sizeof report, "\n");
+  n = text_append_bounded(report, n, sizeof report, "base: output dropped=");
+  n = text_append_int_bounded(report, n, sizeof report, (i64)s.dropped);
+  n = text_append_bounded(report, n, sizeof report, "\n");
+  u64 w = write_now(report, n);
+  if (w == n) {
+    s.dropped = 0;
+    s.unended = false;
+    return true;
+  }
+  // A report cut short is a line that lost its end, like any other.
+  if (w > 0) s.unended = true;
+  return false;
+}
+
+// One part of a line; ends is true when it holds the line's newline.
+void emit(const char* bytes, u64 n, bool ends) {
+  PrintState& s = g_print;
+  if (s.cut) {
+    if (ends) s.cut = false;
+    return;
+  }
+  if (!s.part_out && s.dropped > 0 && !report_dropped()) {
+    s.dropped++;
+    s.cut = !ends;
+    return;
+  }
+  u64 w = write_now(bytes, n);
+  if (w == n) {
+    s.part_out = !ends;
+    return;
+  }
+  s.dropped++;
+  if (s.part_out || w > 0) s.unended = true;
+  s.part_out = false;
+  s.cut = !ends;
+}
+
+}  // namespace
+
 void print_bytes(const void* buf, u64 len) {
-  const u8* p = (const u8*)buf;
-  while (len > 0) {
-    i64 r = sys_write(1, p, len);
-    if (sys_failed(r) || r == 0) return;
-    p += r;
-    len -= (u64)r;
+  PrintState& s = g_print;
+  const char* p = (const char*)buf;
+  for (u64 i = 0; i < len; i++) {
+    s.line[s.used++] = p[i];
+    bool ends = p[i] == '\n';
+    if (ends || s.used == PRINT_LINE_MAX) {
+      emit(s.line, s.used, ends);
+      s.used = 0;
+    }
   }
 }
 
@@ -22,3 +105,11 @@ void print_int(i64 n) {
 }
 
 void print_newline() { print_bytes("\n", 1); }
+
+void print_drain() {
+  PrintState& s = g_print;
+  if (s.dropped == 0 || s.part_out) return;
+  report_dropped();
+}
+
+u64 print_dropped_count() { return g_print.dropped; }

@@ -13,6 +13,7 @@ enum SysNr : u64 {
   SYS_STAT = 4,
   SYS_FSTAT = 5,
   SYS_LSTAT = 6,
+  SYS_POLL = 7,
   SYS_LSEEK = 8,
   SYS_MMAP = 9,
   SYS_MPROTECT = 10,
@@ -187,6 +188,17 @@ constexpr u64 AF_INET_ = 2;
 constexpr u64 SOCK_DGRAM_ = 2;
 constexpr u64 IPPROTO_ICMP_ = 1;
 constexpr u64 MSG_DONTWAIT_ = 0x40;
+
+// One descriptor of the poll call: what is asked (events) and what holds now
+// (revents).
+struct SysPollFd {
+  i32 fd;
+  i16 events;
+  i16 revents;
+};
+constexpr i16 POLL_OUT_ = 4;   // a write would not wait
+constexpr i16 POLL_ERR_ = 8;   // a pipe without a reader, among others
+constexpr i16 POLL_HUP_ = 16;
 
 // The stat record as the Linux x86-64 stat call fills it.
 struct SysStat {

@@ -30,6 +30,15 @@ bool is_character(i64 key) { return key >= 32 && key <= 255 && key != UKEY_BACKS
 
 bool live_entry(i64 entry) { return entry >= 0 && (u64)entry < table().count; }
 
+// The end of a cut at most `limit` bytes into the text that leaves whole
+// characters.
+u64 whole_characters(const u8* text, u64 limit) {
+  u64 n = text_length(text, limit);
+  if (n < limit || text[n] == 0) return n;
+  while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
+  return n;
+}
+
 }  // namespace
 
 // The caret is shown at once after an edit or a click and blinks from there.
@@ -51,6 +60,12 @@ i64 text_field_index(ElementId id) {
   for (u64 i = 0; i < t.count; ++i)
     if (t.id[i] == (i64)id) return (i64)i;
   return -1;
+}
+
+u64 text_entry_capacity(i64 entry) {
+  if (!live_entry(entry)) return TEXT_ENTRY_CAPACITY;
+  u64 c = table().capacity[entry];
+  return c == 0 || c > TEXT_ENTRY_CAPACITY ? TEXT_ENTRY_CAPACITY : c;
 }
 
 i64 text_field_index_of_node(i64 node) {
@@ -75,11 +90,14 @@ void text_field_set_text(ElementId id, const char* text) {
     t.id[e] = id;
     t.node[e] = UI_NONE;
     t.secret[e] = 0;
+    t.capacity[e] = 0;
+    t.scroll[e] = 0;
   }
   u8* dst = t.text[e];
+  u64 cap = text_entry_capacity(e);
   u64 n = 0;
   if (text)
-    for (; n < TEXT_ENTRY_CAPACITY && text[n] != 0; ++n) dst[n] = (u8)text[n];
+    for (; n < cap && text[n] != 0; ++n) dst[n] = (u8)text[n];
   dst[n] = 0;
   t.caret[e] = n;
   ui_request_repaint();
@@ -88,6 +106,19 @@ void text_field_set_text(ElementId id, const char* text) {
 char* text_field_text(ElementId id) {
   i64 e = text_field_index(id);
   return e < 0 ? nullptr : (char*)table().text[e];
+}
+
+void text_field_set_capacity(ElementId id, u64 bytes) {
+  i64 e = text_field_index(id);
+  if (e < 0) return;
+  TextFieldTable& t = table();
+  t.capacity[e] = bytes < 1 ? 1 : bytes > TEXT_ENTRY_CAPACITY ? TEXT_ENTRY_CAPACITY : bytes;
+  u8* text = t.text[e];
+  u64 n = whole_characters(text, t.capacity[e]);
+  if (text[n] == 0) return;
+  mem_fill(text + n, 0, UI_TEXT_BYTES - n);
+  if (t.caret[e] > n) t.caret[e] = n;
+  ui_request_repaint();
 }
 
 void text_field_set_secret(ElementId id, bool flag) {
@@ -186,9 +217,10 @@ void text_entry_paste(i64 entry) {
   u8 buffer[TEXT_ENTRY_PASTE_BYTES];
   u64 n = wlib_clipboard_get((char*)buffer, sizeof buffer);
   if (n > sizeof buffer) return;
+  u64 cap = text_entry_capacity(entry);
   for (u64 i = 0; i < n; ++i) {
     if (buffer[i] < 32 && buffer[i] != UKEY_TAB) break;
-    text_edit_key(t.text[entry], TEXT_ENTRY_CAPACITY, &t.caret[entry], buffer[i], false);
+    text_edit_key(t.text[entry], cap, &t.caret[entry], buffer[i], false);
   }
 }
 
@@ -213,7 +245,8 @@ void text_entry_click(i64 px, i64 py) {
     m.secret = t.secret[e] != 0;
     const u8* text = t.text[e];
     u64 length = text_length(text, TEXT_ENTRY_CAPACITY);
-    double d = x - paint_text_x(pc, w);
+    // The field shows its text shifted left by the entry's scroll.
+    double d = x - paint_text_x(pc, w) + t.scroll[e];
     u64 best = 0;
     double best_distance = d < 0 ? -d : d;
     for (u64 k = 1; k <= length; ++k) {

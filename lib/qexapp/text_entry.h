@@ -25,8 +25,13 @@ bool is_edit_key(i64 key);
 // A text field of type 6, width x 36 design units; creates the entry with the
 // initial text (null: empty) when the id has none yet.
 i64 text_field_create(i64 parent, ElementId id, i64 width, const char* initial);
-// Finds or appends the entry; at most 255 bytes; the caret goes to the end.
+// Finds or appends the entry; at most its capacity (255 bytes unless set
+// lower); the caret goes to the end.
 void text_field_set_text(ElementId id, const char* text);
+// The most bytes the entry takes (1..255), for a field whose text the
+// application keeps in a smaller buffer: typing and pasting stop there, as in
+// a full entry. A longer text is cut back to whole characters.
+void text_field_set_capacity(ElementId id, u64 bytes);
 // The entry's 256-byte buffer (the application may write into it); null when
 // the id has no entry.
 char* text_field_text(ElementId id);
@@ -37,7 +42,11 @@ void text_field_set_placeholder(ElementId id, const char* text);
 const char* text_field_placeholder(i64 entry);
 
 // ---- Painting ------------------------------------------------------------------
+// A field scrolls its text sideways so that the caret stays in view while
+// typing, moving and deleting: scroll carries the offset in canvas pixels from
+// frame to frame (an entry's own); without it the offset is found afresh.
 void text_entry_paint(u64 value, PaintContext* pc, WidgetNode* w);
-void text_field_draw(PaintContext* pc, WidgetNode* w, EditBuffer* buffer, bool caret_visible);
+void text_field_draw(PaintContext* pc, WidgetNode* w, EditBuffer* buffer, bool caret_visible,
+                     double* scroll = nullptr);
 void text_field_draw_at(PaintContext* pc, double x, double y, double w, double h, const u8* text, u64 capacity,
-                        u64 caret, bool focused, bool secret, bool caret_visible);
+                        u64 caret, bool focused, bool secret, bool caret_visible, double* scroll = nullptr);

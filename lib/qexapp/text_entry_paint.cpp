@@ -20,27 +20,42 @@ u64 text_length(const u8* text, u64 capacity) {
   return n;
 }
 
+// The offset nearest to the last one that keeps the caret between the
+// field's edges, and never more than shows the text's end at the right edge,
+// so that deleting brings the text back into view.
+double caret_in_view(PaintContext* pc, const WidgetNode* w, EditBuffer* b, double scroll) {
+  double kept = paint_caret_scroll(pc, w, b, scroll);
+  u64 cursor = b->cursor, anchor = b->anchor;
+  b->cursor = b->anchor = b->length;
+  double most = paint_caret_scroll(pc, w, b, 0);
+  b->cursor = cursor;
+  b->anchor = anchor;
+  return kept < most ? kept : most;
+}
+
 }  // namespace
 
-void text_field_draw(PaintContext* pc, WidgetNode* w, EditBuffer* buffer, bool caret_visible) {
+void text_field_draw(PaintContext* pc, WidgetNode* w, EditBuffer* buffer, bool caret_visible, double* scroll) {
+  double off = caret_in_view(pc, w, buffer, scroll ? *scroll : 0);
+  if (scroll) *scroll = off;
   if (editbuf_has_selection(buffer)) {
-    paint_text_field(pc, w, buffer, caret_visible, 0, 0, 0);
+    paint_text_field(pc, w, buffer, caret_visible, 0, 0, off);
     return;
   }
   u64 cursor = buffer->cursor;
   buffer->cursor = buffer->anchor = buffer->length;
-  paint_text_field(pc, w, buffer, false, 0, 0, 0);
+  paint_text_field(pc, w, buffer, false, 0, 0, off);
   buffer->cursor = buffer->anchor = cursor;
   if (!caret_visible || !widget_is_focused(w)) return;
   double top = 0, height = 0;
   paint_text_line(pc, w, &top, &height);
-  double x = paint_text_x(pc, w) + paint_prefix_width(pc, w, buffer, cursor);
+  double x = paint_text_x(pc, w) + paint_prefix_width(pc, w, buffer, cursor) - off;
   Colour c = 0xFF000000u | uitheme_palette(paint_ctx_theme(pc))[UI_TEXT];
   draw_fill_rect(paint_ctx_draw(pc), c, x, top, 1, height);
 }
 
 void text_field_draw_at(PaintContext* pc, double x, double y, double w, double h, const u8* text, u64 capacity,
-                        u64 caret, bool focused, bool secret, bool caret_visible) {
+                        u64 caret, bool focused, bool secret, bool caret_visible, double* scroll) {
   WidgetNode field;
   widget_init(&field, WIDGET_TEXT_FIELD);
   widget_set_rect(&field, x, y, w, h);
@@ -52,7 +67,7 @@ void text_field_draw_at(PaintContext* pc, double x, double y, double w, double h
     editbuf_set_length(&b, length);
     editbuf_set_selection(&b, caret, caret);
     widget_set_text(&field, text, length);
-    text_field_draw(pc, &field, &b, caret_visible);
+    text_field_draw(pc, &field, &b, caret_visible, scroll);
     return;
   }
   u8 bullets[TEXT_ENTRY_BULLET_BYTES];
@@ -68,7 +83,7 @@ void text_field_draw_at(PaintContext* pc, double x, double y, double w, double h
   editbuf_set_selection(&b, at, at);
   editbuf_set_secret(&b, true);
   widget_set_text(&field, bullets, n);
-  text_field_draw(pc, &field, &b, caret_visible);
+  text_field_draw(pc, &field, &b, caret_visible, scroll);
 }
 
 void text_entry_paint(u64, PaintContext* pc, WidgetNode* w) {
@@ -80,7 +95,7 @@ void text_entry_paint(u64, PaintContext* pc, WidgetNode* w) {
   bool caret_visible = t.caret_visible != 0;
   if (t.secret[entry]) {
     text_field_draw_at(pc, widget_x(w), widget_y(w), widget_width(w), widget_height(w), text, TEXT_ENTRY_CAPACITY,
-                       t.caret[entry], widget_is_focused(w), true, caret_visible);
+                       t.caret[entry], widget_is_focused(w), true, caret_visible, &t.scroll[entry]);
     return;
   }
   u64 length = text_length(text, TEXT_ENTRY_CAPACITY);
@@ -88,7 +103,7 @@ void text_entry_paint(u64, PaintContext* pc, WidgetNode* w) {
   editbuf_init(&b, text, UI_TEXT_BYTES);
   editbuf_set_length(&b, length);
   editbuf_set_selection(&b, t.caret[entry], t.caret[entry]);
-  text_field_draw(pc, w, &b, caret_visible);
+  text_field_draw(pc, w, &b, caret_visible, &t.scroll[entry]);
   const char* placeholder = text_field_placeholder(entry);
   if (!placeholder || length != 0) return;
   i64 s = (i64)ui_scale();

@@ -9,6 +9,7 @@
 
 // ---- Text entries -----------------------------------------------------------------
 i64 text_field_index_of_node(i64 node);  // entry index, -1 none
+u64 text_entry_capacity(i64 entry);      // bytes of text the entry takes
 // One editing key on a text of a capacity; the caret is read and written.
 void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret);
 void text_entry_copy(i64 entry, bool cut);

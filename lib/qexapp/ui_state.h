@@ -148,6 +148,8 @@ struct TextFieldTable {
   u8 caret_visible;
   u8 secret[UI_TEXT_ENTRIES];
   u8 select_all;  // set by Ctrl+A in any entry, consumed by the next key
+  u64 capacity[UI_TEXT_ENTRIES];  // bytes the entry takes; 0: UI_TEXT_BYTES - 1
+  double scroll[UI_TEXT_ENTRIES];  // canvas pixels the text is shifted left by, to keep the caret in view
 };
 
 // The multi-line text area (not switched on by this program): one per state

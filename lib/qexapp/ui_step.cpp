@@ -146,7 +146,9 @@ i64 step_key(i64 key, i64 result) {
       if (key == UKEY_CTRL_C) text_entry_copy(entry, false);
       else if (key == UKEY_CTRL_X) text_entry_copy(entry, true);
       else if (key == UKEY_CTRL_V) text_entry_paste(entry);
-      else text_edit_key(s->text.text[entry], UI_TEXT_BYTES - 1, &s->text.caret[entry], key, s->text.secret[entry]);
+      else
+        text_edit_key(s->text.text[entry], text_entry_capacity(entry), &s->text.caret[entry], key,
+                      s->text.secret[entry]);
       text_caret_restart();
       return result;
     }

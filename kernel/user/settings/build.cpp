@@ -119,11 +119,8 @@ void page_column_build(i64 body, u64 w) {
   element_set_gap(box, 8);
   u64 f = layout_page_only() ? w - 16 : (w > nav_w + 24 ? w - (nav_w + 24) : 0);
   if (scrolled) f = f > 8 ? f - 8 : 0;
-  content_width_limit = 0;
-  label_width_budget_set(0);
   i64 left = card_create(box);
   card_left_node = (u64)(left + 1);
-  card_right_node = 0;
   if (visible_count == 0) {
     element_set_size(left, (i64)f, 0);
     label_create(left, msg_text("settings.nohit"));
@@ -154,6 +151,13 @@ bool page_has_two_columns(SettingsPage page) {
 
 void settings_build() {
   i64 root = ui_content_parent();
+  // Nothing of the last build's page column outlives it: the narrow list
+  // view builds none, and its cards and width limit must not be traced or
+  // used there.
+  card_left_node = 0;
+  card_right_node = 0;
+  content_width_limit = 0;
+  label_width_budget_set(0);
   page_titles_load();
   nav_texts_load();
   search_filter_update();

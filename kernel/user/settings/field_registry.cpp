@@ -76,6 +76,8 @@ void field_registry_init() {
   for (u64 i = 0; i < field_registry.count; i++) {
     text_field_set_text((ElementId)field_registry.ids[i], field_registry.buffers[i]);
   }
+  // The search field takes no more than the navigation filters by.
+  text_field_set_capacity(ID_SEARCH, SEARCH_FIELD_CAP - 1);
 }
 
 void field_registry_pull() {

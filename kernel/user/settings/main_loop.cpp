@@ -8,6 +8,7 @@
 #include "kernel/user/settings/routes.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "lib/base/print.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
@@ -20,6 +21,9 @@
 #include "lib/wlib/event_loop.h"
 
 u64 trace_pending = 0;
+
+// The search field, the navigation's filter and the watcher hold one length.
+static_assert(SEARCH_FIELD_CAP - 1 == LAST_SEARCH_KEEP);
 
 namespace {
 
@@ -52,13 +56,22 @@ void watch_values() {
     loop.last_scroll_key = scroll;
     trace_pending = 1;
   }
+}
+
+// The search field against the last search. The field takes no more bytes
+// than are kept here (its capacity is set at start), and the comparison is of
+// the kept form all the same: a text that is only longer than what is kept
+// is no change, so an unchanged search costs no rebuild.
+void watch_search() {
   const char* t = text_field_text(ID_SEARCH);
-  if (t != nullptr && !str_equal(t, loop.last_search)) {
-    text_append_fit(loop.last_search, 0, LAST_SEARCH_KEEP + 1, t);
-    str_copy_bounded(search_text, loop.last_search, SEARCH_TEXT_SLOT);
-    ui_request_rebuild();
-    trace_pending = 1;
-  }
+  if (t == nullptr) return;
+  char kept[SEARCH_TEXT_SLOT];
+  text_append_fit(kept, 0, LAST_SEARCH_KEEP + 1, t);
+  if (str_equal(kept, loop.last_search)) return;
+  str_copy_bounded(loop.last_search, kept, SEARCH_TEXT_SLOT);
+  str_copy_bounded(search_text, kept, SEARCH_TEXT_SLOT);
+  ui_request_rebuild();
+  trace_pending = 1;
 }
 
 void shortcuts() {
@@ -71,6 +84,10 @@ void shortcuts() {
     element_focus(ID_SEARCH);
   } else if (k == UKEY_ESCAPE && search_text[0] != 0) {
     text_field_set_text(ID_SEARCH, "");
+    // The search may have hidden the current page's row: take the empty
+    // search in and rebuild now, so that the row is there to take the focus.
+    watch_search();
+    ui_rebuild_if_requested();
     element_focus((ElementId)page_nav_id(page_table.current));
   } else if (k == UKEY_ESCAPE && layout_page_only()) {
     page_view_shown = 0;
@@ -106,14 +123,19 @@ i64 search_enter_pressed(i64) {
 
 bool main_loop_pass() {
   if (!ui_window_open() || loop.passes >= MAIN_LOOP_PASS_LIMIT) return false;
+  print_drain();
   const PageRow& current = page_row(page_table.current);
   if (current.tick) current.tick();
   pages_watch();
   watch_values();
+  watch_search();
   shortcuts();
   i64 id = route_translate(ui_step());
   if (id == 0) {
-    if (trace_pending) {
+    // A pass that left a rebuild for the next one (the back button, Enter in
+    // the search field) is not quiet: its traces would show the tree that is
+    // about to go.
+    if (trace_pending && !ui_state()->rebuild_flag) {
       trace_pending = 0;
       trace_layout();
       trace_page_elements();
