@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/base/clip.h"
-#include "lib/wlib/field_eye.h"
+#include "lib/wlib/field.h"
 #include "lib/wlib/painter.h"
 #include "tests/wlib/input_fixture.h"
 
