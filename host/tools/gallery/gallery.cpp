@@ -36,7 +36,7 @@ u32 g_icon[3 + ICON_SIDE * ICON_SIDE];
 u64 g_images[5];
 u64 g_icons[5];
 u8 g_list_bits[1];
-u64 g_columns[2] = {92, 70};
+u64 g_columns[2] = {84, 58};
 i64 g_palette[WLIB_TILE_WORDS];
 u64 g_bold[24], g_thin[24];
 u64 g_chart[WLIB_CHART_WORDS];

@@ -1,0 +1,171 @@
+// The widget gallery: one widget of each kind painted through the real
+// repaint in light and dark, read back from the host's window server at
+// chosen pixels; painted in one band and in many bands it looks the same.
+// Its demo program snapshots it headless.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/tools/gallery/gallery.h"
+#include "lib/theme/shape.h"
+#include "lib/wlib/anim.h"
+#include "lib/wlib/field.h"
+#include "lib/wlib/painter.h"
+#include "lib/wlib/slider.h"
+#include "lib/wlib/tabs.h"
+#include "lib/wlib/tile_chart.h"
+#include "lib/wlib/text.h"
+#include "tests/wlib/paint_fixture.h"
+
+namespace {
+
+struct Shot {
+  Gallery g{};
+  std::vector<u32> pixels;
+  std::vector<std::vector<u64>> buttons;  // x, y, w, h of each push button
+};
+
+u64 X(u64 w) { return wd_get(w, WD_X); }
+u64 Y(u64 w) { return wd_get(w, WD_Y); }
+u64 W(u64 w) { return wd_get(w, WD_W); }
+u64 H(u64 w) { return wd_get(w, WD_H); }
+
+// Chosen pixels of every kind, each the colour its painter gives that spot.
+void check_kinds(const PaintWindow& p, const Gallery& g) {
+  struct Spot {
+    const char* what;
+    u64 x, y;
+    u32 want;
+  };
+  u64 check = wlib_checkbox_size();
+  u64 check_top_on = Y(g.check_on) + (H(g.check_on) - check) / 2;
+  u64 tx = wlib_slider_track_x(g.slider), tw = wlib_slider_track_width(g.slider);
+  u64 rh = wlib_row_height();
+  u64 list_row = wlib_list_row_height(g.list);
+  u64 tabs_rh = wlib_tabs_row_height(g.tabs);
+  u64 chart_top = wlib_chart_y(g.chart, 42), chart_bottom = wlib_chart_y(g.chart, 38);
+  const Spot spots[] = {
+      {"menu bar", X(g.menubar) + W(g.menubar) - 5, Y(g.menubar) + 5, role_px(ROLE_PANEL_BG)},
+      {"chosen tab's accent top", wlib_tab_x(g.tabs, 1) + 5, Y(g.tabs) + 1, role_px(ROLE_ACCENT)},
+      {"other tab's bottom line", wlib_tab_x(g.tabs, 0) + 5, Y(g.tabs) + tabs_rh - 1, role_px(ROLE_BORDER)},
+      {"primary button face", X(g.apply) + 5, Y(g.apply) + H(g.apply) / 2, role_px(ROLE_ACCENT)},
+      {"button face", X(g.cancel) + 5, Y(g.cancel) + H(g.cancel) / 2, role_px(ROLE_BUTTON_FACE)},
+      {"tick", X(g.check_on) + 3, check_top_on + 6, role_px(ROLE_ACCENT)},
+      {"no tick", X(g.check_off) + 3, check_top_on + 6, role_px(ROLE_INPUT_BG)},
+      {"field selection", wlib_field_caret_x(g.field, 8), Y(g.field) + 4, role_px(ROLE_SELECT_BG)},
+      {"field outside the selection", wlib_field_caret_x(g.field, 16), Y(g.field) + 4, role_px(ROLE_INPUT_BG)},
+      {"slider fill", tx + 2, Y(g.slider) + H(g.slider) / 2, role_px(ROLE_ACCENT)},
+      {"slider track", tx + tw - 2, Y(g.slider) + H(g.slider) / 2, role_px(ROLE_SCROLL_TRACK)},
+      {"dropdown arrow", X(g.dropdown) + W(g.dropdown) - 16 + 4, Y(g.dropdown) + H(g.dropdown) / 2,
+       role_px(ROLE_WINDOW_TEXT)},
+      {"canvas", X(g.canvas) + 80, Y(g.canvas) + 40, 0},
+      {"list value row", X(g.list) + W(g.list) - 18, Y(g.list) + 2 + list_row + 2, role_px(ROLE_SELECT_BG)},
+      {"list selected row", X(g.list) + W(g.list) - 18, Y(g.list) + 2 + 2 * list_row + 2, role_px(ROLE_SELECT_BG)},
+      {"list other row", X(g.list) + W(g.list) - 18, Y(g.list) + 4, role_px(ROLE_INPUT_BG)},
+      {"table header", X(g.table) + 2, Y(g.table) + 3, role_px(ROLE_HEADER_BG)},
+      {"table value row", X(g.table) + 2, Y(g.table) + rh + 5 + 2, role_px(ROLE_SELECT_BG)},
+      {"scroll bar track", X(g.scrollbar) + 1, Y(g.scrollbar) + 2, role_px(ROLE_SCROLL_TRACK)},
+      {"scroll bar thumb", X(g.scrollbar) + 8, Y(g.scrollbar) + 45 + 18, role_px(ROLE_SCROLL_THUMB)},
+      {"card", X(g.card) + 4, Y(g.card) + H(g.card) - 4, role_px(ROLE_PANEL_BG)},
+      {"selected tile's ring", X(g.tile) + W(g.tile) / 2, Y(g.tile) + 1, role_px(ROLE_FOCUS_RING)},
+      {"tile background", X(g.tile) + 20, Y(g.tile) + 10, (u32)wlib_tile_param(g.tile, TILE_BG)},
+      {"chart panel", X(g.chart) + 4, Y(g.chart) + 12, (u32)theme_token_colour(TOKEN_SURFACE_SUNKEN)},
+      {"chart bold series", wlib_chart_x(g.chart, 5), (chart_top + chart_bottom) / 2, (u32)theme_token_colour(TOKEN_ACCENT)},
+      {"picture, opaque quarter", X(g.picture) + 22 + 15, Y(g.picture) + 10 + 10, 0xD03030},
+      {"picture, clear quarter", X(g.picture) + 22 + 6, Y(g.picture) + 10 + 48, role_px(ROLE_INPUT_BG)},
+      {"editor gutter", X(g.editor) + 3, Y(g.editor) + H(g.editor) - 24, role_px(ROLE_HEADER_BG)},
+  };
+  for (const Spot& s : spots) {
+    u32 want = s.want;
+    if (std::string(s.what) == "canvas") want = ((const u32*)wd_get(g.canvas, WD_DATA))[40 * 160 + 80] & 0xFFFFFF;
+    EXPECT_EQ(p.px(s.x, s.y), want) << s.what << " at " << s.x << "," << s.y;
+  }
+  // The divider blends at the divider metric's strength.
+  u32 divider = colour_blend(role_px(ROLE_WINDOW_BG), role_px(ROLE_BORDER), theme_metric(METRIC_DIVIDER) * 255 / 100);
+  EXPECT_EQ(p.px(X(g.divider) + 10, Y(g.divider) + H(g.divider) / 2), divider);
+  // A half-transparent picture pixel lies halfway between blue and the field.
+  u32 half = p.px(X(g.picture) + 22 + 90, Y(g.picture) + 10 + 6);
+  u32 bg = role_px(ROLE_INPUT_BG);
+  for (u64 shift : {0, 8, 16}) {
+    i64 want = (i64)((((0x3050E0u >> shift) & 0xFF) * 128 + ((bg >> shift) & 0xFF) * 127 + 127) / 255);
+    EXPECT_NEAR((i64)((half >> shift) & 0xFF), want, 2) << shift;
+  }
+  // The eye at the secret field's right end is drawn.
+  u64 eye = H(g.secret);
+  EXPECT_GT(p.count_not(X(g.secret) + W(g.secret) - eye + 2, Y(g.secret) + 4, eye - 4, eye - 8, bg), 10u);
+}
+
+Shot shoot(const std::string& mode, u64 display_w) {
+  PaintWindow p(mode, display_w);
+  Shot s;
+  EXPECT_TRUE(gallery_open(&s.g, 0, 0));
+  p.handle = wlib_window_handle(s.g.window);
+  p.paint();
+  s.pixels = p.all();
+  for (u64 b : {s.g.apply, s.g.cancel, s.g.disabled, s.g.gear}) s.buttons.push_back({X(b), Y(b), W(b), H(b)});
+  if (display_w == 1024) {
+    check_kinds(p, s.g);
+    p.png("wlib_gallery_" + mode);
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(WlibGallery, EachKindInLightAndDarkAndInManyBands) {
+  std::vector<u32> backgrounds;
+  for (const char* mode : {"light", "dark"}) {
+    SCOPED_TRACE(mode);
+    Shot one = shoot(mode, 1024);   // bands of 256 rows
+    Shot many = shoot(mode, 4096);  // bands of 64 rows
+    ASSERT_EQ(one.pixels.size(), GALLERY_W * GALLERY_H);
+    ASSERT_EQ(many.pixels.size(), one.pixels.size());
+    // Painted band by band, every widget looks the same, except where the
+    // toolkit's push button cannot be drawn from above a band's top: there
+    // the button's own fallback draws its lower corners, anti-aliased a
+    // little differently.
+    u64 r = 6;  // the soft shape's button radius
+    auto button_corner = [&](u64 x, u64 y) {
+      for (const std::vector<u64>& b : one.buttons) {
+        u64 bx = b[0], by = b[1], bw = b[2], bh = b[3];
+        bool low = y >= by + bh - r && y < by + bh;
+        if (low && ((x >= bx && x < bx + r) || (x >= bx + bw - r && x < bx + bw))) return true;
+      }
+      return false;
+    };
+    u64 differ = 0, outside = 0;
+    for (u64 i = 0; i < one.pixels.size(); ++i) {
+      if (one.pixels[i] == many.pixels[i]) continue;
+      ++differ;
+      if (!button_corner(i % GALLERY_W, i / GALLERY_W)) ++outside;
+    }
+    EXPECT_EQ(outside, 0u) << differ << " pixels differ";
+    backgrounds.push_back(one.pixels[GALLERY_W * 300 + 370]);
+  }
+  EXPECT_NE(backgrounds[0], backgrounds[1]) << "the dark look is another";
+}
+
+// The demo program opens the gallery headless and writes its image.
+TEST(WlibGallery, DemoProgramSnapshotsHeadless) {
+  TempRoot root;
+  root.populate_default();
+  root.host_conf("wm=headless\ndisplay_width=1024\ndisplay_height=768\ndisplay_scale=1\n");
+  root.mkdir("/tmp");
+  std::string png = root.host_path("/tmp/gallery.png");
+  RunResult run = run_program(IVRA_WLIB_DEMO_BIN, {"png=" + png}, root.path);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(png, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  unsigned char head[24];
+  in.read((char*)head, sizeof head);
+  ASSERT_EQ(in.gcount(), 24);
+  EXPECT_EQ(std::string((char*)head + 1, 3), "PNG");
+  auto be32 = [&](int at) { return (u64)head[at] << 24 | (u64)head[at + 1] << 16 | (u64)head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(be32(16), GALLERY_W);
+  EXPECT_EQ(be32(20), GALLERY_H);
+  in.seekg(0, std::ios::end);
+  EXPECT_GT((u64)in.tellg(), 20000u) << "an image with content, not a blank window";
+}
