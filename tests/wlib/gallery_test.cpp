@@ -12,7 +12,9 @@
 #include "host/tools/gallery/gallery.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/anim.h"
+#include "lib/wlib/event_loop.h"
 #include "lib/wlib/field.h"
+#include "lib/wlib/menus.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/slider.h"
 #include "lib/wlib/tabs.h"
@@ -168,4 +170,43 @@ TEST(WlibGallery, DemoProgramSnapshotsHeadless) {
   EXPECT_EQ(be32(20), GALLERY_H);
   in.seekg(0, std::ios::end);
   EXPECT_GT((u64)in.tellg(), 20000u) << "an image with content, not a blank window";
+}
+
+// A press on the dropdown opens its choices in a popup menu under it; a
+// press on a choice takes it. The menu bar opens a menu under its item.
+TEST(WlibGallery, DropdownAndMenuBarOpenTheirMenus) {
+  PaintWindow p;
+  Gallery g;
+  ASSERT_TRUE(gallery_open(&g, 0, 0));
+  u64 handle = wlib_window_handle(g.window);
+  auto step = [&] { gallery_answer(&g, wlib_event_step()); };
+  ASSERT_TRUE(host_wm_inject_pointer(handle, WIN_EV_PRESS, X(g.dropdown) + 10, Y(g.dropdown) + 5, WIN_PTR_PRIMARY));
+  ASSERT_TRUE(host_wm_inject_pointer(handle, WIN_EV_RELEASE, X(g.dropdown) + 10, Y(g.dropdown) + 5, 0));
+  step();
+  u64 menu = wlib_menu_window();
+  ASSERT_NE(menu, WLIB_NO_WINDOW);
+  EXPECT_EQ(wlib_win_get(menu, WF_MENU_COUNT), 3u);
+  EXPECT_EQ(wlib_win_get(menu, WF_MENU_HOT), 3u) << "the chosen line highlighted";
+  HostWmWindow hw;
+  ASSERT_TRUE(host_wm_window(wlib_window_handle(menu), &hw));
+  EXPECT_EQ((u64)hw.y, wlib_window_inner_y(g.window) + Y(g.dropdown) + H(g.dropdown)) << "under the dropdown";
+  u64 ih = wlib_row_height() + 2;
+  ASSERT_TRUE(host_wm_inject_pointer(wlib_window_handle(menu), WIN_EV_PRESS, 10, 2 + ih / 2, WIN_PTR_PRIMARY));
+  step();
+  EXPECT_EQ(wd_get(g.dropdown, WD_VALUE), 0u);
+  EXPECT_EQ(wlib_menu_window(), WLIB_NO_WINDOW);
+
+  u64 view = wlib_menubar_item_x(g.menubar, 2) + 3;
+  ASSERT_TRUE(host_wm_inject_pointer(handle, WIN_EV_PRESS, view, 5, WIN_PTR_PRIMARY));
+  step();
+  menu = wlib_menu_window();
+  ASSERT_NE(menu, WLIB_NO_WINDOW);
+  EXPECT_EQ(wd_get(g.menubar, WD_VALUE), 3u) << "its item shown open";
+  EXPECT_EQ(std::string((const char*)wlib_win_get(menu, WF_MENU_TEXTS)), "Zoom in\nZoom out");
+  // Esc closes the menu without a choice; the bar shows nothing open again.
+  ASSERT_TRUE(host_wm_inject_bytes(handle, "\x1b", 1));
+  step();
+  step();
+  EXPECT_EQ(wlib_menu_window(), WLIB_NO_WINDOW);
+  EXPECT_EQ(wd_get(g.menubar, WD_VALUE), 0u);
 }

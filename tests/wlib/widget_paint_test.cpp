@@ -324,3 +324,54 @@ TEST(WlibWidgetPaint, PictureTurnsOnBothPaths) {
     }
   }
 }
+
+// The painters' trace lines, as the UI tester reads them.
+TEST(WlibWidgetPaint, TraceLines) {
+  PaintWindow p("light", 1024, 320, 200);
+  // The client area starts at screen (100, 50).
+  u64 win = wlib_window_create(100, 50, 300, 120, "traced", WIN_NORMAL);
+  host_wm_attr_set(wlib_window_handle(win), 16, 0);
+  host_wm_attr_set(wlib_window_handle(win), 17, 0);
+  static std::string long_label(400, 'x');
+  u64 button = PaintWindow::add(WK_BUTTON, "OK", 10, 20, 60, 28);
+  u64 cut = PaintWindow::add(WK_LABEL, "A label too long for its box", 10, 60, 80, 20);
+  u64 longest = PaintWindow::add(WK_LABEL, long_label.c_str(), 0, 90, 8000, 20);  // wide enough for it whole
+  static char secret[8] = "pw";
+  u64 field = PaintWindow::add(WK_FIELD, secret, 100, 20, 120, 28);
+  wd_set(field, WD_FLAGS, WDF_SECRET | WDF_MASKED);
+  (void)longest;
+  wlib_trace_set(true);
+  testing::internal::CaptureStdout();
+  wlib_repaint_all();
+  wlib_repaint_all();  // the eye unchanged: its rectangle is not printed again
+  std::string out = testing::internal::GetCapturedStdout();
+  wlib_trace_set(false);
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(out.substr(at, nl - at + 1));
+  auto count = [&](const std::string& head) {
+    u64 n = 0;
+    for (const std::string& l : lines) n += l.rfind(head, 0) == 0;
+    return n;
+  };
+  auto first = [&](const std::string& head) {
+    for (const std::string& l : lines)
+      if (l.rfind(head, 0) == 0) return l;
+    return std::string();
+  };
+  std::string knopf = first("wlib: knopf x=10 ");
+  EXPECT_NE(knopf.find(" ax=110 ay=70\n"), std::string::npos) << knopf;
+  std::string label = first("wlib: text win=" + std::to_string(wlib_window_handle(win)) + " kind=1 x=10 ");
+  u64 len = std::string("A label too long for its box").size();
+  EXPECT_NE(label.find(" nv=" + std::to_string(len) + " "), std::string::npos) << label;
+  u64 kept = std::stoull(label.substr(label.find(" nq=") + 4));
+  EXPECT_LT(kept, len);
+  EXPECT_NE(label.find(" t=" + std::string("A label too long for its box").substr(0, kept) + "...\n"), std::string::npos);
+  std::string full = first("wlib: text win=" + std::to_string(wlib_window_handle(win)) + " kind=1 x=0 ");
+  EXPECT_EQ(full.size(), 320u) << "a long label's line is cut to the buffer";
+  EXPECT_EQ(count("wlib: eyerect x=" + std::to_string(100 + 120 - 28) + " y=20 w=28 shown=0"), 1u);
+  EXPECT_EQ(count("wlib: text win=" + std::to_string(wlib_window_handle(win)) + " kind=2 "), 2u) << "the button, twice";
+  EXPECT_EQ(count("wlib: text win=" + std::to_string(wlib_window_handle(win)) + " kind=4"), 0u) << "fields print none";
+  (void)button;
+  (void)cut;
+}
