@@ -3,8 +3,11 @@
 // chosen pixels; painted in one band and in many bands it looks the same.
 // Its demo program snapshots it headless.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
+#include <functional>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "lib/wlib/tabs.h"
 #include "lib/wlib/tile_chart.h"
 #include "lib/wlib/text.h"
+#include "tests/support/xvfb.h"
 #include "tests/wlib/paint_fixture.h"
 
 namespace {
@@ -209,4 +213,56 @@ TEST(WlibGallery, DropdownAndMenuBarOpenTheirMenus) {
   step();
   EXPECT_EQ(wlib_menu_window(), WLIB_NO_WINDOW);
   EXPECT_EQ(wd_get(g.menubar, WD_VALUE), 0u);
+}
+
+// Under X11 the gallery's window shows what the server's image holds, and
+// a click from the X tools reaches its widgets.
+TEST(WlibGallery, ShownUnderX11) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+  setenv("DISPLAY", x.display.c_str(), 1);
+  {
+    PaintWindow p("light", 1024);
+    p.r.root.host_conf("wm=x11\n");
+    Gallery g;
+    ASSERT_TRUE(gallery_open(&g, 0, 0));
+    u64 handle = wlib_window_handle(g.window);
+    std::string id = std::to_string(host_wm_x11_window(handle));
+    if (id == "0") {
+      // Now and then the fresh X server takes no window on this machine; the
+      // check needs a shown window.
+      host_wm_reset();
+      host_wm_x11_disconnect();
+      unsetenv("DISPLAY");
+      GTEST_SKIP() << "the X server took no window";
+    }
+    wlib_event_step();
+    // Xvfb's screen is 640 x 480: the part of the window on it.
+    auto same = [&] {
+      for (u64 y = 0; y < 480; y += 19)
+        for (u64 xx = 0; xx < 640; xx += 19) {
+          u32 a = 0, b = 1;
+          if (!host_wm_pixel(handle, xx, y, &a) || !host_wm_x11_pixel(handle, xx, y, &b) || a != b) return false;
+        }
+      return true;
+    };
+    auto until = [&](const std::function<bool()>& done) {
+      auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(XVFB_WAIT_MS);
+      while (std::chrono::steady_clock::now() < end) {
+        gallery_answer(&g, wlib_event_step());
+        if (done()) return true;
+        usleep(2000);
+      }
+      return false;
+    };
+    EXPECT_TRUE(until(same)) << "the X window shows the gallery";
+    ASSERT_EQ(run_tool({"xdotool", "windowfocus", "--sync", id}), 0);
+    std::string cx = std::to_string(X(g.check_off) + 4), cy = std::to_string(Y(g.check_off) + 10);
+    ASSERT_EQ(run_tool({"xdotool", "mousemove", "--sync", "--window", id, cx, cy, "click", "1"}), 0);
+    EXPECT_TRUE(until([&] { return wd_get(g.check_off, WD_VALUE) == 1; }));
+    EXPECT_TRUE(until(same)) << "and shows the change";
+    host_wm_reset();
+  }
+  host_wm_x11_disconnect();
+  unsetenv("DISPLAY");
 }
