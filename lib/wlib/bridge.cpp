@@ -153,16 +153,11 @@ bool qexb_box(u64 x, u64 y, u64 w, u64 h, u64 r, u64 fill, u64 border, u64 borde
   if (y + h <= top) return true;
   u64 rr = min2(r, min2(w, h) / 2);
   qexb_trace_radius(rr, true);
-  // A box reaching in from above the band is shortened to its part in the
-  // band; its radius stays that of the whole box.
-  u64 by = y, bh = h;
-  if (y < top) {
-    bh = h - (top - y);
-    by = top;
-  }
-  draw_fill_rrect(&g_qexb.draw, qexb_swap_rb(fill), (double)x, qexb_band_y(by), (double)w, (double)bh, (double)rr);
+  // A box reaching in from above the band is drawn where it lies and cut by
+  // the clip, so a box painted band by band shows no seam.
+  draw_fill_rrect(&g_qexb.draw, qexb_swap_rb(fill), (double)x, qexb_band_y(y), (double)w, (double)h, (double)rr);
   if (border && border_w)
-    draw_stroke_rrect(&g_qexb.draw, qexb_swap_rb(border), (double)x, qexb_band_y(by), (double)w, (double)bh,
+    draw_stroke_rrect(&g_qexb.draw, qexb_swap_rb(border), (double)x, qexb_band_y(y), (double)w, (double)h,
                       (double)rr, (double)border_w);
   return true;
 }

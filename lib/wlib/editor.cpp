@@ -390,14 +390,7 @@ constexpr EditorServices TOOLKIT_EDITOR_SERVICES = {
 
 }  // namespace
 
-void wlib_editor_attach() {
-  WlibInputHooks hooks = *wlib_input_hooks();
-  hooks.editor_press = wlib_editor_press;
-  hooks.editor_drag = wlib_editor_drag;
-  hooks.editor_key = [](u64 widget, u64 key) { wlib_editor_key(widget, key); };
-  wlib_input_hooks_set(&hooks);
-  editor_services_set(&TOOLKIT_EDITOR_SERVICES);
-}
+void wlib_editor_attach() { editor_services_set(&TOOLKIT_EDITOR_SERVICES); }
 
 void wlib_editor_reset_for_tests() {
   for (EditorModel& m : g_models) ed_forget(&m);

@@ -55,8 +55,8 @@ void wlib_editor_press(u64 widget, u64 px, u64 py, bool extend);
 void wlib_editor_drag(u64 widget, u64 px, u64 py);
 void wlib_editor_hbar_paint(u64 x, u64 y, u64 length, u64 first, u64 visible, u64 total);
 
-// Installs the widget's painter and input handlers in the library and hands
-// the toolkit's editors their services; wlib_init calls it.
+// Hands the toolkit's editors their services (this library's metrics and
+// keys, the application window's paint context); wlib_init calls it.
 void wlib_editor_attach();
 
 // Tests: both slots, their memory and links as at start.

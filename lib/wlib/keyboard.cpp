@@ -1,10 +1,13 @@
 #include "lib/wlib/keyboard.h"
 
 #include "lib/base/clip.h"
+#include "lib/base/utf8.h"
 #include "lib/qex/scene/input/edit_buffer.h"
+#include "lib/wlib/editor.h"
 #include "lib/wlib/event_loop.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/pointer.h"
+#include "lib/wlib/tabs.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 
@@ -115,8 +118,7 @@ void list_key(u64 widget, u64 key) {
 void tabs_key(u64 widget, u64 key) {
   u64 tab = wd_get(widget, WD_VALUE);
   if (key == WKEY_RIGHT) {
-    // A tab exists (has a width) when its label line does, among the first 16.
-    if (tab + 1 >= WLIB_TABS_MAX || !wlib_line_at((const char*)wd_get(widget, WD_DATA), tab + 1)) return;
+    if (wlib_tab_natural_width(widget, tab + 1) == 0) return;
     ++tab;
   } else if (key == WKEY_LEFT) {
     if (tab == 0) return;
@@ -178,10 +180,27 @@ void widget_key(u64 widget, u64 key) {
       return;
     case WK_CANVAS: wlib_canvas_queue_push(widget, CANVAS_KEY, key, 0); return;
     case WK_SLIDER: slider_key(widget, key); return;
-    case WK_EDITOR:
-      if (wlib_input_hooks()->editor_key) wlib_input_hooks()->editor_key(widget, key);
-      return;
+    case WK_EDITOR: wlib_editor_key(widget, key); return;
     default: return;
+  }
+}
+
+// Inserts what the clipboard holds, at most 127 bytes, character by
+// character: only whole, well-formed UTF-8 characters that are not control
+// characters; a character cut at the end of the read is left out.
+void paste(EditBuffer* b) {
+  u8 got[WLIB_PASTE_MAX];
+  u64 n = clip_paste(got, sizeof got);
+  if (n > sizeof got) n = sizeof got;
+  for (u64 i = 0; i < n;) {
+    Utf8Decoded d = utf8_decode(got, n, i);
+    u64 len = utf8_len(d);
+    if (len == 0) break;
+    u32 cp = utf8_cp(d);
+    bool malformed = cp == UTF8_REPLACEMENT && !(len == 3 && got[i] == 0xEF && got[i + 1] == 0xBF && got[i + 2] == 0xBD);
+    if (!malformed && cp >= WKEY_SPACE && cp != WKEY_DEL_BACK)
+      editbuf_replace_range(b, editbuf_selection_start(b), editbuf_selection_end(b), &got[i], len);
+    i += len;
   }
 }
 
@@ -316,7 +335,8 @@ void wlib_field_edit(u64 widget, u64 key) {
   while (len < cap - 1 && text[len]) ++len;
   editbuf_set_length(&b, len);
   editbuf_set_selection(&b, wd_get(widget, WD_AUX_B), wd_get(widget, WD_AUX_C));
-  editbuf_set_secret(&b, (wd_get(widget, WD_FLAGS) & WDF_SECRET) != 0);
+  // A masked text is never copied, whether or not it has the eye.
+  editbuf_set_secret(&b, (wd_get(widget, WD_FLAGS) & (WDF_SECRET | WDF_MASKED)) != 0);
   static u8 clip[WLIB_CLIP_COPY_MAX];
   switch (key) {
     case WKEY_SELECT_ALL: editbuf_select_all(&b); break;
@@ -324,21 +344,18 @@ void wlib_field_edit(u64 widget, u64 key) {
     case WKEY_CUT: {
       u64 n = editbuf_copy_selection(&b, clip, sizeof clip);
       if (n == 0) break;
-      clip_copy(clip, n);
-      if (key == WKEY_CUT) editbuf_cut_selection(&b, clip, sizeof clip);
+      u64 stored = clip_copy(clip, n);
+      // A cut deletes only what the clipboard took: nothing when it took
+      // nothing, the head of the selection when it took a part.
+      if (key == WKEY_CUT && stored > 0) {
+        u64 start = editbuf_selection_start(&b);
+        editbuf_delete_range(&b, start, start + utf8_fit(clip, n, stored));
+      }
       break;
     }
     case WKEY_BACKSPACE:
     case WKEY_DEL_BACK: editbuf_backspace(&b); break;
-    case WKEY_PASTE: {
-      u8 got[WLIB_PASTE_MAX];
-      u64 n = clip_paste(got, sizeof got);
-      if (n > sizeof got) n = sizeof got;
-      for (u64 i = 0; i < n; ++i)
-        if (got[i] >= 32 && got[i] != WKEY_DEL_BACK) editbuf_replace_range(&b, editbuf_selection_start(&b),
-                                                                          editbuf_selection_end(&b), &got[i], 1);
-      break;
-    }
+    case WKEY_PASTE: paste(&b); break;
     case WKEY_LEFT: editbuf_move_left(&b, false); break;
     case WKEY_RIGHT: editbuf_move_right(&b, false); break;
     case WKEY_HOME: editbuf_move_home(&b, false); break;

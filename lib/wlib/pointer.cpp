@@ -1,5 +1,5 @@
 // Pointer input. Index of this file:
-//   hooks and state
+//   state
 //   hit testing and row geometry
 //   press
 //   release
@@ -12,18 +12,24 @@
 #include "lib/base/sys_abi.h"
 #include "lib/base/utf8.h"
 #include "lib/wlib/anim.h"
-#include "lib/wlib/field_eye.h"
+#include "lib/wlib/editor.h"
+#include "lib/wlib/field.h"
 #include "lib/wlib/framebuffer.h"
+#include "lib/wlib/lists.h"
+#include "lib/wlib/menus.h"
 #include "lib/wlib/painter.h"
+#include "lib/wlib/picture.h"
+#include "lib/wlib/popups.h"
 #include "lib/wlib/repaint.h"
 #include "lib/wlib/slider.h"
+#include "lib/wlib/tabs.h"
 #include "lib/base/sys_flags.h"
 #include "lib/wlib/text.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 
 // ---------------------------------------------------------------------------
-// Hooks and state
+// State
 
 namespace {
 
@@ -33,9 +39,7 @@ constexpr u64 LIST_TOP_GAP = 2;
 constexpr u64 LIST_V_PAD = 4;
 constexpr u64 MENU_TOP = 2;
 constexpr u64 MENU_ITEM_GAP = 2;
-constexpr u64 MENUBAR_LEFT = 4;
 constexpr u64 HEADER_LEFT = 2;
-constexpr const char* BULLET = "\xE2\x80\xA2";
 
 struct PointerState {
   u64 pressed;  // widget + 1
@@ -46,9 +50,7 @@ struct PointerState {
   bool picking;
   bool drag_mode;
   bool row_drag_started;
-  bool label_open;
   u64 drop_x, drop_y;
-  WlibInputHooks hooks;
 };
 
 PointerState g_ptr{};
@@ -66,64 +68,6 @@ bool is_list(u64 kind) { return kind == WK_LIST || kind == WK_TABLE; }
 u64 menu_item_height() { return wlib_row_height() + MENU_ITEM_GAP; }
 u64 result_window(u64 widget) { return wd_get(widget, WD_WINDOW); }
 
-// The multi-selection bitmap of a list: words of 64 rows, sel_cap rows.
-u64* sel_bits(u64 widget) { return (u64*)wd_get(widget, WD_SEL_BITS); }
-void sel_clear(u64 widget) {
-  u64* bits = sel_bits(widget);
-  u64 cap = wd_get(widget, WD_SEL_CAP);
-  for (u64 i = 0; i < (cap + 63) / 64; ++i) bits[i] = 0;
-}
-void sel_put(u64 widget, u64 row, bool on) {
-  if (row >= wd_get(widget, WD_SEL_CAP)) return;
-  u64* word = &sel_bits(widget)[row / 64];
-  if (on) *word |= (u64)1 << (row % 64);
-  else *word &= ~((u64)1 << (row % 64));
-}
-bool sel_get(u64 widget, u64 row) {
-  return row < wd_get(widget, WD_SEL_CAP) && (sel_bits(widget)[row / 64] >> (row % 64)) & 1;
-}
-void sel_range(u64 widget, u64 a, u64 b) {
-  sel_clear(widget);
-  if (a > b) {
-    u64 t = a;
-    a = b;
-    b = t;
-  }
-  for (u64 r = a; r <= b && r < wd_get(widget, WD_SEL_CAP); ++r) sel_put(widget, r, true);
-}
-
-// A field's text ends at its NUL, and never past its capacity.
-u64 field_text_length(u64 widget, const char* text) {
-  u64 cap = wd_get(widget, WD_AUX_D);
-  if (cap == 0) return str_len(text);
-  u64 n = 0;
-  while (n + 1 < cap && text[n]) ++n;
-  return n;
-}
-
-// The caret offset under a window x: before the first character whose right
-// edge lies right of x, the text's end when there is none. A masked field
-// measures its bullets.
-u64 field_offset_at(u64 widget, u64 x) {
-  const char* text = (const char*)wd_get(widget, WD_DATA);
-  if (!text) return 0;
-  u64 len = field_text_length(widget, text);
-  bool masked = (wd_get(widget, WD_FLAGS) & WDF_MASKED) != 0;
-  u64 font_px = wlib_font_px();
-  u64 bullet = masked ? wlib_text_width(0, font_px, BULLET, 3) : 0;
-  u64 left = wd_get(widget, WD_X) + wlib_text_inset();
-  u64 chars = 0;
-  for (u64 off = 0; off < len;) {
-    u64 next = off + wlib_utf8_step(text, off);
-    if (next > len) next = len;
-    ++chars;
-    u64 end = left + (masked ? chars * bullet : wlib_text_width(0, font_px, text, next));
-    if (end > x) return off;
-    off = next;
-  }
-  return len;
-}
-
 void press_list(u64 widget, u64 x, u64 y, u64 flags) {
   u64 kind = wd_get(widget, WD_KIND);
   u64 wx = wd_get(widget, WD_X), wy = wd_get(widget, WD_Y), w = wd_get(widget, WD_W), h = wd_get(widget, WD_H);
@@ -139,15 +83,15 @@ void press_list(u64 widget, u64 x, u64 y, u64 flags) {
     return;
   }
   if (kind == WK_TABLE && y < wy + wlib_row_height() + TABLE_HEADER_GAP) {
-    const u64* widths = (const u64*)wd_get(widget, WD_AUX_D);
     u64 cols = wd_get(widget, WD_AUX_C);
     u64 left = wx + HEADER_LEFT;
-    for (u64 c = 0; widths && c < cols; ++c) {
-      if (x >= left && x < left + widths[c]) {
+    for (u64 c = 0; c < cols; ++c) {
+      u64 cw = wlib_table_column_width(widget, c);
+      if (x >= left && x < left + cw) {
         wlib_result_set(widget, WR_HEADER, c, window);
         return;
       }
-      left += widths[c];
+      left += cw;
     }
     return;
   }
@@ -157,16 +101,16 @@ void press_list(u64 widget, u64 x, u64 y, u64 flags) {
   bool twice = g_ptr.last_row_widget == widget + 1 && now - g_ptr.last_row_tick < WLIB_DOUBLE_PRESS_TICKS &&
                row == wd_get(widget, WD_VALUE);
   bool secondary = (flags & PTR_SECONDARY) != 0;
-  if (sel_bits(widget) && !secondary) {
+  if (wd_get(widget, WD_SEL_BITS) && !secondary) {
     if (flags & PTR_TOGGLE) {
-      sel_put(widget, row, !sel_get(widget, row));
-      wd_set(widget, WD_SEL_ANCHOR, row);
+      wlib_row_select_set(widget, row, !wlib_row_selected(widget, row));
+      wlib_row_anchor_set(widget, row);
     } else if (flags & PTR_RANGE) {
-      sel_range(widget, wd_get(widget, WD_SEL_ANCHOR), row);
+      wlib_row_select_range(widget, row);
     } else {
-      sel_clear(widget);
-      sel_put(widget, row, true);
-      wd_set(widget, WD_SEL_ANCHOR, row);
+      wlib_row_select_clear(widget);
+      wlib_row_select_set(widget, row, true);
+      wlib_row_anchor_set(widget, row);
     }
     g_ptr.pressed = widget + 1;
   }
@@ -184,27 +128,17 @@ void press_list(u64 widget, u64 x, u64 y, u64 flags) {
 }
 
 void press_menubar(u64 widget, u64 x) {
-  const char* text = (const char*)wd_get(widget, WD_DATA);
-  u64 left = wd_get(widget, WD_X) + MENUBAR_LEFT;
-  u64 px = wlib_font_px();
-  for (u64 i = 0; i < WLIB_MENUBAR_ITEMS; ++i) {
-    const char* line = wlib_line_at(text, i);
-    if (!line) return;
-    u64 width = wlib_text_width(0, px, line, wlib_line_length(line)) + WLIB_MENUBAR_ITEM_PAD;
-    if (x >= left && x < left + width) {
-      wd_set(widget, WD_VALUE, i + 1);
-      wlib_widget_damage(widget);
-      wlib_result_set(widget, WR_MENU, WLIB_CHOICE_VALUE + i, result_window(widget));
-      return;
-    }
-    left += width;
-  }
+  u64 item = wlib_menubar_item_at(widget, x);
+  if (item >= WLIB_MENUBAR_ITEMS) return;
+  wd_set(widget, WD_VALUE, item + 1);
+  wlib_widget_damage(widget);
+  wlib_result_set(widget, WR_MENU, WLIB_CHOICE_VALUE + item, result_window(widget));
 }
 
+// The picture's column and row under a window point.
 void picture_point(u64 widget, u64 x, u64 y, u64* col, u64* row) {
-  if (g_ptr.hooks.picture_point && g_ptr.hooks.picture_point(widget, x, y, col, row)) return;
-  *col = sat_sub(x, wd_get(widget, WD_X));
-  *row = sat_sub(y, wd_get(widget, WD_Y));
+  *col = wlib_picture_col_at(widget, x);
+  *row = wlib_picture_row_at(widget, y);
 }
 
 void menu_press(u64 window, u64 y) {
@@ -244,7 +178,7 @@ bool drag_step(u64 window, u64 x, u64 y) {
   switch (kind) {
     case WK_EDITOR:
       if (wd_get(widget, WD_VALUE) > 1) return false;
-      if (g_ptr.hooks.editor_drag) g_ptr.hooks.editor_drag(widget, x, y);
+      wlib_editor_drag(widget, x, y);
       wlib_widget_damage(widget);
       return true;
     case WK_SLIDER:
@@ -256,41 +190,31 @@ bool drag_step(u64 window, u64 x, u64 y) {
         picture_point(widget, x, y, &g_ptr.pick[2], &g_ptr.pick[3]);
         wlib_widget_damage(widget);
       } else {
-        i64 dx = (i64)(x - g_ptr.pic_x), dy = (i64)(y - g_ptr.pic_y);
-        if (g_ptr.hooks.picture_pan) {
-          g_ptr.hooks.picture_pan(widget, dx, dy);
-        } else {
-          wd_set(widget, WD_PAN_X, wd_get(widget, WD_PAN_X) + (u64)dx);
-          wd_set(widget, WD_PAN_Y, wd_get(widget, WD_PAN_Y) + (u64)dy);
-          wlib_widget_damage(widget);
-        }
+        wlib_picture_pan(widget, (i64)(x - g_ptr.pic_x), (i64)(y - g_ptr.pic_y));
         g_ptr.pic_x = x;
         g_ptr.pic_y = y;
       }
       return true;
     case WK_LIST:
     case WK_TABLE: {
-      if (!sel_bits(widget)) return false;
+      if (!wd_get(widget, WD_SEL_BITS)) return false;
       u64 row = wlib_row_at_y(widget, y);
       if (row == WLIB_NO_ROW || row == wd_get(widget, WD_VALUE)) return true;
-      u64 anchor = wd_get(widget, WD_SEL_ANCHOR);
+      u64 anchor = wlib_row_anchor(widget);
       if (g_ptr.drag_mode && !g_ptr.row_drag_started) {
         g_ptr.row_drag_started = true;
-        const char* text = g_ptr.hooks.row_drag_text ? g_ptr.hooks.row_drag_text(widget, anchor) : nullptr;
-        if (g_ptr.hooks.drag_label_open) {
-          g_ptr.hooks.drag_label_open(text, wlib_win_get(window, WF_X) + x, wlib_win_get(window, WF_Y) + y);
-          g_ptr.label_open = true;
-        }
+        wlib_drag_label_open(wlib_row_drag_text(widget, anchor), wlib_win_get(window, WF_X) + x,
+                             wlib_win_get(window, WF_Y) + y);
         wlib_result_set(widget, WR_DRAG_START, anchor, result_window(widget));
       } else {
-        sel_range(widget, anchor, row);
+        wlib_row_select_range(widget, row);
         wd_set(widget, WD_VALUE, row);
         wlib_widget_damage(widget);
       }
       return true;
     }
     case WK_FIELD: {
-      u64 caret = field_offset_at(widget, x);
+      u64 caret = wlib_field_offset_at(widget, x);
       if (caret != wd_get(widget, WD_AUX_B)) {
         wd_set(widget, WD_AUX_B, caret);
         wlib_widget_damage(widget);
@@ -320,9 +244,6 @@ void wheel(u64 window, u64 x, u64 y, u64 flags, u64 type) {
 }
 
 }  // namespace
-
-void wlib_input_hooks_set(const WlibInputHooks* hooks) { g_ptr.hooks = hooks ? *hooks : WlibInputHooks{}; }
-const WlibInputHooks* wlib_input_hooks() { return &g_ptr.hooks; }
 
 void wlib_checkbox_flip(u64 widget) {
   u64 v = wd_get(widget, WD_VALUE) ? 0 : 1;
@@ -425,7 +346,6 @@ u64 wlib_utf8_step(const char* text, u64 offset) {
   return n ? n : 1;
 }
 
-u64 wlib_field_offset_at(u64 widget, u64 x) { return field_offset_at(widget, x); }
 
 // ---------------------------------------------------------------------------
 // Press
@@ -455,7 +375,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
       }
       wlib_caret_restart();
       {
-        u64 caret = field_offset_at(hit, x);
+        u64 caret = wlib_field_offset_at(hit, x);
         wd_set(hit, WD_AUX_B, caret);
         wd_set(hit, WD_AUX_C, caret);
       }
@@ -465,7 +385,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
     case WK_LIST:
     case WK_TABLE: press_list(hit, x, y, flags); return;
     case WK_TABS: {
-      u64 tab = g_ptr.hooks.tab_at ? g_ptr.hooks.tab_at(hit, x, y) : WLIB_NO_WIDGET;
+      u64 tab = wlib_tab_at(hit, x, y);
       if (tab == WLIB_NO_WIDGET || tab == wd_get(hit, WD_VALUE)) return;
       wd_set(hit, WD_VALUE, tab);
       wlib_widget_damage(hit);
@@ -502,7 +422,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
       return;
     case WK_EDITOR:
       if (wd_get(hit, WD_VALUE) > 1) return;
-      if (g_ptr.hooks.editor_press) g_ptr.hooks.editor_press(hit, x, y, (flags & PTR_RANGE) != 0);
+      wlib_editor_press(hit, x, y, (flags & PTR_RANGE) != 0);
       g_ptr.pressed = hit + 1;
       wlib_widget_damage(hit);
       return;
@@ -515,10 +435,7 @@ void wlib_pointer_press(u64 window, u64 x, u64 y, u64 flags) {
 
 void wlib_pointer_release(u64 window, u64 x, u64 y) {
   g_ptr.row_drag_started = false;
-  if (g_ptr.label_open) {
-    g_ptr.label_open = false;
-    if (g_ptr.hooks.drag_label_close) g_ptr.hooks.drag_label_close();
-  }
+  wlib_drag_label_close();
   if (wlib_drop_target()) {
     wlib_widget_damage(wlib_drop_target() - 1);
     wlib_drop_target_set(0);
@@ -563,8 +480,7 @@ void wlib_pointer_move(u64 window, u64 x, u64 y, u64 flags) {
     menu_move(window, y);
     return;
   }
-  if (g_ptr.label_open && g_ptr.hooks.drag_label_move)
-    g_ptr.hooks.drag_label_move(wlib_win_get(window, WF_X) + x, wlib_win_get(window, WF_Y) + y);
+  wlib_drag_label_move(wlib_win_get(window, WF_X) + x, wlib_win_get(window, WF_Y) + y);
   u64 hit = wlib_hit_test(window, x, y);
   if (g_ptr.drag_mode) {
     u64 kind = wd_get(hit, WD_KIND);

@@ -17,31 +17,8 @@ enum PointerFlag : u64 {
 
 constexpr u64 WLIB_SCROLL_STRIP = 16;       // the list's scroll strip at its right edge
 constexpr u64 WLIB_DOUBLE_PRESS_TICKS = 100;  // 1 s of 10 ms ticks
-constexpr u64 WLIB_MENUBAR_ITEMS = 8;
-constexpr u64 WLIB_MENUBAR_ITEM_PAD = 16;
 constexpr u64 WLIB_NO_ROW = 224;
-constexpr u64 WLIB_TABS_MAX = 16;  // labels of a tab bar that count
 constexpr u64 WLIB_CHOICE_VALUE = 4096;  // a dropdown's result value; menu bar items add theirs
-
-// What other parts of the library (the painters of tabs, pictures, the
-// editor and the drag label) answer for pointer and key input. A missing
-// entry leaves that behaviour out (a tab bar without its layout is never hit,
-// an editor without its handler ignores input).
-struct WlibInputHooks {
-  u64 (*tab_at)(u64 widget, u64 x, u64 y);  // tab under the point, 224 = none
-  // Image column and row under a window point; false outside the image.
-  bool (*picture_point)(u64 widget, u64 x, u64 y, u64* col, u64* row);
-  void (*picture_pan)(u64 widget, i64 dx, i64 dy);  // none: the pan fields move
-  void (*editor_press)(u64 widget, u64 x, u64 y, bool extend);
-  void (*editor_drag)(u64 widget, u64 x, u64 y);
-  void (*editor_key)(u64 widget, u64 key);
-  void (*drag_label_open)(const char* text, u64 screen_x, u64 screen_y);
-  void (*drag_label_move)(u64 screen_x, u64 screen_y);
-  void (*drag_label_close)();
-  const char* (*row_drag_text)(u64 widget, u64 row);
-};
-void wlib_input_hooks_set(const WlibInputHooks* hooks);  // null: none
-const WlibInputHooks* wlib_input_hooks();                 // never null
 
 // Hit testing.
 u64 wlib_hit_test(u64 window, u64 x, u64 y);  // 224 when nothing is hit
@@ -81,8 +58,6 @@ void wlib_row_scroll_into_view(u64 widget, u64 row);
 u64 wlib_text_baseline(u64 top, u64 height);
 u64 wlib_text_inset_x(u64 widget);
 u64 wlib_center_offset(u64 space, u64 size);
-// Byte offset of the character boundary under window x in a text field.
-u64 wlib_field_offset_at(u64 widget, u64 x);
 u64 wlib_utf8_step(const char* text, u64 offset);
 
 // Tests: pointer state back to its start.

@@ -6,11 +6,20 @@
 #include "lib/theme/roles.h"
 #include "lib/wlib/anim.h"
 #include "lib/wlib/bridge.h"
+#include "lib/wlib/controls.h"
 #include "lib/wlib/editor.h"
+#include "lib/wlib/field.h"
 #include "lib/wlib/framebuffer.h"
+#include "lib/wlib/lists.h"
+#include "lib/wlib/menus.h"
 #include "lib/wlib/painter.h"
+#include "lib/wlib/picture.h"
 #include "lib/wlib/platform.h"
+#include "lib/wlib/popups.h"
+#include "lib/wlib/slider.h"
+#include "lib/wlib/tabs.h"
 #include "lib/wlib/text.h"
+#include "lib/wlib/tile_chart.h"
 #include "lib/wlib/widgets.h"
 #include "lib/wlib/window.h"
 
@@ -28,8 +37,8 @@ void scrollbar_widget_paint(u64 widget) {
 }
 
 // ---------------------------------------------------------------------------
-// Paint dispatch: one row per widget kind, in kind order. An empty row paints
-// nothing; the rows of the kinds still to come name the painter they wait for.
+// Paint dispatch: one row per widget kind, in kind order; an empty row paints
+// nothing.
 
 struct KindPainter {
   u64 kind;
@@ -38,23 +47,23 @@ struct KindPainter {
 
 constexpr KindPainter KIND_PAINTERS[WK_KINDS] = {
     {0, nullptr},
-    {WK_LABEL, nullptr},     // wlib_label_paint
-    {WK_BUTTON, nullptr},    // wlib_button_paint
-    {WK_CHECKBOX, nullptr},  // wlib_checkbox_paint
-    {WK_FIELD, nullptr},     // wlib_field_paint
-    {WK_LIST, nullptr},      // wlib_list_paint
-    {WK_TABLE, nullptr},     // wlib_table_paint
-    {WK_TABS, nullptr},      // wlib_tabbar_paint
-    {WK_MENUBAR, nullptr},   // wlib_menubar_paint
-    {WK_DROPDOWN, nullptr},  // wlib_dropdown_paint
-    {WK_DIVIDER, nullptr},   // wlib_divider_paint
+    {WK_LABEL, wlib_label_paint},
+    {WK_BUTTON, wlib_button_paint},
+    {WK_CHECKBOX, wlib_checkbox_paint},
+    {WK_FIELD, wlib_field_paint},
+    {WK_LIST, wlib_list_paint},
+    {WK_TABLE, wlib_table_paint},
+    {WK_TABS, wlib_tabbar_paint},
+    {WK_MENUBAR, wlib_menubar_paint},
+    {WK_DROPDOWN, wlib_dropdown_paint},
+    {WK_DIVIDER, wlib_divider_paint},
     {WK_SCROLLBAR, scrollbar_widget_paint},
-    {WK_TILE, nullptr},      // wlib_tile_paint
-    {WK_CARD, nullptr},      // wlib_card_paint
-    {WK_CHART, nullptr},     // wlib_chart_paint
+    {WK_TILE, wlib_tile_paint},
+    {WK_CARD, wlib_card_paint},
+    {WK_CHART, wlib_chart_paint},
     {WK_CANVAS, wlib_canvas_paint},
-    {WK_PICTURE, nullptr},   // wlib_picture_paint
-    {WK_SLIDER, nullptr},    // wlib_slider_paint
+    {WK_PICTURE, wlib_picture_paint},
+    {WK_SLIDER, wlib_slider_paint},
     {18, nullptr},
     {19, nullptr},
     {WK_EDITOR, wlib_editor_paint},
@@ -68,13 +77,12 @@ constexpr bool rows_in_kind_order() {
 static_assert(rows_in_kind_order(), "row k of the painter table is kind k");
 
 // A popup-menu window and the drag-label window paint one thing each instead
-// of their widgets; both are empty until the popups are built.
-constexpr WlibWindowPaintFn MENU_WINDOW_PAINTER = nullptr;        // wlib_menu_paint
-constexpr WlibWindowPaintFn DRAG_LABEL_WINDOW_PAINTER = nullptr;  // wlib_drag_label_paint
+// of their widgets.
+constexpr WlibWindowPaintFn MENU_WINDOW_PAINTER = wlib_menu_popup_paint;
+constexpr WlibWindowPaintFn DRAG_LABEL_WINDOW_PAINTER = wlib_drag_label_paint;
 
 struct RepaintState {
   u64 drop_target;
-  u64 drag_label_window;
   u64 frames, cycles_total, cycles_max;
   bool stats_printed;
 };
@@ -90,7 +98,6 @@ u64 cycles() { return __builtin_ia32_rdtsc(); }
 
 void wlib_drop_target_set(u64 word) { g_rp.drop_target = word; }
 u64 wlib_drop_target() { return g_rp.drop_target; }
-u64 wlib_drag_label_window() { return g_rp.drag_label_window; }
 
 u64 wlib_window_repaint(u64 window) {
   if (!wlib_window_open_slot(window)) return 0;
@@ -112,22 +119,22 @@ u64 wlib_repaint_rect(u64 window, u64 x0, u64 y0, u64 x1, u64 y1) {
   u64 handle = wlib_window_handle(window);
   u64 type = wlib_win_get(window, WF_TYPE);
   u64 w = x1 - x0, h = y1 - y0;
-  if (wlib_window_surface(window) && g_rp.drop_target == 0 && g_rp.drag_label_window == 0 && type != WIN_MENU &&
+  if (wlib_window_surface(window) && g_rp.drop_target == 0 && wlib_drag_label_window() == 0 && type != WIN_MENU &&
       !sys_failed(sys_window_present(handle, x0, y0, w, h)))
     return w * h;
   u64 rows = fb_band_rows();
   if (rows == 0) return 0;
   u64 painted = 0;
-  bool drag_label = g_rp.drag_label_window == window + 1;
+  bool drag_label = wlib_drag_label_window() == window + 1;
   for (u64 y = y0; y < y1;) {
     u64 e = min2(y + rows, y1);
     fb_set_band_top(y);
     fb_set_clip(x0, y, x1, e);
     wlib_window_background_fill(window, x0, y, w, e - y);
     if (type == WIN_MENU) {
-      if (MENU_WINDOW_PAINTER) MENU_WINDOW_PAINTER(window);
+      MENU_WINDOW_PAINTER(window);
     } else if (drag_label) {
-      if (DRAG_LABEL_WINDOW_PAINTER) DRAG_LABEL_WINDOW_PAINTER(window);
+      DRAG_LABEL_WINDOW_PAINTER(window);
     } else {
       u64 count = wlib_widget_count();
       for (u64 i = 0; i < count; ++i) {

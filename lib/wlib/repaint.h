@@ -10,11 +10,10 @@
 using WlibPaintFn = void (*)(u64 widget);
 using WlibWindowPaintFn = void (*)(u64 window);
 
-// Library-wide words: the drop target, set by pointer input, and the
-// drag-label window, which stays none until the drag label is built.
-void wlib_drop_target_set(u64 word);  // widget + 1, 0 = none
+// The drop target, a library-wide word set by pointer input (widget + 1,
+// 0 = none); the drag-label window is the popups' (popups.h).
+void wlib_drop_target_set(u64 word);
 u64 wlib_drop_target();
-u64 wlib_drag_label_window();         // window + 1, 0 = none
 
 u64 wlib_window_repaint(u64 window);
 u64 wlib_repaint_rect(u64 window, u64 x0, u64 y0, u64 x1, u64 y1);

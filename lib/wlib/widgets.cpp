@@ -1,6 +1,8 @@
 #include "lib/wlib/widgets.h"
 
 #include "lib/base/print.h"
+#include "lib/wlib/controls.h"
+#include "lib/wlib/tabs.h"
 #include "lib/wlib/window.h"
 
 namespace {
@@ -48,11 +50,10 @@ void rect_copy(u64 dst[4], const u64 src[4]) {
 u64 ring_next(u64 i) { return (i + 1) % WLIB_CANVAS_RING; }
 u64 ring_prev(u64 i) { return (i + WLIB_CANVAS_RING - 1) % WLIB_CANVAS_RING; }
 
-// The height of a tab strip or a wrapping label follows its width; until
-// their painters are built the requested height stands.
+// The height of a tab strip or a wrapping label follows its width.
 using HeightFn = u64 (*)(u64 widget, u64 width);
-constexpr HeightFn TAB_STRIP_HEIGHT = nullptr;   // wlib_tabs_height_for
-constexpr HeightFn WRAP_LABEL_HEIGHT = nullptr;  // wlib_label_height
+constexpr HeightFn TAB_STRIP_HEIGHT = wlib_tabs_height_for;
+constexpr HeightFn WRAP_LABEL_HEIGHT = wlib_label_height;
 
 u64 placed_height(u64 widget, u64 width, u64 height) {
   u64 kind = wd_get(widget, WD_KIND);

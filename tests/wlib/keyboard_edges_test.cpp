@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/wlib/painter.h"
+#include "lib/wlib/tabs.h"
 #include "tests/wlib/input_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/base/clip.h"
-#include "lib/wlib/field_eye.h"
+#include "lib/wlib/field.h"
 #include "lib/wlib/painter.h"
 #include "tests/wlib/input_fixture.h"
 
@@ -507,4 +507,54 @@ TEST(WlibFieldEdit, NoBufferNoDamage) {
   wlib_field_edit(g, 'a');
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(wlib_win_get(w.win, WF_DAMAGE_COUNT), 0u);
+}
+
+// A masked field never hands its text to the clipboard, a cut deletes only
+// what the clipboard took, and a paste inserts whole characters only.
+TEST(WlibFieldEdit, ClipboardKeepsSecretsAndWholeCharacters) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  struct Case {
+    const char* name;
+    const char* text;
+    u64 flags;
+    bool clipboard_off;
+    std::string clip;  // what the clipboard holds before the key
+    u64 key;
+    std::string want_text;
+    std::string want_clip;
+  };
+  const std::string long_clip = std::string(126, 'a') + "\xC3\xA9";  // the read of 127 bytes cuts the é
+  const Case cases[] = {
+      {"masked without the eye: no copy", "pin", WDF_MASKED, false, "old", WKEY_COPY, "pin", "old"},
+      {"masked without the eye: no cut", "pin", WDF_MASKED, false, "old", WKEY_CUT, "pin", "old"},
+      {"clipboard off: a cut deletes nothing", "keep", 0, true, "", WKEY_CUT, "keep", ""},
+      {"a character cut at the end of the clipboard is left out", "", 0, false, "x\xC3", WKEY_PASTE, "x", "x\xC3"},
+      {"malformed bytes are left out", "", 0, false, "\xFFy\x80z", WKEY_PASTE, "yz", "\xFFy\x80z"},
+      {"a real replacement character is pasted", "", 0, false, "\xEF\xBF\xBD!", WKEY_PASTE, "\xEF\xBF\xBD!",
+       "\xEF\xBF\xBD!"},
+      {"multi-byte characters are pasted whole", "", 0, false, "\xC3\xA4\xE2\x82\xAC", WKEY_PASTE,
+       "\xC3\xA4\xE2\x82\xAC", "\xC3\xA4\xE2\x82\xAC"},
+      {"a read of 127 bytes ends inside a character", "", 0, false, long_clip, WKEY_PASTE,
+       long_clip.substr(0, 126), long_clip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static char text[256];
+    snprintf(text, sizeof text, "%s", c.text);
+    u64 f = InputWindow::add(WK_FIELD, text, 0, 0, 100, 24);
+    wd_set(f, WD_FLAGS, wd_get(f, WD_FLAGS) | c.flags);
+    wd_set(f, WD_AUX_D, sizeof text);
+    if (!c.clip.empty()) wlib_clipboard_put(c.clip.data(), c.clip.size());
+    clip_set_disabled(c.clipboard_off);
+    wlib_field_edit(f, WKEY_SELECT_ALL);
+    wlib_field_edit(f, c.key);
+    clip_set_disabled(false);
+    EXPECT_EQ(std::string(text), c.want_text);
+    if (!c.want_clip.empty()) {
+      char got[256] = {};
+      u64 n = wlib_clipboard_get(got, sizeof got);
+      EXPECT_EQ(std::string(got, n), c.want_clip);
+    }
+  }
 }

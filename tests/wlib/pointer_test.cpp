@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "lib/wlib/field_eye.h"
+#include "lib/wlib/editor.h"
+#include "lib/wlib/field.h"
+#include "lib/wlib/menus.h"
 #include "lib/wlib/painter.h"
+#include "lib/wlib/picture.h"
+#include "lib/wlib/popups.h"
+#include "lib/wlib/tabs.h"
+#include "lib/theme/roles.h"
 #include "lib/wlib/text.h"
 #include "tests/wlib/input_fixture.h"
 
@@ -309,23 +315,16 @@ TEST(WlibPointer, MultiSelectionPressAndDrag) {
   w.step();
 }
 
+// The drag label is a popup window of the server's own: it opens at the
+// pointer when a row drag starts, follows the pointer and closes on release.
 TEST(WlibPointer, RowDragAndDropInDragMode) {
-  InputWindow w("display_width=640\ndisplay_height=480\ndisplay_scale=1\nclock=virtual\ndrag=1\n");
+  InputWindow w("display_width=640\ndisplay_height=480\ndisplay_scale=1\nclock=virtual\ndrag=1\n", true);
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  static std::vector<std::string> log;
-  log.clear();
-  WlibInputHooks hooks{};
-  hooks.drag_label_open = [](const char* text, u64 x, u64 y) {
-    log.push_back("open " + std::string(text ? text : "") + " " + std::to_string(x) + "," + std::to_string(y));
-  };
-  hooks.drag_label_move = [](u64 x, u64 y) { log.push_back("move " + std::to_string(x) + "," + std::to_string(y)); };
-  hooks.drag_label_close = [] { log.push_back("close"); };
-  hooks.row_drag_text = [](u64, u64 row) -> const char* { return row == 1 ? "one" : "?"; };
-  wlib_input_hooks_set(&hooks);
   wlib_drag_mode_set(true);
   u64 rh = wlib_row_height();
   static u64 bits[1];
   u64 list = multi_list(150, 5, bits);
+  wd_set(list, WD_DATA, (u64) "zero\none\ttwo columns\ntwo\nthree\nfour");
   u64 tile = InputWindow::add(WK_TILE, "t", 200, 0, 60, 60);
   auto y_of = [&](u64 row) { return 2 + row * rh + 1; };
   ASSERT_TRUE(w.press(10, y_of(1)));
@@ -333,19 +332,39 @@ TEST(WlibPointer, RowDragAndDropInDragMode) {
   EXPECT_EQ(w.step(), list);
   EXPECT_EQ(w.result().code, (u64)WR_DRAG_START);
   EXPECT_EQ(w.result().value, 1u);
+  ASSERT_NE(wlib_drag_label_window(), 0u);
+  u64 slot = wlib_drag_label_window() - 1;
+  u64 label = wlib_window_handle(slot);
+  HostWmWindow hw;
+  ASSERT_TRUE(host_wm_window(label, &hw));
+  EXPECT_EQ(hw.x, 10 + 14);
+  EXPECT_EQ(hw.y, (i64)y_of(3) + 14);
+  EXPECT_EQ(hw.w, wlib_drag_label_width("one"));
+  EXPECT_STREQ(wlib_row_drag_text(list, 1), "one");
+  // The label shows its frame in accent over the menu background, and dark text.
+  u32 px = 0;
+  ASSERT_TRUE(host_wm_pixel(label, 0, 0, &px));
+  EXPECT_EQ(px, theme_role_colour(ROLE_ACCENT));
+  ASSERT_TRUE(host_wm_pixel(label, hw.w - 3, 2, &px));
+  EXPECT_EQ(px, theme_role_colour(ROLE_MENU_BG));
+  EXPECT_EQ(wlib_current_window(), w.win) << "widgets registered next still go to the main window";
+
   ASSERT_TRUE(w.move(210, 20, PTR_PRIMARY));
   w.step();
   EXPECT_EQ(wlib_drop_target(), tile + 1);
+  ASSERT_TRUE(host_wm_window(label, &hw));
+  EXPECT_EQ(hw.x, 210 + 14);
+  EXPECT_EQ(hw.y, 20 + 14);
   ASSERT_TRUE(w.release(210, 20));
   EXPECT_EQ(w.step(), tile);
   EXPECT_EQ(w.result().code, (u64)WR_DROP);
   EXPECT_EQ(w.result().value, WLIB_NO_ROW);
-  EXPECT_EQ(wlib_drop_x(), 210u);
-  EXPECT_EQ(wlib_drop_y(), 20u);
+  EXPECT_EQ(wlib_context_press_x(), 210u);
+  EXPECT_EQ(wlib_context_press_y(), 20u);
   EXPECT_EQ(wlib_drop_target(), 0u);
-  const std::vector<std::string> want = {"open one 10," + std::to_string(y_of(3)), "move 210,20", "close"};
-  EXPECT_EQ(log, want);
-  wlib_input_hooks_set(nullptr);
+  EXPECT_EQ(wlib_drag_label_window(), 0u);
+  EXPECT_FALSE(host_wm_window(label, &hw)) << "the label's window is gone";
+  EXPECT_EQ(wlib_window_count(), slot) << "its slot is handed out again";
 }
 
 TEST(WlibPointer, TextFieldCaretSelectionAndEye) {
@@ -431,64 +450,71 @@ TEST(WlibPointer, SliderPressDragRelease) {
   EXPECT_FALSE(wd_get(s, WD_FLAGS) & WDF_PRESSED);
 }
 
-TEST(WlibPointer, TabsPictureAndEditorThroughTheirHooks) {
+// Tabs, pictures and editors answer the pointer with their own geometry.
+TEST(WlibPointer, TabsPictureAndEditor) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  static std::vector<std::string> log;
-  log.clear();
-  WlibInputHooks hooks{};
-  hooks.tab_at = [](u64, u64 x, u64) -> u64 { return x < 50 ? 0 : x < 100 ? 1 : WLIB_NO_WIDGET; };
-  hooks.picture_point = [](u64, u64 x, u64 y, u64* col, u64* row) {
-    *col = x * 2;
-    *row = y * 2;
-    return true;
-  };
-  hooks.picture_pan = [](u64, i64 dx, i64 dy) { log.push_back("pan " + std::to_string(dx) + "," + std::to_string(dy)); };
-  hooks.editor_press = [](u64, u64 x, u64, bool extend) {
-    log.push_back("click " + std::to_string(x) + (extend ? " extend" : ""));
-  };
-  hooks.editor_drag = [](u64, u64 x, u64) { log.push_back("drag " + std::to_string(x)); };
-  wlib_input_hooks_set(&hooks);
   u64 tabs = InputWindow::add(WK_TABS, "a\nb", 0, 0, 150, 24);
-  ASSERT_TRUE(w.press(60, 5));
+  u64 second = wlib_tab_x(tabs, 1) + 2;
+  ASSERT_TRUE(w.press(second, 5));
   EXPECT_EQ(w.step(), tabs);
   EXPECT_EQ(w.result().value, 1u);
-  ASSERT_TRUE(w.press(70, 5));
+  ASSERT_TRUE(w.press(second + 1, 5));
   EXPECT_EQ(w.step(), WLIB_NO_WIDGET) << "the tab already chosen";
-  ASSERT_TRUE(w.press(120, 5));
-  EXPECT_EQ(w.step(), WLIB_NO_WIDGET);
+  ASSERT_TRUE(w.press(wlib_tab_x(tabs, 1) + wlib_tab_width(tabs, 1) + 5, 5));
+  EXPECT_EQ(w.step(), WLIB_NO_WIDGET) << "right of the last tab";
 
-  u64 plain = InputWindow::add(WK_PICTURE, nullptr, 200, 40, 100, 60);
-  wlib_input_hooks_set(nullptr);  // without the picture's hook the pan fields move
-  ASSERT_TRUE(w.press(210, 50) && w.move(205, 57, PTR_PRIMARY) && w.release(205, 57));
-  EXPECT_EQ(w.step(), plain);
-  EXPECT_EQ((i64)wd_get(plain, WD_PAN_X), -5);
-  EXPECT_EQ((i64)wd_get(plain, WD_PAN_Y), 7);
-  wlib_input_hooks_set(&hooks);
+  // A 20 x 10 picture at zoom 200, centred in a 100 x 60 widget at (0, 40):
+  // shown 40 x 20 from (30, 60). A drag pans it by the pointer's movement.
+  static u32 pixels[20 * 10];
   u64 pic = InputWindow::add(WK_PICTURE, nullptr, 0, 40, 100, 60);
-  ASSERT_TRUE(w.press(10, 50) && w.move(15, 53, PTR_PRIMARY) && w.release(15, 53));
+  wd_set(pic, WD_RANGE_MIN, (u64)pixels);
+  wd_set(pic, WD_RANGE_MAX, 20);
+  wd_set(pic, WD_PIC_H, 10);
+  wd_set(pic, WD_ZOOM, 200);
+  EXPECT_EQ(wlib_picture_left(pic), 30);
+  EXPECT_EQ(wlib_picture_top(pic), 60);
+  ASSERT_TRUE(w.press(10, 50) && w.move(5, 57, PTR_PRIMARY) && w.release(5, 57));
   EXPECT_EQ(w.step(), pic);
   EXPECT_EQ(w.result().code, (u64)WR_PICTURE);
+  EXPECT_EQ((i64)wd_get(pic, WD_PAN_X), -5);
+  EXPECT_EQ((i64)wd_get(pic, WD_PAN_Y), 7);
+  wd_set(pic, WD_PAN_X, 0);
+  wd_set(pic, WD_PAN_Y, 0);
+  // In pick mode the corners are the picture's columns and rows.
   wd_set(pic, WD_PICK_MODE, 1);
-  ASSERT_TRUE(w.press(10, 50) && w.move(20, 60, PTR_PRIMARY));
+  ASSERT_TRUE(w.press(30 + 7, 60 + 3) && w.move(30 + 21, 60 + 15, PTR_PRIMARY));
   w.step();
   u64 pick[4];
   wlib_pick_rect(pick);
   EXPECT_TRUE(wlib_pick_active());
-  EXPECT_EQ(std::vector<u64>(pick, pick + 4), (std::vector<u64>{20, 100, 40, 120}));
-  ASSERT_TRUE(w.release(20, 60));
+  EXPECT_EQ(std::vector<u64>(pick, pick + 4), (std::vector<u64>{3, 1, 10, 7}));
+  EXPECT_EQ(wd_get(pic, WD_PAN_X), 0u) << "picking does not pan";
+  ASSERT_TRUE(w.release(51, 75));
   w.step();
 
+  // The editor: a press puts the caret at the pointer, a drag selects.
+  static const char text[] = "first line\nsecond line\n";
+  wlib_editor_reset_for_tests();
+  wlib_editor_load(0, (const u8*)text, sizeof text - 1);
   u64 editor = InputWindow::add(WK_EDITOR, nullptr, 0, 110, 200, 80);
-  ASSERT_TRUE(w.press(30, 120, PTR_PRIMARY | PTR_RANGE) && w.move(40, 130, PTR_PRIMARY) && w.release(40, 130));
+  wd_set(editor, WD_VALUE, 0);
+  wlib_editor_link_set(0, editor);
+  WlibEditorMetrics m = wlib_editor_metrics(0);
+  u64 tx = m.gutter + 2;
+  u64 row1 = 110 + 2 + m.line_height + 1;
+  ASSERT_TRUE(w.press(tx + 3 * m.cell_width + 1, row1) && w.move(tx + 6 * m.cell_width + 1, row1, PTR_PRIMARY) &&
+              w.release(tx + 6 * m.cell_width + 1, row1));
   w.step();
   EXPECT_EQ(wlib_focus_get(), editor);
+  EXPECT_EQ(wlib_editor_get(0, EDITOR_CARET_LINE), 1u);
+  EXPECT_EQ(wlib_editor_get(0, EDITOR_CARET_COLUMN), 6u);
+  EXPECT_EQ(wlib_editor_get(0, EDITOR_ANCHOR_COLUMN), 3u);
   wd_set(editor, WD_VALUE, 2);  // only editor slots 0 and 1 take the pointer
-  ASSERT_TRUE(w.press(50, 120));
+  ASSERT_TRUE(w.press(tx + 1, row1));
   w.step();
-  const std::vector<std::string> want = {"pan 5,3", "click 30 extend", "drag 40"};
-  EXPECT_EQ(log, want);
-  wlib_input_hooks_set(nullptr);
+  EXPECT_EQ(wlib_editor_get(0, EDITOR_CARET_COLUMN), 6u);
+  wlib_editor_reset_for_tests();
 }
 
 TEST(WlibPointer, HoverFlagsAndPointerShape) {

@@ -12,6 +12,9 @@
 #include "lib/wlib/pointer.h"
 #include "lib/wlib/anim.h"
 #include "lib/wlib/bridge.h"
+#include "lib/wlib/field.h"
+#include "lib/wlib/popups.h"
+#include "lib/wlib/tabs.h"
 #include "lib/wlib/glyph_cache.h"
 #include "lib/wlib/repaint.h"
 #include "lib/base/sys_flags.h"
@@ -45,5 +48,8 @@ struct WlibRoot {
     wlib_pointer_reset_for_tests();
     wlib_event_loop_reset_for_tests();
     wlib_a11y_reset_for_tests();
+    wlib_popups_reset_for_tests();
+    wlib_tabs_reset_for_tests();
+    wlib_field_reset_for_tests();
   }
 };
