@@ -156,20 +156,27 @@ TEST(AppearanceTexts, NumbersAndLevels) {
 TEST_F(AppearanceData, ThemeConfWrittenWhole) {
   theme_load();
   u64 before = file_write_count;
-  root.write("/etc/theme.conf", "scheme=nord\ndark_scheme=midnight\n");
-  ASSERT_TRUE(theme_conf_write("ocean", 2, "", 2, 20, 80, 25, 0, 18, 0));
+  root.write("/etc/theme.conf", "scheme=nord\n# a comment\ndark_scheme=midnight\nmode=dark\naa_old=1\r\nnoequals\n");
+  ThemeConfLook look = {"ocean", 2, "", "classic", 20, 80, 25, 0, 18, 0};
+  ASSERT_TRUE(theme_conf_write(look));
   EXPECT_EQ(file_write_count, before + 1);
   std::string t = root.read("/etc/theme.conf");
   const std::string head = "scheme=ocean\nmode=auto\nshape=classic\nlift=20\ntilt=80\nswing=25\nblur=0\nblur_tint=18\n";
   EXPECT_EQ(t.substr(0, head.size()), head);
   EXPECT_NE(t.find("\nblur_noise=0\naccent=\nlight_start="), std::string::npos) << t;
-  EXPECT_EQ(t.find("dark_scheme"), std::string::npos);
-  EXPECT_NE(t.find("\ntransparency="), std::string::npos);
-  EXPECT_EQ(t.back(), '\n');
-  ASSERT_TRUE(theme_conf_write("x", 1, "2f6fde", 1, 0, 0, 0, 0, 0, 0));
+  // The keys the page does not write follow, in their order; comments and
+  // lines without a key do not.
+  size_t tail = t.find("\ntransparency=");
+  ASSERT_NE(tail, std::string::npos) << t;
+  tail = t.find('\n', tail + 1) + 1;
+  EXPECT_EQ(t.substr(tail), "dark_scheme=midnight\naa_old=1\r\n");
+  look = {"x", 1, "2f6fde", "modern", 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(theme_conf_write(look));
   t = root.read("/etc/theme.conf");
   EXPECT_NE(t.find("mode=dark\nshape=modern\n"), std::string::npos);
   EXPECT_NE(t.find("accent=2f6fde\n"), std::string::npos);
+  EXPECT_NE(t.find("\ndark_scheme=midnight\n"), std::string::npos) << t;
+  EXPECT_EQ(t.find("scheme=nord"), std::string::npos) << t;
 }
 
 // Start-up selects what the files say: the taskbar's edge, alignment and

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/user/settings/dropdowns.h"
-#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/presets/presets_data.h"
 #include "lib/base/msg.h"
 #include "lib/theme/theme.h"
 #include "tests/support/temp_root.h"
