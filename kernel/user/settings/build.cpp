@@ -172,6 +172,13 @@ void label_with_note(i64 parent, const char* label, const char* note) {
   if (!layout_is_short()) note_create(parent, note);
 }
 
+i64 button_sized_create(i64 parent, const char* text, i32 id, i64 w, i64 h, bool primary) {
+  i64 row = row_create(parent);
+  i64 b = primary ? button_primary_create(row, text, id) : button_create(row, text, id);
+  element_set_size(b, w, h);
+  return b;
+}
+
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {
   const DrawnKind* k = drawn_kind(value >> DRAWN_KIND_SHIFT);
   if (k != nullptr) k->paint(value & DRAWN_INDEX_MASK, x, y, w, h, state);

@@ -11,7 +11,10 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages.h"
 #include "lib/qexapp/builders.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qexapp/canvas_host.h"
+#include "lib/qexapp/ui_state.h"
+#include "lib/qexapp/ui_tree.h"
 #include "tests/support/page_rig.h"
 
 namespace {
@@ -31,6 +34,12 @@ void save_look(const Look& l) {
   rig.settle();
   rig.open(l.page);
   rig.png(std::string("look-") + l.name);
+  if (l.w < 640) {  // the page scrolls: its lower part too
+    scroll_set_offset(&ui_state()->scroll.views[0], 0, 2000);
+    ui_request_rebuild();
+    rig.settle();
+    rig.png(std::string("look-") + l.name + "-down");
+  }
 }
 
 }  // namespace

@@ -275,10 +275,12 @@ constexpr i64 SIZE_FIELD_W = 80;
 constexpr i64 ROW_GAP_LEVELS = 4;
 constexpr i64 ROW_GAP_GLASS = 6;
 constexpr u64 CONTRAST_LINES = 2;
+constexpr u64 SLIDER_VALUE_ROOM = 64;  // "100 %" and its gap
 constexpr u64 SELECTED_RING = 0x7F7F7F;
 constexpr u64 WALLPAPER_FILL = 0x0C2C5D;
 constexpr u64 WALLPAPER_SKY = 0x66BBFF;
 constexpr u64 WALLPAPER_BAR = 0x051045;
+constexpr u32 WALLPAPER_CAPTION = 0xFFFFFF;
 
 i64 scheme_list_height() { return layout_is_short() ? 100 : 118; }
 
@@ -295,7 +297,10 @@ void slider_row_build(i64 parent, const GlassSlider& g, const char* label, const
   i64 row = row_create(parent);
   i64 l = label_create(row, label);
   element_set_size(l, (i64)slider_label_width(), 0);
-  slider_create(row, g.id, slider_width(), (i64)slider_permille_of((u64)g.id, g.low, g.high, g.in_force()));
+  // In a narrow column the value label beside the slider needs its room.
+  u64 w = slider_width();
+  if (content_width_limit != 0) w = w > 2 * SLIDER_VALUE_ROOM ? w - SLIDER_VALUE_ROOM : w / 2;
+  slider_create(row, g.id, w, (i64)slider_permille_of((u64)g.id, g.low, g.high, g.in_force()));
   slider_label_set(g.id, (i64)g.low, (i64)g.high, percent);
   a11y_name_set(g.id, msg_text(name_key));
 }
@@ -345,8 +350,7 @@ void appearance_page_build(i64 left, i64 right) {
   element_set_size(accent, 0, CONTROL_H);
   a11y_name_set(ID_ACCENT_FIELD, msg_text("settings.theme.accent.label"));
   paragraph_create(left, appearance.contrast_line, CONTRAST_LINES);
-  i64 apply = button_primary_create(left, msg_text("settings.apply"), ID_APPLY_LOOK);
-  element_set_size(apply, (i64)layout_clamp_width(140), CONTROL_H);
+  button_sized_create(left, msg_text("settings.apply"), ID_APPLY_LOOK, (i64)layout_clamp_width(140), CONTROL_H, true);
 
   i64 path = text_field_create(right, ID_WALLPAPER_PATH, 0, wallpaper_path);
   element_set_size(path, 0, CONTROL_H);
@@ -401,8 +405,9 @@ void wallpaper_tile_paint(u64, i64 x, i64 y, i64 w, i64 h, u32) {
   ui_fill_rrect_rgba((double)x, (double)(y + h - 34 * s), (double)w, (double)(32 * s), r, WALLPAPER_BAR, 215);
   ui_stroke_rrect((double)x, (double)y, (double)w, (double)h, r, UI_ROLE_ACCENT);
   ui_stroke_rrect((double)(x + 1), (double)(y + 1), (double)(w - 2), (double)(h - 2), r, UI_ROLE_ACCENT);
-  ui_draw_text(x + 8 * s, y + h - 8 * s, w - 12 * s, msg_text("settings.p.wp3"), (u64)(12 * s), true,
-               UI_ROLE_INPUT_ALT);
+  // White on the dark bar: readable in light and dark looks alike.
+  ui_draw_text_rgb(x + 8 * s, y + h - 8 * s, w - 12 * s, msg_text("settings.p.wp3"), (u64)(12 * s), true,
+                   WALLPAPER_CAPTION);
 }
 
 // ---- Glass -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 //   preview tiles: the painter and its trace lines
 #include "kernel/user/settings/pages/presets/presets_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
@@ -132,9 +133,11 @@ constexpr u64 BUTTON_W = 150;
 constexpr u64 RATIO_LINES = 3;
 
 void button_build(i64 card, i32 id, const char* key, bool primary, u64 w) {
-  const char* text = msg_text(key);
-  i64 b = primary ? button_primary_create(card, text, id) : button_create(card, text, id);
-  element_set_size(b, (i64)w, CONTROL_H);
+  if (w == 0) {
+    element_set_size(button_create(card, msg_text(key), id), 0, CONTROL_H);  // the card's width
+  } else {
+    button_sized_create(card, msg_text(key), id, (i64)w, CONTROL_H, primary);
+  }
 }
 
 void field_build(i64 card, i32 id, char* buffer, const char* name_key) {
