@@ -155,6 +155,7 @@ constexpr TraceName FIRST_FRAME_NAMES[] = {{"edge", ID_TASKBAR_EDGE},
                                            {"apply", ID_APPLY_LOOK}};
 
 u64 last_glass_alpha = 0;  // the taskbar opacity in force at the last look
+u64 last_look = 0;         // the theme's fingerprint when the window took its colours
 
 }  // namespace
 
@@ -197,6 +198,15 @@ i64 appearance_wallpaper_tile(i64) {
 }
 
 void appearance_watch() {
+  // The window's colours and radii are the theme's: whenever the theme
+  // changes (a look applied, a slider moved, the engine's own re-check), the
+  // toolkit's theme record is filled again and the window repainted.
+  u64 look = theme_fingerprint() ^ (theme_metric(METRIC_RADIUS_BUTTON) << 40) ^ ((u64)theme_is_dark() << 63);
+  if (look != last_look) {
+    last_look = look;
+    qexb_theme_fill();
+    ui_request_rebuild();
+  }
   u64 a = glass_alpha_in_force();
   // The frosted glass follows the blur in force; a change repaints the frame.
   bool frost = qexb_frost_sync();
@@ -334,7 +344,12 @@ void appearance_page_build(i64 left, i64 right) {
   wallpaper_tile_build(right);
 
   label_create(left, msg_text("settings.scheme.label"));
-  table_create_from_lines(left, ID_SCHEME_LIST, 0, scheme_list_height(), 1, appearance.scheme_names);
+  // The list counts the lines ended by a line feed; the names text has none
+  // after its last name, so the list is given the names with one.
+  static char scheme_rows[SCHEME_NAMES_BYTES + 1];
+  u64 n = text_append_bounded(scheme_rows, 0, sizeof scheme_rows, appearance.scheme_names);
+  if (n > 0) text_append_bounded(scheme_rows, n, sizeof scheme_rows, "\n");
+  table_create_from_lines(left, ID_SCHEME_LIST, 0, scheme_list_height(), 1, scheme_rows);
   a11y_name_set(ID_SCHEME_LIST, msg_text("settings.scheme.label"));
   dropdown_build(left, ID_THEME_MODE, "settings.theme.mode.choices", "settings.a11y.mode", 0);
   dropdown_build(left, ID_SHAPE, "settings.shape.choices", "settings.a11y.shape", 0);
