@@ -104,7 +104,7 @@ void page_column_build(i64 body, u64 w) {
   u64 nav_w = nav_column_width();
   i64 holder = col;
   bool scrolled = false;
-  if (layout_scrolls()) {
+  if (layout_scrolls() || ui_canvas_height() < page_row(page_table.current).scroll_below) {
     i64 sw = (i64)w - 16;
     if (!layout_page_only()) sw = sw - (i64)(nav_w + 8) < 0 ? 0 : sw - (i64)(nav_w + 8);
     i64 content = scroll_area_create(col, 0, sw, (i64)scroll_area_height(112));

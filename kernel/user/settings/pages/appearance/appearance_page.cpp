@@ -364,7 +364,9 @@ void appearance_page_build(i64 left, i64 right) {
   i64 accent = text_field_create(left, ID_ACCENT_FIELD, 0, accent_text);
   element_set_size(accent, 0, CONTROL_H);
   a11y_name_set(ID_ACCENT_FIELD, msg_text("settings.theme.accent.label"));
-  paragraph_create(left, appearance.contrast_line, CONTRAST_LINES);
+  // As high as its wrapped lines: a fixed line height would let the second
+  // line run over the apply button.
+  element_set_size(paragraph_create(left, appearance.contrast_line, CONTRAST_LINES), 0, 0);
   button_sized_create(left, msg_text("settings.apply"), ID_APPLY_LOOK, (i64)layout_clamp_width(140), CONTROL_H, true);
 
   i64 path = text_field_create(right, ID_WALLPAPER_PATH, 0, wallpaper_path);

@@ -8,6 +8,10 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "lib/base/types.h"
 
+// Below this canvas height the page's two cards scroll: their content is
+// taller than the body row leaves.
+constexpr u64 APPEARANCE_SCROLL_BELOW = 690;
+
 // Accent swatch chosen last; 99 none. The swatch painter marks it.
 extern u64 accent_swatch_selected;
 

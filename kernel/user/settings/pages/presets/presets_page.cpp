@@ -151,7 +151,7 @@ void field_build(i64 card, i32 id, char* buffer, const char* name_key) {
 void presets_page_build(i64 left, i64 right) {
   u64 bw = layout_clamp_width(BUTTON_W);
   label_create(left, msg_text("settings.presets.label"));
-  paragraph_create(left, preset_page.ratio_line, RATIO_LINES);
+  element_set_size(paragraph_create(left, preset_page.ratio_line, RATIO_LINES), 0, 0);  // its wrapped lines
   button_build(left, ID_PRESET_USE, "settings.presets.use", true, bw);
   label_create(left, msg_text("settings.presets.name"));
   field_build(left, ID_PRESET_NAME, preset_name, "settings.presets.name");
