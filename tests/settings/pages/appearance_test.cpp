@@ -441,3 +441,36 @@ TEST(AppearancePageWallpaper, OnlyAReadableRegularFileIsCopied) {
       EXPECT_FALSE(rig.root.exists("/etc/wallpaper~new")) << c.name;
     });
 }
+
+// The taskbar writer: the six keys after the header, then the lines of other
+// keys of the old file in their order; comments, lines without "=" and the
+// six keys' old lines are not kept; a carriage return stays with its line.
+TEST_F(AppearanceData, TaskbarWriterKeepsForeignLines) {
+  const std::string HEAD = "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=left\nheight=28\n"
+                           "width=90\nautohide=0\nontop=1\nalign=left\n";
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string tail;
+  } cases[] = {
+      {"none", "", ""},
+      {"foreign and comment", "theme=dark\n# note\nedge=top\nclock=24h", "theme=dark\nclock=24h\n"},
+      {"blanks around the sign", "edge = right\nnoequals\n\n", "edge = right\n"},
+      {"carriage returns", "theme=dark\r\nheight=30\r\n", "theme=dark\r\n"},
+      // Kept only while the text stays below 1000 bytes; a shorter later line
+      // still fits.
+      {"too long", "a=" + std::string(800, 'x') + "\nb=" + std::string(100, 'y') + "\nc=1\n",
+       "a=" + std::string(800, 'x') + "\nc=1\n"},
+      // Beyond the 1023 bytes looked at, the cut line is dropped, not written half.
+      {"cut", "k=" + std::string(500, 'x') + "\nm=" + std::string(600, 'y') + "\n", "k=" + std::string(500, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.old.empty()) root.remove("/etc/taskbar.conf");
+    else root.write("/etc/taskbar.conf", c.old);
+    taskbar = TASKBAR_DEFAULTS;
+    taskbar.edge = 2;
+    taskbar.width = 90;
+    ASSERT_EQ(taskbar_save(), 1u) << c.name;
+    EXPECT_EQ(root.read("/etc/taskbar.conf"), HEAD + c.tail) << c.name;
+  }
+}
