@@ -355,7 +355,9 @@ TEST(AppearancePageLevels, ChosenLevelsAreWritten) {
       ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
       std::string t = rig.root.read("/etc/theme.conf");
       EXPECT_EQ(conf_value(t, c.key), c.want) << c.key << " level " << c.level << "\n" << t;
-      if (c.noise) EXPECT_EQ(conf_value(t, "blur_noise"), c.noise) << t;
+      if (c.noise) {
+        EXPECT_EQ(conf_value(t, "blur_noise"), c.noise) << t;
+      }
     });
 }
 
