@@ -69,7 +69,8 @@ TEST_F(AppearanceJourney, LookAndPresetsByName) {
   size_t pick = 0;
   while (pick < rows.size() && (rows[pick] == "slate" || rows[pick] == "contrast")) pick++;
   ASSERT_LT(pick, 4u) << "the first four rows are in view";
-  const A11yViewNode* list = app.tree().find("Colour scheme", "list");
+  A11yTree tree = app.tree();
+  const A11yViewNode* list = tree.find("Colour scheme", "list");
   ASSERT_TRUE(list);
   ASSERT_TRUE(app.click(list->x + 40, list->y + 2 + 28 * (long)pick + 14));
   ASSERT_TRUE(app.click_name("Apply", "button"));
@@ -105,7 +106,8 @@ TEST_F(AppearanceJourney, LookAndPresetsByName) {
   shot = next;
 
   // The taskbar opacity slider, pulled to the left end: the engine keeps 20.
-  const A11yViewNode* slider = app.tree().find("Taskbar opacity", "slider");
+  tree = app.tree();
+  const A11yViewNode* slider = tree.find("Taskbar opacity", "slider");
   ASSERT_TRUE(slider);
   ASSERT_TRUE(app.click(slider->x + 2, slider->y + slider->h / 2));
   ASSERT_TRUE(app.idle());
