@@ -12,11 +12,14 @@
 #include "host/host.h"
 #include "host/window_server.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/dispatch.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/settings.h"
 #include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
 #include "lib/qexapp/frame_damage.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
@@ -98,5 +101,47 @@ void BM_HoverAcrossNavigation(benchmark::State& state) {
   state.counters["whole"] = (double)whole / (double)state.iterations();
 }
 BENCHMARK(BM_HoverAcrossNavigation)->Unit(benchmark::kMicrosecond);
+
+// Entering a page as its navigation row does: its loaders, the rebuild and
+// the repaint.
+void BM_PageEnter(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  for (auto _ : state) {
+    page_choose((SettingsPage)state.range(0));
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_PageEnter)->Arg(PAGE_APPEARANCE)->Arg(PAGE_PRESETS)->Unit(benchmark::kMicrosecond);
+
+// One action of the appearance page with its rebuild and repaint: the corner
+// radius slider moved, the theme set and /etc/theme.conf rewritten.
+void BM_AppearanceSliderAction(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_APPEARANCE);
+  ui_step();
+  u64 k = 0;
+  for (auto _ : state) {
+    control_value_set(ID_RADIUS_SLIDER, (++k & 1) ? 400 : 500);
+    dispatch(ID_RADIUS_SLIDER);
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_AppearanceSliderAction)->Unit(benchmark::kMicrosecond);
+
+// A preset tile chosen: the selection, the contrast line, rebuild and repaint.
+void BM_PresetTileAction(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_PRESETS);
+  ui_step();
+  u64 k = 0;
+  for (auto _ : state) {
+    dispatch(ID_PRESET_TILE_FIRST + (i64)(++k & 1));
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_PresetTileAction)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -158,6 +158,25 @@ int write_file(const char* path, const void* bytes, u64 count) {
   return 1;
 }
 
+namespace {
+
+// Reads the descriptor to its end into the side writer; the bytes, or
+// FILE_COPY_FAILED when a read failed or more than max came.
+constexpr u64 FILE_COPY_FAILED = ~0ull;
+u64 copy_into_writer(i64 in, u64 max) {
+  u64 total = 0;
+  for (;;) {
+    i64 r = sys_read(in, g_copy_scratch, FILE_COPY_CHUNK);
+    if (sys_failed(r)) return FILE_COPY_FAILED;
+    if (r == 0) return total;
+    total += (u64)r;
+    if (total > max) return FILE_COPY_FAILED;
+    side_writer_put(&g_writer, g_copy_scratch, (u64)r);
+  }
+}
+
+}  // namespace
+
 u64 copy_file(const char* src, const char* dst) {
   char side[FILE_PATH_MAX];
   if (!side_path(dst, side)) return 0;
@@ -167,21 +186,22 @@ u64 copy_file(const char* src, const char* dst) {
     sys_close(in);
     return 0;
   }
-  u64 total = 0;
-  bool ok = true;
-  for (;;) {
-    i64 r = sys_read(in, g_copy_scratch, FILE_COPY_CHUNK);
-    if (sys_failed(r)) {
-      ok = false;
-      break;
-    }
-    if (r == 0) break;
-    side_writer_put(&g_writer, g_copy_scratch, (u64)r);
-    total += (u64)r;
-  }
+  u64 total = copy_into_writer(in, FILE_COPY_FAILED - 1);
   sys_close(in);
+  bool ok = total != FILE_COPY_FAILED;
   if (!replace_end(&g_writer, AT_FDCWD_, dst, side, ok)) return 0;
   if (total > 0) file_write_count++;
+  return total;
+}
+
+u64 copy_fd_to_file(i64 in, const char* dst, u64 max, u32 mode) {
+  char side[FILE_PATH_MAX];
+  if (!side_path(dst, side)) return 0;
+  if (!side_writer_open(&g_writer, side, mode, REPLACE_OWNER_KEEP, REPLACE_OWNER_KEEP)) return 0;
+  u64 total = copy_into_writer(in, max);
+  bool ok = total != FILE_COPY_FAILED && total > 0;
+  if (!replace_end(&g_writer, AT_FDCWD_, dst, side, ok)) return 0;
+  file_write_count++;
   return total;
 }
 

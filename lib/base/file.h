@@ -46,6 +46,11 @@ int write_file(const char* path, const void* bytes, u64 count);
 // Copies the source to the destination in the same safe way; the bytes
 // copied, 0 when nothing was (the destination then stays as it was).
 u64 copy_file(const char* src, const char* dst);
+// Copies the rest of an open file to the destination in the same safe way,
+// the new file made with the mode whatever the old one had; the bytes
+// copied, 0 when nothing was, a read failed or the file held more than max
+// bytes (the destination then stays as it was). The descriptor stays open.
+u64 copy_fd_to_file(i64 in, const char* dst, u64 max, u32 mode);
 
 // Opens a file for reading only when it is a regular file: a FIFO, a device
 // or a folder in its place is refused at once (-ERR_ISDIR) instead of

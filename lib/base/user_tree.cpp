@@ -172,6 +172,23 @@ u64 user_file_read(const char* path, char* buf, u64 cap) {
   return got;
 }
 
+u64 user_file_copy_out(const char* path, const char* dst, u64 max, u32 mode) {
+  UserIds u;
+  char name[USER_NAME_CAP];
+  if (!user_logged_in(&u)) return 0;
+  i64 dir = user_folder_open(path, u, false, 0, name);
+  if (sys_failed(dir)) return 0;
+  i64 fd = sys_call(SYS_OPENAT, (u64)dir, (u64)name, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
+  sys_close(dir);
+  if (sys_failed(fd)) return 0;
+  SysStat st;
+  bool ok = !sys_failed(fstat_fd(fd, &st)) && (st.mode & S_IFMT_) == S_IFREG_ && user_may(st, u, USER_MAY_READ) &&
+            st.size > 0 && (u64)st.size <= max;
+  u64 copied = ok ? copy_fd_to_file(fd, dst, max, mode) : 0;
+  sys_close(fd);
+  return copied;
+}
+
 bool user_file_write(const char* path, const void* bytes, u64 n, u64 create_depth) {
   UserIds u;
   char name[USER_NAME_CAP], side[USER_NAME_CAP + 4];

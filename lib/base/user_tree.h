@@ -54,6 +54,11 @@ i64 user_dir_open(const char* path, const UserIds& u, bool write, u64 create_dep
 // refused) whole into buf, NUL-terminated; its length, 0 when refused,
 // missing, empty or longer than cap - 1 bytes.
 u64 user_file_read(const char* path, char* buf, u64 cap);
+// Copies a regular file the user could read (never through a link, a FIFO
+// refused), of 1 to max bytes, to a path of the system's own through a side
+// file renamed over it, the copy made with the mode; the bytes copied, 0
+// when refused or failed (the destination is then left as it was).
+u64 user_file_copy_out(const char* path, const char* dst, u64 max, u32 mode);
 // Replaces (or makes) the file for the user: only in a folder the user may
 // write, only a new file or a regular file the user owns, through a side
 // file renamed over it; the file is the user's, in the user's group from

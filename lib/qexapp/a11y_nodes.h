@@ -29,7 +29,8 @@ u64 a11y_snapshot(void* user, A11yNode* nodes, u64 start, u64 capacity);
 u64 a11y_snapshot_window(A11yNode* nodes, u64 start, u64 capacity, u64 slot);
 void a11y_activate(void* user, u64 id);
 
-// Accessible names by element id (16 pairs). An element of no role of its own
+// Accessible names by element id (48 pairs), given by the build with the
+// elements and forgotten at every rebuild. An element of no role of its own
 // (one the application draws itself) that has a name is exported as text
 // under that name; other elements carry their name as the description.
 bool a11y_name_set(ElementId id, const char* name);

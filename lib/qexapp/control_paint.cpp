@@ -163,6 +163,26 @@ const char* slider_label_text(u64 index) {
   return out;
 }
 
+namespace {
+
+// Whether the node lies wholly inside the view of the scroll container it
+// is in (true when it is in none): a slider scrolled out of view, or cut by
+// the view's edge, gets no value label over what lies outside the view.
+bool inside_its_scroll_view(SceneTree* scene, i64 node) {
+  i64 top = element_y(node), bottom = top + element_height(node);
+  u64 at = scene_parent(scene, (u64)node);
+  for (u64 step = 0; step < SLIDER_LABEL_WALK && at != SCENE_NONE; ++step) {
+    if (scene_kind(scene, at) == SCENE_SCROLL) {
+      i64 view_top = element_y((i64)at), view_bottom = view_top + element_height((i64)at);
+      return top >= view_top && bottom <= view_bottom;
+    }
+    at = scene_parent(scene, at);
+  }
+  return true;
+}
+
+}  // namespace
+
 void slider_labels_paint() {
   UiState* st = ui_state();
   SceneTree* scene = ui_scene();
@@ -170,6 +190,7 @@ void slider_labels_paint() {
   for (u64 i = 0; i < st->slider_label_count; ++i) {
     i64 node = element_find((ElementId)st->slider_labels[i].id);
     if (node < 0 || (u64)node >= scene_node_count(scene) || element_width(node) == 0) continue;
+    if (!inside_its_scroll_view(scene, node)) continue;
     const char* text = slider_label_text(i);
     u64 size = wlib_font_px();
     i64 tw = (i64)wlib_text_width(0, size, text, str_len(text));

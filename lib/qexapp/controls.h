@@ -20,6 +20,7 @@ constexpr i64 TOGGLE_ROW_HEIGHT = 28;  // design units
 constexpr i64 SLIDER_HEIGHT = 20;
 constexpr i64 SEGMENT_HEIGHT = 30;
 constexpr i64 SEGMENT_GAP = 6;
+constexpr u64 SLIDER_LABEL_WALK = 64;  // parent steps to a slider's scroll container
 
 // ---- Value table -----------------------------------------------------------------
 i64 control_value_index(ElementId id);

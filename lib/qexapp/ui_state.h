@@ -38,7 +38,7 @@ constexpr u64 UI_TABLE_CELL_BYTES = 199;  // 198 bytes and a NUL
 constexpr u64 UI_TEXT_AREA_BYTES = 4096;
 constexpr u64 UI_DRAWN_AREAS = 12;
 constexpr u64 UI_ICON_LABELS = 16;
-constexpr u64 UI_A11Y_NAMES = 16;
+constexpr u64 UI_A11Y_NAMES = 48;
 constexpr u64 UI_IMAGE_VIEWS = 16;
 constexpr u64 UI_DOC_AREAS = 2;
 constexpr u64 UI_SLIDER_LABELS = 8;
@@ -264,6 +264,8 @@ struct DrawnAreaTable {
 
 // What the layer exports to screen readers.
 struct UiA11yState {
+  // Accessible names of the elements of the current tree: the build gives
+  // them with the elements, so every rebuild starts from none.
   i64 name_ids[UI_A11Y_NAMES];
   const char* names[UI_A11Y_NAMES];
   u64 name_count;

@@ -117,6 +117,7 @@ void ui_rebuild() {
   s->sheet.rule_count = 0;
   s->focus_frame_count = 0;
   s->drawn.count = 0;
+  s->a11y.name_count = 0;
 
   detach_nodes(s->images.nodes, UI_IMAGE_VIEWS);
   detach_nodes(s->docs.nodes, UI_DOC_AREAS);

@@ -27,6 +27,14 @@ class ReaderView : public ScreenTest {
     for (const A11yViewNode* n : nodes) out.push_back(n->name);
     return out;
   }
+  // The nodes of a role in the navigation column (the page's own controls
+  // stand right of it).
+  static std::vector<const A11yViewNode*> in_nav(const std::vector<const A11yViewNode*>& nodes) {
+    std::vector<const A11yViewNode*> out;
+    for (const A11yViewNode* n : nodes)
+      if (n->x < 248) out.push_back(n);
+    return out;
+  }
   // The page header: the text node at the top of the page column.
   static std::string header(const A11yTree& t) {
     for (const A11yViewNode* n : t.of_role("label"))
@@ -58,10 +66,14 @@ class ReaderView : public ScreenTest {
         if (!ink(app.pixel(x, y))) continue;
         bool held = false;
         for (const A11yViewNode& n : t.nodes) held = held || (!n.is_window() && inside(n, x, y));
+        // A slider's value is written beside it, on its row.
+        for (const A11yViewNode* n : t.of_role("slider"))
+          held = held || (x >= (long)(n->x + n->w) && x < (long)(n->x + n->w) + 70 && y + 8 >= (long)n->y &&
+                          y < (long)(n->y + n->h) + 8);
         if (!held && outside++ < 5) ADD_FAILURE() << png << ": text pixel outside every node at " << x << "," << y;
       }
     EXPECT_EQ(outside, 0) << png;
-    std::vector<const A11yViewNode*> rows = t.of_role("button");
+    std::vector<const A11yViewNode*> rows = in_nav(t.of_role("button"));
     ASSERT_EQ(rows.size(), ROWS.size()) << png;
     for (const A11yViewNode* row : rows) {
       long left = -1, right = -1, count = 0;
@@ -89,7 +101,7 @@ TEST_F(ReaderView, StartPageListsTheNavigationRowsAndTheHeader) {
   ASSERT_TRUE(app.started()) << app.out();
   A11yTree t = app.tree();
   ASSERT_TRUE(t.ok);
-  std::vector<const A11yViewNode*> rows = t.of_role("button");
+  std::vector<const A11yViewNode*> rows = in_nav(t.of_role("button"));
   EXPECT_EQ(names(rows), ROWS);
   // The rows' bounds are the rectangles the program traces for them.
   std::set<std::vector<long>> traced, exported;
@@ -147,8 +159,8 @@ TEST_F(ReaderView, SearchLeavesTheHitsAndEnterNamesThePage) {
   ASSERT_TRUE(app.type("batt"));
   A11yTree t = app.tree();
   ASSERT_TRUE(t.ok);
-  EXPECT_EQ(names(t.of_role("button")), std::vector<std::string>{"Power"});
-  std::vector<const A11yViewNode*> fields = t.of_role("textfield");
+  EXPECT_EQ(names(in_nav(t.of_role("button"))), std::vector<std::string>{"Power"});
+  std::vector<const A11yViewNode*> fields = in_nav(t.of_role("textfield"));
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0]->name, "batt");
   ASSERT_TRUE(app.key("Enter"));

@@ -190,8 +190,10 @@ TEST_F(DamagePaint, TranslucentWindowMarks) {
 }
 
 // A rebuild, a resize and an explicit request paint whole.
+// (The appearance page scrolls at 900 x 650, and a frame with a scroll area
+// is painted whole; the display page does not.)
 TEST_F(DamagePaint, LayoutChangesPaintWhole) {
-  open_page(PAGE_APPEARANCE);
+  open_page(PAGE_DISPLAY);
   i64 mouse = element_find((ElementId)page_nav_id(PAGE_MOUSE));
   move_to(element_x(mouse) + 40, centre_y(mouse));
   EXPECT_GT(frame_damage_last_rects(), 0u);

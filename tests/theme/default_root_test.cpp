@@ -12,7 +12,7 @@
 namespace {
 
 const char* const SCHEMES[] = {"slate", "midnight", "nord", "ocean", "forest", "contrast"};
-const char* const SHAPES[] = {"soft", "sharp", "round", "compact"};
+const char* const SHAPES[] = {"soft", "sharp", "round", "compact", "classic", "modern"};
 
 struct DefaultRoot : ::testing::Test {
   TempRoot root;

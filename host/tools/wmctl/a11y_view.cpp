@@ -324,6 +324,12 @@ std::vector<const A11yViewNode*> a11y_view_find(const std::vector<A11yViewNode>&
   std::vector<const A11yViewNode*> out;
   for (const A11yViewNode& n : nodes)
     if ((role == 0 || n.role == role) && !n.is_protected() && a11y_view_name_has(n.name, text)) out.push_back(&n);
+  // A control whose name is its value (a drop-down's choice, a field's text)
+  // or that shows no text carries what it is in its description.
+  if (out.empty())
+    for (const A11yViewNode& n : nodes)
+      if ((role == 0 || n.role == role) && !n.is_protected() && a11y_view_name_has(n.description, text))
+        out.push_back(&n);
   return out;
 }
 

@@ -66,6 +66,7 @@ std::string a11y_view_json(const std::vector<A11yViewNode>& nodes);
 // Latin-1, Latin Extended-A, Greek and Cyrillic capitals fold).
 bool a11y_view_name_has(const std::string& name, const std::string& text);
 // The nodes whose name holds the text, in tree order; role 0 takes any role.
+// When no name holds it, the nodes whose description does.
 std::vector<const A11yViewNode*> a11y_view_find(const std::vector<A11yViewNode>& nodes, const std::string& text,
                                                 unsigned role);
 

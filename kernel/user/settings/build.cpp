@@ -104,7 +104,7 @@ void page_column_build(i64 body, u64 w) {
   u64 nav_w = nav_column_width();
   i64 holder = col;
   bool scrolled = false;
-  if (layout_scrolls()) {
+  if (layout_scrolls() || ui_canvas_height() < page_row(page_table.current).scroll_below) {
     i64 sw = (i64)w - 16;
     if (!layout_page_only()) sw = sw - (i64)(nav_w + 8) < 0 ? 0 : sw - (i64)(nav_w + 8);
     i64 content = scroll_area_create(col, 0, sw, (i64)scroll_area_height(112));
@@ -180,6 +180,13 @@ i64 label_wrapped_create(i64 parent, const char* text) {
   i64 node = paragraph_create(parent, text, LABEL_WRAP_LINES);
   element_set_size(node, 0, 0);
   return node;
+}
+
+i64 button_sized_create(i64 parent, const char* text, i32 id, i64 w, i64 h, bool primary) {
+  i64 row = row_create(parent);
+  i64 b = primary ? button_primary_create(row, text, id) : button_create(row, text, id);
+  element_set_size(b, w, h);
+  return b;
 }
 
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {

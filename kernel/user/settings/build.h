@@ -19,6 +19,10 @@ void label_with_note(i64 parent, const char* label, const char* note);
 // nor drawn over what follows it.
 constexpr u64 LABEL_WRAP_LINES = 4;
 i64 label_wrapped_create(i64 parent, const char* text);
+// A button (primary: the accent face) of a fixed size in a column: a column
+// stretches its children across, so the button stands in a row of its own.
+// The button's node, or -1.
+i64 button_sized_create(i64 parent, const char* text, i32 id, i64 w, i64 h, bool primary);
 // The draw callback of the application-drawn buttons: the painter of kind
 // value >> 8 (the drawn kinds of routes.h) with the index value & 255.
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state);

@@ -9,7 +9,7 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/pages/display/display_data.h"
 #include "kernel/user/settings/pages/password_page.h"
-#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/presets/presets_data.h"
 #include "kernel/user/settings/pages/system_page.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"

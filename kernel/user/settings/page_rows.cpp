@@ -13,7 +13,7 @@
 #include "kernel/user/settings/pages/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
-#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/presets/presets_page.h"
 #include "kernel/user/settings/pages/protocol_page.h"
 #include "kernel/user/settings/pages/rights_page.h"
 #include "kernel/user/settings/pages/sync_page.h"
@@ -33,7 +33,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                            .build = appearance_page_build,
                            .two_columns = two_columns_always,
                            .trace_theme = trace_glass,
-                           .first_frame = appearance_first_frame},
+                           .first_frame = appearance_first_frame,
+                           .scroll_below = APPEARANCE_SCROLL_BELOW},
     /* PAGE_DISPLAY */ {.load = display_load,
                         .tick = display_countdown_poll,
                         .build = display_page_build,

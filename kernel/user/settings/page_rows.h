@@ -49,6 +49,10 @@ struct PageRow {
   // rectangle line, and what it writes or does after it.
   void (*first_frame_head)();
   void (*first_frame)();
+  // A page taller than the shell's scrolling rule allows for: below this
+  // canvas height (logical pixels) its cards scroll in the wide layout too,
+  // instead of running over the status line. 0: the shell's rule alone.
+  u64 scroll_below;
 };
 
 // The row of a page: the built-in pages' own rows, the package row for every

@@ -16,7 +16,7 @@
 #include "kernel/user/settings/pages/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
-#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/presets/presets_page.h"
 #include "kernel/user/settings/pages/protocol_page.h"
 #include "kernel/user/settings/pages/rights_page.h"
 #include "kernel/user/settings/pages/system_page.h"

@@ -1,8 +1,11 @@
 // The appearance page's data: the taskbar file and its size field, the scheme
 // list, the status texts and effect levels, and the whole theme file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "kernel/user/settings/dropdowns.h"
@@ -10,8 +13,11 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
+#include "lib/qexapp/table.h"
+#include "lib/qexapp/ui_state.h"
 #include "lib/theme/theme.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
@@ -156,20 +162,27 @@ TEST(AppearanceTexts, NumbersAndLevels) {
 TEST_F(AppearanceData, ThemeConfWrittenWhole) {
   theme_load();
   u64 before = file_write_count;
-  root.write("/etc/theme.conf", "scheme=nord\ndark_scheme=midnight\n");
-  ASSERT_TRUE(theme_conf_write("ocean", 2, "", 2, 20, 80, 25, 0, 18, 0));
+  root.write("/etc/theme.conf", "scheme=nord\n# a comment\ndark_scheme=midnight\nmode=dark\naa_old=1\r\nnoequals\n");
+  ThemeConfLook look = {"ocean", 2, "", "classic", 20, 80, 25, 0, 18, 0};
+  ASSERT_TRUE(theme_conf_write(look));
   EXPECT_EQ(file_write_count, before + 1);
   std::string t = root.read("/etc/theme.conf");
   const std::string head = "scheme=ocean\nmode=auto\nshape=classic\nlift=20\ntilt=80\nswing=25\nblur=0\nblur_tint=18\n";
   EXPECT_EQ(t.substr(0, head.size()), head);
   EXPECT_NE(t.find("\nblur_noise=0\naccent=\nlight_start="), std::string::npos) << t;
-  EXPECT_EQ(t.find("dark_scheme"), std::string::npos);
-  EXPECT_NE(t.find("\ntransparency="), std::string::npos);
-  EXPECT_EQ(t.back(), '\n');
-  ASSERT_TRUE(theme_conf_write("x", 1, "2f6fde", 1, 0, 0, 0, 0, 0, 0));
+  // The keys the page does not write follow, in their order; comments and
+  // lines without a key do not.
+  size_t tail = t.find("\ntransparency=");
+  ASSERT_NE(tail, std::string::npos) << t;
+  tail = t.find('\n', tail + 1) + 1;
+  EXPECT_EQ(t.substr(tail), "dark_scheme=midnight\naa_old=1\r\n");
+  look = {"x", 1, "2f6fde", "modern", 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(theme_conf_write(look));
   t = root.read("/etc/theme.conf");
   EXPECT_NE(t.find("mode=dark\nshape=modern\n"), std::string::npos);
   EXPECT_NE(t.find("accent=2f6fde\n"), std::string::npos);
+  EXPECT_NE(t.find("\ndark_scheme=midnight\n"), std::string::npos) << t;
+  EXPECT_EQ(t.find("scheme=nord"), std::string::npos) << t;
 }
 
 // Start-up selects what the files say: the taskbar's edge, alignment and
@@ -189,4 +202,277 @@ PAGE_TEST(AppearancePage, StartSelectionsFromTheFiles) {
       << out;
   EXPECT_NE(out.find("settings: stand reiter=0 schemas=0 "), std::string::npos) << out;
   EXPECT_NE(out.find("settings: glas radius="), std::string::npos) << out;
+}
+
+// ---- The page's actions through its controls ----------------------------------
+
+namespace {
+
+// The value of a key in a key=value text; "?" when the key has no line.
+std::string conf_value(const std::string& text, const std::string& key) {
+  size_t at = ("\n" + text).find("\n" + key + "=");
+  if (at == std::string::npos) return "?";
+  size_t end = text.find('\n', at);
+  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
+// A theme file with keys the page does not write and an effect value that
+// is none of the levels' values.
+const std::string THEME_WITH_EXTRAS =
+    "scheme=nord\ndark_scheme=midnight\nmode=light\nshape=round\nlift=35\naccent=88c0d0\n"
+    "aa_old=1\nshadow=on\n";
+
+}  // namespace
+
+// The mode options apply the whole look at once: the mode changes, every
+// value the user left alone is the theme's own (the lift of 35 is not
+// rounded to a level, the round shape stays round, the accent stays), the
+// keys the page does not write are kept, and the taskbar file is written in
+// the same pass.
+PAGE_TEST(AppearancePage, ModeOptionWritesTheLookKeepingTheRest) {
+  PageRig rig;
+  rig.root.write("/etc/theme.conf", THEME_WITH_EXTRAS);
+  rig.root.write("/etc/taskbar.conf", "edge=top\nheight=30\nclock=24h\n# mine\n");
+  ASSERT_TRUE(rig.start({"debug"}));
+  EXPECT_EQ(rig.text(ID_ACCENT_FIELD), "88c0d0");
+  uint32_t before = rig.pixel(500, 30);  // the page header's panel
+  ASSERT_TRUE(rig.click(ID_MODE_OPTION_FIRST + 1));  // dark
+  std::string t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "mode"), "dark") << t;
+  EXPECT_EQ(conf_value(t, "scheme"), "nord");
+  EXPECT_EQ(conf_value(t, "shape"), "round");
+  EXPECT_EQ(conf_value(t, "lift"), "35");
+  EXPECT_EQ(conf_value(t, "accent"), "88c0d0");
+  EXPECT_EQ(conf_value(t, "dark_scheme"), "midnight");
+  EXPECT_EQ(conf_value(t, "aa_old"), "1");
+  EXPECT_EQ(conf_value(t, "shadow"), "on");
+  EXPECT_EQ(rig.status(), "Look applied: nord");
+  std::string tb = rig.root.read("/etc/taskbar.conf");
+  EXPECT_EQ(tb, "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=top\nheight=30\nwidth=104\n"
+                "autohide=0\nontop=1\nalign=left\nclock=24h\n");
+  EXPECT_EQ(dropdowns.selected[ID_THEME_MODE], 1u);
+  rig.advance_ms(1000);  // the window library's theme watcher looks every 25 ticks
+  EXPECT_NE(rig.pixel(500, 30), before);  // the window took the dark look
+  EXPECT_NE(rig.output().find("settings: taskbar edge=top height=30 width=104"), std::string::npos);
+}
+
+// Choosing another scheme in the list and a shape, then applying: only what
+// was chosen changes.
+PAGE_TEST(AppearancePage, SchemeAndShapeChosenAndApplied) {
+  PageRig rig;
+  rig.root.write("/etc/theme.conf", THEME_WITH_EXTRAS);
+  rig.open(PAGE_APPEARANCE);
+  i64 row = -1;
+  for (u64 i = 0; i < appearance.scheme_count; i++)
+    if (std::string(appearance.scheme_slots[i]) == "forest") row = (i64)i;
+  ASSERT_GE(row, 0);
+  // Every scheme is a row of the list, the last one too.
+  EXPECT_EQ(ui_state()->tables.slots[table_index(ID_SCHEME_LIST)].rows, appearance.scheme_count);
+  table_select_row(ID_SCHEME_LIST, row);
+  ASSERT_TRUE(rig.choose(ID_SHAPE, 0));  // classic (round counts as the other)
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  std::string t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "scheme"), "forest") << t;
+  EXPECT_EQ(conf_value(t, "shape"), "classic");
+  EXPECT_EQ(conf_value(t, "mode"), "light");
+  EXPECT_EQ(conf_value(t, "lift"), "35");
+  EXPECT_EQ(rig.status(), "Look applied: forest");
+  // The controls show the look now in force.
+  EXPECT_EQ(dropdowns.selected[ID_SHAPE], 0u);
+  EXPECT_EQ(table_selected_row(ID_SCHEME_LIST), row);
+}
+
+// The glass sliders and the transparency change one value: the scheme, mode
+// and accent stay what they are, even where the controls were never touched.
+PAGE_TEST(AppearancePage, GlassChangesOneValueOnly) {
+  PageRig rig;
+  rig.root.write("/etc/theme.conf", THEME_WITH_EXTRAS);
+  ASSERT_TRUE(rig.start({"debug"}));
+  // The engine takes opacities from 20 on: a slider pulled to 10 % snaps back.
+  EXPECT_EQ(rig.slide(ID_TASKBAR_ALPHA_SLIDER, 100), 200);
+  std::string t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "taskbar_alpha"), "20") << t;
+  EXPECT_EQ(conf_value(t, "mode"), "light");
+  EXPECT_EQ(conf_value(t, "scheme"), "nord");
+  EXPECT_EQ(conf_value(t, "accent"), "88c0d0");
+  EXPECT_EQ(conf_value(t, "dark_scheme"), "midnight");
+  EXPECT_EQ(rig.status(), "Ready");  // a slider's write shows no status
+  EXPECT_NE(rig.output().find("settings: glas radius=16 tba=20 "), std::string::npos) << rig.output();
+  // A changed choice not yet applied is not written by a slider.
+  ASSERT_TRUE(rig.choose(ID_THEME_MODE, 1));
+  EXPECT_EQ(rig.slide(ID_RADIUS_SLIDER, 250), 250);
+  t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "radius"), "6");
+  EXPECT_EQ(conf_value(t, "mode"), "light");
+  ASSERT_TRUE(rig.choose(ID_TRANSPARENCY, 2));
+  t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "transparency"), "strong");
+  EXPECT_EQ(conf_value(t, "radius"), "6");
+  EXPECT_EQ(conf_value(t, "mode"), "light");
+}
+
+// The third accent swatch puts its colour into the accent field and applies
+// it; only that swatch then shows the selection ring.
+PAGE_TEST(AppearancePage, AccentSwatchApplies) {
+  PageRig rig;
+  rig.open(PAGE_APPEARANCE);
+  uint32_t ring_before = rig.pixel_in(ID_ACCENT_SWATCH_FIRST + 2, 1, 15);
+  ASSERT_TRUE(rig.click(ID_ACCENT_SWATCH_FIRST + 2));
+  EXPECT_EQ(rig.text(ID_ACCENT_FIELD), "2e9e5b");
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "accent"), "2e9e5b");
+  EXPECT_EQ(accent_swatch_selected, 2u);
+  EXPECT_NE(rig.pixel_in(ID_ACCENT_SWATCH_FIRST + 2, 1, 15), ring_before);
+  EXPECT_EQ(rig.pixel_in(ID_ACCENT_SWATCH_FIRST + 3, 1, 15), rig.pixel_in(ID_ACCENT_SWATCH_FIRST + 4, 1, 15));
+  // A typed accent is written as it stands.
+  ASSERT_TRUE(rig.set_text(ID_ACCENT_FIELD, "d64045"));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "accent"), "d64045");
+}
+
+// A level chosen in a dropdown is written as that level's value; the blur's
+// level brings its noise along.
+TEST(AppearancePageLevels, ChosenLevelsAreWritten) {
+  struct Case {
+    i32 dropdown;
+    u64 level;
+    const char* key;
+    const char* want;
+    const char* noise;  // nullptr: not checked
+  } cases[] = {
+      {ID_BLUR_LEVEL, 0, "blur", "0", "0"},  {ID_BLUR_LEVEL, 1, "blur", "3", "3"},
+      {ID_BLUR_LEVEL, 3, "blur", "12", "3"}, {ID_LIFT, 1, "lift", "20", nullptr},
+      {ID_TILT, 3, "tilt", "80", nullptr},   {ID_BLUR_TINT, 2, "blur_tint", "18", nullptr},
+  };
+  for (const Case& c : cases)
+    page_rig_isolated([&] {
+      PageRig rig;
+      // Values in force of other levels than the ones chosen: lift 45 is
+      // level 2, tilt 60 level 2, blur 8 level 2, blur tint 10 level 1.
+      rig.root.write("/etc/theme.conf", "scheme=slate\nmode=light\nshape=soft\nblur=8\nlift=45\ntilt=60\n"
+                                        "blur_tint=10\n");
+      rig.open(PAGE_APPEARANCE);
+      ASSERT_TRUE(rig.choose(c.dropdown, c.level));
+      ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+      std::string t = rig.root.read("/etc/theme.conf");
+      EXPECT_EQ(conf_value(t, c.key), c.want) << c.key << " level " << c.level << "\n" << t;
+      if (c.noise) {
+        EXPECT_EQ(conf_value(t, "blur_noise"), c.noise) << t;
+      }
+    });
+}
+
+// The shadow switch does nothing by itself; the next apply writes it.
+PAGE_TEST(AppearancePage, ShadowSwitchIsReadByApply) {
+  PageRig rig;
+  rig.open(PAGE_APPEARANCE);
+  std::string before = rig.root.read("/etc/theme.conf");
+  ASSERT_TRUE(rig.click(ID_SHADOW_SWITCH));
+  EXPECT_EQ(rig.value(ID_SHADOW_SWITCH), 0);
+  EXPECT_EQ(rig.root.read("/etc/theme.conf"), before);
+  EXPECT_EQ(rig.status(), "Ready");
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "shadow"), "off");
+}
+
+// The taskbar: a side edge shows the width in the size field at once; apply
+// writes the chosen edge, switches, alignment and size.
+PAGE_TEST(AppearancePage, TaskbarAppliedFromTheControls) {
+  PageRig rig;
+  rig.root.write("/etc/taskbar.conf", "edge=bottom\nheight=28\nwidth=104\n");
+  rig.open(PAGE_APPEARANCE);
+  ASSERT_TRUE(rig.choose(ID_TASKBAR_EDGE, 2));
+  EXPECT_EQ(rig.text(ID_TASKBAR_SIZE), "104");
+  ASSERT_TRUE(rig.set_text(ID_TASKBAR_SIZE, "90"));
+  ASSERT_TRUE(rig.click(ID_TASKBAR_AUTOHIDE));
+  ASSERT_TRUE(rig.choose(ID_TASKBAR_ALIGN, 1));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(rig.root.read("/etc/taskbar.conf"),
+            "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=left\nheight=28\nwidth=90\n"
+            "autohide=1\nontop=1\nalign=center\n");
+}
+
+// The wallpaper is copied only from a regular file the user may read, of at
+// most 32 MiB, never through a link; anything else is refused with the
+// failure text and leaves /etc/wallpaper as it was.
+TEST(AppearancePageWallpaper, OnlyAReadableRegularFileIsCopied) {
+  struct Case {
+    const char* name;
+    std::function<void(TempRoot&)> make;  // makes /users/ada/pic
+    bool root_only;                       // needs files of other owners
+    bool copied;
+  } cases[] = {
+      {"regular", [](TempRoot& r) { r.write("/users/ada/pic", "PICTURE"); }, false, true},
+      {"link", [](TempRoot& r) {
+         r.write("/users/ada/real", "PICTURE");
+         ASSERT_EQ(symlink("real", r.host_path("/users/ada/pic").c_str()), 0);
+       }, false, false},
+      {"other user's", [](TempRoot& r) {
+         r.write("/users/ada/pic", "PICTURE");
+         ASSERT_EQ(chown(r.host_path("/users/ada/pic").c_str(), 4321, 4321), 0);
+         ASSERT_EQ(chmod(r.host_path("/users/ada/pic").c_str(), 0600), 0);
+       }, true, false},
+      {"folder", [](TempRoot& r) { r.mkdir("/users/ada/pic"); }, false, false},
+      {"empty", [](TempRoot& r) { r.write("/users/ada/pic", ""); }, false, false},
+      {"oversize", [](TempRoot& r) {
+         r.write("/users/ada/pic", "x");
+         ASSERT_EQ(truncate(r.host_path("/users/ada/pic").c_str(), (32 << 20) + 1), 0);
+       }, false, false},
+      {"missing", [](TempRoot&) {}, false, false},
+  };
+  for (const Case& c : cases)
+    page_rig_isolated([&] {
+      if (c.root_only && geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
+      PageRig rig;
+      rig.root.mkdir("/users/ada");
+      rig.root.write("/etc/wallpaper", "OLD");
+      c.make(rig.root);
+      rig.open(PAGE_APPEARANCE);
+      ASSERT_TRUE(rig.set_text(ID_WALLPAPER_PATH, "/users/ada/pic"));
+      ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+      struct stat st{};
+      ASSERT_EQ(lstat(rig.root.host_path("/etc/wallpaper").c_str(), &st), 0);
+      if (c.copied) {
+        EXPECT_EQ(rig.root.read("/etc/wallpaper"), "PICTURE") << c.name;
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << c.name;
+        EXPECT_EQ(rig.status(), "Wallpaper copied, bytes: 7") << c.name;
+      } else {
+        EXPECT_EQ(rig.root.read("/etc/wallpaper"), "OLD") << c.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        EXPECT_EQ(rig.status().rfind("Wallpaper not copied", 0), 0u) << c.name << ": " << rig.status();
+      }
+      EXPECT_FALSE(rig.root.exists("/etc/wallpaper~new")) << c.name;
+    });
+}
+
+// The taskbar writer: the six keys after the header, then the lines of other
+// keys of the old file in their order; comments, lines without "=" and the
+// six keys' old lines are not kept; a carriage return stays with its line.
+TEST_F(AppearanceData, TaskbarWriterKeepsForeignLines) {
+  const std::string HEAD = "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=left\nheight=28\n"
+                           "width=90\nautohide=0\nontop=1\nalign=left\n";
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string tail;
+  } cases[] = {
+      {"none", "", ""},
+      {"foreign and comment", "theme=dark\n# note\nedge=top\nclock=24h", "theme=dark\nclock=24h\n"},
+      {"blanks around the sign", "edge = right\nnoequals\n\n", "edge = right\n"},
+      {"carriage returns", "theme=dark\r\nheight=30\r\n", "theme=dark\r\n"},
+      // Kept only while the text stays below 1000 bytes; a shorter later line
+      // still fits.
+      {"too long", "a=" + std::string(800, 'x') + "\nb=" + std::string(100, 'y') + "\nc=1\n",
+       "a=" + std::string(800, 'x') + "\nc=1\n"},
+      // Beyond the 1023 bytes looked at, the cut line is dropped, not written half.
+      {"cut", "k=" + std::string(500, 'x') + "\nm=" + std::string(600, 'y') + "\n", "k=" + std::string(500, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.old.empty()) root.remove("/etc/taskbar.conf");
+    else root.write("/etc/taskbar.conf", c.old);
+    taskbar = TASKBAR_DEFAULTS;
+    taskbar.edge = 2;
+    taskbar.width = 90;
+    ASSERT_EQ(taskbar_save(), 1u) << c.name;
+    EXPECT_EQ(root.read("/etc/taskbar.conf"), HEAD + c.tail) << c.name;
+  }
 }

@@ -1,10 +1,13 @@
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 
+#include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/pages/appearance/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
+#include "lib/base/user_tree.h"
 #include "lib/base/utf8.h"
 #include "lib/theme/theme.h"
 
@@ -18,7 +21,14 @@ namespace {
 void conf_line(TextLine& c, const char* key, const char* value) { c.text(key).text(value).text("\n"); }
 void conf_line_number(TextLine& c, const char* key, u64 value) { c.text(key).number(value).text("\n"); }
 
+// The lines the page writes; every other key of the file is kept.
+constexpr const char* THEME_CONF_KEYS[] = {"scheme",  "mode",        "shape",      "lift",          "tilt",
+                                           "swing",   "blur",        "blur_tint",  "blur_noise",    "accent",
+                                           "light_start", "dark_start", "radius",  "taskbar_alpha", "window_alpha",
+                                           "shadow",  "transparency"};
+
 char theme_conf_text[THEME_CONF_TEXT];
+char old_conf_text[THEME_CONF_TEXT];
 
 }  // namespace
 
@@ -99,19 +109,43 @@ u64 motion_level_of_value(u64 value, u64 full, u64 maximum) {
 
 u64 blur_noise_of_level(u64 blur_level) { return blur_level != 0 ? 3 : 0; }
 
-bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shape, u64 lift, u64 tilt, u64 swing,
-                      u64 blur, u64 blur_tint, u64 blur_noise) {
+void theme_look_in_force(ThemeConfLook* look, char accent_buf[ACCENT_TEXT_CAP]) {
+  accent_text_of_theme(accent_buf);
+  look->scheme = theme_scheme_name();
+  look->mode = theme_mode();
+  look->accent = accent_buf;
+  look->shape = theme_shape_name();
+  look->lift = theme_effect_lift();
+  look->tilt = theme_effect_tilt();
+  look->swing = theme_effect_swing();
+  look->blur = theme_effect_blur();
+  look->blur_tint = theme_effect_blur_tint();
+  look->blur_noise = theme_effect_blur_noise();
+}
+
+const char* shape_name_of_choice(u64 shape) { return shape == 1 ? "modern" : "classic"; }
+
+void accent_text_of_theme(char out[ACCENT_TEXT_CAP]) {
+  u64 accent = theme_accent_override();
+  if (accent == 0) {
+    out[0] = 0;
+    return;
+  }
+  colour_hex6(out, (u32)(accent == THEME_ACCENT_BLACK ? 0 : accent & 0xFFFFFF));
+}
+
+bool theme_conf_write(const ThemeConfLook& look) {
   TextLine c = text_line(theme_conf_text, THEME_CONF_TEXT);
-  conf_line(c, "scheme=", scheme);
-  conf_line(c, "mode=", mode == 0 ? "light" : mode == 1 ? "dark" : "auto");
-  conf_line(c, "shape=", shape == 1 ? "modern" : "classic");
-  conf_line_number(c, "lift=", lift);
-  conf_line_number(c, "tilt=", tilt);
-  conf_line_number(c, "swing=", swing);
-  conf_line_number(c, "blur=", blur);
-  conf_line_number(c, "blur_tint=", blur_tint);
-  conf_line_number(c, "blur_noise=", blur_noise);
-  conf_line(c, "accent=", accent);
+  conf_line(c, "scheme=", look.scheme);
+  conf_line(c, "mode=", look.mode == 0 ? "light" : look.mode == 1 ? "dark" : "auto");
+  conf_line(c, "shape=", look.shape);
+  conf_line_number(c, "lift=", look.lift);
+  conf_line_number(c, "tilt=", look.tilt);
+  conf_line_number(c, "swing=", look.swing);
+  conf_line_number(c, "blur=", look.blur);
+  conf_line_number(c, "blur_tint=", look.blur_tint);
+  conf_line_number(c, "blur_noise=", look.blur_noise);
+  conf_line(c, "accent=", look.accent);
   c.text("light_start=");
   c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_light_start());
   c.text("\ndark_start=");
@@ -123,11 +157,14 @@ bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shap
   conf_line(c, "shadow=", theme_shadow_on() ? "on" : "off");
   u64 t = theme_transparency();
   conf_line(c, "transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
-  return write_file(PRESET_THEME_CONF, c.buf, c.pos) == 1;
+  ReadStatus status;
+  u64 n = read_small_file_status(THEME_CONF_PATH, old_conf_text, THEME_CONF_TEXT, &status);
+  u64 length = conf_keep_foreign_lines(old_conf_text, n, status == READ_TRUNCATED, THEME_CONF_KEYS, c.buf, c.pos,
+                                       THEME_CONF_TEXT);
+  return write_file(THEME_CONF_PATH, c.buf, length) == 1;
 }
 
-
-
+u64 wallpaper_copy(const char* path) { return user_file_copy_out(path, WALLPAPER_FILE, WALLPAPER_MAX, WALLPAPER_MODE); }
 
 void trace_shape() {
   struct Field {

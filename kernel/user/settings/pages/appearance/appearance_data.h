@@ -1,7 +1,7 @@
 // The appearance page's data: the scheme list of /etc/schemas, the contrast,
 // accent and glass status lines, the effect levels, the whole rewrite of
-// /etc/theme.conf, the accent and wallpaper field buffers and the shape trace
-// line. Nothing here needs a window.
+// /etc/theme.conf, the accent and wallpaper field buffers, the wallpaper copy
+// and the shape trace line. Nothing here needs a window.
 #pragma once
 #include "lib/base/types.h"
 
@@ -15,6 +15,9 @@ constexpr u64 THEME_CONF_TEXT = 2048;
 constexpr const char* SCHEMES_DIR = "/etc/schemas";
 constexpr u64 ACCENT_TEXT_CAP = 12;     // text field 7: six hex digits
 constexpr u64 WALLPAPER_PATH_CAP = 90;  // text field 9
+constexpr const char* WALLPAPER_FILE = "/etc/wallpaper";
+constexpr u64 WALLPAPER_MAX = 32ull << 20;  // bytes of a wallpaper the page copies
+constexpr u32 WALLPAPER_MODE = 0644;
 
 struct AppearancePage {
   char scheme_names[SCHEME_NAMES_BYTES];  // names separated by line feeds
@@ -46,7 +49,39 @@ u64 motion_value_of_level(u64 level, u64 full, u64 maximum);
 u64 motion_level_of_value(u64 value, u64 full, u64 maximum);
 u64 blur_noise_of_level(u64 blur_level);
 
-// Writes /etc/theme.conf whole; true when every byte was written.
-bool theme_conf_write(const char* scheme, u64 mode, const char* accent, u64 shape, u64 lift, u64 tilt, u64 swing,
-                      u64 blur, u64 blur_tint, u64 blur_noise);
+// The values of the lines of /etc/theme.conf that the page writes; the
+// radius, opacities, shadow, transparency and day and night times always
+// come from the theme in force.
+struct ThemeConfLook {
+  const char* scheme;
+  u64 mode;            // 0 light, 1 dark, any other automatic
+  const char* accent;  // six hex digits as given, or empty
+  const char* shape;   // a shape file's name
+  u64 lift;
+  u64 tilt;
+  u64 swing;
+  u64 blur;
+  u64 blur_tint;
+  u64 blur_noise;
+};
+
+// The look of the theme in force: the configured scheme, mode, shape and
+// accent (accent_buf receives its text) and the effect values in force.
+void theme_look_in_force(ThemeConfLook* look, char accent_buf[ACCENT_TEXT_CAP]);
+// The shape the shape dropdown names: "modern" for 1, "classic" for any other.
+const char* shape_name_of_choice(u64 shape);
+// The theme's accent override as the accent field shows it: six hex digits,
+// or empty when none is set.
+void accent_text_of_theme(char out[ACCENT_TEXT_CAP]);
+
+// Writes /etc/theme.conf whole, through a side file renamed over it: the
+// seventeen lines of the look, then the lines of every other key of the
+// file on disk in their order (the dark scheme, for one), as room allows;
+// comment lines are not kept. True when every byte was written.
+bool theme_conf_write(const ThemeConfLook& look);
+// Copies the file the user named to /etc/wallpaper: only a regular file, not
+// through a link, that the logged-in user may read, of 1 byte to 32 MiB; the
+// bytes copied, 0 when refused or failed (/etc/wallpaper is then unchanged).
+u64 wallpaper_copy(const char* path);
+
 void trace_shape();

@@ -8,14 +8,27 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "lib/base/types.h"
 
+// Below this canvas height the page's two cards scroll: their content is
+// taller than the body row leaves.
+constexpr u64 APPEARANCE_SCROLL_BELOW = 690;
+
 // Accent swatch chosen last; 99 none. The swatch painter marks it.
 extern u64 accent_swatch_selected;
+
+// The page's controls show the theme in force (mode, shape, levels,
+// transparency, accent, the scheme's row): at start-up and after every load
+// of the theme by the pages, so that the next write takes every value the
+// user leaves alone from the theme.
+void appearance_controls_from_theme();
 
 // Rows of the page table.
 void appearance_start();
 void appearance_load();
 void appearance_watch();
 void appearance_page_build(i64 left, i64 right);
+// Parts of the layout: the mode choice and accent swatches, the wallpaper tile.
+void appearance_tiles_build(i64 card);
+void wallpaper_tile_build(i64 card);
 void appearance_first_frame();
 
 // Ids turned into others before the dispatch: a mode option and an accent

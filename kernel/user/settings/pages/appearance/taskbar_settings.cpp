@@ -1,5 +1,7 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 
+#include "kernel/user/settings/pages/appearance/conf_lines.h"
+#include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
@@ -9,6 +11,13 @@ TaskbarSettings taskbar = {TASKBAR_BOTTOM, 28, 104, 0, 1, 0};
 char taskbar_size_text[TASKBAR_SIZE_CAP] = "28";
 
 namespace {
+
+constexpr const char* TASKBAR_HEADER = "# taskbar.conf -- written by /bin/taskbar and /bin/settings\n";
+// The keys this program writes; every other key of the file is kept.
+constexpr const char* TASKBAR_KEYS[] = {"edge", "height", "width", "autohide", "ontop", "align"};
+
+char file_buffer[TASKBAR_FILE_BUF];
+char old_file_buffer[TASKBAR_OLD_READ + 1];
 
 // The digits among the bytes of a value, other bytes skipped: "3x2" gives
 // 32, "-5" gives 5.
@@ -122,4 +131,24 @@ void trace_taskbar() {
   trace_text(" wrote=");
   trace_number((i64)file_write_count);
   trace_newline();
+}
+
+u64 taskbar_keep_foreign_lines(char* buffer, u64 position) {
+  ReadStatus status;
+  u64 n = read_small_file_status(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, &status);
+  return conf_keep_foreign_lines(old_file_buffer, n, status == READ_TRUNCATED, TASKBAR_KEYS, buffer, position,
+                                 TASKBAR_KEEP_BELOW);
+}
+
+u64 taskbar_save() {
+  TextLine t = text_line(file_buffer, TASKBAR_FILE_BUF);
+  t.text(TASKBAR_HEADER);
+  t.text("edge=").text(taskbar_edge_name(taskbar.edge)).text("\n");
+  t.text("height=").number(taskbar.height).text("\n");
+  t.text("width=").number(taskbar.width).text("\n");
+  t.text("autohide=").number(taskbar.autohide).text("\n");
+  t.text("ontop=").number(taskbar.ontop).text("\n");
+  t.text("align=").text(taskbar.align == 1 ? "center" : "left").text("\n");
+  u64 length = taskbar_keep_foreign_lines(file_buffer, t.pos);
+  return write_file(TASKBAR_CONF, file_buffer, length) == 1 ? 1 : 0;
 }

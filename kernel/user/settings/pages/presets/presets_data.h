@@ -1,7 +1,7 @@
-// The presets page: the presets the store finds, the attributes the preview
-// tiles paint from, the contrast and user-folder lines, the buffers of its
-// two text fields, its buttons and tiles, its layout and the preset trace
-// lines.
+// The presets page's data: the presets the store finds, the attributes the
+// preview tiles paint from, the contrast and user-folder lines, the buffers
+// of its two text fields and the preset trace lines. Nothing here needs a
+// window.
 #pragma once
 #include "lib/base/types.h"
 
@@ -44,25 +44,16 @@ extern char preset_name[PRESET_NAME_FIELD_CAP];
 extern char preset_path[PRESET_PATH_FIELD_CAP];
 
 void presets_load();
+// Presets with a tile: the count, at most 10.
+u64 preset_tiles_shown();
 void preset_attr_set(u64 preset, u64 word, u64 value);
+// The attribute word a tile paints from (0 out of range).
+u64 preset_attribute(u64 preset, u64 word);
 // 452 gives "4.52:1".
 u64 text_append_ratio(char* buf, u64 pos, u64 cap, u64 ratio);
 void preset_ratio_text();
 void preset_account_text();
 void trace_presets();
 
-// Rows of the page table: the presets before the window opens, the layout,
-// and the preset lines written before the first frame's window line.
-void presets_start();
-void presets_page_build(i64 left, i64 right);
-void presets_first_frame_head();
-
-// Routes of the dispatch: a preset tile selects its preset; the buttons use,
-// save, export, import, link and restore.
-void preset_tile_chosen(i32 id);
-void presets_use(i32 id);
-void presets_save(i32 id);
-void presets_export(i32 id);
-void presets_import(i32 id);
-void presets_link(i32 id);
-void presets_restore(i32 id);
+// Pixels a rounded corner of radius r takes from a straight edge 4 pixels in.
+u64 preview_corner_inset(u64 r);

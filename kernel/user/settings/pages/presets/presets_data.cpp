@@ -1,4 +1,4 @@
-#include "kernel/user/settings/pages/presets_page.h"
+#include "kernel/user/settings/pages/presets/presets_data.h"
 
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/text.h"
@@ -33,14 +33,16 @@ void attributes_fill(u64 i) {
   preset_attr_set(i, PATTR_LOW_CONTRAST, preset_low_contrast(i));
 }
 
-u64 tiles() { return preset_page.preset_count < PRESET_TILES ? preset_page.preset_count : PRESET_TILES; }
-
 }  // namespace
+
+u64 preset_tiles_shown() {
+  return preset_page.preset_count < PRESET_TILES ? preset_page.preset_count : PRESET_TILES;
+}
 
 void presets_load() {
   PresetPage& p = preset_page;
   p.preset_count = presets_scan();
-  for (u64 i = 0; i < tiles(); i++) {
+  for (u64 i = 0; i < preset_tiles_shown(); i++) {
     preset_contrast_check(i);
     attributes_fill(i);
   }
@@ -82,7 +84,7 @@ void preset_account_text() {
 
 void trace_presets() {
   if (!trace_on) return;  // each line runs a contrast check
-  for (u64 i = 0; i < tiles(); i++) {
+  for (u64 i = 0; i < preset_tiles_shown(); i++) {
     preset_contrast_check(i);
     trace_text("settings: preset i=");
     trace_number((i64)i);
@@ -104,30 +106,14 @@ void trace_presets() {
   }
 }
 
-void presets_start() {
-  presets_load();
-  preset_ratio_text();
-  preset_account_text();
+u64 preset_attribute(u64 preset, u64 word) {
+  return preset < PRESET_TILES && word < PRESET_ATTRIBUTES ? preset_page.attributes[preset][word] : 0;
 }
 
-void presets_first_frame_head() {
-  trace_presets();
-  trace_text("settings: tiles n=");
-  trace_number((i64)preset_page.preset_count);
-  trace_text(" shown=");
-  trace_number((i64)tiles());
-  trace_text(" acct=");
-  trace_number(presets_user_dir_ready() ? 1 : 0);
-  trace_newline();
+u64 preview_corner_inset(u64 r) {
+  if (r < 5) return r;
+  u64 limit = r * r - (r - 4) * (r - 4);
+  u64 b = 0;
+  while (b * b <= limit) b++;
+  return r - b + 2;
 }
-
-// The tiles' selection, the buttons' actions and the page's elements come
-// with its content.
-void preset_tile_chosen(i32) {}
-void presets_use(i32) {}
-void presets_save(i32) {}
-void presets_export(i32) {}
-void presets_import(i32) {}
-void presets_link(i32) {}
-void presets_restore(i32) {}
-void presets_page_build(i64, i64) {}

@@ -1,0 +1,36 @@
+#include "kernel/user/settings/pages/appearance/conf_lines.h"
+
+#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+
+namespace {
+
+bool key_listed(const char* key, u64 key_len, std::span<const char* const> keys) {
+  for (const char* k : keys)
+    if (key_equals(key, key_len, k)) return true;
+  return false;
+}
+
+}  // namespace
+
+u64 conf_keep_foreign_lines(const char* old, u64 old_len, bool old_cut, std::span<const char* const> keys, char* out,
+                            u64 pos, u64 limit) {
+  u64 start = 0;
+  while (start < old_len) {
+    u64 end = start;
+    while (end < old_len && old[end] != '\n') end++;
+    const char* line = old + start;
+    u64 len = end - start;
+    bool last_cut = old_cut && end == old_len;
+    start = end + 1;
+    if (last_cut || len == 0 || line[0] == '#') continue;
+    u64 eq = 0;
+    while (eq < len && line[eq] != '=') eq++;
+    if (eq == len || key_listed(line, eq, keys)) continue;
+    if (pos + len + 2 >= limit) continue;
+    for (u64 i = 0; i < len; i++) out[pos + i] = line[i];
+    pos += len;
+    out[pos++] = '\n';
+  }
+  if (pos < limit) out[pos] = 0;
+  return pos;
+}
