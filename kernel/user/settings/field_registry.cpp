@@ -73,11 +73,13 @@ void field_registry_add(u64 id, char* buffer, u64 capacity) {
 
 void field_registry_init() {
   for (const FieldEntry& e : REGISTERED_FIELDS) field_registry_add(e.id, e.buffer, e.capacity);
+  // Every field takes no more than its page's buffer holds (the search field:
+  // what the navigation filters by), so a text is never cut unseen when the
+  // dispatch pulls it.
   for (u64 i = 0; i < field_registry.count; i++) {
     text_field_set_text((ElementId)field_registry.ids[i], field_registry.buffers[i]);
+    text_field_set_capacity((ElementId)field_registry.ids[i], field_registry.capacities[i] - 1);
   }
-  // The search field takes no more than the navigation filters by.
-  text_field_set_capacity(ID_SEARCH, SEARCH_FIELD_CAP - 1);
 }
 
 void field_registry_pull() {

@@ -476,3 +476,16 @@ TEST_F(AppearanceData, TaskbarWriterKeepsForeignLines) {
     EXPECT_EQ(root.read("/etc/taskbar.conf"), HEAD + c.tail) << c.name;
   }
 }
+
+// A page field takes no more than its page's buffer holds: typing past it is
+// refused in the field itself, so the dispatch never cuts what the person
+// sees (the taskbar size field holds 7 bytes).
+PAGE_TEST(AppearancePage, FieldsTakeNoMoreThanTheirBuffers) {
+  PageRig rig;
+  rig.open(PAGE_APPEARANCE);
+  ASSERT_TRUE(rig.set_text(ID_TASKBAR_SIZE, ""));
+  ASSERT_TRUE(rig.type(ID_TASKBAR_SIZE, "1234567890"));
+  EXPECT_EQ(rig.text(ID_TASKBAR_SIZE), "1234567");
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(std::string(taskbar_size_text), "1234567");
+}
