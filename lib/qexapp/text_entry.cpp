@@ -96,8 +96,12 @@ void text_field_set_text(ElementId id, const char* text) {
   u8* dst = t.text[e];
   u64 cap = text_entry_capacity(e);
   u64 n = 0;
-  if (text)
+  if (text) {
     for (; n < cap && text[n] != 0; ++n) dst[n] = (u8)text[n];
+    // A text cut at the capacity ends on a whole character.
+    if (n == cap)
+      while (n > 0 && ((u8)text[n] & 0xC0) == 0x80) --n;
+  }
   dst[n] = 0;
   t.caret[e] = n;
   ui_request_repaint();
