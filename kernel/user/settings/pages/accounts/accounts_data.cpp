@@ -59,8 +59,11 @@ void tab_field(const char* line, u64 length, u64 f, u64* from, u64* to) {
   *to = end;
 }
 
+// Row bytes stay below ACCOUNT_ROW_END so that the row's line feed always fits
+// within the list's 1022 bytes.
+constexpr u64 ACCOUNT_ROW_END = ACCOUNT_LIST_CAP - 3;
 u64 list_append(u64 pos, const char* bytes, u64 n) {
-  for (u64 i = 0; i < n && pos < ACCOUNT_LIST_CAP - 2; i++) accounts.account_list[pos++] = bytes[i];
+  for (u64 i = 0; i < n && pos < ACCOUNT_ROW_END; i++) accounts.account_list[pos++] = bytes[i];
   return pos;
 }
 
@@ -135,10 +138,10 @@ void konten_list_load() {
       u64 n = end - start, a0, a1, b0, b1;
       tab_field(line, n, 2, &a0, &a1);
       tab_field(line, n, 5, &b0, &b1);
-      if (accounts.account_count > 0) pos = list_append(pos, "\n", 1);
       pos = list_append(pos, line + a0, a1 - a0);
-      if (pos + 2 <= ACCOUNT_LIST_CAP - 2) pos = list_append(pos, "  ", 2);
+      if (pos + 2 <= ACCOUNT_ROW_END) pos = list_append(pos, "  ", 2);
       pos = list_append(pos, line + b0, b1 - b0);
+      accounts.account_list[pos++] = '\n';
       accounts.account_count++;
     }
     start = end + 1;

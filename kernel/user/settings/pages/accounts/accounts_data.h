@@ -33,6 +33,8 @@ struct AccountsState {
   char mfa[ACCOUNT_MFA_CAP];
   char password[ACCOUNT_FIELD_CAP];  // secret: wiped after every use
   char tenant[ACCOUNT_FIELD_CAP];
+  // One row per account, each ended by a line feed (the list element counts
+  // rows by their line feeds); at most 1022 bytes.
   char account_list[ACCOUNT_LIST_CAP];
   u64 account_count;
   char providers[ACCOUNT_PROVIDERS_CAP];
