@@ -32,6 +32,7 @@ constexpr u64 ANSWER_HINT = 160;
 constexpr i64 FIELD_HEIGHT = 28;
 constexpr i64 LIST_HEIGHT = 150;
 constexpr u64 BUTTON_CLAMP = 160;
+constexpr u64 STATUS_LINES = 3;
 
 // The chosen provider's line into "--anbieter=" (at most 47 bytes); its name
 // starts at PROVIDER_NAME_AT.
@@ -103,7 +104,9 @@ void bind_field(i64 card, u64 r) {
       break;
     }
     case MANIFEST_STATUS:
-      label_create(card, buffer ? buffer : "");
+      // Wrapped, not cut: a device code and the address to enter it at must
+      // be read whole.
+      paragraph_create(card, buffer ? buffer : "", STATUS_LINES);
       break;
     case MANIFEST_LIST:
       record_label(card, r);
