@@ -133,15 +133,11 @@ void package_page_trace_fields() {
   if (p < PAGE_PACKAGE_FIRST || p - PAGE_PACKAGE_FIRST >= package_page_count) return;
   u64 j = p - PAGE_PACKAGE_FIRST;
   u64 first = package_page_first_record(j), count = package_page_record_count(j);
-  char name[4] = {'p', 'f', 0, 0};
-  char full[5];
+  char name[5] = {'p', 'f', 0, 0, 0};
   for (u64 r = first; r < first + count && r - first < PACKAGE_RECORDS_SHOWN; r++) {
-    full[0] = name[0];
-    full[1] = name[1];
-    full[2] = (char)('a' + (r / 26) % 26);
-    full[3] = (char)('a' + r % 26);
-    full[4] = 0;
-    trace_element_rect(full, (u64)field_id(r));
+    name[2] = (char)('a' + (r / 26) % 26);
+    name[3] = (char)('a' + r % 26);
+    trace_element_rect(name, (u64)field_id(r));
   }
 }
 
