@@ -27,36 +27,36 @@ i64 apps_tool_run(const char* path, const char* const* argv, u64 argc) {
   return code;
 }
 
-void apps_row_parse(u64 i, const char* line, u64 length) {
-  u64 pos = 0, n = 0;
-  while (pos < length && line[pos] != ' ') {
-    if (n < APP_NAME_KEEP) apps_table.names[i][n++] = line[pos];
-    pos++;
+bool apps_name_ok(const char* name, u64 length) {
+  if (length == 0 || name[0] == '-') return false;
+  for (u64 i = 0; i < length; i++) {
+    char c = name[i];
+    bool fits = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    if (!fits || (c == '.' && i + 1 < length && name[i + 1] == '.')) return false;
   }
-  apps_table.names[i][n] = 0;
+  return true;
+}
+
+bool apps_row_parse(const char* line, u64 length, u64 slot) {
+  u64 pos = 0;
+  while (pos < length && line[pos] != ' ') pos++;
+  if (!apps_name_ok(line, pos)) return false;
+  u64 keep = pos < APPS_NAME_KEEP ? pos : APPS_NAME_KEEP;
+  for (u64 i = 0; i < keep; i++) apps_table.names[slot][i] = line[i];
+  apps_table.names[slot][keep] = 0;
   for (u64 c = 0; c < APPS_COLUMNS && pos < length; c++) {
     while (pos < length && line[pos] == ' ') pos++;
     u64 at = pos < length && line[pos] == 'd' ? pos + 5 : pos;
     u64 value = 0;
     while (at < length && line[at] >= '0' && line[at] <= '9') value = value * 10 + (u64)(line[at++] - '0');
-    column_set(i, c, value);
+    column_set(slot, c, value);
     while (pos < length && line[pos] != ' ') pos++;
   }
-}
-
-bool app_name_plain(const char* name) {
-  u64 n = 0;
-  for (; name[n] != 0; n++) {
-    char c = name[n];
-    bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum && (n == 0 || (c != '.' && c != '-' && c != '_'))) return false;
-    if (n >= APP_NAME_PLAIN_MAX) return false;
-  }
-  return n > 0;
+  return true;
 }
 
 bool apps_installed(const char* name) {
-  if (!app_name_plain(name)) return false;
+  if (!apps_name_ok(name, str_len(name))) return false;
   char path[APP_PATH];
   u64 p = text_append_bounded(path, 0, sizeof path, "/apps/");
   p = text_append_bounded(path, p, sizeof path, name);
@@ -79,8 +79,7 @@ void apps_refresh() {
     while (end < length && t[end] != '\n') end++;
     if (end - start > 4 && t[start] == 'a' && t[start + 1] == 'p' && t[start + 2] == 'p' && t[start + 3] == ' ') {
       u64 i = apps_table.count;
-      apps_row_parse(i, t + start + 4, end - start - 4);
-      if (apps_installed(apps_table.names[i])) {
+      if (apps_row_parse(t + start + 4, end - start - 4, i) && apps_installed(apps_table.names[i])) {
         apps_table.cpu_sum += apps_table.columns[i][APPS_CPU];
         apps_table.count++;
       }

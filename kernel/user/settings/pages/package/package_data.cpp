@@ -43,7 +43,7 @@ bool bus_ready_call(BusResult* r) {
 }  // namespace
 
 void package_manifest_load(const char* app) {
-  if (str_len(app) > PACKAGE_APP_NAME_MAX || !app_name_plain(app)) return;
+  if (str_len(app) > PACKAGE_APP_NAME_MAX || !apps_name_ok(app, str_len(app))) return;
   char path[APP_PATH];
   u64 p = text_append_bounded(path, 0, sizeof path, "/apps/");
   p = text_append_bounded(path, p, sizeof path, app);
