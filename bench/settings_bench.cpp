@@ -15,12 +15,18 @@
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_entry.h"
+#include "kernel/user/settings/pages/accounts/accounts_data.h"
+#include "kernel/user/settings/pages/accounts/accounts_page.h"
+#include "kernel/user/settings/pages/apps/apps_data.h"
+#include "kernel/user/settings/pages/package/package_data.h"
+#include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/settings.h"
 #include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/frame_damage.h"
+#include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
 #include "tests/support/settings_in_process.h"
@@ -143,5 +149,79 @@ void BM_PresetTileAction(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresetTileAction)->Unit(benchmark::kMicrosecond);
+
+// Opening the accounts, password and package pages as a navigation row
+// does: the page's entry loaders (a package page's getters; no service
+// answers here, so each is refused at once), its build and its paint.
+void BM_AccountPagesEnter(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  SettingsPage page = (SettingsPage)state.range(0);
+  if (page >= page_count()) return state.SkipWithError("no such page");
+  for (auto _ : state) {
+    page_switch(PAGE_APPEARANCE);
+    page_enter(page);
+    page_switch(page);
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_AccountPagesEnter)
+    ->Arg(PAGE_ACCOUNTS)
+    ->Arg(PAGE_PASSWORD)
+    ->Arg(PAGE_PACKAGE_FIRST)
+    ->Arg(PAGE_PACKAGE_FIRST + 1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The start-up loads of these pages: the account tool's providers, the
+// accounts file and the booking agent; the apps list and the apps' manifests.
+void BM_AccountsStartLoads(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  for (auto _ : state) accounts_load();
+}
+BENCHMARK(BM_AccountsStartLoads)->Unit(benchmark::kMicrosecond);
+
+void BM_PackageDiscoveryRuns(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  for (auto _ : state) {
+    apps_refresh();
+    for (u64 i = 0; i < apps_table.count; i++) package_manifest_load(apps_name_slot(i));
+  }
+}
+BENCHMARK(BM_PackageDiscoveryRuns)->Unit(benchmark::kMicrosecond);
+
+// One action with its rebuild and repaint, as the dispatch runs it: adding an
+// account (the account tool refuses the empty password), signing out with
+// no account chosen, setting the password (its hash included), a PIN change
+// (the old PIN checked and the new one stored), and a package field with no service.
+void BM_AccountPagesAction(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  i64 id = state.range(0);
+  SettingsPage page = id == ID_ACCOUNT_ADD || id == ID_ACCOUNT_SIGN_OUT ? PAGE_ACCOUNTS
+                      : id >= ID_PACKAGE_FIELD_FIRST                    ? PAGE_PACKAGE_FIRST + 1
+                                                                         : PAGE_PASSWORD;
+  page_switch(page);
+  ui_step();
+  if (id >= ID_PACKAGE_FIELD_FIRST) id = ID_PACKAGE_FIELD_FIRST + (i64)package_page_first_record(1) + 1;
+  for (auto _ : state) {
+    if (id == ID_PASSWORD_SET) {
+      text_field_set_text(ID_PASSWORD_NEW, "bench-password");
+      text_field_set_text(ID_PASSWORD_AGAIN, "bench-password");
+    }
+    if (id == ID_PIN_SET) {
+      text_field_set_text(ID_PIN_OLD, "2580");
+      text_field_set_text(ID_PIN_NEW, "2580");
+    }
+    dispatch(id);
+    move_pointer(990, 690);
+    ui_step();
+  }
+}
+BENCHMARK(BM_AccountPagesAction)
+    ->Arg(ID_ACCOUNT_ADD)
+    ->Arg(ID_ACCOUNT_SIGN_OUT)
+    ->Arg(ID_PASSWORD_SET)
+    ->Arg(ID_PIN_SET)
+    ->Arg(ID_PACKAGE_FIELD_FIRST)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/host_internal.h"
@@ -27,16 +29,26 @@ int64_t host_spawn(const char* path, const char* const* argv, uint64_t argc) {
     for (; n < argc; n++) args[n] = argv[n];
   }
   args[n] = nullptr;
-  pid_t pid = fork();
+  // The child's environment is made before the start: vfork shares the
+  // program's memory until the child runs the new program, so the child
+  // itself only changes folder and executes (a fork would copy the page
+  // tables of the whole program for every sibling it runs).
+  std::string root_var = std::string("IVRA_ROOT=") + host_root();
+  std::vector<const char*> env;
+  for (char** e = environ; *e != nullptr; e++)
+    if (strncmp(*e, "IVRA_ROOT=", 10) != 0) env.push_back(*e);
+  env.push_back(root_var.c_str());
+  env.push_back(nullptr);
+  const char* dir = host_root();
+  pid_t pid = vfork();
   if (pid < 0) {
     int err = errno;
     close(fd);
     return -err;
   }
   if (pid == 0) {
-    setenv("IVRA_ROOT", host_root(), 1);
-    if (chdir(host_root()) != 0) _exit(127);
-    syscall(SYS_execveat, fd, "", (char* const*)args, environ, AT_EMPTY_PATH);
+    if (chdir(dir) != 0) _exit(127);
+    syscall(SYS_execveat, fd, "", (char* const*)args, (char* const*)env.data(), AT_EMPTY_PATH);
     _exit(127);
   }
   close(fd);

@@ -14,11 +14,12 @@
 namespace {
 
 // The navigation in tree order: categories System, Display, Network,
-// Accounts, Personal, Time and language, Update, About.
+// Accounts, Personal, Time and language, Update, About, then the default
+// root's two package pages under App settings.
 const std::vector<std::string> ROWS = {
     "Assistant bridge", "System settings", "Mouse",    "Power",   "Apps",          "Display",  "Network",
     "Net view",         "Password",        "Accounts", "Sync",    "Appearance",    "Presets",  "Date and time",
-    "Language",         "Updates",         "Rights",   "Audit log", "Information"};
+    "Language",         "Updates",         "Rights",   "Audit log", "Information", "Notes", "Music player"};
 
 class ReaderView : public ScreenTest {
  protected:
@@ -107,6 +108,10 @@ TEST_F(ReaderView, StartPageListsTheNavigationRowsAndTheHeader) {
   std::set<std::vector<long>> traced, exported;
   for (int p = 0; p < 19; p++) {
     Rect r = app.tab(p);
+    traced.insert({r.x, r.y, r.w, r.h});
+  }
+  for (const char* name : {"ptaba", "ptabb"}) {
+    Rect r = app.rect(name);
     traced.insert({r.x, r.y, r.w, r.h});
   }
   for (const A11yViewNode* n : rows) exported.insert({(long)n->x, (long)n->y, (long)n->w, (long)n->h});

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kernel/user/settings/pages/package_page.h"
+#include "kernel/user/settings/pages/package/package_page.h"
 #include "kernel/user/settings/search.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"

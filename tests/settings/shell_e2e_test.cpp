@@ -296,7 +296,8 @@ TEST_F(Shell, StartUpTracesInOrder) {
 TEST_F(Shell, StateLineBracketsAndRowHeightByPage) {
   RunningSettings accounts(root, {"debug", "page=8"});
   ASSERT_TRUE(accounts.started()) << accounts.out();
-  EXPECT_NE(accounts.out().find("settings: stand reiter=8 schemas=6 geschrieben=0 status=[Ready] konto=[] book=[]\n"),
+  EXPECT_NE(accounts.out().find("settings: stand reiter=8 schemas=6 geschrieben=0 status=[Ready] konto=[] "
+                                "book=[Booking: not booked]\n"),
             std::string::npos)
       << accounts.out();
   EXPECT_EQ(accounts.close_and_wait(), 0);

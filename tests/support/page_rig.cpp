@@ -27,6 +27,7 @@
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
 #include "lib/qexapp/popup_menu.h"
+#include "lib/qexapp/table.h"
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_step.h"
@@ -301,6 +302,20 @@ bool PageRig::click(i32 id) {
   if (node < 0) return false;
   inject_click(element_x(node) + element_width(node) / 2, element_y(node) + element_height(node) / 2);
   settle();
+  return true;
+}
+
+void PageRig::click_at(int64_t x, int64_t y) {
+  inject_click(x, y);
+  settle();
+}
+
+bool PageRig::click_row(i32 id, uint64_t row) {
+  i64 node = node_of(id);
+  i64 slot = table_index(id);
+  if (node < 0 || slot < 0) return false;
+  i64 step = table_row_step((u64)slot);
+  click_at(element_x(node) + element_width(node) / 2, table_rows_top((u64)slot) + step * (i64)row + step / 2);
   return true;
 }
 

@@ -151,6 +151,10 @@ class PageRig {
   // Clicks the element's centre (a test failure when the page has no such
   // element); false when there is none.
   bool click(i32 id);
+  // Clicks a point of the canvas.
+  void click_at(int64_t x, int64_t y);
+  // Clicks row r (from 0) of a list or table.
+  bool click_row(i32 id, uint64_t row);
   // Focuses a text field and types the text at its end, or replaces its
   // whole text.
   bool type(i32 id, const std::string& text);

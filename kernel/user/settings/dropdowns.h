@@ -61,3 +61,6 @@ void field_registry_add(u64 id, char* buffer, u64 capacity);
 void field_registry_init();
 void field_registry_pull();
 void field_registry_push();
+// Wipes a secret field: every byte of its registered buffer and of the
+// element layer's text of it, which is left empty.
+void field_registry_wipe(u64 id);

@@ -4,7 +4,7 @@
 
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/pages/accounts_page.h"
+#include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "kernel/user/settings/pages/display/display_data.h"
@@ -13,6 +13,7 @@
 #include "kernel/user/settings/pages/system_page.h"
 #include "kernel/user/settings/search.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "lib/auth/bytes.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
@@ -52,12 +53,12 @@ const FieldEntry REGISTERED_FIELDS[] = {
     {ID_PASSWORD_AGAIN, password_again, PASSWORD_FIELD_CAP},
     {ID_PIN_NEW, pin_new, PIN_FIELD_CAP},
     {ID_PIN_OLD, pin_old, PIN_FIELD_CAP},
-    {ID_ACCOUNT_TARGET, account_target, ACCOUNT_TARGET_CAP},
-    {ID_ACCOUNT_CERTNAME, account_certname, ACCOUNT_FIELD_CAP},
-    {ID_ACCOUNT_LOGIN, account_login, ACCOUNT_FIELD_CAP},
-    {ID_ACCOUNT_MFA, account_mfa, ACCOUNT_MFA_CAP},
-    {ID_ACCOUNT_PASSWORD, account_password, ACCOUNT_FIELD_CAP},
-    {ID_ACCOUNT_TENANT, account_tenant, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_TARGET, accounts.target, ACCOUNT_TARGET_CAP},
+    {ID_ACCOUNT_CERTNAME, accounts.certname, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_LOGIN, accounts.login, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_MFA, accounts.mfa, ACCOUNT_MFA_CAP},
+    {ID_ACCOUNT_PASSWORD, accounts.password, ACCOUNT_FIELD_CAP},
+    {ID_ACCOUNT_TENANT, accounts.tenant, ACCOUNT_FIELD_CAP},
 };
 
 }  // namespace
@@ -97,6 +98,14 @@ void field_registry_push() {
       text_field_set_text((ElementId)field_registry.ids[i], field_registry.buffers[i]);
     }
   }
+}
+
+void field_registry_wipe(u64 id) {
+  for (u64 i = 0; i < field_registry.count; i++)
+    if (field_registry.ids[i] == id) bytes_wipe(field_registry.buffers[i], field_registry.capacities[i]);
+  char* t = text_field_text((ElementId)id);
+  if (t != nullptr) bytes_wipe(t, UI_TEXT_BYTES);
+  text_field_set_text((ElementId)id, "");
 }
 
 void dropdown_open(u64 id) {

@@ -1,6 +1,6 @@
 #include "kernel/user/settings/page_rows.h"
 
-#include "kernel/user/settings/pages/accounts_page.h"
+#include "kernel/user/settings/pages/accounts/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
@@ -10,7 +10,7 @@
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "kernel/user/settings/pages/netview_page.h"
 #include "kernel/user/settings/pages/network/network_page.h"
-#include "kernel/user/settings/pages/package_page.h"
+#include "kernel/user/settings/pages/package/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
 #include "kernel/user/settings/pages/presets/presets_page.h"

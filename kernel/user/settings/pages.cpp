@@ -1,7 +1,7 @@
 #include "kernel/user/settings/pages.h"
 
 #include "kernel/user/settings/element_ids.h"
-#include "kernel/user/settings/pages/package_page.h"
+#include "kernel/user/settings/pages/package/package_page.h"
 #include "lib/base/msg.h"
 #include "lib/base/utf8.h"
 

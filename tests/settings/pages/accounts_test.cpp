@@ -1,20 +1,223 @@
-// The accounts page: its state line carries the page's own status and booking
-// lines while it is current.
+// The accounts page in the page rig with the host's account tool and booking
+// agent: adding an account with a password (on the tool's standard input
+// only), the device sign-in with a pending code, booking, signing out; the
+// page's status and booking lines and the state line's brackets after each.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/pages/accounts/accounts_data.h"
+#include "lib/base/msg.h"
+#include "lib/qexapp/table.h"
 #include "tests/support/page_rig.h"
+
+namespace {
+
+std::string msg(const char* key) { return msg_text(key); }
+std::string status() { return accounts.status_line; }
+std::string booking() { return accounts.booking_line; }
+
+// The last state line the program wrote.
+std::string last_state(const PageRig& rig) {
+  std::string out = rig.output();
+  size_t at = out.rfind("settings: stand ");
+  return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
+// The accounts page opened on a root whose provider confirms device codes as
+// the conf says.
+void open_accounts(PageRig& rig, const std::string& konto_conf = "") {
+  if (!konto_conf.empty()) rig.root.write("/host/konto.conf", konto_conf);
+  ASSERT_TRUE(rig.start({"debug"}));
+  rig.open(PAGE_ACCOUNTS);
+}
+
+}  // namespace
 
 PAGE_TEST(AccountsPage, StateLineCarriesTheKontoAndBookBrackets) {
   PageRig rig;
   ASSERT_TRUE(rig.start({"debug"}));
   ASSERT_TRUE(rig.click(ID_NAV_FIRST + PAGE_ACCOUNTS));
-  EXPECT_NE(rig.output().find("settings: stand reiter=8 schemas=6 geschrieben=0 status=[Ready] konto=[] book=[]\n"),
+  std::string book = msg("konto.ui.book.state") + msg("konto.ui.book.off");
+  EXPECT_NE(rig.output().find("settings: stand reiter=8 schemas=6 geschrieben=0 status=[Ready] konto=[] book=[" + book +
+                              "]\n"),
             std::string::npos)
       << rig.output();
   ASSERT_TRUE(rig.click(ID_NAV_FIRST + PAGE_SYNC));
   EXPECT_NE(rig.output().find("settings: stand reiter=9 schemas=6 geschrieben=0 status=[Ready]\n"),
             std::string::npos);
+}
+
+PAGE_TEST(AccountsPage, StartUpLoadsProvidersAccountsAndBooking) {
+  PageRig rig;
+  rig.root.write("/etc/konten", "k-1\tivra-konto\t\tpasswort\tdemo\n");
+  rig.root.write("/var/marvotelin/account", "k-1\n");
+  open_accounts(rig);
+  EXPECT_EQ(accounts.provider_count, 3u);
+  EXPECT_STREQ(accounts.account_list, "ivra-konto  demo\n");
+  EXPECT_EQ(booking(), msg("konto.ui.book.state") + msg("konto.ui.book.on"));
+  for (i32 id : {ID_ACCOUNT_PROVIDER, ID_ACCOUNT_TARGET, ID_ACCOUNT_CERTNAME, ID_ACCOUNT_LOGIN, ID_ACCOUNT_MFA,
+                 ID_ACCOUNT_ADD, ID_ACCOUNT_DEVICE_LOGIN, ID_ACCOUNT_BOOKING, ID_ACCOUNT_LIST, ID_ACCOUNT_SIGN_OUT,
+                 ID_ACCOUNT_PASSWORD, ID_ACCOUNT_TENANT})
+    EXPECT_TRUE(rig.shown(id)) << id;
+  // The provider choice lists the tool's providers.
+  ASSERT_TRUE(rig.choose(ID_ACCOUNT_PROVIDER, 2));
+  EXPECT_EQ(dropdowns.selected[ID_ACCOUNT_PROVIDER], 2u);
+  EXPECT_NE(rig.output().find("settings: menu open i=87 "), std::string::npos);
+  EXPECT_NE(rig.output().find(" rows=3 rh=30\n"), std::string::npos);
+}
+
+PAGE_TEST(AccountsPage, AddWithAPasswordOnStandardInputOnly) {
+  PageRig rig;
+  open_accounts(rig);
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_TARGET, "mail.example"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_CERTNAME, "cert-a"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "wrong"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.failed") + "Anmeldung abgelehnt");
+  EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");  // wiped whatever the outcome
+  EXPECT_EQ(accounts.password[0], 0);
+  EXPECT_FALSE(rig.root.exists("/etc/konten"));
+
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "demo"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.added") + "angemeldet als demo");
+  EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");
+  std::string konten = rig.root.read("/etc/konten");
+  EXPECT_NE(konten.find("\tivra-konto\t\tpasswort\tdemo\n"), std::string::npos) << konten;
+  EXPECT_STREQ(accounts.account_list, "ivra-konto  demo\n");
+  EXPECT_EQ(rig.root.read("/etc/konten.conf"), "ivra-konto ziel=mail.example name=cert-a\n");
+  // The run's arguments: login only (tenant and code empty), the password
+  // never on the command line nor in the tool's log or the program's output.
+  std::string log = rig.root.read("/host/log/konto.log");
+  EXPECT_NE(log.find("[anmelden] [--anbieter=ivra-konto] [--kennung=demo] stdin=secret"), std::string::npos) << log;
+  EXPECT_EQ(log.find("wrong"), std::string::npos);
+  EXPECT_EQ(rig.output().find("wrong"), std::string::npos);
+  EXPECT_FALSE(rig.root.exists("/tmp/konto.aus"));
+  EXPECT_NE(last_state(rig).find(" konto=[" + status() + "] book=["), std::string::npos) << last_state(rig);
+}
+
+PAGE_TEST(AccountsPage, AddPassesOnlyTheFilledOptions) {
+  PageRig rig;
+  open_accounts(rig);
+  ASSERT_TRUE(rig.choose(ID_ACCOUNT_PROVIDER, 1));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_MFA, "123456"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_TENANT, "team"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  std::string log = rig.root.read("/host/log/konto.log");
+  EXPECT_NE(log.find("[anmelden] [--anbieter=post.example] [--bereich=team] [--code=***] stdin=secret"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(status(), msg("konto.ui.status.failed") + "Kennung fehlt");
+  EXPECT_FALSE(rig.root.exists("/etc/konten.conf"));  // no target given
+}
+
+PAGE_TEST(AccountsPage, DeviceSignInWithAPendingCode) {
+  PageRig rig;
+  open_accounts(rig, "device=manual\n");
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  std::string code_text = msg("konto.ui.status.code");
+  ASSERT_EQ(status().rfind(code_text, 0), 0u) << status();
+  std::string shown = status().substr(code_text.size());  // "<code> <url>"
+  std::string code = shown.substr(0, shown.find(' '));
+  EXPECT_EQ(code.size(), 8u);
+  EXPECT_NE(shown.find(" https://konto.ivra.example/geraet"), std::string::npos);
+  std::string token = accounts.device_token;
+  EXPECT_EQ(token.size(), 32u);
+  // Neither the code, its address nor the token reaches a trace line.
+  std::string out = rig.output();
+  EXPECT_EQ(out.find(code), std::string::npos);
+  EXPECT_EQ(out.find("konto.ivra.example"), std::string::npos);
+  EXPECT_EQ(out.find(token), std::string::npos);
+  EXPECT_NE(last_state(rig).find(" konto=[" + code_text + "] "), std::string::npos) << last_state(rig);
+
+  // Still waiting: the same token goes back and the code shows again.
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  EXPECT_EQ(status(), code_text + shown);
+  EXPECT_EQ(accounts.device_token, token);
+  // Confirmed elsewhere: the next press ends the sign-in.
+  rig.root.write("/host/konto.approved", code + "\n");
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  EXPECT_EQ(status(), msg("konto.ui.status.added") + "Geraet angemeldet");
+  EXPECT_STREQ(accounts.device_token, "");
+  EXPECT_NE(std::string(accounts.account_list).find("geraet-" + code.substr(4)), std::string::npos);
+  std::string log = rig.root.read("/host/log/konto.log");
+  EXPECT_NE(log.find("[--device] [--continue=***]"), std::string::npos) << log;
+  // A press after the end starts afresh, with no token.
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  EXPECT_EQ(status().rfind(code_text, 0), 0u);
+  log = rig.root.read("/host/log/konto.log");
+  EXPECT_EQ(log.substr(log.rfind("run ")).find("--continue"), std::string::npos) << log;
+}
+
+TEST(AccountsPage, BookingResults) {
+  struct Case {
+    const char* conf;
+    const char* key;
+    bool booked;
+  } cases[] = {
+      {"exchange=ok\n", "konto.ui.book.ok", true},
+      {"exchange=ok\nexchange_key=tausch\n", "konto.ui.book.ok", true},
+      {"exchange=offline\n", "konto.ui.book.offline", false},
+      {"exchange=denied\n", "konto.ui.book.noscope", false},
+      {"exchange=denied\nhinweis=Kein Vertrag\n", "konto.ui.book.refused", false},
+      {"device=deny\n", "konto.ui.status.failed", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conf);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      open_accounts(rig, std::string(c.conf) + "device=auto\n");
+      ASSERT_TRUE(rig.click(ID_ACCOUNT_BOOKING));  // a code, confirmed at once
+      ASSERT_TRUE(rig.click(ID_ACCOUNT_BOOKING));
+      std::string want = msg(c.key);
+      if (std::string(c.key) == "konto.ui.status.failed") want += "Geraeteanmeldung abgelehnt";
+      EXPECT_EQ(status(), want);
+      EXPECT_EQ(booking(), msg("konto.ui.book.state") + msg(c.booked ? "konto.ui.book.on" : "konto.ui.book.off"));
+      std::string log = rig.root.read("/host/log/konto.log");
+      EXPECT_NE(log.find("[--device] [--continue=***] [--exchange]"), std::string::npos) << log;
+    });
+  }
+}
+
+PAGE_TEST(AccountsPage, SignOutTheSelectedAccount) {
+  PageRig rig;
+  rig.root.write("/etc/konten", "k-1\tivra-konto\t\tpasswort\tdemo\nk-2\tpost.example\t\tpasswort\tada\n");
+  rig.root.write("/var/marvotelin/account", "k-2\n");
+  open_accounts(rig);
+  ASSERT_TRUE(rig.click_row(ID_ACCOUNT_LIST, 1));
+  EXPECT_EQ(table_selected_row(ID_ACCOUNT_LIST), 1);
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_SIGN_OUT));
+  EXPECT_EQ(status(), msg("konto.ui.status.removed"));
+  EXPECT_EQ(rig.root.read("/etc/konten"), "k-1\tivra-konto\t\tpasswort\tdemo\n");
+  EXPECT_STREQ(accounts.account_list, "ivra-konto  demo\n");
+  EXPECT_EQ(booking(), msg("konto.ui.book.state") + msg("konto.ui.book.off"));  // k-2 held the booking
+  // A tool that fails: the account stays and the page says so.
+  rig.root.write("/host/fail/konto.abmelden", "exit 1\n");
+  ASSERT_TRUE(rig.click_row(ID_ACCOUNT_LIST, 0));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_SIGN_OUT));
+  EXPECT_EQ(status(), msg("konto.ui.status.notremoved"));
+  EXPECT_STREQ(accounts.account_list, "ivra-konto  demo\n");
+}
+
+PAGE_TEST(AccountsPage, SignOutWithNoAccountsRunsNothing) {
+  PageRig rig;
+  open_accounts(rig);
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_SIGN_OUT));
+  EXPECT_EQ(status(), msg("konto.ui.status.select"));
+  EXPECT_EQ(rig.root.read("/host/log/konto.log").find("abmelden"), std::string::npos);
+}
+
+PAGE_TEST(AccountsPage, AToolThatCannotRunReportsFailure) {
+  PageRig rig;
+  open_accounts(rig);
+  rig.root.remove("/bin/konto");
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "demo"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.failed"));
+  EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");
 }

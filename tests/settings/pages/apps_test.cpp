@@ -311,7 +311,8 @@ PAGE_TEST(AppsPage, EnteringListsTheApps) {
   rig.settle();
   EXPECT_EQ(apps_table.selected, APPS_NONE);
   EXPECT_FALSE(rig.shown(ID_APPS_BACK));
-  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), 2u);  // entry and refresh; the stop ran nothing
+  // The package discovery at start, entry and refresh; the stop ran nothing.
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), 3u);
 }
 
 PAGE_TEST(AppsPage, OpeningAnAppShowsItsRightsInTwoCards) {

@@ -47,9 +47,6 @@ u64 lock_conf_read() {
 
 void password_load() { dropdowns.selected[ID_LOCK_IDLE] = lock_idle_load(); }
 
-// The password, PIN and lock actions and the page's elements come with its
-// content.
-void password_set(i32) {}
-void pin_action(i32) {}
+// Storing the idle time comes with the lock's content; the password and PIN
+// actions and the page's layout are in password_pin_page.cpp.
 void lock_apply(i32) {}
-void password_page_build(i64, i64) {}

@@ -1,0 +1,82 @@
+// The accounts page's data: the account tool /bin/konto and the booking agent
+// /bin/marvotelin, run with their standard output captured; the tool's answer
+// lines; the providers; the accounts of /etc/konten; the targets kept in
+// /etc/konten.conf; the booking state.
+#pragma once
+#include "lib/base/types.h"
+
+constexpr u64 ACCOUNT_TARGET_CAP = 90;  // text field 88
+constexpr u64 ACCOUNT_FIELD_CAP = 60;   // text fields 89, 90, 95 and 96
+constexpr u64 ACCOUNT_MFA_CAP = 20;     // text field 91
+constexpr u64 ACCOUNT_LIST_CAP = 1024;  // 1022 bytes of rows
+constexpr u64 ACCOUNT_PROVIDERS_CAP = 256;  // 254 bytes of names
+constexpr u64 ACCOUNT_TOOL_OUTPUT = 4096;
+constexpr u64 ACCOUNTS_STATUS_LINE = 160;
+constexpr u64 BOOKING_LINE = 96;
+constexpr u64 DEVICE_TOKEN_CAP = 120;
+constexpr u64 KONTEN_READ = 1024;        // /etc/konten and /etc/konten.conf: 1023 bytes read
+constexpr u64 KONTEN_CONF_WRITE = 1280;  // the rewritten /etc/konten.conf: 1279 bytes at most
+
+constexpr const char* KONTO_PATH = "/bin/konto";
+constexpr const char* BOOKING_AGENT_PATH = "/bin/marvotelin";
+constexpr const char* KONTO_CAPTURE = "/tmp/konto.aus";
+constexpr const char* KONTEN = "/etc/konten";
+constexpr const char* KONTEN_CONF = "/etc/konten.conf";
+
+// The tool's exit code for a device code that waits to be confirmed elsewhere.
+constexpr i64 KONTO_DEVICE_PENDING = 11;
+
+struct AccountsState {
+  char target[ACCOUNT_TARGET_CAP];
+  char certname[ACCOUNT_FIELD_CAP];
+  char login[ACCOUNT_FIELD_CAP];
+  char mfa[ACCOUNT_MFA_CAP];
+  char password[ACCOUNT_FIELD_CAP];  // secret: wiped after every use
+  char tenant[ACCOUNT_FIELD_CAP];
+  // One row per account, each ended by a line feed (the list element counts
+  // rows by their line feeds); at most 1022 bytes.
+  char account_list[ACCOUNT_LIST_CAP];
+  u64 account_count;
+  char providers[ACCOUNT_PROVIDERS_CAP];
+  u64 provider_count;
+  char tool_output[ACCOUNT_TOOL_OUTPUT];
+  u64 tool_output_length;
+  char status_line[ACCOUNTS_STATUS_LINE];
+  // Bytes of status_line that trace lines may carry: the status shows a
+  // device code and its address after them, which never go into a trace.
+  u64 status_traced;
+  char booking_line[BOOKING_LINE];
+  char device_token[DEVICE_TOKEN_CAP];
+};
+extern AccountsState accounts;
+
+// Runs a program with the text (and a line feed) on its standard input when
+// given, its standard output captured into tool_output; argv[0] is the path.
+// The exit code, 255 when it cannot be started, 254 when its output cannot be
+// captured, or -1 when waiting for it fails.
+i64 run_tool_captured(const char* path, const char* const* argv, u64 argc, const char* stdin_text);
+i64 konto_run(const char* const* argv, u64 argc, const char* stdin_text);
+
+// prefix + value into buf (at most cap - 1 bytes and a NUL); false, buf
+// untouched, for an empty value.
+bool konto_arg_build(char* buf, u64 cap, const char* prefix, const char* value);
+// The value of the first "konto: <key> = <value>" line of tool_output; false
+// and an empty buf when there is none.
+bool konto_answer_value(const char* key, char* buf, u64 cap);
+
+void konto_providers_load();
+void konten_list_load();
+// The account id of row n of the account list; false when there is none.
+bool konten_id_at(u64 n, char* buf, u64 cap);
+// Sets the target (and name) of an account id in /etc/konten.conf.
+bool accounts_conf_write(const char* id, const char* target, const char* name);
+void booking_state_load();
+// The message key of a booking result word and its hint.
+const char* booking_result_key(const char* word, const char* reason);
+
+// The status line: the catalogue text of the key and the detail (none: no
+// detail); traced whole.
+void accounts_status_set(const char* key, const char* detail);
+// The status line of a pending device code: the catalogue text, then the
+// code and the address, which the traces leave out.
+void accounts_status_code(const char* code, const char* url);

@@ -1,0 +1,86 @@
+#include "lib/base/proc_capture.h"
+
+#include "lib/base/file.h"
+#include "lib/base/proc.h"
+#include "lib/base/sys.h"
+#include "lib/base/text.h"
+
+namespace {
+
+constexpr u64 SEEK_SET_ = 0;
+
+bool write_all(i64 fd, const char* bytes, u64 n) {
+  u64 done = 0;
+  while (done < n) {
+    i64 r = sys_write(fd, bytes + done, n - done);
+    if (r == -ERR_INTR) continue;
+    if (sys_failed(r) || r == 0) return false;
+    done += (u64)r;
+  }
+  return true;
+}
+
+// A pipe whose read end will be the program's standard input, the text and a
+// line feed already in it; -1 when no pipe can be made or the text does not
+// go in whole.
+i64 stdin_pipe(const char* text) {
+  i32 ends[2] = {-1, -1};
+  if (sys_failed(sys_call(SYS_PIPE, (u64)ends))) return -1;
+  bool ok = write_all(ends[1], text, str_len(text)) && write_all(ends[1], "\n", 1);
+  sys_close(ends[1]);
+  if (!ok) {
+    sys_close(ends[0]);
+    return -1;
+  }
+  return ends[0];
+}
+
+// Puts fd in the place of the standard descriptor; the kept original, or -1.
+i64 redirect(i64 fd, i64 standard) {
+  i64 kept = sys_call(SYS_DUP, (u64)standard);
+  if (sys_failed(kept)) return -1;
+  if (sys_failed(sys_call(SYS_DUP2, (u64)fd, (u64)standard))) {
+    sys_close(kept);
+    return -1;
+  }
+  return kept;
+}
+
+void restore(i64 kept, i64 standard) {
+  if (kept < 0) return;
+  sys_call(SYS_DUP2, (u64)kept, (u64)standard);
+  sys_close(kept);
+}
+
+}  // namespace
+
+i64 proc_run_captured(const char* path, const char* const* argv, u64 argc, const char* stdin_text,
+                      const char* capture_path, ProcOutput* out) {
+  out->length = 0;
+  if (out->cap > 0) out->text[0] = 0;
+  dir_make("/tmp", 0700);
+  // An earlier run's file (or anything else under the name) goes first; when
+  // it cannot, the exclusive create below fails rather than reuse it.
+  sys_call(SYS_UNLINK, (u64)capture_path);
+  i64 capture = sys_open(capture_path, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, 0600);
+  if (sys_failed(capture)) return PROC_NO_CAPTURE;
+  i64 input = stdin_text ? stdin_pipe(stdin_text) : -1;
+  i64 kept_in = input >= 0 ? redirect(input, 0) : -1;
+  i64 kept_out = redirect(capture, 1);
+  i64 pid = kept_out >= 0 ? sys_call(KSYS_SPAWN, (u64)path, (u64)argv, argc) : -1;
+  restore(kept_out, 1);
+  restore(kept_in, 0);
+  if (input >= 0) sys_close(input);
+  i64 code = PROC_NOT_STARTED;
+  if (!sys_failed(pid) && pid > 0) {
+    code = proc_wait(pid);
+    if (!sys_failed(sys_call(SYS_LSEEK, (u64)capture, 0, SEEK_SET_)) && out->cap > 0) {
+      i64 got = fd_read_full(capture, out->text, out->cap - 1);
+      out->length = sys_failed(got) ? 0 : (u64)got;
+      out->text[out->length] = 0;
+    }
+  }
+  sys_close(capture);
+  sys_call(SYS_UNLINK, (u64)capture_path);
+  return code;
+}

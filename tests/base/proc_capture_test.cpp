@@ -1,0 +1,92 @@
+// Running a sibling with its output captured: what it printed comes back,
+// a text reaches its standard input, the capture file is made only by the
+// program and gone afterwards, and a run that cannot capture or start never
+// shows an earlier run's output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "lib/base/proc_capture.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+constexpr const char* CAPTURE = "/tmp/test.out";
+
+class ProcCapture : public ::testing::Test {
+ protected:
+  TempRoot root;
+  char text[256];
+  ProcOutput out{text, sizeof text, 0};
+  void SetUp() override { root.populate_default(); }
+  // A shell script at /bin/<name> in the root.
+  void script(const std::string& name, const std::string& body) {
+    root.write("/bin/" + name, "#!/bin/sh\n" + body);
+    chmod(root.host_path("/bin/" + name).c_str(), 0755);
+  }
+  i64 run(const char* path, const char* stdin_text = nullptr) {
+    const char* argv[] = {path, "a b", "c"};
+    return proc_run_captured(path, argv, 3, stdin_text, CAPTURE, &out);
+  }
+};
+
+TEST_F(ProcCapture, OutputArgumentsAndStandardInput) {
+  script("echoer", "echo \"args=$1|$2\"\nread line\necho \"in=$line\"\nexit 7\n");
+  EXPECT_EQ(run("/bin/echoer", "secret words"), 7);
+  EXPECT_EQ(std::string(text, out.length), "args=a b|c\nin=secret words\n");
+  EXPECT_FALSE(root.exists(CAPTURE));  // removed once read
+  // An empty text is still one line feed.
+  EXPECT_EQ(run("/bin/echoer", ""), 7);
+  EXPECT_EQ(std::string(text), "args=a b|c\nin=\n");
+}
+
+TEST_F(ProcCapture, TheRealAccountToolTakesThePasswordOnStandardInput) {
+  const char* argv[] = {"/bin/konto", "anmelden", "--anbieter=ivra-konto", "--kennung=demo"};
+  EXPECT_EQ(proc_run_captured("/bin/konto", argv, 4, "demo", CAPTURE, &out), 0);
+  EXPECT_NE(std::string(text).find("konto: text = angemeldet als demo\n"), std::string::npos) << text;
+  EXPECT_EQ(proc_run_captured("/bin/konto", argv, 4, "wrong", CAPTURE, &out), 1);
+  EXPECT_NE(std::string(text).find("konto: text = Anmeldung abgelehnt\n"), std::string::npos) << text;
+  // The tool's log knows a secret came in, not what it was.
+  std::string log = root.read("/host/log/konto.log");
+  EXPECT_EQ(log.find("demo\n"), std::string::npos);
+  EXPECT_EQ(log.find("wrong"), std::string::npos);
+  EXPECT_NE(log.find("stdin=secret"), std::string::npos) << log;
+}
+
+TEST_F(ProcCapture, APlantedLinkIsNeverWrittenThrough) {
+  script("echoer", "echo hello\n");
+  root.write("/elsewhere", "kept\n");
+  root.mkdir("/tmp");
+  ASSERT_EQ(symlink(root.host_path("/elsewhere").c_str(), root.host_path(CAPTURE).c_str()), 0);
+  EXPECT_EQ(run("/bin/echoer"), 0);
+  EXPECT_STREQ(text, "hello\n");
+  EXPECT_EQ(root.read("/elsewhere"), "kept\n");
+}
+
+TEST_F(ProcCapture, NoCaptureOrNoStartShowsNothingOld) {
+  script("echoer", "echo hello\n");
+  ASSERT_EQ(run("/bin/echoer"), 0);
+  ASSERT_STREQ(text, "hello\n");
+  // A folder in the capture file's place cannot be removed or replaced.
+  root.mkdir(std::string(CAPTURE) + "/inside");
+  EXPECT_EQ(run("/bin/echoer"), PROC_NO_CAPTURE);
+  EXPECT_EQ(out.length, 0u);
+  EXPECT_STREQ(text, "");
+  root.remove(std::string(CAPTURE) + "/inside");
+  root.remove(CAPTURE);
+  ASSERT_EQ(run("/bin/echoer"), 0);
+  EXPECT_EQ(run("/bin/missing"), PROC_NOT_STARTED);
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(root.exists(CAPTURE));
+}
+
+TEST_F(ProcCapture, OutputLongerThanTheBufferIsCut) {
+  script("long", "head -c 1000 /dev/zero | tr '\\0' x\n");
+  EXPECT_EQ(run("/bin/long"), 0);
+  EXPECT_EQ(out.length, sizeof text - 1);
+  EXPECT_EQ(std::string(text), std::string(sizeof text - 1, 'x'));
+}
+
+}  // namespace
