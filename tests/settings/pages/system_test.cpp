@@ -93,7 +93,7 @@ TEST(SystemPage, EveryAnswerOfASet) {
     const char* status;
     u64 pending;
   } cases[] = {
-      {"ok", [](RigService&) {}, BUS_OK, "Saved: mouse.speed", 0},
+      {"ok", [](RigService&) {}, BUS_OK, "Done: mouse.speed", 0},
       {"confirmation", [](RigService& s) { s.confirm("call settings.set", 17); }, BUS_CONFIRM,
        "Please confirm: mouse.speed", 17},
       {"confirmation without an id", [](RigService& s) { s.answer("call settings.set", "co\n"); }, BUS_CONFIRM,
@@ -130,7 +130,7 @@ PAGE_TEST(SystemPage, ConfirmThenConfirmAgainAndUndo) {
   EXPECT_STREQ(system_bus.pending_key, "net.dhcp");
   bus_confirm_pending();
   EXPECT_EQ(rig.service.requests().back(), "confirm 17\n");
-  EXPECT_STREQ(system_bus.status, "Saved: net.dhcp");
+  EXPECT_STREQ(system_bus.status, "Done: net.dhcp");
   size_t sent = rig.service.requests().size();
   bus_confirm_pending();  // nothing is pending now
   EXPECT_EQ(rig.service.requests().size(), sent);
@@ -237,7 +237,7 @@ PAGE_TEST(SystemPage, SetConfirmUndoAgainstTheService) {
   table_select_row(ID_SYSTEM_LIST, row_of("display.brightness"));
   ASSERT_TRUE(rig.set_text(ID_SYSTEM_VALUE, "70"));
   ASSERT_TRUE(rig.click(ID_SYSTEM_SET));
-  EXPECT_STREQ(system_bus.status, "Saved: display.brightness");
+  EXPECT_STREQ(system_bus.status, "Done: display.brightness");
   EXPECT_EQ(rig.service.value("display.brightness"), "70");
   EXPECT_EQ(listed_value("display.brightness"), "70");
   // The list is read again and the same row stays selected.
@@ -250,7 +250,7 @@ PAGE_TEST(SystemPage, SetConfirmUndoAgainstTheService) {
   EXPECT_EQ(rig.service.value("net.dhcp"), "");  // not stored yet
   EXPECT_NE(system_bus.pending_id, 0u);
   ASSERT_TRUE(rig.click(ID_SYSTEM_CONFIRM));
-  EXPECT_STREQ(system_bus.status, "Saved: net.dhcp");
+  EXPECT_STREQ(system_bus.status, "Done: net.dhcp");
   EXPECT_EQ(rig.service.value("net.dhcp"), "false");
   ASSERT_TRUE(rig.click(ID_SYSTEM_UNDO));
   EXPECT_STREQ(system_bus.status, "The last change was undone.");

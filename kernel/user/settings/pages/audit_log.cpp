@@ -54,11 +54,18 @@ void protocol_page_load() {
   trace_newline();
 }
 
+// A field's name counts at the start of a word only: "t=" must not be found
+// inside "client=".
 bool audit_field_value(const char* line, const char* name, char* buf, u64 cap) {
   buf[0] = 0;
-  i64 at = str_find(line, name);
+  const char* p = line;
+  i64 at = str_find(p, name);
+  while (at > 0 && p[at - 1] != ' ') {
+    p += at + 1;
+    at = str_find(p, name);
+  }
   if (at < 0) return false;
-  const char* v = line + at + str_len(name);
+  const char* v = p + at + str_len(name);
   u64 n = 0;
   while (v[n] && v[n] != ' ') n++;
   text_append_bytes_bounded(buf, 0, cap, v, n);

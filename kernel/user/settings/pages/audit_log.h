@@ -23,8 +23,9 @@ extern ProtocolPage protocol;
 void protocol_page_load();
 // The row of one entry line appended from pos; the new position.
 u64 audit_row_append(const char* line, u64 pos);
-// The value after the first occurrence of the name (with its "=") up to the
-// next blank; false, and an empty buffer, when the name does not occur.
+// The value after the first field of that name (with its "=", at the start
+// of the line or after a blank) up to the next blank; false, and an empty
+// buffer, when there is no such field.
 bool audit_field_value(const char* line, const char* name, char* buf, u64 cap);
 // The word as the catalogue translates it ("settings.log.w." and the word),
 // or as it came; the new position.
