@@ -35,6 +35,8 @@ TEST(LanguagePage, ApplyGerman) {
       {"refused", [](RigService& s) { s.refuse("call settings.set", "locale.language"); }, false,
        "The language could not be saved."},
       {"no service", [](RigService& s) { s.absent(); }, true, "Sprache eingestellt: de"},
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set", "locale.language"); }, true,
+       "Sprache eingestellt: de"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,5 +60,19 @@ TEST(LanguagePage, ApplyGerman) {
       EXPECT_EQ(rig.root.exists(path), c.stored);
       if (std::string(c.name) == "ok") EXPECT_EQ(rig.service.value("locale.language"), "de");
     });
+  }
+}
+
+// Every text of both catalogues fits its slot: a German title list cut short
+// would leave pages without a name in the navigation.
+PAGE_TEST(LanguagePage, NoTextIsCut) {
+  PageRig rig;
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    msg_init();
+    ASSERT_TRUE(msg_language_switch(code));
+    EXPECT_EQ(msg_counters().values_cut, 0u);
+    builtin_titles_load();
+    for (SettingsPage p = 0; p < PAGE_BUILTIN_COUNT; p++) EXPECT_STRNE(page_title(p), "") << p;
   }
 }
