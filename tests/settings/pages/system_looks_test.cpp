@@ -68,6 +68,18 @@ void expect_laid_out(const Looked& p, const std::string& where) {
   }
 }
 
+// Nothing is painted between the card's right edge and the window's: a
+// table's captions or cells running past its node would show there.
+void expect_nothing_right_of_the_card(const PageRig& rig, const std::string& where, uint64_t window_w) {
+  Box card = box_of((i64)card_left_node - 1);
+  uint32_t bg = rig.pixel((i64)window_w - 2, card.y + 4);
+  i64 bottom = card.y + card.h < 600 ? card.y + card.h : 600;
+  long ink = 0;
+  for (i64 y = card.y + 4; y < bottom; y++)
+    for (i64 x = card.x + card.w + 1; x < (i64)window_w - 2; x++) ink += rig.pixel(x, y) != bg;
+  EXPECT_EQ(ink, 0) << where << ": pixels painted right of the card";
+}
+
 void look_at_every_page(const std::string& mode, uint64_t display_w) {
   PageRig rig("display_width=" + std::to_string(display_w) + "\n");
   rig.root.write("/etc/theme.conf", "scheme=slate\ndark_scheme=midnight\nmode=" + mode + "\nshape=soft\n");
@@ -78,6 +90,7 @@ void look_at_every_page(const std::string& mode, uint64_t display_w) {
     std::string width = std::to_string(display_w < 1040 ? display_w - 40 : 1000);
     std::string where = std::string(p.name) + " " + mode + " " + width;
     expect_laid_out(p, where);
+    expect_nothing_right_of_the_card(rig, where, display_w < 1040 ? display_w - 40 : 1000);
     rig.png("settings-looks-" + std::string(p.name) + "-" + mode + "-" + width);
   }
 }

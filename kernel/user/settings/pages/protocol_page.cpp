@@ -26,9 +26,9 @@ void protocol_page_build(i64 left, i64) {
   table_create_from_text(left, ID_PROTOCOL_LIST, 0, LIST_HEIGHT, 6, protocol.log_text);
   table_set_row_height(ID_PROTOCOL_LIST, ROW_HEIGHT);
   if (protocol.rows == 0) {
-    list_message_widths_apply(ID_PROTOCOL_LIST);
+    list_message_widths_apply(ID_PROTOCOL_LIST, single_card_list_room());
   } else {
-    list_default_widths_apply(ID_PROTOCOL_LIST);
+    list_default_widths_apply(ID_PROTOCOL_LIST, single_card_list_room());
   }
   a11y_name_set(ID_PROTOCOL_LIST, msg_text("settings.log.a11y.list"));
   i64 b = button_create(left, msg_text("settings.log.refresh"), ID_PROTOCOL_REFRESH);

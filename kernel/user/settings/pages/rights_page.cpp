@@ -17,9 +17,9 @@ void list_build(i64 card, i32 id, const char* text, const char* name, bool messa
   table_create_from_text(card, id, 0, LIST_HEIGHT, 6, text);
   table_set_row_height(id, ROW_HEIGHT);
   if (message_only) {
-    list_message_widths_apply(id);
+    list_message_widths_apply(id, single_card_list_room());
   } else {
-    list_default_widths_apply(id);
+    list_default_widths_apply(id, single_card_list_room());
   }
   a11y_name_set(id, msg_text(name));
 }

@@ -67,9 +67,9 @@ void system_page_build(i64 left, i64) {
   table_create_from_text(left, ID_SYSTEM_LIST, 0, LIST_HEIGHT, 4, system_bus.list_text);
   table_set_row_height(ID_SYSTEM_LIST, ROW_HEIGHT);
   if (system_bus.key_count == 0) {
-    list_message_widths_apply(ID_SYSTEM_LIST);
+    list_message_widths_apply(ID_SYSTEM_LIST, single_card_list_room());
   } else {
-    list_default_widths_apply(ID_SYSTEM_LIST);
+    list_default_widths_apply(ID_SYSTEM_LIST, single_card_list_room());
   }
   a11y_name_set(ID_SYSTEM_LIST, msg_text("settings.bus.a11y.list"));
   label_create(left, msg_text("settings.bus.value"));
