@@ -76,6 +76,12 @@ void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
   // A secret element goes out protected: no name, value or description, so
   // nothing of what was typed into it reaches a reader.
   if (role == A11Y_PROTECTED) return;
+  // A list or table has no text of its own: the name it was given is its
+  // name, so a reader can find it.
+  if ((role == A11Y_LIST || role == A11Y_TABLE) && accessible) {
+    a11y_copy_bounded(out->name, accessible, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
+    return;
+  }
   if (role == A11Y_TEXT) {
     i64 entry = text_field_index_of_node((i64)n);
     const char* text = entry >= 0 ? (const char*)ui_state()->text.text[entry] : (const char*)widget_text(w);

@@ -32,7 +32,8 @@ void a11y_activate(void* user, u64 id);
 // Accessible names by element id (48 pairs), given by the build with the
 // elements and forgotten at every rebuild. An element of no role of its own
 // (one the application draws itself) that has a name is exported as text
-// under that name; other elements carry their name as the description.
+// under that name, a list or table under that name; other elements carry
+// their name as the description.
 bool a11y_name_set(ElementId id, const char* name);
 const char* a11y_name(ElementId id);
 // Bytes of the text copied, stopping at a NUL, a tab or a line feed, at most

@@ -89,13 +89,25 @@ i64 available(const Frame& f, i64 cw, i64 o) {
   return a > 0 ? a : 1;
 }
 
+// A column that starts at cx: the width its text may take, within the column
+// and within the table (columns wider than the table are cut at its edge, never
+// painted past it); 0 for a column that starts past the edge.
+i64 available_within(const Frame& f, i64 cx, i64 cw, i64 o) {
+  i64 edge = f.x + f.w - sc(f, CELL_TRIM);
+  i64 from = cx + sc(f, CELL_INSET) + o;
+  if (from >= edge) return 0;
+  i64 a = available(f, cw, o);
+  return a < edge - from ? a : edge - from;
+}
+
 void paint_captions(const Frame& f) {
   i64 cx = f.x;
   u64 size = (u64)sc(f, TEXT_SIZE);
   for (u64 j = 0; j < f.t->columns; ++j) {
     i64 cw = table_column_width(f.slot, j);
     i64 o = j == 0 && f.t->icons ? table_icon_width(f.slot, UI_TABLE_MARK_ROWS) : 0;  // no row: no indent
-    i64 avail = available(f, cw, o);
+    i64 avail = available_within(f, cx, cw, o);
+    if (avail == 0) break;
     const char* caption = table_cell_text(f.slot, -1, j);
     i64 tx, base;
     if (f.t->toolkit_text) {
@@ -193,13 +205,14 @@ void paint_cells(const Frame& f, u64 row, i64 ry, bool selected) {
     i64 cw = table_column_width(f.slot, j);
     i64 o = j == 0 ? iw : 0;
     const char* cell = table_cell_text(f.slot, (i64)row, j);
+    i64 avail = available_within(f, cx, cw, o);
+    if (avail == 0) break;
     if (!f.t->toolkit_text) {
       i64 top = ry + ((rh - sc(f, LABEL_H)) / 2 > 0 ? (rh - sc(f, LABEL_H)) / 2 : 0);
-      ui_draw_label_coloured(cx + sc(f, CELL_INSET) + o, top - sc(f, 1), cw - sc(f, CELL_TRIM) - o, cell,
+      ui_draw_label_coloured(cx + sc(f, CELL_INSET) + o, top - sc(f, 1), avail, cell,
                              selected ? P_SELECT_TEXT : P_TEXT);
     } else {
       u32 colour = selected ? P_SELECT_TEXT : j == 0 ? P_TEXT : P_MUTED;
-      i64 avail = available(f, cw, o);
       const char* shown = table_ellipsize(cell, avail, size);
       i64 text_w = (i64)wlib_text_width(0, size, shown, str_len(shown));
       bool right = right_aligned(f, j, cw, o, text_w);

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ std::string last_line_with(const std::string& out, const std::string& prefix) {
 long trace_field(const std::string& out, const std::string& prefix, const std::string& key) {
   std::string line = last_line_with(out, prefix);
   return line.empty() ? -1 : field_of(line, key);
+}
+
+std::string RunningSettings::installed_in_root(const TempRoot& root) {
+  std::string to = root.host_path("/bin/settings");
+  std::ifstream from(settings_binary(), std::ios::binary);
+  std::ofstream copy(to, std::ios::binary | std::ios::trunc);
+  copy << from.rdbuf();
+  copy.close();
+  chmod(to.c_str(), 0755);
+  return to;
 }
 
 RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait,

@@ -21,10 +21,12 @@ class RunningSettings {
  public:
   // Starts the program on the root (headless) and, unless told not to, waits
   // for its first frame. Several programs may run on one root at once. The
-  // program is the build's, or the given file (the root's own /bin/settings,
-  // which the settings service knows as the settings program).
+  // program is the build's, or the given program file (the root's own
+  // /bin/settings, which the settings service trusts: installed_in_root).
   RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait = true,
                   const std::string& program = "");
+  // Installs the build's program as the root's /bin/settings; its path.
+  static std::string installed_in_root(const TempRoot& root);
   // Waits until the first frame is painted and the program asks for input.
   bool wait_first_frame();
   ~RunningSettings();

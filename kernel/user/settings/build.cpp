@@ -117,8 +117,7 @@ void page_column_build(i64 body, u64 w) {
   i64 box = narrow ? column_create(holder) : row_stretch_create(holder);
   if (!narrow && holder == col) element_set_weight(box, 1);
   element_set_gap(box, 8);
-  u64 f = layout_page_only() ? w - 16 : (w > nav_w + 24 ? w - (nav_w + 24) : 0);
-  if (scrolled) f = f > 8 ? f - 8 : 0;
+  u64 f = page_content_width_at(w, layout_page_only(), scrolled, nav_w);
   i64 left = card_create(box);
   card_left_node = (u64)(left + 1);
   if (visible_count == 0) {

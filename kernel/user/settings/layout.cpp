@@ -37,6 +37,12 @@ u64 body_height_at(u64 w, u64 h, u64 status_h) {
   return h > around ? h - around : 0;
 }
 
+u64 page_content_width_at(u64 w, bool page_only, bool scrolled, u64 nav_w) {
+  u64 f = page_only ? (w > 16 ? w - 16 : 0) : (w > nav_w + 24 ? w - (nav_w + 24) : 0);
+  if (scrolled) f = f > 8 ? f - 8 : 0;
+  return f;
+}
+
 CardWidths page_card_widths(u64 f, bool two, bool narrow, u64 w) {
   CardWidths c = {f, 0, 0};
   if (!two) {

@@ -53,6 +53,14 @@ struct CardWidths {
 };
 CardWidths page_card_widths(u64 f, bool two, bool narrow, u64 w);
 
+// The width the page's cards share: the canvas less the navigation column
+// and the gaps, less the scroll area's 8 when the page scrolls.
+u64 page_content_width_at(u64 w, bool page_only, bool scrolled, u64 nav_w);
+u64 page_content_width();
+// The width inside a card of a one-card page.
+constexpr u64 CARD_PADDING_TOTAL = 20;
+u64 single_card_inner_width();
+
 // Width rules against content_width_limit.
 u64 layout_clamp_width(u64 w);
 u64 layout_fit_width(u64 w, u64 n, u64 gap);

@@ -16,3 +16,12 @@ u64 nav_row_height(u64 base, bool compact) {
 
 u64 scroll_area_height(u64 reserve) { return scroll_area_height_at(ui_canvas_height(), reserve); }
 
+
+u64 page_content_width() {
+  return page_content_width_at(ui_canvas_width(), layout_page_only(), layout_scrolls(), nav_column_width());
+}
+
+u64 single_card_inner_width() {
+  u64 f = page_content_width();
+  return f > CARD_PADDING_TOTAL ? f - CARD_PADDING_TOTAL : 0;
+}

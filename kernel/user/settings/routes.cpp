@@ -10,6 +10,7 @@
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/pages/info_page.h"
 #include "kernel/user/settings/pages/language_page.h"
+#include "kernel/user/settings/pages/lock_page.h"
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "kernel/user/settings/pages/netview_page.h"
 #include "kernel/user/settings/pages/network/network_page.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/user/settings/dropdowns.h"
-#include "kernel/user/settings/pages/password_page.h"
+#include "kernel/user/settings/pages/lock_idle.h"
 #include "lib/base/msg.h"
 #include "lib/base/rights.h"
 #include "tests/support/temp_root.h"

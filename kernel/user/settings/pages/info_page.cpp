@@ -1,5 +1,23 @@
 #include "kernel/user/settings/pages/info_page.h"
 
-// The report, its export and the page's elements come with its content.
-void info_export(i32) {}
-void info_page_build(i64, i64) {}
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/pages/system_report.h"
+#include "lib/base/msg.h"
+#include "lib/qexapp/builders.h"
+
+namespace {
+
+constexpr i64 CONTROL_HEIGHT = 28;
+constexpr u64 BUTTON_WIDTH = 260;
+
+}  // namespace
+
+void info_export(i32) { report_export_and_show(); }
+
+void info_page_build(i64 left, i64) {
+  label_create(left, msg_text("settings.info.title"));
+  label_create(left, msg_text("settings.info.note"));
+  i64 b = button_create(left, msg_text("settings.info.bexp"), ID_INFO_EXPORT);
+  element_set_size(b, (i64)layout_clamp_width(BUTTON_WIDTH), CONTROL_HEIGHT);
+  label_create(left, report_status);
+}

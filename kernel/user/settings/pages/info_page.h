@@ -1,4 +1,5 @@
-// The information page: the system report and its export.
+// The information page: the system report and its export. The report is
+// system_report.h's.
 #pragma once
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_rows.h"

@@ -6,6 +6,7 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/lock_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/auth/accounts.h"
@@ -105,9 +106,6 @@ void password_page_build(i64 left, i64) {
   secret_row(card, "settings.pin.label", ID_PIN_NEW, pin_new);
   fixed_button(card, "settings.pin.set", ID_PIN_SET);
   fixed_button(card, "settings.pin.remove", ID_PIN_REMOVE);
-  label_create(card, msg_text("settings.lock.label"));
-  i64 d = dropdown_create(card, dropdown_caption(ID_LOCK_IDLE, msg_text("settings.lock.choices")), ID_LOCK_IDLE);
-  element_set_size(d, 0, FIELD_HEIGHT);
-  a11y_name_set(ID_LOCK_IDLE, msg_text("settings.lock.label"));
-  fixed_button(card, "settings.lock.apply", ID_LOCK_APPLY);
+  // The screen lock's elements close the page.
+  lock_section_build(card);
 }

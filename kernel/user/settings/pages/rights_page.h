@@ -1,5 +1,5 @@
 // The rights page: the settings service's rules and clients, revoke, grant
-// and block.
+// and block. Its data and requests are rights_data.h's.
 #pragma once
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_rows.h"
@@ -14,7 +14,5 @@ inline constexpr TraceName RIGHTS_TRACE_NAMES[] = {{"rtab", ID_RIGHTS_RULES},
                                                    {"rqul", ID_RIGHTS_GRANT},
                                                    {"rblk", ID_RIGHTS_BLOCK}};
 
-// The rules and clients afresh (entry, and after each of the page's buttons).
-void rights_page_load();
-// Route of the dispatch: revoke, grant, block.
+// Route of the dispatch: revoke, grant, block; then the rights afresh.
 void rights_button(i32 id);

@@ -1,9 +1,24 @@
 #include "kernel/user/settings/pages/system_page.h"
 
-#include "lib/base/print.h"
-#include "lib/qexapp/table.h"
+#include <initializer_list>
 
-char bus_value_text[BUS_VALUE_CAP];
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/list_widths.h"
+#include "lib/base/msg.h"
+#include "lib/base/print.h"
+#include "lib/qexapp/a11y_nodes.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/table.h"
+#include "lib/qexapp/text_entry.h"
+
+namespace {
+
+constexpr i64 LIST_HEIGHT = 214;
+constexpr i64 ROW_HEIGHT = 22;
+constexpr i64 CONTROL_HEIGHT = 28;
+constexpr u64 VALUE_WIDTH = 260;
+
+}  // namespace
 
 void system_page_enter(SettingsPage) { system_page_load(); }
 
@@ -14,8 +29,58 @@ void system_trace_row_height() {
   print_newline();
 }
 
-// The service's requests, the list, the buttons' actions and the page's
-// elements come with its content.
-void system_page_load() {}
-void system_button(i32) {}
-void system_page_build(i64, i64) {}
+bool system_page_picked_key(char key[BUS_KEY_SLOT]) {
+  return system_key_at(table_selected_row(ID_SYSTEM_LIST), key) == BUS_KEY_PICKED;
+}
+
+void bus_set_picked() {
+  char key[BUS_KEY_SLOT];
+  switch (system_key_at(table_selected_row(ID_SYSTEM_LIST), key)) {
+    case BUS_KEY_PICKED:
+      bus_set_value(key, bus_value_text);
+      break;
+    case BUS_KEY_TOO_LONG:
+      status_line_set(system_bus.status, "settings.bus.toolong", nullptr);
+      break;
+    case BUS_KEY_NONE:
+      status_line_set(system_bus.status, "settings.bus.pick", nullptr);
+      break;
+  }
+}
+
+void system_button(i32 id) {
+  if (id == ID_SYSTEM_SET) {
+    bus_set_picked();
+  } else if (id == ID_SYSTEM_CONFIRM) {
+    bus_confirm_pending();
+  } else {
+    bus_undo();
+  }
+  i64 row = table_selected_row(ID_SYSTEM_LIST);
+  system_page_load();
+  table_select_row(ID_SYSTEM_LIST, row);
+}
+
+void system_page_build(i64 left, i64) {
+  label_create(left, msg_text("settings.bus.title"));
+  label_create(left, msg_text("settings.bus.note"));
+  table_create_from_text(left, ID_SYSTEM_LIST, 0, LIST_HEIGHT, 4, system_bus.list_text);
+  table_set_row_height(ID_SYSTEM_LIST, ROW_HEIGHT);
+  if (system_bus.key_count == 0) {
+    list_message_widths_apply(ID_SYSTEM_LIST, single_card_list_room());
+  } else {
+    list_default_widths_apply(ID_SYSTEM_LIST, single_card_list_room());
+  }
+  a11y_name_set(ID_SYSTEM_LIST, msg_text("settings.bus.a11y.list"));
+  label_create(left, msg_text("settings.bus.value"));
+  i64 field = text_field_create(left, ID_SYSTEM_VALUE, (i64)VALUE_WIDTH, bus_value_text);
+  element_set_size(field, (i64)layout_clamp_width(VALUE_WIDTH), CONTROL_HEIGHT);
+  a11y_name_set(ID_SYSTEM_VALUE, msg_text("settings.bus.a11y.value"));
+  for (i32 id : {ID_SYSTEM_SET, ID_SYSTEM_CONFIRM, ID_SYSTEM_UNDO}) {
+    const char* caption = id == ID_SYSTEM_SET ? "settings.bus.set" : id == ID_SYSTEM_CONFIRM ? "settings.bus.confirm"
+                                                                                           : "settings.bus.undo";
+    i64 b = button_create(left, msg_text(caption), id);
+    element_set_size(b, 0, CONTROL_HEIGHT);
+  }
+  label_create(left, system_bus.status);
+}

@@ -1,13 +1,10 @@
 // The system page: the settings service's keys in eight areas, a value to set
-// the picked key to, confirm and undo.
+// the picked key to, confirm and undo. Its requests are bus_requests.h's.
 #pragma once
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_rows.h"
+#include "kernel/user/settings/pages/bus_requests.h"
 #include "lib/base/types.h"
-
-constexpr u64 BUS_VALUE_CAP = 64;  // text field 32
-
-extern char bus_value_text[BUS_VALUE_CAP];
 
 // Rows of the page table: entry, layout, the trace names and the list's row
 // height line after them.
@@ -20,7 +17,11 @@ inline constexpr TraceName SYSTEM_TRACE_NAMES[] = {{"stab", ID_SYSTEM_LIST},
                                                    {"sundo", ID_SYSTEM_UNDO}};
 void system_trace_row_height();
 
-// The service's keys afresh (entry, and after each of the page's buttons).
-void system_page_load();
-// Route of the dispatch: set, confirm, undo.
+// The key of the row selected in the list; false when none is (or the row
+// is past the listed keys).
+bool system_page_picked_key(char key[BUS_KEY_SLOT]);
+// The set button: the picked key to the typed value.
+void bus_set_picked();
+// Route of the dispatch: set, confirm, undo; then the list afresh with the
+// same row selected.
 void system_button(i32 id);

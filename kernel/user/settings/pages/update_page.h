@@ -1,5 +1,6 @@
-// The update pages: the program's and the system's update state and the
-// buttons that check, install, roll back and confirm.
+// The update page: the program's and the system's update state and the
+// buttons that check, install, roll back and confirm. Its data is
+// update_data.h's; the outcome of each button is the bus status line.
 #pragma once
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_rows.h"
@@ -13,5 +14,7 @@ inline constexpr TraceName UPDATE_TRACE_NAMES[] = {
     {"uauto", ID_UPDATE_AUTO},      {"uback", ID_UPDATE_ROLLBACK}, {"uconf", ID_UPDATE_CONFIRM},
     {"schk", ID_UPDATE_SYSTEM_CHECK}, {"sinst", ID_UPDATE_SYSTEM_INSTALL}};
 
-// Route of the dispatch: every update button.
+// Both states afresh and a rebuild to show them.
+void update_pages_refresh();
+// Route of the dispatch: every update button, then the states afresh.
 void update_button(i32 id);

@@ -1,0 +1,36 @@
+#include "kernel/user/settings/pages/system_report.h"
+
+#include "kernel/user/settings/text_line.h"
+#include "lib/base/file.h"
+#include "lib/base/print.h"
+#include "lib/base/program_run.h"
+#include "lib/base/sys.h"
+
+char report_status[REPORT_STATUS];
+
+i64 report_export() {
+  const char* argv[] = {REPORT_PROGRAM};
+  return program_run_captured(REPORT_PROGRAM, argv, 1, REPORT_FILE);
+}
+
+u64 report_length() {
+  // Only the report file itself, never a link in its place.
+  i64 fd = file_open_regular(REPORT_FILE, O_NOFOLLOW_);
+  if (sys_failed(fd)) return 0;
+  static char buf[REPORT_READ];
+  i64 n = sys_read(fd, buf, REPORT_READ - 1);
+  sys_close(fd);
+  return sys_failed(n) ? 0 : (u64)n;
+}
+
+void report_export_and_show() {
+  i64 rc = report_export();
+  u64 bytes = report_length();
+  // Written whether or not the UI trace is on.
+  print_str("settings: info export rc=");
+  print_int(rc);
+  print_str(" bytes=");
+  print_int((i64)bytes);
+  print_newline();
+  text_line(report_status, REPORT_STATUS).key(rc == 0 && bytes > 0 ? "settings.info.ok" : "settings.info.fail");
+}
