@@ -18,3 +18,14 @@ i64 proc_wait(i64 pid) {
     return proc_exit_code((u64)(u32)status);
   }
 }
+
+bool proc_reap(i64 pid) {
+  if (pid <= 0) return true;
+  constexpr u64 WAIT_NO_HANG = 1;
+  for (;;) {
+    i32 status = 0;
+    i64 r = sys_call(SYS_WAIT4, (u64)pid, (u64)&status, WAIT_NO_HANG, 0);
+    if (r == -ERR_INTR) continue;
+    return r != 0;
+  }
+}

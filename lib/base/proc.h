@@ -12,3 +12,7 @@ constexpr i64 PROC_SIGNAL_BASE = 128;
 i64 proc_wait(i64 pid);
 // The same decoding of a raw wait status word.
 i64 proc_exit_code(u64 status);
+// Looks once, without waiting, whether a child started without waiting has
+// ended, and collects it if so: true when it is gone (ended now, or no
+// longer a child of this process), false while it runs.
+bool proc_reap(i64 pid);
