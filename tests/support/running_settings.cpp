@@ -71,7 +71,8 @@ long trace_field(const std::string& out, const std::string& prefix, const std::s
   return line.empty() ? -1 : field_of(line, key);
 }
 
-RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait)
+RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait,
+                                 const std::string& program)
     : root_(root) {
   static int serial = 0;
   out_path_ = root.host_path("/host/settings-" + std::to_string(++serial) + ".out");
@@ -79,7 +80,7 @@ RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::st
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argstore{settings_binary()};
+  std::vector<std::string> argstore{program.empty() ? settings_binary() : program};
   argstore.insert(argstore.end(), args.begin(), args.end());
   std::vector<char*> argv = c_strings(argstore);
   std::vector<std::string> envs = environment(root.path);

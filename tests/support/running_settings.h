@@ -20,8 +20,11 @@ struct Rect {
 class RunningSettings {
  public:
   // Starts the program on the root (headless) and, unless told not to, waits
-  // for its first frame. Several programs may run on one root at once.
-  RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait = true);
+  // for its first frame. Several programs may run on one root at once. The
+  // program is the build's, or the one at `program` (a Linux path: the
+  // root's own /bin/settings, which the settings service trusts).
+  RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait = true,
+                  const std::string& program = "");
   // Waits until the first frame is painted and the program asks for input.
   bool wait_first_frame();
   ~RunningSettings();
