@@ -188,7 +188,8 @@ TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
   ASSERT_TRUE(app.wait_name("Display modes", "list"));
   std::vector<uint32_t> before = shot(app, "devices-display-before");
   // The first row the list shows: a mode other than the current one.
-  const A11yViewNode* list = app.tree().find("Display modes", "list");
+  A11yTree tree = app.tree();
+  const A11yViewNode* list = tree.find("Display modes", "list");
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(app.click(list->x + 40, list->y + 16));
   ASSERT_TRUE(app.click_name("Apply", "button"));
@@ -266,7 +267,8 @@ TEST_F(DeviceJourney, TimeZoneChosenAndApplied) {
   ASSERT_TRUE(app.wait_name("Region", "dropdown"));
   std::vector<uint32_t> before = shot(app, "devices-time-before");
   ASSERT_TRUE(choose(app, "Region", 3));  // North America
-  const A11yViewNode* zone = app.tree().find("Time zone", "dropdown");
+  A11yTree tree = app.tree();
+  const A11yViewNode* zone = tree.find("Time zone", "dropdown");
   ASSERT_NE(zone, nullptr);
   std::string city = zone->description;  // the first zone of the region, as the dropdown shows it
   ASSERT_FALSE(city.empty());

@@ -281,8 +281,15 @@ PAGE_TEST(NetworkPage, TrafficAndRoundTripOverVirtualTime) {
   EXPECT_EQ(first_row.substr(0, first_row.find('\t')), "update");
   // The table on screen shows the new counts.
   EXPECT_NE(pixels_of(rig, ID_NET_PROGRAMS), table_before);
-  // A gateway that no longer answers: the next probe says so.
-  rig.root.host_conf("ping=none\n");
-  for (int s = 0; s < 5; s++) rig.advance_ms(1000);
-  EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: no answer");
+  // Only the gateway's own echo of this probe counts: a gateway that no
+  // longer answers, a stranger's reply, or a reply to another probe each
+  // make the next probe say there was no answer.
+  for (const char* mode : {"none", "stranger", "wrongid"}) {
+    rig.root.host_conf("ping=reply\n");
+    for (int s = 0; s < 5; s++) rig.advance_ms(1000);
+    ASSERT_STREQ(net_texts.round_trip, "Round trip to the gateway: 30 ms") << mode;
+    rig.root.host_conf(std::string("ping=") + mode + "\n");
+    for (int s = 0; s < 5; s++) rig.advance_ms(1000);
+    EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: no answer") << mode;
+  }
 }
