@@ -1,6 +1,6 @@
 // How the display, mouse, power, network and time pages look: each page light
-// and dark, in the wide window and a narrow one, saved as PNGs, with every
-// control of the page placed inside its card.
+// and dark, in the wide window, one of two narrower cards and a narrow one,
+// saved as PNGs, with every control of the page placed inside its card.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,7 +43,7 @@ TEST(DevicePagesLook, LightAndDarkWideAndNarrow) {
   struct Window {
     const char* name;
     const char* conf;
-  } windows[] = {{"wide", ""}, {"narrow", "display_width=640\n"}};
+  } windows[] = {{"wide", ""}, {"medium", "display_width=840\n"}, {"narrow", "display_width=640\n"}};
   for (const Look& look : LOOKS) {
     for (const char* mode : {"light", "dark"}) {
       for (const Window& win : windows) {

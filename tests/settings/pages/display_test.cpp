@@ -48,7 +48,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   EXPECT_EQ(display_page.mode_count, 10u);
   EXPECT_EQ(std::string(display_page.modes_text).substr(0, 22), "640 x 480\n800 x 600\n10");
   display_card_text();
-  EXPECT_STREQ(display_page.card_line, "Card: 16384 KiB, monitor 1920 x 1080");
+  EXPECT_STREQ(display_page.card_line, "Card 16384 KiB, screen 1920 x 1080");
   EXPECT_STREQ(display_page.depth_line, "Colour depth: 32 bits");
   EXPECT_EQ(display_countdown_text(), 0u);
   EXPECT_STREQ(display_page.countdown_line, " ");
@@ -61,7 +61,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   EXPECT_EQ(display_page.mode_count, 0u);
   EXPECT_STREQ(display_page.modes_text, "No display adapter");
   display_card_text();
-  EXPECT_STREQ(display_page.card_line, "Card: not probed");
+  EXPECT_STREQ(display_page.card_line, "Card not probed");
   EXPECT_STREQ(display_page.depth_line, "Colour depth unknown");
 }
 

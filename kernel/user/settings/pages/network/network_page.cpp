@@ -122,7 +122,9 @@ void address_field(i64 card, i32 id, char* buffer, i64 w, const char* name_key) 
   a11y_name_set(id, msg_text(name_key));
 }
 
-// The widths, with the room beyond their sum shared by the growing columns.
+// The widths within the room: what is left beyond their sum is shared by the
+// growing columns; when they do not fit, all shrink alike (down to the
+// table's narrowest column), so that no column runs past the table.
 void column_widths(i32 table, const u64* widths, const bool* grows, u64 room) {
   u64 sum = 0, growing = 0;
   for (u64 c = 0; c < TABLE_COLUMNS; c++) {
@@ -132,7 +134,11 @@ void column_widths(i32 table, const u64* widths, const bool* grows, u64 room) {
   u64 usable = room > TABLE_BAR_ROOM ? room - TABLE_BAR_ROOM : 0;
   u64 extra = usable > sum && growing > 0 ? (usable - sum) / growing : 0;
   u64 out[TABLE_COLUMNS];
-  for (u64 c = 0; c < TABLE_COLUMNS; c++) out[c] = widths[c] + (grows[c] ? extra : 0);
+  for (u64 c = 0; c < TABLE_COLUMNS; c++) {
+    u64 w = widths[c] + (grows[c] ? extra : 0);
+    if (usable < sum) w = widths[c] * usable / sum;
+    out[c] = w < (u64)TABLE_MIN_COLUMN ? (u64)TABLE_MIN_COLUMN : w;
+  }
   list_column_widths_set((u64)table, out, TABLE_COLUMNS);
 }
 
