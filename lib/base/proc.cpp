@@ -28,3 +28,14 @@ i64 proc_start_output_to(const char* path, const char* const* argv, u64 argc, i6
   sys_call(SYS_CLOSE, (u64)kept);
   return r;
 }
+
+bool proc_reap(i64 pid) {
+  if (pid <= 0) return true;
+  constexpr u64 WAIT_NO_HANG = 1;
+  for (;;) {
+    i32 status = 0;
+    i64 r = sys_call(SYS_WAIT4, (u64)pid, (u64)&status, WAIT_NO_HANG, 0);
+    if (r == -ERR_INTR) continue;
+    return r != 0;
+  }
+}

@@ -19,3 +19,7 @@ i64 proc_exit_code(u64 status);
 // wait. The process id, or a raw failure: the start's, or that of keeping the
 // caller's output aside (nothing is started then).
 i64 proc_start_output_to(const char* path, const char* const* argv, u64 argc, i64 out_fd);
+// Looks once, without waiting, whether a child started without waiting has
+// ended, and collects it if so: true when it is gone (ended now, or no
+// longer a child of this process), false while it runs.
+bool proc_reap(i64 pid);

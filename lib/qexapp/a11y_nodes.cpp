@@ -76,25 +76,30 @@ void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
   // A secret element goes out protected: no name, value or description, so
   // nothing of what was typed into it reaches a reader.
   if (role == A11Y_PROTECTED) return;
-  // A list or table has no text of its own: the name it was given is its
-  // name, so a reader can find it.
-  if ((role == A11Y_LIST || role == A11Y_TABLE) && accessible) {
-    a11y_copy_bounded(out->name, accessible, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
-    return;
-  }
+  // What the element shows: a field's text, a control's caption.
+  const char* shown = nullptr;
+  u64 length = 0;
   if (role == A11Y_TEXT) {
     i64 entry = text_field_index_of_node((i64)n);
-    const char* text = entry >= 0 ? (const char*)ui_state()->text.text[entry] : (const char*)widget_text(w);
-    u64 length = entry >= 0 ? UI_TEXT_BYTES : widget_text_length(w);
+    shown = entry >= 0 ? (const char*)ui_state()->text.text[entry] : (const char*)widget_text(w);
+    length = entry >= 0 ? UI_TEXT_BYTES : widget_text_length(w);
     if (entry < 0 && ui_state()->text_area.node == (i64)n) {
-      text = (const char*)ui_state()->text_area.text;
+      shown = (const char*)ui_state()->text_area.text;
       length = UI_TEXT_AREA_BYTES;
     }
-    if (text) a11y_copy_bounded(out->name, text, length, WLIB_A11Y_NAME);
   } else if (role != A11Y_LIST && role != A11Y_TABLE && widget_text(w)) {
-    a11y_copy_bounded(out->name, (const char*)widget_text(w), widget_text_length(w), WLIB_A11Y_NAME);
+    shown = (const char*)widget_text(w);
+    length = widget_text_length(w);
   }
-  if (accessible) a11y_copy_bounded(out->description, accessible, WLIB_A11Y_DESCRIPTION, WLIB_A11Y_DESCRIPTION);
+  // An element the application named is heard under that name (the label
+  // beside a slider, a dropdown or a field); what it shows then follows as
+  // its description.
+  if (accessible) {
+    a11y_copy_bounded(out->name, accessible, WLIB_A11Y_NAME, WLIB_A11Y_NAME);
+    if (shown) a11y_copy_bounded(out->description, shown, length, WLIB_A11Y_DESCRIPTION);
+  } else if (shown) {
+    a11y_copy_bounded(out->name, shown, length, WLIB_A11Y_NAME);
+  }
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ u64 a11y_snapshot(void* user, A11yNode* nodes, u64 start, u64 capacity);
 u64 a11y_snapshot_window(A11yNode* nodes, u64 start, u64 capacity, u64 slot);
 void a11y_activate(void* user, u64 id);
 
-// Accessible names by element id (48 pairs), given by the build with the
-// elements and forgotten at every rebuild. An element of no role of its own
-// (one the application draws itself) that has a name is exported as text
-// under that name, a list or table under that name; other elements carry
-// their name as the description.
+// Accessible names by element id (48 pairs), given by the build and cleared
+// at every rebuild. An element of no role of its own (one the application
+// draws itself) that has a name is exported as text under that name; any
+// other element with a name is exported under it, with what it shows (a
+// field's text, a caption) as the description.
 bool a11y_name_set(ElementId id, const char* name);
 const char* a11y_name(ElementId id);
 // Bytes of the text copied, stopping at a NUL, a tab or a line feed, at most

@@ -202,7 +202,9 @@ void slider_labels_paint() {
     else if (y >= (24 * s - h) / 2)
       y -= (24 * s - h) / 2;
     i64 row = lh < 24 * s ? y + (24 * s - lh) / 2 : y;
-    keep_opaque_text(x, row, tw, lh);
+    // Drawn first, then marked: the mark finds the text by its pixels, so
+    // before the drawing it would find nothing (or a frame's stale text).
     ui_draw_label_coloured(x, y, tw + 8 * s, text, UI_TEXT_MUTED);
+    keep_opaque_text(x, row, tw, lh);
   }
 }

@@ -63,12 +63,14 @@ void drawn_button_paint(u64 id, PaintContext*, WidgetNode* w) {
   p.fn(p.data, (i64)(u32)id, (i64)widget_x(w), (i64)widget_y(w), (i64)widget_width(w), (i64)widget_height(w));
 }
 
+i64 card_padding_x() { return ui_compact() ? 10 : 12; }
+
 i64 card_create(i64 parent) {
   i64 node = column_create(parent);
   if (node < 0) return -1;
   SceneTree* scene = ui_scene();
   bool compact = ui_compact();
-  i64 pad_x = compact ? 10 : 12, pad_y = compact ? 8 : 10, gap = compact ? 4 : 8;
+  i64 pad_x = card_padding_x(), pad_y = compact ? 8 : 10, gap = compact ? 4 : 8;
   scene_set_padding(scene, (u64)node, pad_x, pad_y, pad_x, pad_y);
   scene_set_gap(scene, (u64)node, gap, gap);
   bool closure = drawn().panel_on && drawn().panel.fn;

@@ -56,6 +56,8 @@ i64 drawn_button_create(i64 parent, ElementId id, i64 width, i64 height, UiButto
 // Painted by the framed panel painter, or by the closure panel painter while
 // the panel slot is on (nothing turns it on).
 i64 card_create(i64 parent);
+// A card's padding on either side, design units (compact or not).
+i64 card_padding_x();
 
 // Scene paint callbacks.
 void drawn_area_paint(u64 value, PaintContext* pc, WidgetNode* w);

@@ -117,6 +117,8 @@ void ui_rebuild() {
   s->sheet.rule_count = 0;
   s->focus_frame_count = 0;
   s->drawn.count = 0;
+  // Accessible names are given by the build, as the elements are: a page that
+  // is gone takes its names with it.
   s->a11y.name_count = 0;
 
   detach_nodes(s->images.nodes, UI_IMAGE_VIEWS);

@@ -188,10 +188,19 @@ TEST_F(ReaderView, ClickAndReaderByName) {
   ASSERT_TRUE(app.idle());
   EXPECT_EQ(page(app), 3);
   EXPECT_EQ(header(app.tree()), "Network");
-  // find lists every hit, one a line.
+  // find lists every hit, one a line: the two rows, the category, the header
+  // and what the network page shows under such names.
   ToolResult find = app.run_tool({"find", "NET"});
   ASSERT_EQ(find.status, 0) << find.err;
-  EXPECT_EQ(std::count(find.out.begin(), find.out.end(), '\n'), 4) << find.out;  // two rows, the category, the header
+  A11yTree shown = app.tree();
+  long hits = 0, navigation = 0;
+  for (const A11yViewNode& n : shown.nodes) {
+    if (n.is_window() || !a11y_view_name_has(n.name, "net")) continue;
+    hits++;
+    navigation += n.x < 248 || n.y < 64 ? 1 : 0;
+  }
+  EXPECT_EQ(navigation, 4) << find.out;
+  EXPECT_EQ(std::count(find.out.begin(), find.out.end(), '\n'), hits) << find.out;
   // A reader action on a row opens its page as a click does.
   ASSERT_TRUE(app.reader_name("presets", "button"));
   ASSERT_TRUE(app.wait_name("Presets", "label"));

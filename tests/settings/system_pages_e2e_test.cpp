@@ -62,10 +62,11 @@ class SystemPages : public ScreenTest {
     return app.click(n->x + 40, n->y + top + row * row_h + row_h / 2) && app.idle();
   }
   // A text field found by its accessible description: replaces its text.
-  static bool type_into(RunningSettings& app, const std::string& description, const std::string& text) {
+  // A field found by the name it is heard under.
+  static bool type_into(RunningSettings& app, const std::string& name, const std::string& text) {
     A11yTree t = app.tree();
     for (const A11yViewNode& n : t.nodes)
-      if (n.description == description)
+      if (n.name == name)
         return app.click(n.x + n.w / 2, n.y + n.h / 2) && app.key("Ctrl+A") && app.key("Delete") &&
                app.type(text) && app.idle();
     return false;

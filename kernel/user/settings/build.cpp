@@ -18,6 +18,8 @@
 
 u64 card_left_node = 0;
 u64 card_right_node = 0;
+u64 card_left_room = 0;
+u64 card_right_room = 0;
 
 namespace {
 
@@ -136,6 +138,9 @@ void page_column_build(i64 body, u64 w) {
     card_right_node = (u64)(right + 1);
     element_set_size(right, (i64)cw.right, 0);
   }
+  u64 pad = 2 * (u64)card_padding_x();
+  card_left_room = cw.left > pad ? cw.left - pad : 0;
+  card_right_room = two ? (cw.right > pad ? cw.right - pad : 0) : card_left_room;
   content_width_limit = cw.limit;
   if (content_width_limit != 0) label_width_budget_set(content_width_limit);
   if (page_row(page).build) page_row(page).build(left, right);

@@ -8,6 +8,11 @@
 // Nodes + 1 of the page cards of the last build (0 none).
 extern u64 card_left_node;
 extern u64 card_right_node;
+// The room inside each page card of the build that runs (logical pixels):
+// what an element of a fixed width may take there. The right one is the left
+// one's for a page of one card.
+extern u64 card_left_room;
+extern u64 card_right_room;
 
 void settings_build();
 // By the page's row: the page's own rule, else one card.

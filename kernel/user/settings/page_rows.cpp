@@ -43,6 +43,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
     /* PAGE_TIME */ {.load = time_load, .build = time_page_build},
     /* PAGE_NETWORK */ {.load = network_load,
                         .tick = network_timers,
+                        .watch = network_watch,
                         .build = network_page_build,
                         .two_columns = two_columns_always,
                         .trace_names = NETWORK_TRACE_NAMES,

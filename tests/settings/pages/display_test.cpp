@@ -1,13 +1,19 @@
-// The display page's data: the step tables, the custom-mode field numbers and
-// the texts from the driver's answers.
+// The display page: the step tables, the custom-mode field numbers and the
+// texts from the driver's answers; start-up from the driver's state, apply
+// with each answer of the settings service, the keep-or-revert countdown
+// over virtual time, and the custom mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/pages/display/display_data.h"
 #include "lib/base/msg.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "lib/qexapp/table.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
@@ -42,7 +48,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   EXPECT_EQ(display_page.mode_count, 10u);
   EXPECT_EQ(std::string(display_page.modes_text).substr(0, 22), "640 x 480\n800 x 600\n10");
   display_card_text();
-  EXPECT_STREQ(display_page.card_line, "Graphics card: 16384 KiB video memory, native 1920 x 1080");
+  EXPECT_STREQ(display_page.card_line, "Card 16384 KiB, screen 1920 x 1080");
   EXPECT_STREQ(display_page.depth_line, "Colour depth: 32 bits");
   EXPECT_EQ(display_countdown_text(), 0u);
   EXPECT_STREQ(display_page.countdown_line, " ");
@@ -55,7 +61,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   EXPECT_EQ(display_page.mode_count, 0u);
   EXPECT_STREQ(display_page.modes_text, "No display adapter");
   display_card_text();
-  EXPECT_STREQ(display_page.card_line, "Graphics card: not probed");
+  EXPECT_STREQ(display_page.card_line, "Card not probed");
   EXPECT_STREQ(display_page.depth_line, "Colour depth unknown");
 }
 
@@ -79,6 +85,151 @@ TEST(DisplayPage, StartsFromTheDriversState) {
       EXPECT_EQ(dropdowns.selected[ID_DISPLAY_ROTATION], c.rotation);
       EXPECT_EQ(dropdowns.selected[ID_DISPLAY_BRIGHTNESS], c.brightness);
       EXPECT_EQ(dropdowns.selected[ID_DISPLAY_GAMMA], c.gamma);
+    });
+  }
+}
+
+namespace {
+
+std::string kernel_state(const PageRig& rig) {
+  return rig.root.exists("/host/kernel.state") ? rig.root.read("/host/kernel.state") : "";
+}
+
+bool state_has(const PageRig& rig, const std::string& line) {
+  std::string s = "\n" + kernel_state(rig);
+  return s.find("\n" + line + "\n") != std::string::npos;
+}
+
+}  // namespace
+
+// Apply: the brightness through the service (to the driver only when there
+// is none), the other steps, scale and rotation to the driver, and the
+// selected mode switched with the status saying what the driver shows.
+TEST(DisplayPage, ApplyForEveryAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(RigService&)> answer;
+    i64 row;  // the selected mode; past the list: none
+    const char* brightness_at_driver;  // nullptr: the driver's own stays
+    std::string status;
+  } cases[] = {
+      {"ok", [](RigService&) {}, 0, nullptr, "settings.status.mode_ok 640 x 480"},
+      {"refused", [](RigService& s) { s.refuse("call settings.set", "display.brightness"); }, 1, nullptr,
+       "settings.status.mode_ok 800 x 600"},
+      {"no service", [](RigService& s) { s.absent(); }, 2, "display_brightness=200",
+       "settings.status.mode_ok 1024 x 768"},
+      {"no mode", [](RigService&) {}, 99, nullptr, "settings.status.mode_fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.open(PAGE_DISPLAY);
+      c.answer(rig.service);
+      ASSERT_TRUE(rig.choose(ID_DISPLAY_BRIGHTNESS, 5));
+      ASSERT_TRUE(rig.choose(ID_DISPLAY_ROTATION, 3));
+      ASSERT_TRUE(rig.choose(ID_DISPLAY_SATURATION, 0));
+      table_select_row(ID_DISPLAY_MODES, c.row);
+      ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+      bool asked = false;
+      for (const std::string& r : rig.service.requests())
+        asked = asked || r == "call settings.set\nkey=display.brightness\nvalue=100\n";
+      EXPECT_EQ(asked, std::string(c.what) != "no service");
+      if (c.brightness_at_driver) {
+        EXPECT_TRUE(state_has(rig, c.brightness_at_driver)) << kernel_state(rig);
+      } else {
+        EXPECT_EQ(kernel_state(rig).find("display_brightness="), std::string::npos) << kernel_state(rig);
+      }
+      // Rotation and saturation reach the driver whatever became of the mode.
+      EXPECT_TRUE(state_has(rig, "display_rotation=270")) << kernel_state(rig);
+      EXPECT_TRUE(state_has(rig, "display_saturation=0")) << kernel_state(rig);
+      std::string want = c.status;
+      size_t blank = want.find(' ');
+      std::string key = want.substr(0, blank);
+      want = msg_text(key.c_str()) + (blank == std::string::npos ? "" : want.substr(blank + 1));
+      EXPECT_EQ(rig.status(), want);
+      EXPECT_EQ(display_countdown_text(), c.row < 3 ? 1u : 0u);
+    });
+  }
+}
+
+// A switched mode runs as a test: the countdown counts down on the page, and
+// the driver goes back by itself unless the mode is kept.
+PAGE_TEST(DisplayPage, CountdownRevertsUnlessKept) {
+  PageRig rig("display_test_ms=15000\n");
+  rig.open(PAGE_DISPLAY);
+  table_select_row(ID_DISPLAY_MODES, 1);
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  std::string first = display_page.countdown_line;
+  EXPECT_NE(first.find("15"), std::string::npos) << first;
+  rig.advance_ms(1500);
+  std::string later = display_page.countdown_line;
+  EXPECT_NE(later.find("14"), std::string::npos) << later;
+  EXPECT_STREQ(overview.resolution_line, (std::string(msg_text("settings.label.resolution")) + "800 x 600").c_str());
+  rig.advance_ms(14000);
+  EXPECT_EQ(rig.status(), msg_text("settings.status.revert"));
+  EXPECT_STREQ(display_page.countdown_line, msg_text("settings.display.cust.space"));
+  EXPECT_STREQ(overview.resolution_line, (std::string(msg_text("settings.label.resolution")) + "1920 x 1080").c_str());
+  // Said once: the next status stays.
+  status_set("settings.status.ready");
+  rig.advance_ms(2000);
+  EXPECT_EQ(rig.status(), msg_text("settings.status.ready"));
+
+  // Kept: the end of the test reports nothing, and the mode stays.
+  table_select_row(ID_DISPLAY_MODES, 1);
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_KEEP));
+  EXPECT_EQ(rig.status(), msg_text("settings.status.keep"));
+  rig.advance_ms(20000);
+  EXPECT_EQ(rig.status(), msg_text("settings.status.keep"));
+  EXPECT_TRUE(state_has(rig, "display_width=800")) << kernel_state(rig);
+
+  // Go back: the mode before the test returns at once.
+  table_select_row(ID_DISPLAY_MODES, 2);
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_REVERT));
+  EXPECT_EQ(rig.status(), msg_text("settings.status.revert"));
+  EXPECT_EQ(display_countdown_text(), 0u);
+  EXPECT_STREQ(overview.resolution_line, (std::string(msg_text("settings.label.resolution")) + "800 x 600").c_str());
+}
+
+// A custom mode checked or set: the driver's verdict on the page, the depth
+// 32 when its field holds no number, and a number too long for its 16 bits
+// held at the largest rather than run into the next one.
+TEST(DisplayPage, CustomModeCheckAndSet) {
+  struct Case {
+    const char *width, *height, *depth;
+    i32 button;
+    // The check line: catalogue keys and plain texts in turn ("#" a key).
+    std::vector<std::string> check;
+    bool saved;
+  } cases[] = {
+      {"1366", "768", "", ID_CUSTOM_CHECK, {"#settings.display.cust.width", "1366", "#settings.display.cust.mult8"},
+       false},
+      {"1368", "768", "0", ID_CUSTOM_CHECK, {"#settings.display.cust.ok", "4202496"}, false},
+      {"1368", "768", "", ID_CUSTOM_SET, {"#settings.display.cust.ok", "4202496"}, true},
+      {"1368", "9999999", "32", ID_CUSTOM_CHECK,
+       {"#settings.display.cust.range", "65535", "#settings.display.cust.space", "200", "#settings.display.cust.to",
+        "2304"},
+       false},
+      {"1368", "768", "12", ID_CUSTOM_CHECK, {"#settings.display.cust.depth", "12", "#settings.display.cust.bits"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + "x" + c.height + "x" + c.depth);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.open(PAGE_DISPLAY);
+      ASSERT_TRUE(rig.set_text(ID_CUSTOM_WIDTH, c.width));
+      ASSERT_TRUE(rig.set_text(ID_CUSTOM_HEIGHT, c.height));
+      ASSERT_TRUE(rig.set_text(ID_CUSTOM_DEPTH, c.depth));
+      ASSERT_TRUE(rig.click(c.button));
+      std::string want;
+      for (const std::string& piece : c.check) want += piece[0] == '#' ? msg_text(piece.c_str() + 1) : piece;
+      EXPECT_EQ(std::string(display_page.custom_check_line), want);
+      EXPECT_EQ(std::string(display_page.saved_mode_line).find("1368 x 768") != std::string::npos, c.saved)
+          << display_page.saved_mode_line;
+      EXPECT_EQ(state_has(rig, "display_width=1368"), c.saved) << kernel_state(rig);
     });
   }
 }

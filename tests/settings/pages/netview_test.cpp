@@ -16,7 +16,7 @@ PAGE_TEST(NetViewPage, TheRunningProcessesWithTheirViews) {
   // The host's system processes that run (quillo sleeps), then this program.
   std::string text = netview_list.text;
   EXPECT_EQ(text.rfind("1 real\n7 real\n15 real\n34 real\n", 0), 0u) << text;
-  EXPECT_EQ(text.find("21 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n21 "), std::string::npos) << text;  // quillo's line, not a pid ending in 21
   EXPECT_EQ(netview_list.count, 5u) << text;
   EXPECT_EQ(netview_list.pids[1], 7u);
 }

@@ -1,13 +1,24 @@
-// The network page's data: sizes, rates and link speeds, the rate ring, the
-// dotted addresses, the page's texts and the hash that decides a redraw.
+// The network page: sizes, rates and link speeds, the rate ring, the dotted
+// addresses, the page's texts and the hash that decides a redraw; the
+// address actions with each answer of the settings service, and the page
+// over virtual time.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/pages/network/net_data.h"
 #include "lib/base/msg.h"
+#include "lib/qexapp/builders.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -97,4 +108,188 @@ TEST_F(NetworkData, NetworkTextsAndTheirHash) {
   EXPECT_EQ(net_samples.valid, 1u);
   net_sample_traffic();
   EXPECT_EQ(net_samples.filled, 1u);
+}
+
+namespace {
+
+// The address fields as the user leaves them before Apply.
+void type_address(PageRig& rig, const char* address, const char* mask, const char* gateway) {
+  ASSERT_TRUE(rig.set_text(ID_ADDRESS, address));
+  ASSERT_TRUE(rig.set_text(ID_MASK, mask));
+  ASSERT_TRUE(rig.set_text(ID_GATEWAY, gateway));
+}
+
+// A status as the test names it: a catalogue key (looked up in the case's
+// own process, where the catalogue is loaded) or the text itself.
+std::string shown(const std::string& key_or_text) {
+  return key_or_text.rfind("settings.", 0) == 0 ? msg_text(key_or_text.c_str()) : key_or_text;
+}
+
+// The pixels of an element's box, to tell whether what it shows changed.
+std::vector<uint32_t> pixels_of(const PageRig& rig, i32 id) {
+  std::vector<uint32_t> out;
+  i64 n = element_find(id);
+  if (n < 0) return out;
+  for (i64 y = 0; y < element_height(n); y++)
+    for (i64 x = 0; x < element_width(n); x++) out.push_back(rig.pixel_in(id, x, y));
+  return out;
+}
+
+u64 number_at_end(const std::string& s) {
+  size_t at = s.find_last_not_of("0123456789");
+  return at == std::string::npos || at + 1 == s.size() ? 0 : std::stoull(s.substr(at + 1));
+}
+
+}  // namespace
+
+// A fixed address goes to the service; without one the kernel takes it and
+// the page writes /etc/network.conf itself. An address or mask that is no
+// dotted address, or a gateway typed that is none, is sent nowhere.
+TEST(NetworkPage, FixedAddressForEveryAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(RigService&)> answer;
+    const char* address;
+    const char* gateway;
+    const char* request;  // nullptr: nothing reaches the service
+    std::string status;
+    const char* file;     // /etc/network.conf, nullptr: none
+  } cases[] = {
+      {"ok", [](RigService& s) { s.ok("call settings.net.fixed"); }, "10.0.0.5", "",
+       "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\n", "Done: net.fixed", nullptr},
+      {"ok with a gateway", [](RigService& s) { s.ok("call settings.net.fixed"); }, "10.0.0.5", "10.0.0.1",
+       "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\ngw=10.0.0.1\n", "Done: net.fixed", nullptr},
+      {"refused", [](RigService& s) { s.refuse("call settings.net.fixed"); }, "10.0.0.5", "",
+       "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\n", "Refused: denied by the rig", nullptr},
+      {"no service", [](RigService& s) { s.absent(); }, "10.0.0.5", "", nullptr,
+       "settings.status.net_written", "modus=fest\nip=10.0.0.5\nmaske=255.255.255.0\ngateway=0.0.0.0\n"},
+      {"no answer in time", [](RigService& s) { s.slow("call settings.net.fixed"); }, "10.0.0.5", "10.0.0.1",
+       "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\ngw=10.0.0.1\n",
+       "settings.status.net_written", "modus=fest\nip=10.0.0.5\nmaske=255.255.255.0\ngateway=10.0.0.1\n"},
+      {"bad address", [](RigService&) {}, "300.1.1.1", "", nullptr, "settings.status.net_bad", nullptr},
+      {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_bad",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.open(PAGE_NETWORK);
+      c.answer(rig.service);
+      type_address(rig, c.address, "255.255.255.0", c.gateway);
+      size_t before = rig.service.requests().size();
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      std::vector<std::string> asked = rig.service.requests();
+      if (c.request) {
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_EQ(asked.back(), c.request);
+      } else {
+        EXPECT_EQ(asked.size(), before);
+      }
+      EXPECT_EQ(rig.status(), shown(c.status));
+      EXPECT_EQ(rig.root.exists("/etc/network.conf"), c.file != nullptr);
+      if (c.file) {
+        EXPECT_EQ(rig.root.read("/etc/network.conf"), c.file);
+        // The kernel took it: the fields and the page show it in use.
+        EXPECT_EQ(rig.text(ID_ADDRESS), "10.0.0.5");
+        EXPECT_EQ(std::string(overview.address_line), std::string(msg_text("settings.label.address")) + "10.0.0.5");
+      }
+    });
+  }
+}
+
+// DHCP through the service, or, without one, /bin/dhcp started and collected
+// once it has ended; the confirm button answers what the service asked.
+TEST(NetworkPage, DhcpAndConfirm) {
+  struct Case {
+    const char* what;
+    std::function<void(PageRig&)> setup;
+    std::string status;  // right after Apply; a number follows "dhcp_started"
+    bool file;
+  } cases[] = {
+      {"ok", [](PageRig&) {}, "Done: net.dhcp", false},
+      {"confirmation asked", [](PageRig& r) { r.service.confirm("call settings.set", 17, "net.dhcp"); },
+       "Please confirm: net.dhcp", false},
+      {"no service", [](PageRig& r) { r.service.absent(); }, "settings.status.dhcp_started", true},
+      {"no service, no program", [](PageRig& r) {
+         r.service.absent();
+         r.root.remove("/bin/dhcp");
+       },
+       "settings.status.dhcp_failed", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.open(PAGE_NETWORK);
+      c.setup(rig);
+      ASSERT_TRUE(rig.choose(ID_ADDRESS_MODE, 0));
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      std::string status = shown(c.status);
+      EXPECT_EQ(rig.status().substr(0, status.size()), status);
+      EXPECT_EQ(rig.root.exists("/etc/network.conf"), c.file);
+      if (c.file) EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=dhcp\n");
+      std::string what = c.what;
+      if (what == "ok") {
+        EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=net.dhcp\nvalue=true\n");
+        // Nothing waits: confirm says so and sends nothing.
+        size_t n = rig.service.requests().size();
+        ASSERT_TRUE(rig.click(ID_ADDRESS_CONFIRM));
+        EXPECT_EQ(rig.service.requests().size(), n);
+        EXPECT_EQ(rig.status(), msg_text("settings.bus.pick"));
+      } else if (what == "confirmation asked") {
+        rig.service.ok("confirm 17");
+        ASSERT_TRUE(rig.click(ID_ADDRESS_CONFIRM));
+        EXPECT_EQ(rig.service.requests().back(), "confirm 17\n");
+        EXPECT_EQ(rig.status(), "Done: net.dhcp");
+      } else if (what == "no service") {
+        // The program ran with its own path as its first argument, took the
+        // lease, and is collected once it has ended.
+        pid_t pid = (pid_t)number_at_end(rig.status());
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 500 && !rig.root.exists("/var/dhcp/lease"); i++) usleep(10000);
+        EXPECT_EQ(rig.root.read("/var/dhcp/lease"), "ip=10.0.2.15\nmask=255.255.255.0\ngateway=10.0.2.2\n");
+        bool gone = false;
+        for (int i = 0; i < 500 && !gone; i++) {
+          rig.settle();
+          gone = kill(pid, 0) != 0 && errno == ESRCH;
+          if (!gone) usleep(10000);
+        }
+        EXPECT_TRUE(gone) << "the ended /bin/dhcp was not collected";
+      }
+    });
+  }
+}
+
+// While the page is shown the rates follow the traffic once a virtual second
+// and the round trip is measured every five; the page's pixels follow.
+PAGE_TEST(NetworkPage, TrafficAndRoundTripOverVirtualTime) {
+  PageRig rig("net_rate_down=1536\nnet_rate_up=1024\nping_delay_ms=30\n");
+  rig.open(PAGE_NETWORK);
+  EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: measuring");
+  std::string programs_before = net_texts.programs;
+  std::vector<uint32_t> table_before = pixels_of(rig, ID_NET_PROGRAMS);
+  ASSERT_FALSE(table_before.empty());
+  for (int s = 0; s < 6; s++) rig.advance_ms(1000);
+  EXPECT_STREQ(net_texts.down, "Download: 1,5 KiB/s");
+  EXPECT_STREQ(net_texts.up, "Upload: 1,0 KiB/s");
+  EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: 30 ms");
+  // The traffic table grew, its busiest program first.
+  EXPECT_NE(std::string(net_texts.programs), programs_before);
+  std::string first_row = net_texts.programs;
+  first_row = first_row.substr(first_row.find('\n') + 1);
+  EXPECT_EQ(first_row.substr(0, first_row.find('\t')), "update");
+  // The table on screen shows the new counts.
+  EXPECT_NE(pixels_of(rig, ID_NET_PROGRAMS), table_before);
+  // Only the gateway's own echo of this probe counts: a gateway that no
+  // longer answers, a stranger's reply, or a reply to another probe each
+  // make the next probe say there was no answer.
+  for (const char* mode : {"none", "stranger", "wrongid"}) {
+    rig.root.host_conf("ping=reply\n");
+    for (int s = 0; s < 5; s++) rig.advance_ms(1000);
+    ASSERT_STREQ(net_texts.round_trip, "Round trip to the gateway: 30 ms") << mode;
+    rig.root.host_conf(std::string("ping=") + mode + "\n");
+    for (int s = 0; s < 5; s++) rig.advance_ms(1000);
+    EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: no answer") << mode;
+  }
 }

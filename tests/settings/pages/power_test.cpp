@@ -1,13 +1,17 @@
-// The power page's file: read over the defaults, clamped, with the lid
-// actions and profiles in their dropdowns.
+// The power page: its file read over the defaults, clamped, with the lid
+// actions and profiles in their dropdowns, the file as it is written, and
+// every store through the dropdowns and sliders with each answer of the
+// settings service.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/power_page.h"
 #include "lib/base/msg.h"
+#include "lib/qexapp/controls.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
@@ -68,4 +72,96 @@ PAGE_TEST(PowerPage, EnteringReadsTheFileAgain) {
   EXPECT_EQ(dropdowns.selected[ID_LID_BATTERY], 2u);
   EXPECT_EQ(dropdowns.selected[ID_PROFILE_MAINS], 2u);
   EXPECT_EQ(power.screen[0], 5u);
+}
+
+TEST_F(PowerData, FileIsWrittenWholeInItsElevenLines) {
+  root.write("/etc/power.conf", "screen_bat=90\nbright_ac=77\nlid_ac=off\n");
+  power_conf_load();
+  EXPECT_EQ(power.screen[0], 1u);  // 90 seconds
+  ASSERT_TRUE(power_conf_write());
+  EXPECT_EQ(root.read("/etc/power.conf"),
+            "# /etc/power.conf -- written by settings\nlid_bat=sleep\nlid_ac=sleep\nscreen_bat=60\nscreen_ac=600\n"
+            "standby_bat=900\nstandby_ac=0\nprofile_bat=save\nprofile_ac=balanced\nbright_bat=101\nbright_ac=77\n");
+  EXPECT_STREQ(power_lid_name(7), "sleep");
+  EXPECT_STREQ(power_profile_name(3), "balanced");
+}
+
+// A lid action chosen in its dropdown goes to the service; only a service
+// that cannot be reached sends it to the file.
+TEST(PowerPage, LidActionForEveryAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(RigService&)> answer;
+    bool file_fails;
+    bool asked, file;
+    const char* status;
+    int ok;
+  } cases[] = {
+      {"ok", [](RigService&) {}, false, true, false, "settings.power.saved", 1},
+      {"refused", [](RigService& s) { s.refuse("call settings.set", "power.lid.battery"); }, false, true, false,
+       "settings.power.refused", 0},
+      {"confirmation asked", [](RigService& s) { s.confirm("call settings.set", 4, "power.lid.battery"); }, false,
+       true, false, "settings.power.ask", 0},
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, true, true,
+       "settings.power.saved", 1},
+      {"no service", [](RigService& s) { s.absent(); }, false, false, true, "settings.power.saved", 1},
+      {"no service, no file", [](RigService& s) { s.absent(); }, true, false, false, "settings.power.nobus", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      if (c.file_fails) rig.root.mkdir("/etc/power.conf");
+      rig.start({"debug"});
+      rig.open(PAGE_POWER);
+      c.answer(rig.service);
+      ASSERT_TRUE(rig.choose(ID_LID_BATTERY, 1));
+      EXPECT_EQ(dropdowns.selected[ID_LID_BATTERY], 1u);
+      EXPECT_EQ(power.lid[0], 1u);
+      bool asked = false;
+      for (const std::string& r : rig.service.requests())
+        asked = asked || r == "call settings.set\nkey=power.lid.battery\nvalue=hibernate\n";
+      EXPECT_EQ(asked, c.asked);
+      EXPECT_EQ(rig.root.exists("/etc/power.conf") && !c.file_fails, c.file);
+      if (c.file) EXPECT_NE(rig.root.read("/etc/power.conf").find("\nlid_bat=hibernate\n"), std::string::npos);
+      EXPECT_EQ(rig.status(), msg_text(c.status));
+      std::string line = "settings: power lidb=1 lida=0 scrb=5 scra=10 sbyb=15 sbya=0 prfb=0 prfa=1 ok=" +
+                         std::to_string(c.ok) + "\nsettings: stand reiter=16 ";
+      EXPECT_NE(rig.output().find(line), std::string::npos) << rig.output();
+    });
+  }
+}
+
+// Sliders give minutes, sent as seconds; a profile index past the names is
+// stored as balanced, the dropdown keeping its own index.
+PAGE_TEST(PowerPage, SlidersSendSecondsAndProfilesTheirNames) {
+  PageRig rig;
+  rig.open(PAGE_POWER);
+  struct Case {
+    i32 id;
+    i64 permille;
+    const char* key;
+    const char* value;
+  } cases[] = {{ID_SCREEN_OFF_BATTERY, 500, "power.screen.battery", "1800"},
+               {ID_SCREEN_OFF_MAINS, 0, "power.screen.mains", "0"},
+               {ID_STANDBY_BATTERY, 1000, "power.standby.battery", "14400"},
+               {ID_STANDBY_MAINS, 250, "power.standby.mains", "3600"}};
+  for (const Case& c : cases) {
+    control_value_set(c.id, c.permille);
+    power_slider_changed(c.id);
+    EXPECT_EQ(rig.service.requests().back(),
+              std::string("call settings.set\nkey=") + c.key + "\nvalue=" + c.value + "\n");
+  }
+  EXPECT_EQ(power.screen[0], 30u);
+  EXPECT_EQ(power.standby[0], 240u);
+  ASSERT_TRUE(rig.choose(ID_PROFILE_MAINS, 2));
+  EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=power.profile.mains\nvalue=performance\n");
+  dropdowns.selected[ID_PROFILE_BATTERY] = 5;
+  power_dropdown_changed(ID_PROFILE_BATTERY);
+  EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=power.profile.battery\nvalue=balanced\n");
+  EXPECT_EQ(dropdowns.selected[ID_PROFILE_BATTERY], 5u);
+  // A slider moved by the pointer stores where it went.
+  int64_t at = rig.slide(ID_STANDBY_MAINS, 500);
+  EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=power.standby.mains\nvalue=" +
+                                               std::to_string((at * 240 + 500) / 1000 * 60) + "\n");
 }

@@ -1,5 +1,5 @@
-// The time page's data: the regions, the zone list of a region and the
-// preselection from the kernel's zone and the saved zone name.
+// The time page: the regions, the zone list of a region, the preselection
+// from the kernel's zone and the saved zone name, and applying a zone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/msg.h"
 #include "lib/base/tz.h"
+#include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -72,4 +73,71 @@ TEST_F(TimeData, TimeZonePreselection) {
   time_zone_selection_load();
   EXPECT_EQ(dropdowns.selected[ID_TIME_REGION], 0u);
   EXPECT_EQ(dropdowns.selected[ID_TIME_ZONE], 0u);
+}
+
+// Apply sets the kernel's zone (minutes, west bit 8 and rule) and writes the
+// time file; without a zone it does neither and says so.
+TEST(TimePage, ApplySetsTheZoneAndWritesTheFile) {
+  struct Case {
+    const char* city;  // nullptr: a zone position past the region's zones
+    bool file_fails;
+    const char* file;
+    const char* state;  // the kernel's zone as it keeps it
+    const char* status;
+  } cases[] = {
+      {"New York", false, "offset=-300\nrule=us\nzone=New York\n", "zone_minutes=300\nzone_flags=258\n",
+       "settings.status.time_written"},
+      {"Adelaide", false, "offset=570\nrule=au\nzone=Adelaide\n", "zone_minutes=570\nzone_flags=3\n",
+       "settings.status.time_written"},
+      {"Berlin", true, nullptr, "zone_minutes=60\nzone_flags=1\n", "settings.status.time_failed"},
+      {nullptr, false, nullptr, nullptr, "settings.status.time_nozone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.city ? c.city : "no zone");
+    page_rig_isolated([&c] {
+      PageRig rig;
+      if (c.file_fails) rig.root.mkdir("/etc/time.conf");
+      rig.open(PAGE_TIME);
+      if (c.city) {
+        u64 zone = tz_find_city(c.city);
+        ASSERT_NE(zone, TZ_NONE);
+        u64 region = time_region_of_letter(tz_region(zone));
+        u64 p = 0;
+        while (tz_nth_of_region(tz_region(zone), p) != zone) p++;
+        ASSERT_TRUE(rig.choose(ID_TIME_REGION, region));
+        ASSERT_TRUE(rig.choose(ID_TIME_ZONE, p));
+        EXPECT_EQ(time_zone_selected(), zone);
+      } else {
+        dropdowns.selected[ID_TIME_ZONE] = 40;
+      }
+      std::string before = rig.root.exists("/host/kernel.state") ? rig.root.read("/host/kernel.state") : "";
+      ASSERT_TRUE(rig.click(ID_TIME_APPLY));
+      EXPECT_EQ(rig.status(), msg_text(c.status));
+      if (c.file) {
+        EXPECT_EQ(rig.root.read("/etc/time.conf"), c.file);
+      } else if (!c.file_fails) {
+        EXPECT_FALSE(rig.root.exists("/etc/time.conf"));
+      }
+      std::string state = rig.root.exists("/host/kernel.state") ? rig.root.read("/host/kernel.state") : "";
+      if (c.state) {
+        EXPECT_NE(state.find(c.state), std::string::npos) << state;
+      } else {
+        EXPECT_EQ(state, before);
+      }
+    });
+  }
+}
+
+// A region chosen in the dropdown starts at its first zone, and the zone
+// dropdown lists that region's cities.
+PAGE_TEST(TimePage, ChoosingARegionListsItsZones) {
+  PageRig rig;
+  rig.open(PAGE_TIME);
+  dropdowns.selected[ID_TIME_ZONE] = 3;
+  ASSERT_TRUE(rig.choose(ID_TIME_REGION, 3));
+  EXPECT_EQ(dropdowns.selected[ID_TIME_ZONE], 0u);
+  char city[TZ_CITY_CAP];
+  tz_city(tz_nth_of_region('A', 0), city);
+  EXPECT_STREQ(dropdowns.captions[ID_TIME_ZONE % DROPDOWN_CAPTIONS], city);
+  EXPECT_EQ(std::string(dropdowns.choices[ID_TIME_ZONE]), time_zone_list_of_region(3));
 }

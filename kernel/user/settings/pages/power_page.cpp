@@ -1,14 +1,47 @@
 #include "kernel/user/settings/pages/power_page.h"
 
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/settings_store.h"
+#include "kernel/user/settings/shell_traces.h"
 #include "lib/base/file.h"
+#include "lib/base/msg.h"
 #include "lib/base/text.h"
+#include "lib/base/trace.h"
+#include "lib/qexapp/a11y_nodes.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
 
 PowerSettings power;
 
 namespace {
 
 constexpr u64 SECONDS_PER_MINUTE = 60;
+constexpr u64 SLIDER_W = 150;
+constexpr u64 LABEL_W = 170;
+constexpr const char* LID_NAMES[] = {"sleep", "hibernate", "nothing", "shutdown"};
+constexpr const char* PROFILE_NAMES[] = {"save", "balanced", "performance"};
+
+constexpr StoreStatusKeys STATUS = {"settings.power.saved", "settings.power.refused", "settings.power.ask",
+                                    "settings.power.nobus"};
+
+// The bus keys of the store kinds, in kind order.
+constexpr const char* BUS_KEYS[] = {"power.lid.battery",    "power.lid.mains",       "power.screen.battery",
+                                    "power.screen.mains",   "power.standby.battery", "power.standby.mains",
+                                    "power.profile.battery", "power.profile.mains"};
+
+// The controls of a column and the accessible names a reader hears for them.
+struct Column {
+  const char* lid_name;
+  const char* screen_name;
+  const char* standby_name;
+  const char* profile_name;
+};
+constexpr Column COLUMN_NAMES[2] = {
+    {"settings.power.name.lidb", "settings.power.name.scrb", "settings.power.name.sbyb", "settings.power.name.prfb"},
+    {"settings.power.name.lida", "settings.power.name.scra", "settings.power.name.sbya", "settings.power.name.prfa"},
+};
 
 // The text right after the first occurrence of the key, anywhere; null when
 // the key does not occur.
@@ -61,10 +94,9 @@ void power_conf_parse(const char* t) {
 }
 
 void power_conf_load() {
-  char text[POWER_CONF_BUFFER];
-  u64 length = read_small_file(POWER_CONF, text, POWER_CONF_READ + 1);
-  text[length] = 0;
-  power_conf_parse(text);
+  u64 length = read_small_file(POWER_CONF, power.file, POWER_CONF_READ + 1);
+  power.file[length] = 0;
+  power_conf_parse(power.file);
   power_clamp();
   power_dropdowns_sync();
 }
@@ -85,10 +117,155 @@ void power_dropdowns_sync() {
   dropdowns.selected[ID_PROFILE_MAINS] = power.profile[1];
 }
 
+const char* power_lid_name(u64 lid) { return LID_NAMES[lid <= POWER_LID_MAX ? lid : 0]; }
+const char* power_profile_name(u64 profile) { return PROFILE_NAMES[profile <= POWER_PROFILE_MAX ? profile : 1]; }
+
+namespace {
+
+u64 line_text(u64 n, const char* key, const char* value) {
+  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, key);
+  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, value);
+  return text_append_bounded(power.file, n, POWER_CONF_BUFFER, "\n");
+}
+
+u64 line_number(u64 n, const char* key, u64 value) {
+  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, key);
+  n = text_append_int_bounded(power.file, n, POWER_CONF_BUFFER, (i64)value);
+  return text_append_bounded(power.file, n, POWER_CONF_BUFFER, "\n");
+}
+
+bool file_writer(u64) { return power_conf_write(); }
+
+}  // namespace
+
+bool power_conf_write() {
+  u64 n = text_append_bounded(power.file, 0, POWER_CONF_BUFFER, "# /etc/power.conf -- written by settings\n");
+  n = line_text(n, "lid_bat=", power_lid_name(power.lid[0]));
+  n = line_text(n, "lid_ac=", power_lid_name(power.lid[1]));
+  n = line_number(n, "screen_bat=", power.screen[0] * SECONDS_PER_MINUTE);
+  n = line_number(n, "screen_ac=", power.screen[1] * SECONDS_PER_MINUTE);
+  n = line_number(n, "standby_bat=", power.standby[0] * SECONDS_PER_MINUTE);
+  n = line_number(n, "standby_ac=", power.standby[1] * SECONDS_PER_MINUTE);
+  n = line_text(n, "profile_bat=", power_profile_name(power.profile[0]));
+  n = line_text(n, "profile_ac=", power_profile_name(power.profile[1]));
+  n = line_number(n, "bright_bat=", power.bright[0]);
+  n = line_number(n, "bright_ac=", power.bright[1]);
+  return write_file(POWER_CONF, power.file, n) == 1;
+}
+
+void trace_power(bool ok) {
+  const struct {
+    const char* name;
+    u64 value;
+  } fields[] = {{"settings: power lidb=", power.lid[0]},   {" lida=", power.lid[1]},
+                {" scrb=", power.screen[0]},              {" scra=", power.screen[1]},
+                {" sbyb=", power.standby[0]},             {" sbya=", power.standby[1]},
+                {" prfb=", power.profile[0]},             {" prfa=", power.profile[1]},
+                {" ok=", ok ? 1u : 0u}};
+  for (const auto& f : fields) {
+    trace_text(f.name);
+    trace_number((i64)f.value);
+  }
+  trace_newline();
+}
+
+// A refusal or a request for confirmation stands: only a service that cannot
+// be reached sends the value to the file.
+void power_store(u64 kind) {
+  if (kind > POWER_PROFILE_MAINS) kind = POWER_PROFILE_MAINS;
+  u64 column = kind % 2;
+  StoreOutcome o;
+  if (kind <= POWER_LID_MAINS) {
+    o = settings_store(BUS_KEYS[kind], power_lid_name(power.lid[column]), STORE_FILE_WHEN_UNREACHABLE, file_writer, 0);
+  } else if (kind >= POWER_PROFILE_BATTERY) {
+    o = settings_store(BUS_KEYS[kind], power_profile_name(power.profile[column]), STORE_FILE_WHEN_UNREACHABLE,
+                       file_writer, 0);
+  } else {
+    u64 minutes = kind <= POWER_SCREEN_MAINS ? power.screen[column] : power.standby[column];
+    o = settings_store_number(BUS_KEYS[kind], minutes * SECONDS_PER_MINUTE, STORE_FILE_WHEN_UNREACHABLE, file_writer,
+                              0);
+  }
+  status_set(settings_store_status(o, STATUS));
+  trace_power(o.stored);
+  trace_state();
+}
+
 void power_page_enter(SettingsPage) { power_conf_load(); }
 
-// The stores of the changed values and the page's elements come with its
-// content.
-void power_dropdown_changed(i32) {}
-void power_slider_changed(i32) {}
-void power_page_build(i64, i64) {}
+void power_dropdown_changed(i32 id) {
+  switch (id) {
+    case ID_LID_BATTERY: power.lid[0] = dropdowns.selected[ID_LID_BATTERY]; break;
+    case ID_LID_MAINS: power.lid[1] = dropdowns.selected[ID_LID_MAINS]; break;
+    case ID_PROFILE_BATTERY: power.profile[0] = dropdowns.selected[ID_PROFILE_BATTERY]; break;
+    default: power.profile[1] = dropdowns.selected[ID_PROFILE_MAINS]; break;
+  }
+  // The clamp leaves the dropdowns' own indexes as they are.
+  power_clamp();
+  u64 kind = id == ID_LID_BATTERY   ? POWER_LID_BATTERY
+             : id == ID_LID_MAINS    ? POWER_LID_MAINS
+             : id == ID_PROFILE_BATTERY ? POWER_PROFILE_BATTERY
+                                     : POWER_PROFILE_MAINS;
+  power_store(kind);
+}
+
+void power_slider_changed(i32 id) {
+  switch (id) {
+    case ID_SCREEN_OFF_BATTERY:
+      power.screen[0] = slider_value_get(ID_SCREEN_OFF_BATTERY, 0, POWER_SCREEN_MAX);
+      power_clamp();
+      power_store(POWER_SCREEN_BATTERY);
+      return;
+    case ID_SCREEN_OFF_MAINS:
+      power.screen[1] = slider_value_get(ID_SCREEN_OFF_MAINS, 0, POWER_SCREEN_MAX);
+      power_clamp();
+      power_store(POWER_SCREEN_MAINS);
+      return;
+    case ID_STANDBY_BATTERY:
+      power.standby[0] = slider_value_get(ID_STANDBY_BATTERY, 0, POWER_STANDBY_MAX);
+      power_clamp();
+      power_store(POWER_STANDBY_BATTERY);
+      return;
+    default:
+      power.standby[1] = slider_value_get(ID_STANDBY_MAINS, 0, POWER_STANDBY_MAX);
+      power_clamp();
+      power_store(POWER_STANDBY_MAINS);
+      return;
+  }
+}
+
+namespace {
+
+void slider_row(i64 parent, const char* label_key, i32 id, u64 hi, u64 value, const char* name_key) {
+  i64 row = row_create(parent);
+  i64 label = label_create(row, msg_text(label_key));
+  element_set_size(label, (i64)layout_clamp_width(LABEL_W), 0);
+  slider_create(row, id, SLIDER_W, (i64)slider_permille_of((u64)id, 0, hi, value));
+  slider_label_set(id, 0, (i64)hi, false);
+  a11y_name_set(id, msg_text(name_key));
+}
+
+}  // namespace
+
+void power_column_build(i64 parent, const char* heading_key, i32 lid_id, i32 screen_id, i32 standby_id,
+                        i32 profile_id, u64 column) {
+  u64 c = column < 2 ? column : 1;
+  const Column& names = COLUMN_NAMES[c];
+  label_create(parent, msg_text(heading_key));
+  label_create(parent, msg_text("settings.power.lid"));
+  dropdown_create(parent, dropdown_caption((u64)lid_id, msg_text("settings.power.lids")), lid_id);
+  a11y_name_set(lid_id, msg_text(names.lid_name));
+  slider_row(parent, "settings.power.screen", screen_id, POWER_SCREEN_MAX, power.screen[c], names.screen_name);
+  slider_row(parent, "settings.power.standby", standby_id, POWER_STANDBY_MAX, power.standby[c], names.standby_name);
+  label_create(parent, msg_text("settings.power.profile"));
+  dropdown_create(parent, dropdown_caption((u64)profile_id, msg_text("settings.power.profiles")), profile_id);
+  a11y_name_set(profile_id, msg_text(names.profile_name));
+}
+
+void power_page_build(i64 left, i64 right) {
+  label_create(left, msg_text("settings.power.title"));
+  label_create(left, msg_text("settings.power.note"));
+  power_column_build(left, "settings.power.battery", ID_LID_BATTERY, ID_SCREEN_OFF_BATTERY, ID_STANDBY_BATTERY,
+                     ID_PROFILE_BATTERY, 0);
+  power_column_build(right, "settings.power.mains", ID_LID_MAINS, ID_SCREEN_OFF_MAINS, ID_STANDBY_MAINS,
+                     ID_PROFILE_MAINS, 1);
+}

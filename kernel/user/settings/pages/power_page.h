@@ -20,7 +20,8 @@ struct PowerSettings {
   u64 screen[2];   // minutes
   u64 standby[2];  // minutes
   u64 profile[2];
-  u64 bright[2];
+  u64 bright[2];  // carried along so that a rewritten file keeps them
+  char file[POWER_CONF_BUFFER];  // what was read, then what is written
 };
 extern PowerSettings power;
 
@@ -30,6 +31,32 @@ void power_conf_load();
 void power_conf_parse(const char* text);
 void power_clamp();
 void power_dropdowns_sync();
+// Rewrites the file whole; true when it was written.
+bool power_conf_write();
+// The name of a lid action and of a profile as the file and the service
+// take them; an unknown number gives "sleep" and "balanced".
+const char* power_lid_name(u64 lid);
+const char* power_profile_name(u64 profile);
+
+// The kinds of power_store: which value of which column.
+enum PowerKind : u64 {
+  POWER_LID_BATTERY = 0,
+  POWER_LID_MAINS = 1,
+  POWER_SCREEN_BATTERY = 2,
+  POWER_SCREEN_MAINS = 3,
+  POWER_STANDBY_BATTERY = 4,
+  POWER_STANDBY_MAINS = 5,
+  POWER_PROFILE_BATTERY = 6,
+  POWER_PROFILE_MAINS = 7,
+};
+// Stores one value: the service first, the file when it cannot be reached;
+// sets the status line and writes the trace lines.
+void power_store(u64 kind);
+void trace_power(bool ok);
+// One column of the page: heading, lid action, screen-off and standby
+// minutes, profile.
+void power_column_build(i64 parent, const char* heading_key, i32 lid_id, i32 screen_id, i32 standby_id,
+                        i32 profile_id, u64 column);
 
 // Rows of the page table: start-up and entry read the file; the layout and
 // the trace names.

@@ -35,3 +35,10 @@ StoreOutcome settings_store_number(const char* key, u64 value, StoreFileRule rul
   text_append_decimal(digits, 0, value);
   return settings_store(key, digits, rule, write_file, user);
 }
+
+const char* settings_store_status(const StoreOutcome& o, const StoreStatusKeys& keys) {
+  if (o.stored) return keys.saved;
+  if (o.bus == BUS_REFUSED && !o.file_tried) return keys.refused;
+  if (o.bus == BUS_CONFIRM && !o.file_tried) return keys.asked;
+  return keys.failed;
+}

@@ -39,3 +39,12 @@ StoreOutcome settings_store(const char* key, const char* value, StoreFileRule ru
 // The same with the value in decimal.
 StoreOutcome settings_store_number(const char* key, u64 value, StoreFileRule rule, StoreFileWriter write_file,
                                    u64 user);
+
+// The status texts of a page that stores this way, by outcome.
+struct StoreStatusKeys {
+  const char* saved;    // the service answered "ok", or the file was written
+  const char* refused;  // the service refused; nothing was written
+  const char* asked;    // the service wants the change confirmed first; nothing was written
+  const char* failed;   // the service could not be reached and the file could not be written
+};
+const char* settings_store_status(const StoreOutcome& o, const StoreStatusKeys& keys);

@@ -2,14 +2,27 @@
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/shell_traces.h"
 #include "lib/base/file.h"
+#include "lib/base/msg.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 #include "lib/base/tz.h"
+#include "lib/qexapp/a11y_nodes.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
 
 namespace {
 
 constexpr char REGION_LETTERS[] = "UEGALSFP";
+constexpr const char* RULE_LINES[] = {"rule=none\n", "rule=eu\n", "rule=us\n", "rule=au\n", "rule=nz\n"};
+constexpr u64 RULE_COUNT = 5;
+constexpr u64 ZONE_WEST_BIT = 8;  // of the second argument of the zone call
+constexpr i64 DROPDOWN_H = 28;
+constexpr i64 BUTTON_W = 140;
+constexpr i64 BUTTON_H = 28;
 char zone_list[ZONE_LIST_BYTES];
 
 // The table line of the saved zone name of the file text, or TZ_NONE.
@@ -84,6 +97,53 @@ void time_load() { time_zone_selection_load(); }
 
 void time_region_chosen(i32) { dropdowns.selected[ID_TIME_ZONE] = 0; }
 
-// Applying the zone and the page's elements come with its content.
-void time_apply(i32) {}
-void time_page_build(i64, i64) {}
+u64 time_conf_text(u64 zone, char* out, u64 cap) {
+  i64 offset = tz_offset(zone);
+  u64 rule = tz_rule(zone);
+  char city[TZ_CITY_CAP];
+  tz_city(zone, city);
+  u64 n = text_append_bounded(out, 0, cap, "offset=");
+  n = text_append_int_bounded(out, n, cap, offset);
+  n = text_append_bounded(out, n, cap, "\n");
+  n = text_append_bounded(out, n, cap, RULE_LINES[rule < RULE_COUNT ? rule : 0]);
+  n = text_append_bounded(out, n, cap, "zone=");
+  n = text_append_bounded(out, n, cap, city);
+  return text_append_bounded(out, n, cap, "\n");
+}
+
+// A zone must be chosen: without one nothing is set and nothing written.
+void time_apply(i32) {
+  u64 zone = time_zone_selected();
+  if (zone == TZ_NONE) {
+    status_set("settings.status.time_nozone");
+    trace_state();
+    return;
+  }
+  char text[TIME_CONF_WRITE];
+  u64 n = time_conf_text(zone, text, sizeof text);
+  i64 offset = tz_offset(zone);
+  u64 minutes = (u64)int_abs(offset);
+  u64 west = int_is_negative(offset) ? 1 : 0;
+  u64 rule = tz_rule(zone);
+  sys_call(KSYS_ZONE_SET, minutes, west << ZONE_WEST_BIT | rule);
+  status_set(write_file(TIME_CONF, text, n) == 1 ? "settings.status.time_written" : "settings.status.time_failed");
+  trace_state();
+}
+
+void time_page_build(i64 card, i64) {
+  label_create(card, overview.clock_line);
+  label_create(card, msg_text("settings.timezone.label"));
+  i64 region = dropdown_create(card, dropdown_caption(ID_TIME_REGION, msg_text("settings.timezone.choices")),
+                               ID_TIME_REGION);
+  element_set_size(region, 0, DROPDOWN_H);
+  a11y_name_set(ID_TIME_REGION, msg_text("settings.time.name.region"));
+  const char* zones = time_zone_list_of_region(dropdowns.selected[ID_TIME_REGION]);
+  i64 zone = dropdown_create(card, dropdown_caption(ID_TIME_ZONE, zones), ID_TIME_ZONE);
+  element_set_size(zone, 0, DROPDOWN_H);
+  a11y_name_set(ID_TIME_ZONE, msg_text("settings.time.name.zone"));
+  label_create(card, msg_text("settings.time.note1"));
+  label_create(card, msg_text("settings.time.note2"));
+  // In a row of its own, which keeps the button's width.
+  i64 apply = button_create(row_create(card), msg_text("settings.apply"), ID_TIME_APPLY);
+  element_set_size(apply, (i64)layout_clamp_width(BUTTON_W), BUTTON_H);
+}

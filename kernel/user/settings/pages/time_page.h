@@ -9,6 +9,7 @@ constexpr u64 TIME_CONF_READ = 200;       // 199 bytes of /etc/time.conf and a N
 constexpr u64 ZONE_LIST_BYTES = 480;
 constexpr u64 ZONE_LIST_FILL = 440;       // names are added while fewer bytes are written
 constexpr u64 ZONE_POSITION_LAST = 40;
+constexpr u64 TIME_CONF_WRITE = 96;      // the whole text of /etc/time.conf
 constexpr const char* TIME_CONF = "/etc/time.conf";
 
 u8 time_region_letter(u64 index);
@@ -20,10 +21,13 @@ const char* time_zone_list_of_region(u64 index);
 u64 time_zone_selected();
 // Preselects both dropdowns from the kernel's zone and the saved zone name.
 void time_zone_selection_load();
+// The three lines of /etc/time.conf for a zone of the table; their length.
+u64 time_conf_text(u64 zone, char* out, u64 cap);
 
 // Rows of the page table: the start selection, the layout.
 void time_load();
 void time_page_build(i64 left, i64 right);
-// Routes of the dispatch: a new region starts at its first zone; apply.
+// Routes of the dispatch: a new region starts at its first zone; apply sets
+// the kernel's zone and writes /etc/time.conf.
 void time_region_chosen(i32 id);
 void time_apply(i32 id);

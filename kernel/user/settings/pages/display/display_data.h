@@ -47,6 +47,21 @@ enum AdapterSel : u64 {
   DSEL_MODE_FIRST = 1000,  // + i: mode i, width in bits 32-47, height in bits 16-31
 };
 
+// Set selectors of the display driver.
+enum AdapterSet : u64 {
+  DSET_MODE = 0,  // width << 16 | height
+  DSET_ROTATION = 1,
+  DSET_SCALE = 2,
+  DSET_BRIGHTNESS = 3,
+  DSET_BRIGHTNESS_2 = 4,
+  DSET_GAMMA = 5,
+  DSET_SATURATION = 6,
+  DSET_KEEP = 7,
+  DSET_REVERT = 8,
+  DSET_CUSTOM = 11,        // width << 32 | height << 16 | depth
+  DSET_CUSTOM_CHECK = 12,  // the same, checked but not set
+};
+
 // Step tables of the dropdowns.
 enum DisplayStepTable : u64 { DSTEP_BRIGHTNESS = 0, DSTEP_GAMMA = 1, DSTEP_SATURATION = 2 };
 

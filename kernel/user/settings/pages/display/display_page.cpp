@@ -2,10 +2,19 @@
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "kernel/user/settings/text_line.h"
+#include "lib/base/msg.h"
+#include "lib/base/sys.h"
 #include "lib/base/text.h"
+#include "lib/qexapp/a11y_nodes.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
 #include "lib/qexapp/table.h"
+#include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_tree.h"
 #include "lib/wlib/event_loop.h"
 
@@ -14,6 +23,19 @@ u64 display_kept = 0;
 namespace {
 
 constexpr u64 MIDDLE_STEP = 2;  // brightness, gamma and saturation before the driver answers
+constexpr u64 DEGREES_PER_TURN = 90;
+constexpr u64 DEPTH_DEFAULT = 32;
+constexpr u64 MODE_FIELD_MAX = 0xFFFF;  // a width, height or depth has 16 bits of the packed mode
+
+// Sizes of the layout, logical pixels.
+constexpr i64 CONTROL_H = 28;
+constexpr i64 MODES_H = 110;
+constexpr i64 APPLY_W = 140;
+constexpr i64 KEEP_W = 240;
+constexpr i64 BUTTON_W = 120;
+constexpr i64 SIZE_FIELD_W = 70;
+constexpr i64 DEPTH_FIELD_W = 50;
+constexpr i64 ROW_GAP = 8;
 
 // Watched across passes from the program's start on.
 u64 last_test_running = 0;
@@ -76,9 +98,132 @@ void display_countdown_poll() {
   }
 }
 
-// The buttons' actions and the page's elements come with its content.
-void display_apply(i32) {}
-void display_custom_mode(i32) {}
-void display_keep(i32) {}
-void display_revert(i32) {}
-void display_page_build(i64, i64) {}
+namespace {
+
+i64 dropdown(i64 card, i32 id, const char* choices_key, const char* name_key) {
+  i64 node = dropdown_create(card, dropdown_caption((u64)id, msg_text(choices_key)), id);
+  element_set_size(node, 0, CONTROL_H);
+  a11y_name_set(id, msg_text(name_key));
+  return node;
+}
+
+// A button of its own width: in a row, since the card's column stretches
+// its children across.
+i64 button(i64 parent, i32 id, const char* key, i64 w) {
+  i64 node = button_create(parent, msg_text(key), id);
+  element_set_size(node, (i64)layout_clamp_width((u64)w), CONTROL_H);
+  return node;
+}
+
+void field(i64 row, i32 id, char* buffer, i64 w, const char* name_key) {
+  i64 node = text_field_create(row, id, w, buffer);
+  element_set_size(node, w, CONTROL_H);
+  a11y_name_set(id, msg_text(name_key));
+}
+
+// A field's number as the packed mode takes it: more than 16 bits would run
+// into the neighbouring value, so it is held at the largest, which the driver
+// refuses as out of range.
+u64 mode_field(const char* text) {
+  u64 v = display_field_number(text);
+  return v > MODE_FIELD_MAX ? MODE_FIELD_MAX : v;
+}
+
+}  // namespace
+
+void display_apply(i32) {
+  u64 b = display_brightness_step(dropdowns.selected[ID_DISPLAY_BRIGHTNESS]);
+  // The service counts brightness in half the driver's per cent.
+  if (bus_set_key_number("display.brightness", (i64)(b / 2)) == BUS_NO_BUS) display_set(DSET_BRIGHTNESS, b);
+  display_set(DSET_BRIGHTNESS_2, display_brightness_step(dropdowns.selected[ID_DISPLAY_BRIGHTNESS_2]));
+  display_set(DSET_GAMMA, display_gamma_step(dropdowns.selected[ID_DISPLAY_GAMMA]));
+  display_set(DSET_SATURATION, display_saturation_step(dropdowns.selected[ID_DISPLAY_SATURATION]));
+  display_set(DSET_SCALE, dropdowns.selected[ID_DISPLAY_SCALE]);
+  display_set(DSET_ROTATION, dropdowns.selected[ID_DISPLAY_ROTATION] * DEGREES_PER_TURN);
+  i64 row = table_selected_row(ID_DISPLAY_MODES);
+  bool switched = false;
+  if (row >= 0 && (u64)row < display_page.mode_count) {
+    i64 m = display_query(DSEL_MODE_FIRST + (u64)row);
+    u64 w = ((u64)m >> 32) & 0xFFFF, h = ((u64)m >> 16) & 0xFFFF;
+    switched = !sys_failed(m) && !sys_failed(display_set(DSET_MODE, w << 16 | h));
+  }
+  if (switched) {
+    TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
+    l.key("settings.status.mode_ok").number((u64)display_query(DSEL_WIDTH)).text(" x ");
+    l.number((u64)display_query(DSEL_HEIGHT));
+  } else {
+    status_set("settings.status.mode_fail");
+  }
+  overview_texts();
+  trace_state();
+}
+
+void display_custom_mode(i32 id) {
+  u64 w = mode_field(mode_width_text), h = mode_field(mode_height_text), d = mode_field(mode_depth_text);
+  if (d == 0) d = DEPTH_DEFAULT;
+  display_set(id == ID_CUSTOM_CHECK ? DSET_CUSTOM_CHECK : DSET_CUSTOM, w << 32 | h << 16 | d);
+  display_custom_check_text(w);
+  overview_texts();
+  display_modes_text();
+  display_saved_mode_text();
+  display_countdown_text();
+  table_select_row(ID_DISPLAY_MODES, display_query(DSEL_MODE_INDEX));
+  trace_state();
+}
+
+void display_keep(i32) {
+  display_kept = 1;
+  display_set(DSET_KEEP, 0);
+  display_countdown_text();
+  display_saved_mode_text();
+  status_set("settings.status.keep");
+  trace_state();
+}
+
+void display_revert(i32) {
+  display_set(DSET_REVERT, 0);
+  overview_texts();
+  status_set("settings.status.revert");
+  trace_state();
+}
+
+void display_page_build(i64 left, i64 right) {
+  DisplayPage& d = display_page;
+  label_create(left, overview.resolution_line);
+  label_create(left, d.card_line);
+  label_create(left, msg_text("settings.display.res.note1"));
+  label_create(left, msg_text("settings.display.res.note2"));
+  table_create_from_lines(left, ID_DISPLAY_MODES, 0, MODES_H, 1, d.modes_text);
+  a11y_name_set(ID_DISPLAY_MODES, msg_text("settings.display.name.modes"));
+  label_create(left, msg_text("settings.display.scale.label"));
+  dropdown(left, ID_DISPLAY_SCALE, "settings.display.scale.choices", "settings.display.scale.label");
+  label_create(left, msg_text("settings.display.rotate.label"));
+  dropdown(left, ID_DISPLAY_ROTATION, "settings.display.rotate.choices", "settings.display.rotate.label");
+  label_create(left, msg_text("settings.display.bright.label"));
+  dropdown(left, ID_DISPLAY_BRIGHTNESS, "settings.display.bright.choices", "settings.display.bright.label");
+  dropdown(left, ID_DISPLAY_BRIGHTNESS_2, "settings.display.bright.choices", "settings.display.name.bright2");
+
+  label_create(right, msg_text("settings.display.gamma.label"));
+  dropdown(right, ID_DISPLAY_GAMMA, "settings.display.gamma.choices", "settings.display.name.gamma");
+  dropdown(right, ID_DISPLAY_SATURATION, "settings.display.sat.choices", "settings.display.name.sat");
+  label_create(right, d.depth_line);
+  i64 apply = button_primary_create(row_create(right), msg_text("settings.apply"), ID_DISPLAY_APPLY);
+  element_set_size(apply, (i64)layout_clamp_width(APPLY_W), CONTROL_H);
+  label_create(right, d.countdown_line);
+  const char* keep_text = msg_text("settings.display.keep");
+  i64 keep = button_create(row_create(right), keep_text, ID_DISPLAY_KEEP);
+  element_size_for_text(keep, keep_text, layout_clamp_width(KEEP_W));
+  button(row_create(right), ID_DISPLAY_REVERT, "settings.display.revert", BUTTON_W);
+  label_create(right, d.custom_check_line);
+  label_create(right, d.saved_mode_line);
+  label_create(right, msg_text("settings.display.cust.label"));
+  i64 fields = row_create(right);
+  element_set_gap(fields, ROW_GAP);
+  field(fields, ID_CUSTOM_WIDTH, mode_width_text, SIZE_FIELD_W, "settings.display.name.width");
+  field(fields, ID_CUSTOM_HEIGHT, mode_height_text, SIZE_FIELD_W, "settings.display.name.height");
+  field(fields, ID_CUSTOM_DEPTH, mode_depth_text, DEPTH_FIELD_W, "settings.display.name.depth");
+  i64 buttons = row_create(right);
+  element_set_gap(buttons, ROW_GAP);
+  button(buttons, ID_CUSTOM_SET, "settings.display.cust.set", BUTTON_W);
+  button(buttons, ID_CUSTOM_CHECK, "settings.display.cust.check", BUTTON_W);
+}

@@ -1,9 +1,25 @@
 #include "kernel/user/settings/pages/network/network_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
+#include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/bus_requests.h"
+#include "kernel/user/settings/shell_traces.h"
+#include "kernel/user/settings/text_line.h"
+#include "lib/base/file.h"
+#include "lib/base/msg.h"
+#include "lib/base/proc.h"
 #include "lib/base/sys.h"
+#include "lib/base/text.h"
+#include "lib/qexapp/a11y_nodes.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/controls.h"
+#include "lib/qexapp/table.h"
+#include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/theme/shape.h"
 #include "lib/wlib/event_loop.h"
 
 namespace {
@@ -17,7 +33,120 @@ struct NetTimers {
 };
 NetTimers timers;
 
+constexpr u64 ADDRESS_DHCP = 0;
 constexpr u64 ADDRESS_FIXED = 1;  // the address mode until the page is applied
+constexpr const char* NETWORK_CONF = "/etc/network.conf";
+constexpr const char* DHCP_PROGRAM = "/bin/dhcp";
+constexpr u64 NETWORK_CONF_TEXT = 96;
+
+// Sizes of the layout, logical pixels.
+constexpr u64 ADDRESS_W = 340;  // less twice the shape's spacing step 2
+constexpr i64 CONTROL_H = 28;
+constexpr i64 TABLE_H = 126;
+constexpr i64 BUTTON_W = 140;
+// Column widths of the two tables, and which columns share the room the card
+// has beyond them (the program names; the two addresses). The protocol
+// column fits "icmp".
+constexpr u64 TABLE_COLUMNS = 4;
+constexpr u64 PROGRAM_WIDTHS[TABLE_COLUMNS] = {122, 80, 80, 80};
+constexpr bool PROGRAM_GROWS[TABLE_COLUMNS] = {true, false, false, false};
+constexpr u64 CONNECTION_WIDTHS[TABLE_COLUMNS] = {50, 124, 124, 76};
+constexpr bool CONNECTION_GROWS[TABLE_COLUMNS] = {false, true, true, false};
+constexpr u64 TABLE_BAR_ROOM = 14;  // the scroll bar's strip at the right
+
+// Each /bin/dhcp started without waiting, until it has ended and is collected.
+constexpr u64 DHCP_RUNNING_MAX = 8;
+i64 dhcp_running[DHCP_RUNNING_MAX];
+
+void dhcp_collect() {
+  for (i64& pid : dhcp_running)
+    if (pid != 0 && proc_reap(pid)) pid = 0;
+}
+
+void dhcp_remember(i64 pid) {
+  for (i64& slot : dhcp_running)
+    if (slot == 0) {
+      slot = pid;
+      return;
+    }
+}
+
+// The bus status line as the main one (its first 95 bytes).
+void status_from_bus() {
+  overview.status_line[0] = 0;
+  text_append_fit(overview.status_line, 0, STATUS_LINE_SLOT, system_bus.status);
+}
+
+TextLine& dotted(TextLine& l, u32 address) {
+  char t[20];
+  text_append_ipv4(t, 0, address);
+  return l.text(t);
+}
+
+// Without the service: the kernel takes the lease from /bin/dhcp, started
+// with its own path as its first argument and not waited for.
+void dhcp_without_service() {
+  const char text[] = "modus=dhcp\n";
+  write_file(NETWORK_CONF, text, sizeof text - 1);
+  dhcp_collect();
+  static const char* const argv[] = {DHCP_PROGRAM, nullptr};
+  i64 pid = sys_call(KSYS_SPAWN, (u64)DHCP_PROGRAM, (u64)argv, 1);
+  if (sys_failed(pid) || pid <= 0) {
+    status_set("settings.status.dhcp_failed");
+    return;
+  }
+  dhcp_remember(pid);
+  TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
+  l.key("settings.status.dhcp_started").number((u64)pid);
+}
+
+void fixed_without_service(u32 address, u32 mask, u32 gateway) {
+  if (sys_failed(sys_call(KSYS_NET_FIXED, address, mask, gateway))) {
+    status_set("settings.status.net_denied");
+    return;
+  }
+  char text[NETWORK_CONF_TEXT];
+  TextLine l = text_line(text, sizeof text);
+  dotted(l.text("modus=fest\nip="), address);
+  dotted(l.text("\nmaske="), mask);
+  dotted(l.text("\ngateway="), gateway).text("\n");
+  bool written = write_file(NETWORK_CONF, text, l.pos) == 1;
+  status_set(written ? "settings.status.net_written" : "settings.status.net_notwritten");
+}
+
+// Fields, the dropdown and the buttons keep their own width in a row of
+// their own, since the card's column stretches its children across.
+void address_field(i64 card, i32 id, char* buffer, i64 w, const char* name_key) {
+  i64 node = text_field_create(row_create(card), id, w, buffer);
+  element_set_size(node, w, CONTROL_H);
+  a11y_name_set(id, msg_text(name_key));
+}
+
+// The widths within the room: what is left beyond their sum is shared by the
+// growing columns; when they do not fit, all shrink alike (down to the
+// table's narrowest column), so that no column runs past the table.
+void column_widths(i32 table, const u64* widths, const bool* grows, u64 room) {
+  u64 sum = 0, growing = 0;
+  for (u64 c = 0; c < TABLE_COLUMNS; c++) {
+    sum += widths[c];
+    growing += grows[c] ? 1 : 0;
+  }
+  u64 usable = room > TABLE_BAR_ROOM ? room - TABLE_BAR_ROOM : 0;
+  u64 extra = usable > sum && growing > 0 ? (usable - sum) / growing : 0;
+  u64 out[TABLE_COLUMNS];
+  for (u64 c = 0; c < TABLE_COLUMNS; c++) {
+    u64 w = widths[c] + (grows[c] ? extra : 0);
+    if (usable < sum) w = widths[c] * usable / sum;
+    out[c] = w < (u64)TABLE_MIN_COLUMN ? (u64)TABLE_MIN_COLUMN : w;
+  }
+  list_column_widths_set((u64)table, out, TABLE_COLUMNS);
+}
+
+i64 button(i64 card, i32 id, const char* key) {
+  i64 node = button_create(row_create(card), msg_text(key), id);
+  element_set_size(node, (i64)layout_clamp_width(BUTTON_W), CONTROL_H);
+  return node;
+}
 
 }  // namespace
 
@@ -51,7 +180,71 @@ void network_timers() {
   wlib_wake_within(due > now ? (due - now) * 10 : 0);
 }
 
-// The address actions and the page's elements come with its content.
-void address_apply(i32) {}
-void address_confirm(i32) {}
-void network_page_build(i64, i64) {}
+void network_watch() { dhcp_collect(); }
+
+void address_apply(i32) {
+  if (dropdowns.selected[ID_ADDRESS_MODE] == ADDRESS_DHCP) {
+    if (bus_set_key("net.dhcp", "true") == BUS_NO_BUS) {
+      dhcp_without_service();
+    } else {
+      status_from_bus();
+    }
+  } else {
+    u32 address = parse_ipv4(overview.address_field);
+    u32 mask = parse_ipv4(overview.mask_field);
+    u32 gateway = parse_ipv4(overview.gateway_field);
+    // The gateway may be left empty; one that was typed must be an address,
+    // or the address would go out without the gateway the user meant.
+    bool gateway_bad = overview.gateway_field[0] != 0 && gateway == 0;
+    if (address == 0 || mask == 0 || gateway_bad) {
+      status_set("settings.status.net_bad");
+    } else if (net_fixed_request(overview.address_field, overview.mask_field, overview.gateway_field) ==
+               BUS_NO_BUS) {
+      fixed_without_service(address, mask, gateway);
+    } else {
+      status_from_bus();
+    }
+  }
+  overview_texts();
+  trace_state();
+}
+
+void address_confirm(i32) {
+  bus_confirm_pending();
+  status_from_bus();
+  overview_texts();
+  trace_state();
+}
+
+void network_page_build(i64 left, i64 right) {
+  const NetPageTexts& t = net_texts;
+  for (const char* line : {t.heading, t.link_speed, t.down, t.up, t.total, t.round_trip}) label_create(left, line);
+  separator_create(left);
+  const OverviewTexts& o = overview;
+  for (const char* line : {o.address_line, o.mask_line, o.gateway_line, o.hardware_line}) label_create(left, line);
+  u64 spacing = theme_spacing(2);
+  u64 address_w = ADDRESS_W > 2 * spacing ? ADDRESS_W - 2 * spacing : 0;
+  // Never wider than the card holds.
+  i64 aw = (i64)(address_w < card_left_room ? address_w : card_left_room);
+  label_create(left, msg_text("settings.address.label"));
+  i64 mode = dropdown_create(row_create(left), dropdown_caption(ID_ADDRESS_MODE, msg_text("settings.address.choices")),
+                             ID_ADDRESS_MODE);
+  element_set_size(mode, aw, CONTROL_H);
+  a11y_name_set(ID_ADDRESS_MODE, msg_text("settings.net.name.mode"));
+  label_create(left, msg_text("settings.address.fields"));
+  address_field(left, ID_ADDRESS, overview.address_field, aw, "settings.net.name.address");
+  address_field(left, ID_MASK, overview.mask_field, aw, "settings.net.name.mask");
+  address_field(left, ID_GATEWAY, overview.gateway_field, aw, "settings.net.name.gateway");
+
+  label_create(right, msg_text("settings.net.heading3"));
+  table_create_from_text(right, ID_NET_PROGRAMS, 0, TABLE_H, TABLE_COLUMNS, t.programs);
+  column_widths(ID_NET_PROGRAMS, PROGRAM_WIDTHS, PROGRAM_GROWS, card_right_room);
+  a11y_name_set(ID_NET_PROGRAMS, msg_text("settings.net.heading3"));
+  label_create(right, msg_text("settings.net.heading4"));
+  table_create_from_text(right, ID_NET_CONNECTIONS, 0, TABLE_H, TABLE_COLUMNS, t.connections);
+  column_widths(ID_NET_CONNECTIONS, CONNECTION_WIDTHS, CONNECTION_GROWS, card_right_room);
+  a11y_name_set(ID_NET_CONNECTIONS, msg_text("settings.net.heading4"));
+  label_create(right, msg_text("settings.net.note"));
+  button(right, ID_ADDRESS_APPLY, "settings.apply");
+  button(right, ID_ADDRESS_CONFIRM, "settings.bus.confirm");
+}

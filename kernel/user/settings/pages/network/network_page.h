@@ -18,11 +18,17 @@ void network_first_frame();
 inline constexpr TraceName NETWORK_TRACE_NAMES[] = {
     {"nmode", ID_ADDRESS_MODE}, {"napply", ID_ADDRESS_APPLY}, {"nconf", ID_ADDRESS_CONFIRM}};
 
+// Every pass on every page: a /bin/dhcp that was started without waiting is
+// collected once it has ended.
+void network_watch();
+
 // One look at the timers (the page's tick): a sample when one is due and,
 // with it, a ping when that is due; a redraw only when the texts changed. An
 // idle loop sleeps until the next sample is due.
 void network_timers();
 
-// Routes of the dispatch: apply the address, confirm what the service asked.
+// Routes of the dispatch: apply the address (DHCP or a fixed one) through the
+// settings service, or, when it cannot be reached, in the kernel and
+// /etc/network.conf; confirm what the service asked.
 void address_apply(i32 id);
 void address_confirm(i32 id);
