@@ -379,48 +379,50 @@ TEST(Table, PaintAtChosenPixels) {
   EXPECT_EQ(ui.pixel(cx + cw - 5, cy + ch - 4), input);
 }
 
-TEST(Table, EightTablesAtOnce) {
-  static std::string texts[9];
-  for (u64 i = 0; i < 9; ++i) texts[i] = rows_text(3 + i);
+TEST(Table, AsManyTablesAsSlots) {
+  constexpr u64 N = UI_TABLES + 1;  // one table more than there are slots
+  static std::string texts[N];
+  for (u64 i = 0; i < N; ++i) texts[i] = rows_text(3 + i % 8);
   Ui ui([] {
     i64 grid = column_create(ui_content_parent());
-    for (u64 r = 0; r < 3; ++r) {
+    for (u64 r = 0; r * 6 < N; ++r) {
       i64 row = row_create(grid);
-      for (u64 c = 0; c < 3; ++c) {
-        u64 i = r * 3 + c;
-        table_create_from_text(row, (ElementId)(80 + i), 120, 90, 2, texts[i].c_str());
+      for (u64 c = 0; c < 6 && r * 6 + c < N; ++c) {
+        u64 i = r * 6 + c;
+        table_create_from_text(row, (ElementId)(80 + i), 76, 90, 2, texts[i].c_str());
       }
     }
   });
   ASSERT_TRUE(ui.ok);
-  EXPECT_EQ(ui_state()->tables.count, 8u);
-  EXPECT_EQ(table_index(88), UI_NONE);  // the ninth id gets no slot
-  i64 ninth = element_find(88);
-  ASSERT_GE(ninth, 0);
-  EXPECT_EQ(table_index_of_node(ninth), UI_NONE);
-  // Each of the eight keeps its own selection; a click on one leaves the others.
-  for (u64 i = 0; i < 8; ++i) {
+  EXPECT_EQ(ui_state()->tables.count, UI_TABLES);
+  EXPECT_EQ(table_index((ElementId)(80 + UI_TABLES)), UI_NONE);  // the last id gets no slot
+  i64 last = element_find((ElementId)(80 + UI_TABLES));
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(table_index_of_node(last), UI_NONE);
+  // Each keeps its own selection; a click on one leaves the others.
+  for (u64 i = 0; i < UI_TABLES; ++i) {
     u64 slot = (u64)table_index((ElementId)(80 + i));
     i64 x, y, w, h;
     ASSERT_TRUE(table_node_rect(slot, &x, &y, &w, &h));
     EXPECT_EQ(ui.click(x + 20, table_rows_top(slot) + 28 + 3), (i64)(80 + i));
     EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 1);
   }
-  for (u64 i = 0; i < 8; ++i) {
+  for (u64 i = 0; i < UI_TABLES; ++i) {
     element_focus((ElementId)(80 + i));
     ui.key(UKEY_DOWN);
   }
-  for (u64 i = 0; i < 8; ++i) EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 2) << i;
-  // The ninth paints nothing and takes no input; the rebuild keeps all eight slots.
-  i64 x9 = element_x(ninth), y9 = element_y(ninth);
+  for (u64 i = 0; i < UI_TABLES; ++i) EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 2) << i;
+  // The one without a slot paints nothing and takes no input; the rebuild
+  // keeps every slot.
+  i64 x9 = element_x(last), y9 = element_y(last);
   u64 ink = 0;
-  for (i64 y = y9; y < y9 + element_height(ninth); ++y)
-    for (i64 x = x9; x < x9 + element_width(ninth); ++x) ink += (ui.pixel(x, y) & 0xFF) < 0x60;
+  for (i64 y = y9; y < y9 + element_height(last); ++y)
+    for (i64 x = x9; x < x9 + element_width(last); ++x) ink += (ui.pixel(x, y) & 0xFF) < 0x60;
   EXPECT_EQ(ink, 0u);
   ui.frame();
-  EXPECT_EQ(ui_state()->tables.count, 8u);
-  for (u64 i = 0; i < 8; ++i) EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 2);
-  ui.save("eight_tables");
+  EXPECT_EQ(ui_state()->tables.count, UI_TABLES);
+  for (u64 i = 0; i < UI_TABLES; ++i) EXPECT_EQ(table_selected_row((ElementId)(80 + i)), 2);
+  ui.save("all_tables");
 }
 
 // The per-table options that no builder switches on, set on the slot directly.

@@ -14,6 +14,8 @@
 #include "kernel/user/settings/pages.h"
 #include "host/host.h"
 #include "lib/base/bus_client.h"
+#include "lib/qexapp/table.h"
+#include "lib/qexapp/ui_state.h"
 #include "tests/support/page_rig.h"
 
 PAGE_TEST(PageRig, NavigationRowOpensItsPage) {
@@ -101,4 +103,20 @@ PAGE_TEST(PageRig, TheHostsOwnService) {
   EXPECT_NE(rig.output().find("settings: lock via bus value=120\n"), std::string::npos) << rig.output();
   ASSERT_EQ(rig.service.requests().size(), 2u);
   EXPECT_EQ(rig.service.requests()[1], "call settings.get\nkey=lock.idle\n");
+}
+
+// Every list of every page keeps a table slot of its own: a person who opens
+// each page in turn still sees the lists of the last ones (and the scheme
+// list's selection stays what it was).
+PAGE_TEST(PageRig, EveryPagesListsKeepTheirSlots) {
+  PageRig rig;
+  rig.root.write("/konto/KOPF", "anbieter ivra-konto\nziel demo@x\n");
+  rig.root.write("/konto/KONFLIKTE", "notes.txt\n");  // the sync page lists its conflicts
+  ASSERT_TRUE(rig.start());
+  const i32 lists[] = {ID_SCHEME_LIST,   ID_DISPLAY_MODES, ID_NET_PROGRAMS, ID_NET_CONNECTIONS,
+                       ID_SYSTEM_LIST,   ID_RIGHTS_RULES,  ID_RIGHTS_ACTIVITY, ID_PROTOCOL_LIST,
+                       ID_NETVIEW_LIST,  ID_SYNC_CONFLICTS, ID_ACCOUNT_LIST, ID_UPDATE_SYSTEM_NOTES};
+  for (SettingsPage p = 0; p < PAGE_BUILTIN_COUNT; ++p) rig.open(p);
+  rig.open(PAGE_APPEARANCE);
+  for (i32 id : lists) EXPECT_NE(table_index(id), UI_NONE) << "list " << id;
 }
