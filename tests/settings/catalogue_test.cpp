@@ -58,27 +58,23 @@ std::vector<std::string> lines_of(const std::string& s) {
 // a list, field, dropdown or slider. The app manifests' text fields are
 // added from the root.
 const char* const ACCESSIBLE_NAMES[] = {
-    "settings.scheme.label",       "settings.theme.accent.label",  "settings.display.scale.label",
-    "settings.display.rotate.label", "settings.display.bright.label", "settings.glass.radius",
-    "settings.glass.tbalpha",      "settings.glass.winalpha",      "settings.glass.blur",
-    "settings.mouse.speed",        "settings.mouse.accel",         "settings.net.heading3",
-    "settings.net.heading4",       "settings.sync.conflicts",      "settings.lock.label",
-    "settings.presets.name",       "settings.presets.file",        "settings.nohit",
-    "konto.ui.provider",           "konto.ui.target",              "konto.ui.certname",
-    "konto.ui.login",              "konto.ui.mfa",                 "konto.ui.accounts",
-    "konto.ui.tenant",
+    "settings.scheme.label", "settings.theme.accent.label", "settings.display.scale.label",
+    "settings.display.rotate.label", "settings.display.bright.label", "settings.glass.radius", "settings.glass.tbalpha",
+    "settings.glass.winalpha", "settings.glass.blur", "settings.mouse.speed", "settings.mouse.accel",
+    "settings.net.heading3", "settings.net.heading4", "settings.sync.conflicts", "settings.lock.label",
+    "settings.presets.name", "settings.presets.file", "settings.nohit", "konto.ui.provider", "konto.ui.target",
+    "konto.ui.certname", "konto.ui.login", "konto.ui.mfa", "konto.ui.accounts", "konto.ui.tenant",
 };
 
 // Texts that read the same in both languages: numbers, units, names and
 // words German borrows. Any other German text equal to the English one was
 // left untranslated.
 const char* const SAME_IN_BOTH[] = {
-    "settings.label.gateway",        "settings.display.scale.choices", "settings.display.bright.choices",
-    "settings.display.gamma.choices", "settings.display.sat.choices",   "settings.language.choices",
-    "settings.display.save.x",       "settings.display.kib",           "settings.display.cust.space",
-    "settings.net.down",             "settings.net.up",                "settings.key.security.firewall",
-    "settings.p.wp3",                "settings.display.name.gamma",    "settings.time.name.region",
-    "settings.upd.ver",              "settings.upd.sys.ver",           "settings.upd.sys.build",
+    "settings.label.gateway", "settings.display.scale.choices", "settings.display.bright.choices",
+    "settings.display.gamma.choices", "settings.display.sat.choices", "settings.language.choices",
+    "settings.display.save.x", "settings.display.kib", "settings.display.cust.space", "settings.net.down",
+    "settings.net.up", "settings.key.security.firewall", "settings.p.wp3", "settings.display.name.gamma",
+    "settings.time.name.region", "settings.upd.ver", "settings.upd.sys.ver", "settings.upd.sys.build",
     "settings.apps.lcpu",
 };
 
@@ -152,7 +148,8 @@ const Composed COMPOSED[] = {
     {"net rate", NET_RATE_LINE, 16, {"settings.net.down"}},
     {"net rate", NET_RATE_LINE, 16, {"settings.net.up"}},
     // The update page: its version and channel words, with their separators.
-    {"update", UPDATE_LINE, 2 * 24 + 6, {"settings.upd.ver", "settings.upd.chan", "settings.upd.auto", "settings.upd.off"}},
+    {"update", UPDATE_LINE, 2 * 24 + 6,
+     {"settings.upd.ver", "settings.upd.chan", "settings.upd.auto", "settings.upd.off"}},
     {"update", UPDATE_LINE, 2 * 24 + 3, {"settings.upd.last", "settings.upd.srv"}},
     {"update", UPDATE_LINE, 3, {"settings.upd.phase.found", "settings.upd.busy"}},
     {"update", UPDATE_LINE, 100 + 24 + 3, {"settings.upd.sys.ver", "settings.upd.sys.chan"}},
@@ -191,7 +188,8 @@ const Composed COMPOSED[] = {
     {"bus status", STATUS_LINE_CAP, 0, {"settings.bus.pick"}},
     {"rights status", STATUS_LINE_CAP, 1 + RIGHTS_ANSWER_LINE - 1, {"settings.rights.done"}},
     {"rights status", STATUS_LINE_CAP, 1 + RIGHTS_NAME_SLOT - 1, {"settings.rights.toolong"}},
-    {"rights note", STATUS_LINE_CAP, 2 + 4 * (RIGHTS_NAME_SLOT + 1), {"settings.rights.note", "settings.rights.dryfirst"}},
+    {"rights note", STATUS_LINE_CAP, 2 + 4 * (RIGHTS_NAME_SLOT + 1),
+     {"settings.rights.note", "settings.rights.dryfirst"}},
     // The audit log's summary, the report status, the app pages' status.
     {"audit summary", AUDIT_SUMMARY, 2 * DIGITS + 1, {"settings.log.rotated"}},
     {"report", REPORT_STATUS, 0, {"settings.info.fail"}},
@@ -264,7 +262,9 @@ TEST_F(GermanCatalogue, HasOneTextForEveryEnglishKeyAndNoOther) {
   Texts own = catalogue_texts(root, "de");
   for (const std::string& k : keys) {
     ASSERT_EQ(own.count(k), 1u) << k;
-    if (!en[k].empty()) EXPECT_FALSE(own[k].empty()) << k;
+    if (!en[k].empty()) {
+      EXPECT_FALSE(own[k].empty()) << k;
+    }
   }
   ASSERT_TRUE(msg_language_switch("de"));
   MsgCounters c = msg_counters();
@@ -274,7 +274,9 @@ TEST_F(GermanCatalogue, HasOneTextForEveryEnglishKeyAndNoOther) {
   EXPECT_EQ(c.values_cut, 0u);
   for (const std::string& k : keys) {
     bool may_match = std::find(std::begin(SAME_IN_BOTH), std::end(SAME_IN_BOTH), k) != std::end(SAME_IN_BOTH);
-    if (!may_match) EXPECT_NE(de[k], en[k]) << k << " is not translated";
+    if (!may_match) {
+      EXPECT_NE(de[k], en[k]) << k << " is not translated";
+    }
   }
 }
 
@@ -292,8 +294,8 @@ TEST_F(GermanCatalogue, KeepsTheShapeOfEveryText) {
     auto colon_last = [](const std::string& s) { return s.find_last_not_of(' ') != std::string::npos &&
                                                         s[s.find_last_not_of(' ')] == ':'; };
     EXPECT_EQ(colon_last(g), colon_last(e)) << k << ": colon before the value \"" << g << "\"";
-    for (const std::string& line : lines_of(g)) {
-      if (count(e, '\n') > 0) EXPECT_FALSE(line.empty()) << k << ": an empty line in a list";
+    if (count(e, '\n') > 0) {
+      for (const std::string& line : lines_of(g)) EXPECT_FALSE(line.empty()) << k << ": an empty line in a list";
     }
   }
 }
