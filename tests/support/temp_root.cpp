@@ -76,8 +76,10 @@ void TempRoot::populate_default() const {
                   fs::copy_options::overwrite_existing, ec);
   }
   install_programs();
-  // Tests never open windows on the developer's display.
-  host_conf("wm=headless");
+  // Tests never open windows on the developer's display, and see the same
+  // look whatever the hour they run at: the clock starts at a fixed midday
+  // (2026-06-15 12:00 UTC), so the automatic theme mode is always light.
+  host_conf("wm=headless\nclock_epoch=1781524800");
 }
 
 void TempRoot::install_programs() const {
