@@ -3,30 +3,16 @@
 #include "lib/base/file.h"
 #include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
-#include "lib/base/proc.h"
+#include "lib/base/proc_capture.h"
 #include "lib/base/rights.h"
-#include "lib/base/sys.h"
 #include "lib/base/text.h"
 
 AppsTable apps_table;
 
 namespace {
 
-constexpr u64 TMP_MODE = 0700;
-constexpr u64 CAPTURE_MODE = 0600;
 constexpr u64 APP_PATH_SLOT = 64;
 constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
-constexpr u64 SEEK_SET_ = 0;
-
-// The capture file of the last run, open for reading it back: what is read is
-// what the program wrote, whatever happens to the name meanwhile. -1 when the
-// last run could not capture.
-i64 capture_fd = -1;
-
-void capture_close() {
-  if (capture_fd >= 0) sys_close(capture_fd);
-  capture_fd = -1;
-}
 
 LineBuf text_buf(char* bytes, u64 size) { return LineBuf{bytes, size, size - 1, size - 1, LINE_WHOLE_CHARS | LINE_NUL}; }
 
@@ -46,30 +32,14 @@ u64 digits_at(const char* line, u64 length, u64 p) {
 // ---- Running a tool and reading its output ---------------------------------------------
 
 i64 apps_tool_run(const char* path, const char* const* argv, u64 argc) {
-  dir_make("/tmp", TMP_MODE);
-  capture_close();
-  sys_call(SYS_UNLINK, (u64)APPS_CAPTURE);
-  // Made anew and never through a link: a file or link someone else put
-  // under the name in the meantime fails the run instead of being written.
-  i64 fd = sys_open(APPS_CAPTURE, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, CAPTURE_MODE);
-  if (sys_failed(fd)) return 254;
-  capture_fd = fd;
-  i64 pid = proc_start_output_to(path, argv, argc, fd);
-  if (sys_failed(pid)) return 255;
-  return proc_wait(pid);
+  AppsTable& t = apps_table;
+  ProcOutput out{t.tool_output, APPS_OUTPUT_KEEP + 1, 0};
+  i64 code = proc_run_captured(path, argv, argc, nullptr, APPS_CAPTURE, &out, CAPTURE_KEEP);
+  t.output_length = out.length;
+  return code;
 }
 
-u64 apps_output_read() {
-  AppsTable& t = apps_table;
-  t.tool_output[0] = 0;
-  t.output_length = 0;
-  if (capture_fd < 0 || sys_failed(sys_call(SYS_LSEEK, (u64)capture_fd, 0, SEEK_SET_))) return 0;
-  i64 n = fd_read_full(capture_fd, t.tool_output, APPS_OUTPUT_KEEP);
-  if (sys_failed(n)) n = 0;
-  t.tool_output[n] = 0;
-  t.output_length = (u64)n;
-  return (u64)n;
-}
+u64 apps_output_read() { return apps_table.output_length; }
 
 bool apps_output_contains(const char* text) { return str_find(apps_table.tool_output, text) >= 0; }
 
