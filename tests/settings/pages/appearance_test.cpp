@@ -12,30 +12,18 @@
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "lib/base/file.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/theme/theme.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class AppearanceData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
-
-}  // namespace
-
-namespace {
+using AppearanceData = PageData;
 
 constexpr TaskbarSettings TASKBAR_DEFAULTS = {0, 28, 104, 0, 1, 0};
 

@@ -12,20 +12,13 @@
 #include "kernel/user/settings/pages/power_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class PowerData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using PowerData = PageData;
 
 }  // namespace
 

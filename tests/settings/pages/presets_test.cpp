@@ -9,23 +9,15 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/pages/presets/presets_data.h"
 #include "kernel/user/settings/element_ids.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/builders.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "lib/theme/theme.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class PresetsData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using PresetsData = PageData;
 
 }  // namespace
 
