@@ -20,15 +20,14 @@ namespace {
 class DeviceJourney : public ScreenTest {
  protected:
   BusService service{root};
+  // The program as the README's run command starts it: the root's own
+  // /bin/settings, with the UI trace on.
+  std::string program;
 
   void SetUp() override {
     ScreenTest::SetUp();
-    install_program(root, "/bin/settings", settings_binary());
+    program = RunningSettings::installed_in_root(root);
   }
-
-  // The program as the README's run command starts it: the root's own
-  // /bin/settings, with the UI trace on.
-  std::string program() const { return root.host_path("/bin/settings"); }
 
   // The status line as the last state trace line names it.
   static std::string status(const RunningSettings& app) {
@@ -111,7 +110,7 @@ class DeviceJourney : public ScreenTest {
 
 TEST_F(DeviceJourney, MouseWithEveryAnswerOfTheService) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Mouse", "button"));
   ASSERT_TRUE(app.wait_name("Natural scrolling", "checkbox"));
@@ -148,7 +147,7 @@ TEST_F(DeviceJourney, MouseWithEveryAnswerOfTheService) {
 
 TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Power", "button"));
   ASSERT_TRUE(app.wait_name("Lid closed on battery", "dropdown"));
@@ -182,7 +181,7 @@ TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
 TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
   root.host_conf("display_test_ms=1500\n");
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Display", "button"));
   ASSERT_TRUE(app.wait_name("Display modes", "list"));
@@ -222,7 +221,7 @@ TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
 
 TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Network", "button"));
   ASSERT_TRUE(app.wait_name("Fixed address", "textfield"));
@@ -261,7 +260,7 @@ TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
 }
 
 TEST_F(DeviceJourney, TimeZoneChosenAndApplied) {
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Date and time", "button"));
   ASSERT_TRUE(app.wait_name("Region", "dropdown"));
