@@ -1,12 +1,12 @@
 #include "kernel/user/settings/pages/appearance/conf_lines.h"
 
-#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "lib/base/text.h"
 
 namespace {
 
 bool key_listed(const char* key, u64 key_len, std::span<const char* const> keys) {
   for (const char* k : keys)
-    if (key_equals(key, key_len, k)) return true;
+    if (text_bytes_equal(key, key_len, k)) return true;
   return false;
 }
 

@@ -44,30 +44,23 @@ void taskbar_key(const char* key, u64 key_len, const char* value, u64 value_len)
   for (u64 i = 0; i < n; i++) scratch[i] = value[i];
   scratch[n] = 0;
   Digits d = digits_of(scratch, n);
-  if (key_equals(key, key_len, "edge")) {
+  if (text_bytes_equal(key, key_len, "edge")) {
     u64 edge = taskbar_edge_from_name(scratch);
     if (edge < TASKBAR_EDGE_UNKNOWN) taskbar.edge = edge;
-  } else if (key_equals(key, key_len, "height")) {
+  } else if (text_bytes_equal(key, key_len, "height")) {
     if (d.count != 0) taskbar.height = clamp_value(d.value, TASKBAR_HEIGHT_MIN, TASKBAR_HEIGHT_MAX);
-  } else if (key_equals(key, key_len, "width")) {
+  } else if (text_bytes_equal(key, key_len, "width")) {
     if (d.count != 0) taskbar.width = clamp_value(d.value, TASKBAR_WIDTH_MIN, TASKBAR_WIDTH_MAX);
-  } else if (key_equals(key, key_len, "autohide")) {
+  } else if (text_bytes_equal(key, key_len, "autohide")) {
     if (d.count != 0) taskbar.autohide = d.value & 1;
-  } else if (key_equals(key, key_len, "ontop")) {
+  } else if (text_bytes_equal(key, key_len, "ontop")) {
     if (d.count != 0) taskbar.ontop = d.value & 1;
-  } else if (key_equals(key, key_len, "align")) {
+  } else if (text_bytes_equal(key, key_len, "align")) {
     taskbar.align = n > 0 && scratch[0] == 'c' ? 1 : 0;
   }
 }
 
 }  // namespace
-
-bool key_equals(const char* bytes, u64 length, const char* name) {
-  for (u64 i = 0; i < length; i++) {
-    if (name[i] == 0 || name[i] != bytes[i]) return false;
-  }
-  return name[length] == 0;
-}
 
 u64 clamp_value(u64 value, u64 lo, u64 hi) {
   if (value < lo) return lo;
