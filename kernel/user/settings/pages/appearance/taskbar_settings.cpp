@@ -1,6 +1,6 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 
-#include "kernel/user/settings/pages/appearance/conf_lines.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/text.h"
@@ -127,21 +127,19 @@ void trace_taskbar() {
 }
 
 u64 taskbar_keep_foreign_lines(char* buffer, u64 position) {
-  ReadStatus status;
-  u64 n = read_small_file_status(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, &status);
-  return conf_keep_foreign_lines(old_file_buffer, n, status == READ_TRUNCATED, TASKBAR_KEYS, buffer, position,
-                                 TASKBAR_KEEP_BELOW);
+  return conf_keep_foreign_lines_of(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, TASKBAR_KEYS, buffer,
+                                    position, TASKBAR_KEEP_BELOW);
 }
 
 u64 taskbar_save() {
   TextLine t = text_line(file_buffer, TASKBAR_FILE_BUF);
   t.text(TASKBAR_HEADER);
-  t.text("edge=").text(taskbar_edge_name(taskbar.edge)).text("\n");
-  t.text("height=").number(taskbar.height).text("\n");
-  t.text("width=").number(taskbar.width).text("\n");
-  t.text("autohide=").number(taskbar.autohide).text("\n");
-  t.text("ontop=").number(taskbar.ontop).text("\n");
-  t.text("align=").text(taskbar.align == 1 ? "center" : "left").text("\n");
+  conf_line(t, "edge=", taskbar_edge_name(taskbar.edge));
+  conf_line_number(t, "height=", taskbar.height);
+  conf_line_number(t, "width=", taskbar.width);
+  conf_line_number(t, "autohide=", taskbar.autohide);
+  conf_line_number(t, "ontop=", taskbar.ontop);
+  conf_line(t, "align=", taskbar.align == 1 ? "center" : "left");
   u64 length = taskbar_keep_foreign_lines(file_buffer, t.pos);
   return write_file(TASKBAR_CONF, file_buffer, length) == 1 ? 1 : 0;
 }
