@@ -14,8 +14,6 @@ namespace {
 constexpr u64 APP_PATH_SLOT = 64;
 constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
 
-LineBuf text_buf(char* bytes, u64 size) { return LineBuf{bytes, size, size - 1, size - 1, LINE_WHOLE_CHARS | LINE_NUL}; }
-
 bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
 
 bool is_digit(u8 c) { return c >= '0' && c <= '9'; }
@@ -93,7 +91,7 @@ bool apps_row_parse(const char* line, u64 length, u64 slot) {
 
 bool apps_installed(const char* name) {
   char path[APP_PATH_SLOT];
-  LineBuf l = text_buf(path, sizeof path);
+  LineBuf l = line_text_buf(path, sizeof path);
   u64 base = line_append(l, line_append(l, 0, "/apps/"), name);
   line_append(l, base, ".ivp");
   if (dir_exists(path)) return true;
@@ -146,7 +144,7 @@ bool apps_right_granted(u64 i, u64 bit) { return bit < 64 && (apps_table.apps[i]
 
 void apps_row_text(u64 i) {
   const AppEntry& a = apps_table.apps[i];
-  LineBuf l = text_buf(apps_table.row_texts[i], APPS_ROW_TEXT_SLOT);
+  LineBuf l = line_text_buf(apps_table.row_texts[i], APPS_ROW_TEXT_SLOT);
   u64 p = line_append(l, line_append(l, 0, a.name), " - ");
   p = line_append(l, line_append(l, p, msg_text("settings.apps.lcpu")), " ");
   p = line_append(l, line_append_decimal(l, p, apps_cpu_percent(i)), "%");
@@ -158,7 +156,7 @@ void apps_row_text(u64 i) {
 void apps_detail_texts(u64 i) {
   const AppEntry& a = apps_table.apps[i];
   LineBuf d[APPS_DETAIL_LINES];
-  for (u64 k = 0; k < APPS_DETAIL_LINES; k++) d[k] = text_buf(apps_table.detail[k], APPS_DETAIL_SLOT);
+  for (u64 k = 0; k < APPS_DETAIL_LINES; k++) d[k] = line_text_buf(apps_table.detail[k], APPS_DETAIL_SLOT);
   line_append(d[0], 0, a.name);
   // The battery line shows the app's share of the processor.
   u64 p = line_append(d[1], line_append(d[1], 0, msg_text("settings.apps.lbat")), " ");
@@ -169,7 +167,7 @@ void apps_detail_texts(u64 i) {
   line_append_decimal(d[3], line_append(d[3], line_append_decimal(d[3], p, a.sent), " / "), a.received);
   line_append(d[4], 0, msg_text(a.data != 0 ? "settings.apps.data1" : "settings.apps.data0"));
 
-  LineBuf note = text_buf(apps_table.rights_note, APPS_RIGHTS_NOTE_SLOT);
+  LineBuf note = line_text_buf(apps_table.rights_note, APPS_RIGHTS_NOTE_SLOT);
   if (a.has_manifest == 0) {
     line_append(note, 0, msg_text("settings.apps.noman"));
     return;
@@ -184,5 +182,5 @@ void apps_detail_texts(u64 i) {
 }
 
 void apps_status_set(const char* key) {
-  line_append(text_buf(apps_table.status, APPS_STATUS_SLOT), 0, msg_text(key));
+  line_append(line_text_buf(apps_table.status, APPS_STATUS_SLOT), 0, msg_text(key));
 }
