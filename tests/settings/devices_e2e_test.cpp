@@ -51,11 +51,7 @@ class DeviceJourney : public ScreenTest {
 
   // The stored value of a key in the real service's state, "" when none.
   std::string service_value(const std::string& key) const {
-    std::string s = root.exists("/var/travin/settings") ? "\n" + root.read("/var/travin/settings") : "";
-    size_t at = s.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    at += key.size() + 2;
-    return s.substr(at, s.find('\n', at) - at);
+    return conf_value(root.exists("/var/travin/settings") ? root.read("/var/travin/settings") : "", key, "");
   }
 
   bool kernel_has(const std::string& line) const {

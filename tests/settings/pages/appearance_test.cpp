@@ -196,14 +196,6 @@ PAGE_TEST(AppearancePage, StartSelectionsFromTheFiles) {
 
 namespace {
 
-// The value of a key in a key=value text; "?" when the key has no line.
-std::string conf_value(const std::string& text, const std::string& key) {
-  size_t at = ("\n" + text).find("\n" + key + "=");
-  if (at == std::string::npos) return "?";
-  size_t end = text.find('\n', at);
-  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
-
 // A theme file with keys the page does not write and an effect value that
 // is none of the levels' values.
 const std::string THEME_WITH_EXTRAS =

@@ -59,13 +59,6 @@ TEST(Presets, ContrastRatioWithAPoint) {
 
 namespace {
 
-std::string conf_value(const std::string& text, const std::string& key) {
-  size_t at = ("\n" + text).find("\n" + key + "=");
-  if (at == std::string::npos) return "?";
-  size_t end = text.find('\n', at);
-  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
-
 // The tile of a preset by its id; -1 when it has none.
 i32 tile_of(const char* id) {
   for (u64 i = 0; i < preset_tiles_shown(); i++)
