@@ -11,24 +11,13 @@ constexpr u64 SEEK_SET_ = 0;
 constexpr i64 STDIN = 0;
 constexpr i64 STDOUT = 1;
 
-bool write_all(i64 fd, const char* bytes, u64 n) {
-  u64 done = 0;
-  while (done < n) {
-    i64 r = sys_write(fd, bytes + done, n - done);
-    if (r == -ERR_INTR) continue;
-    if (sys_failed(r) || r == 0) return false;
-    done += (u64)r;
-  }
-  return true;
-}
-
 // A pipe whose read end will be the program's standard input, the text and a
 // line feed already in it; -1 when no pipe can be made or the text does not
 // go in whole.
 i64 stdin_pipe(const char* text) {
   i32 ends[2] = {-1, -1};
   if (sys_failed(sys_call(SYS_PIPE, (u64)ends))) return -1;
-  bool ok = write_all(ends[1], text, str_len(text)) && write_all(ends[1], "\n", 1);
+  bool ok = fd_write_full(ends[1], text, str_len(text)) && fd_write_full(ends[1], "\n", 1);
   sys_close(ends[1]);
   if (!ok) {
     sys_close(ends[0]);
