@@ -33,7 +33,7 @@ struct InputWindow {
   // Registers a widget at a fixed place in the current window, focusable
   // unless told otherwise.
   static u64 add(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable = true) {
-    return widget_at(kind, data, x, y, w, h, focusable);
+    return wlib_widget_register_at(kind, data, x, y, w, h, focusable);
   }
 
   bool key_bytes(const std::string& bytes) { return host_wm_inject_bytes(handle, bytes.data(), bytes.size()); }

@@ -37,7 +37,7 @@ struct PaintWindow {
   // Registers a widget at a fixed place in the current window, not
   // focusable unless told otherwise.
   static u64 add(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable = false) {
-    return widget_at(kind, data, x, y, w, h, focusable);
+    return wlib_widget_register_at(kind, data, x, y, w, h, focusable);
   }
 
   void paint() const { wlib_repaint_all(); }

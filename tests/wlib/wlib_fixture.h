@@ -53,13 +53,3 @@ struct WlibRoot {
     wlib_field_reset_for_tests();
   }
 };
-
-// Registers a widget in the current window at a fixed place.
-inline u64 widget_at(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable) {
-  u64 id = wlib_widget_register(kind, (u64)data, w, h, focusable);
-  wd_set(id, WD_X, x);
-  wd_set(id, WD_Y, y);
-  wd_set(id, WD_W, w);
-  wd_set(id, WD_H, h);
-  return id;
-}
