@@ -4,6 +4,7 @@
 // hover pass (a pointer move onto another button and the frame it causes).
 #include <benchmark/benchmark.h>
 
+#include "bench/ui_bench.h"
 #include "host/host.h"
 #include "host/window_server.h"
 #include "lib/qexapp/builders.h"
@@ -11,7 +12,6 @@
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
-#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -32,17 +32,7 @@ void build_page() {
   }
 }
 
-bool ready() {
-  static TempRoot* root = nullptr;
-  static bool ok = false;
-  if (root) return ok;
-  root = new TempRoot();
-  root->populate_default();
-  root->host_conf("wm=headless\ndisplay_width=1280\ndisplay_height=800\ndisplay_scale=1\nclock=virtual\n");
-  wlib_double_buffer_set(true);
-  ok = ui_start(0, 0, 1000, 700, "bench", build_page) && ui_step() == 0;
-  return ok;
-}
+bool ready() { return ui_bench_ready(build_page); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/ui_bench.h"
 #include "host/host.h"
 #include "host/window_server.h"
 #include "lib/qexapp/builders.h"
@@ -16,7 +17,6 @@
 #include "lib/qexapp/ui_paint.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
-#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -41,17 +41,7 @@ std::string notes() {
   return t;
 }
 
-bool ready() {
-  static TempRoot* root = nullptr;
-  static bool ok = false;
-  if (root) return ok;
-  root = new TempRoot();
-  root->populate_default();
-  root->host_conf("wm=headless\ndisplay_width=1280\ndisplay_height=800\ndisplay_scale=1\nclock=virtual\n");
-  wlib_double_buffer_set(true);
-  ok = ui_start(0, 0, 1000, 700, "bench", build_page) && ui_step() == 0;
-  return ok;
-}
+bool ready() { return ui_bench_ready(build_page); }
 
 void fill_area() {
   text_area_set_text(notes().c_str());

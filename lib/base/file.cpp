@@ -98,6 +98,17 @@ i64 fd_read_full(i64 fd, void* buf, u64 n) {
   return (i64)got;
 }
 
+bool fd_write_full(i64 fd, const void* bytes, u64 n) {
+  u64 done = 0;
+  while (done < n) {
+    i64 r = sys_write(fd, (const u8*)bytes + done, n - done);
+    if (r == -ERR_INTR) continue;
+    if (sys_failed(r) || r == 0) return false;
+    done += (u64)r;
+  }
+  return true;
+}
+
 u64 fd_read_text(i64 fd, char* buf, u64 cap, ReadStatus* status) {
   *status = READ_FAILED;
   if (cap == 0) return 0;

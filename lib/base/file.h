@@ -34,6 +34,9 @@ i64 file_read_bytes(const char* path, void* buf, u64 n);
 // On an open descriptor: reads until n bytes are in or the file ends; the
 // count, or a raw failure when a read fails.
 i64 fd_read_full(i64 fd, void* buf, u64 n);
+// On an open descriptor: writes all n bytes, making a write a signal
+// interrupted again; false when a write fails or takes nothing.
+bool fd_write_full(i64 fd, const void* bytes, u64 n);
 // On an open descriptor: the rest of the file as text, as read_small_file_status.
 u64 fd_read_text(i64 fd, char* buf, u64 cap, ReadStatus* status);
 

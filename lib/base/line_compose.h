@@ -23,6 +23,12 @@ struct LineBuf {
   u32 flags;        // LineFlag bits
 };
 
+// A text buffer of size bytes, size above 0: texts and digits up to its last
+// byte, a text cut on a character boundary, a NUL after every append.
+inline LineBuf line_text_buf(char* bytes, u64 size) {
+  return LineBuf{bytes, size, size - 1, size - 1, LINE_WHOLE_CHARS | LINE_NUL};
+}
+
 // A NUL-terminated text; it is read no further than the stop needs.
 u64 line_append(const LineBuf& l, u64 pos, const char* text);
 u64 line_append_bytes(const LineBuf& l, u64 pos, const void* bytes, u64 count);

@@ -19,16 +19,6 @@ i64 proc_wait(i64 pid) {
   }
 }
 
-i64 proc_start_output_to(const char* path, const char* const* argv, u64 argc, i64 out_fd) {
-  i64 kept = sys_call(SYS_DUP, 1);
-  if (sys_failed(kept)) return kept;
-  i64 r = sys_call(SYS_DUP2, (u64)out_fd, 1);
-  if (!sys_failed(r)) r = sys_call(KSYS_SPAWN, (u64)path, (u64)argv, argc);
-  sys_call(SYS_DUP2, (u64)kept, 1);
-  sys_call(SYS_CLOSE, (u64)kept);
-  return r;
-}
-
 bool proc_reap(i64 pid) {
   if (pid <= 0) return true;
   constexpr u64 WAIT_NO_HANG = 1;

@@ -13,12 +13,6 @@ i64 proc_wait(i64 pid);
 // The same decoding of a raw wait status word.
 i64 proc_exit_code(u64 status);
 
-// Starts a program with the kernel's program-start call (argv[0] is the path)
-// with its standard output on out_fd for the moment of the start only: the
-// caller's own standard output is back in place when this returns, before any
-// wait. The process id, or a raw failure: the start's, or that of keeping the
-// caller's output aside (nothing is started then).
-i64 proc_start_output_to(const char* path, const char* const* argv, u64 argc, i64 out_fd);
 // Looks once, without waiting, whether a child started without waiting has
 // ended, and collects it if so: true when it is gone (ended now, or no
 // longer a child of this process), false while it runs.

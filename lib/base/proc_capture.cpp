@@ -8,17 +8,8 @@
 namespace {
 
 constexpr u64 SEEK_SET_ = 0;
-
-bool write_all(i64 fd, const char* bytes, u64 n) {
-  u64 done = 0;
-  while (done < n) {
-    i64 r = sys_write(fd, bytes + done, n - done);
-    if (r == -ERR_INTR) continue;
-    if (sys_failed(r) || r == 0) return false;
-    done += (u64)r;
-  }
-  return true;
-}
+constexpr i64 STDIN = 0;
+constexpr i64 STDOUT = 1;
 
 // A pipe whose read end will be the program's standard input, the text and a
 // line feed already in it; -1 when no pipe can be made or the text does not
@@ -26,7 +17,7 @@ bool write_all(i64 fd, const char* bytes, u64 n) {
 i64 stdin_pipe(const char* text) {
   i32 ends[2] = {-1, -1};
   if (sys_failed(sys_call(SYS_PIPE, (u64)ends))) return -1;
-  bool ok = write_all(ends[1], text, str_len(text)) && write_all(ends[1], "\n", 1);
+  bool ok = fd_write_full(ends[1], text, str_len(text)) && fd_write_full(ends[1], "\n", 1);
   sys_close(ends[1]);
   if (!ok) {
     sys_close(ends[0]);
@@ -52,35 +43,52 @@ void restore(i64 kept, i64 standard) {
   sys_close(kept);
 }
 
+// The folder of a path, made when missing; the result is not looked at (a
+// folder that cannot be made shows when the file is created in it).
+void parent_make(const char* path) {
+  char dir[PROC_CAPTURE_PATH_MAX];
+  u64 n = str_copy_bounded(dir, path, sizeof dir);
+  while (n > 0 && dir[n - 1] != '/') n--;
+  if (n <= 1) return;  // the top folder
+  dir[n - 1] = 0;
+  dir_make(dir, PROC_CAPTURE_DIR_MODE);
+}
+
+// The capture file made afresh, open for writing and reading back: its
+// descriptor, or a raw failure. An earlier file under the name goes first;
+// when it cannot, the exclusive create fails rather than reuse it.
+i64 capture_create(const char* path) {
+  if (str_len(path) >= PROC_CAPTURE_PATH_MAX) return -ERR_NAMETOOLONG;
+  parent_make(path);
+  sys_call(SYS_UNLINK, (u64)path);
+  return sys_open(path, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, PROC_CAPTURE_FILE_MODE);
+}
+
 }  // namespace
 
 i64 proc_run_captured(const char* path, const char* const* argv, u64 argc, const char* stdin_text,
-                      const char* capture_path, ProcOutput* out) {
+                      const char* capture_path, ProcOutput* out, CaptureKeep keep) {
   out->length = 0;
   if (out->cap > 0) out->text[0] = 0;
-  dir_make("/tmp", 0700);
-  // An earlier run's file (or anything else under the name) goes first; when
-  // it cannot, the exclusive create below fails rather than reuse it.
-  sys_call(SYS_UNLINK, (u64)capture_path);
-  i64 capture = sys_open(capture_path, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, 0600);
+  i64 capture = capture_create(capture_path);
   if (sys_failed(capture)) return PROC_NO_CAPTURE;
   i64 input = stdin_text ? stdin_pipe(stdin_text) : -1;
-  i64 kept_in = input >= 0 ? redirect(input, 0) : -1;
-  i64 kept_out = redirect(capture, 1);
+  i64 kept_in = input >= 0 ? redirect(input, STDIN) : -1;
+  i64 kept_out = redirect(capture, STDOUT);
   i64 pid = kept_out >= 0 ? sys_call(KSYS_SPAWN, (u64)path, (u64)argv, argc) : -1;
-  restore(kept_out, 1);
-  restore(kept_in, 0);
+  restore(kept_out, STDOUT);
+  restore(kept_in, STDIN);
   if (input >= 0) sys_close(input);
   i64 code = PROC_NOT_STARTED;
   if (!sys_failed(pid) && pid > 0) {
     code = proc_wait(pid);
-    if (!sys_failed(sys_call(SYS_LSEEK, (u64)capture, 0, SEEK_SET_)) && out->cap > 0) {
+    if (out->cap > 0 && !sys_failed(sys_call(SYS_LSEEK, (u64)capture, 0, SEEK_SET_))) {
       i64 got = fd_read_full(capture, out->text, out->cap - 1);
       out->length = sys_failed(got) ? 0 : (u64)got;
       out->text[out->length] = 0;
     }
   }
   sys_close(capture);
-  sys_call(SYS_UNLINK, (u64)capture_path);
+  if (keep == CAPTURE_REMOVE) sys_call(SYS_UNLINK, (u64)capture_path);
   return code;
 }

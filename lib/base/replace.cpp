@@ -5,16 +5,6 @@
 
 namespace {
 
-bool write_all(i64 fd, const char* p, u64 n) {
-  while (n > 0) {
-    i64 r = sys_write(fd, p, n);
-    if (sys_failed(r) || r == 0) return false;
-    p += r;
-    n -= (u64)r;
-  }
-  return true;
-}
-
 i64 stat_at(i64 dir, const char* name, SysStat* st, bool follow) {
   return sys_call(SYS_NEWFSTATAT, (u64)dir, (u64)name, (u64)st, follow ? 0 : AT_SYMLINK_NOFOLLOW_);
 }
@@ -71,7 +61,7 @@ void side_writer_put(SideWriter* w, const void* bytes, u64 n) {
   const char* p = (const char*)bytes;
   while (n > 0 && !w->failed) {
     if (w->held == SIDE_WRITER_BUF) {
-      w->failed = !write_all(w->fd, w->buf, w->held);
+      w->failed = !fd_write_full(w->fd, w->buf, w->held);
       w->held = 0;
       continue;
     }
@@ -86,7 +76,7 @@ void side_writer_put(SideWriter* w, const void* bytes, u64 n) {
 
 bool side_writer_close(SideWriter* w) {
   if (sys_failed(w->fd)) return false;
-  bool ok = !w->failed && write_all(w->fd, w->buf, w->held);
+  bool ok = !w->failed && fd_write_full(w->fd, w->buf, w->held);
   if (ok) ok = !sys_failed(sys_call(SYS_FSYNC, (u64)w->fd));
   if (sys_failed(sys_close(w->fd))) ok = false;
   w->fd = -1;

@@ -37,6 +37,12 @@ bool str_starts_with(const char* text, const char* prefix) {
   return true;
 }
 
+bool text_bytes_equal(const char* bytes, u64 n, const char* word) {
+  for (u64 i = 0; i < n; i++)
+    if (word[i] == 0 || word[i] != bytes[i]) return false;
+  return word[n] == 0;
+}
+
 i64 str_find(const char* text, const char* needle) {
   for (u64 i = 0;; i++) {
     if (str_starts_with(text + i, needle)) return (i64)i;

@@ -41,6 +41,10 @@ i64 str_find(const char* text, const char* needle);
 // Copies at most cap - 1 bytes and a NUL; a null source gives "".
 u64 str_copy_bounded(char* dst, const char* src, u64 cap);
 bool str_starts_with(const char* text, const char* prefix);
+// True when the n bytes are the word whole: its bytes and no more (the bytes
+// may hold a NUL; the word ends at its first). A key or token of a line
+// against a name.
+bool text_bytes_equal(const char* bytes, u64 n, const char* word);
 // Number of the first line of a "\n"-separated list (a NUL also ends a line;
 // empty lines are counted) equal to the word as a whole, or 0xFFFFFFFF. An
 // empty word matches nothing.

@@ -146,45 +146,49 @@ i64 user_dir_open(const char* path, const UserIds& u, bool write, u64 create_dep
   return fd;
 }
 
+namespace {
+
+// Opens a file of the logged-in user's tree for reading, never through a
+// link: its descriptor when it is a regular file the user may read (its
+// status in *st), else -1.
+i64 user_file_open_read(const char* path, SysStat* st) {
+  UserIds u;
+  char name[USER_NAME_CAP];
+  if (!user_logged_in(&u)) return -1;
+  i64 dir = user_folder_open(path, u, false, 0, name);
+  if (sys_failed(dir)) return -1;
+  i64 fd = sys_call(SYS_OPENAT, (u64)dir, (u64)name, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
+  sys_close(dir);
+  if (sys_failed(fd)) return -1;
+  if (sys_failed(fstat_fd(fd, st)) || (st->mode & S_IFMT_) != S_IFREG_ || !user_may(*st, u, USER_MAY_READ)) {
+    sys_close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 u64 user_file_read(const char* path, char* buf, u64 cap) {
   if (cap == 0) return 0;
   buf[0] = 0;
-  UserIds u;
-  char name[USER_NAME_CAP];
-  if (!user_logged_in(&u)) return 0;
-  i64 dir = user_folder_open(path, u, false, 0, name);
-  if (sys_failed(dir)) return 0;
-  i64 fd = sys_call(SYS_OPENAT, (u64)dir, (u64)name, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
-  sys_close(dir);
-  if (sys_failed(fd)) return 0;
   SysStat st;
-  bool ok = !sys_failed(fstat_fd(fd, &st)) && (st.mode & S_IFMT_) == S_IFREG_ && user_may(st, u, USER_MAY_READ);
-  u64 got = 0;
-  if (ok) {
-    // A file longer than the buffer is refused whole.
-    ReadStatus read;
-    got = fd_read_text(fd, buf, cap, &read);
-    ok = read == READ_WHOLE;
-  }
+  i64 fd = user_file_open_read(path, &st);
+  if (fd < 0) return 0;
+  // A file longer than the buffer is refused whole.
+  ReadStatus read;
+  u64 got = fd_read_text(fd, buf, cap, &read);
   sys_close(fd);
-  if (!ok) got = 0;
+  if (read != READ_WHOLE) got = 0;
   buf[got] = 0;
   return got;
 }
 
 u64 user_file_copy_out(const char* path, const char* dst, u64 max, u32 mode) {
-  UserIds u;
-  char name[USER_NAME_CAP];
-  if (!user_logged_in(&u)) return 0;
-  i64 dir = user_folder_open(path, u, false, 0, name);
-  if (sys_failed(dir)) return 0;
-  i64 fd = sys_call(SYS_OPENAT, (u64)dir, (u64)name, O_RDONLY_ | O_NOFOLLOW_ | O_NONBLOCK_ | O_CLOEXEC_);
-  sys_close(dir);
-  if (sys_failed(fd)) return 0;
   SysStat st;
-  bool ok = !sys_failed(fstat_fd(fd, &st)) && (st.mode & S_IFMT_) == S_IFREG_ && user_may(st, u, USER_MAY_READ) &&
-            st.size > 0 && (u64)st.size <= max;
-  u64 copied = ok ? copy_fd_to_file(fd, dst, max, mode) : 0;
+  i64 fd = user_file_open_read(path, &st);
+  if (fd < 0) return 0;
+  u64 copied = st.size > 0 && (u64)st.size <= max ? copy_fd_to_file(fd, dst, max, mode) : 0;
   sys_close(fd);
   return copied;
 }

@@ -6,6 +6,7 @@
 //   Loading                   manifest_parse and its entry points
 #include "lib/settingsman/manifest.h"
 
+#include "lib/base/text.h"
 #include "lib/settingsman/manifest_tables.h"
 
 ManifestTables manifest_tables;
@@ -39,12 +40,7 @@ ManifestTables& T = manifest_tables;
 
 // The token equals the word (a token may hold NUL bytes; the word ends at
 // its first).
-bool token_is(Token t, const char* word) {
-  u64 i = 0;
-  for (; i < t.n; i++)
-    if (word[i] == 0 || word[i] != t.p[i]) return false;
-  return word[i] == 0;
-}
+bool token_is(Token t, const char* word) { return text_bytes_equal(t.p, t.n, word); }
 
 bool ident_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';

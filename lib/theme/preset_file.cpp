@@ -24,13 +24,6 @@ constexpr const char* HEADER =
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-bool equals(const char* text, u64 len, const char* word) {
-  u64 i = 0;
-  for (; i < len; i++)
-    if (word[i] == 0 || word[i] != text[i]) return false;
-  return word[i] == 0;
-}
-
 void copy_field(char* dest, u64 cap, const char* value, u64 len) {
   u64 n = len < cap - 1 ? len : cap - 1;
   for (u64 i = 0; i < n; i++) dest[i] = value[i];
@@ -153,13 +146,13 @@ void preset_text_parse(const char* bytes, u64 length) {
 
 bool preset_key_set(const char* key, u64 key_len, const char* value, u64 value_len) {
   PresetScratch& s = g_preset_scratch;
-  auto is = [&](const char* name) { return equals(key, key_len, name); };
+  auto is = [&](const char* name) { return text_bytes_equal(key, key_len, name); };
   if (is("name")) return copy_field(s.display_name, PRESET_NAME_CAP, value, value_len), true;
   if (is("scheme")) return copy_field(s.scheme, PRESET_FIELD_CAP, value, value_len), true;
   if (is("dark_scheme")) return copy_field(s.dark_scheme, PRESET_FIELD_CAP, value, value_len), true;
   if (is("shape")) return copy_field(s.shape, PRESET_FIELD_CAP, value, value_len), true;
   if (is("mode")) {
-    s.mode = equals(value, value_len, "light") ? 0 : equals(value, value_len, "dark") ? 1 : 2;
+    s.mode = text_bytes_equal(value, value_len, "light") ? 0 : text_bytes_equal(value, value_len, "dark") ? 1 : 2;
     return true;
   }
   if (is("accent")) {
@@ -174,7 +167,7 @@ bool preset_key_set(const char* key, u64 key_len, const char* value, u64 value_l
   }
   if (is("edge")) {
     for (u64 e = 0; e < TASKBAR_EDGE_UNKNOWN; e++) {
-      if (equals(value, value_len, taskbar_edge_name(e))) {
+      if (text_bytes_equal(value, value_len, taskbar_edge_name(e))) {
         s.edge = e;
         return true;
       }
@@ -182,7 +175,7 @@ bool preset_key_set(const char* key, u64 key_len, const char* value, u64 value_l
     return false;
   }
   if (is("align")) {
-    s.align = equals(value, value_len, "center") ? 1 : 0;
+    s.align = text_bytes_equal(value, value_len, "center") ? 1 : 0;
     return true;
   }
   static const struct {

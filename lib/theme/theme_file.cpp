@@ -321,11 +321,7 @@ bool theme_conf_changed() {
 
 // --------------------------------------------------------------- [parsers]
 
-bool theme_key_equals(const char* text, u64 len, const char* name) {
-  for (u64 i = 0; i < len; i++)
-    if (name[i] == 0 || name[i] != text[i]) return false;
-  return name[len] == 0;
-}
+bool theme_key_equals(const char* text, u64 len, const char* name) { return text_bytes_equal(text, len, name); }
 
 u64 theme_hex_digit(u8 byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';

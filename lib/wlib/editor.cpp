@@ -214,14 +214,6 @@ u64 token_colour(u64 kind) {
   }
 }
 
-bool in_selection(u64 k, u64 q, u64 s, u64 e) {
-  u64 sl = ed_pos_line(s), el = ed_pos_line(e);
-  if (k < sl || k > el) return false;
-  if (k == sl && q < ed_pos_column(s)) return false;
-  if (k == el && q >= ed_pos_column(e)) return false;
-  return true;
-}
-
 // What one paint of a widget works with.
 struct Frame {
   const EditorModel* m;
@@ -269,7 +261,7 @@ void paint_line(const Frame& f, u64 i, bool selection, u64 s, u64 e) {
     u64 len = editor_token_length(tok);
     if (len == 0) len = 1;
     if (len > l->length - q) len = l->length - q;
-    u64 colour = selection && in_selection(line, q, s, e) ? theme_selection_text_colour()
+    u64 colour = selection && ed_pos_selected(line, q, s, e) ? theme_selection_text_colour()
                                                           : token_colour(editor_token_kind(tok));
     // Each character at its own cell, as the caret and the selection are.
     for (u64 i = 0; i < len;) {

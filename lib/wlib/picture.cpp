@@ -99,20 +99,26 @@ i64 wlib_picture_top(u64 widget) {
   return (i64)centred(wd_get(widget, WD_Y), wd_get(widget, WD_H), shown_h(widget)) + (i64)wd_get(widget, WD_PAN_Y);
 }
 
+namespace {
+
+// The image pixel under a window coordinate along one axis, at a zoom in per
+// cent: 0 up to the image's origin, the last pixel past its end.
+u64 pixel_along(u64 at, i64 origin, u64 zoom, u64 extent) {
+  if ((i64)at <= origin) return 0;
+  u64 p = (u64)((i64)at - origin) * 100 / zoom;
+  return extent == 0 ? 0 : min2(p, extent - 1);
+}
+
+}  // namespace
+
 u64 wlib_picture_col_at(u64 widget, u64 x) {
   i64 left = wlib_picture_left(widget);
-  if ((i64)x <= left) return 0;
-  u64 col = (u64)((i64)x - left) * 100 / wlib_picture_zoom(widget);
-  u64 pw = wd_get(widget, WD_RANGE_MAX);
-  return pw == 0 ? 0 : min2(col, pw - 1);
+  return pixel_along(x, left, wlib_picture_zoom(widget), wd_get(widget, WD_RANGE_MAX));
 }
 
 u64 wlib_picture_row_at(u64 widget, u64 y) {
   i64 top = wlib_picture_top(widget);
-  if ((i64)y <= top) return 0;
-  u64 row = (u64)((i64)y - top) * 100 / wlib_picture_zoom(widget);
-  u64 ph = wd_get(widget, WD_PIC_H);
-  return ph == 0 ? 0 : min2(row, ph - 1);
+  return pixel_along(y, top, wlib_picture_zoom(widget), wd_get(widget, WD_PIC_H));
 }
 
 u64 wlib_pick_left() { return min2(pick(0), pick(2)); }

@@ -123,6 +123,16 @@ u64 wlib_widget_register(u64 kind, u64 data, u64 w, u64 h, bool focusable) {
   return widget;
 }
 
+u64 wlib_widget_register_at(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable) {
+  u64 widget = wlib_widget_register(kind, (u64)data, w, h, focusable);
+  if (widget >= WLIB_WIDGETS) return WLIB_NO_WIDGET;
+  wd_set(widget, WD_X, x);
+  wd_set(widget, WD_Y, y);
+  wd_set(widget, WD_W, w);
+  wd_set(widget, WD_H, h);
+  return widget;
+}
+
 u64 wlib_canvas_create(u32* pixels, u64 w, u64 h) {
   u64 widget = wlib_widget_register(WK_CANVAS, (u64)pixels, w, h, true);
   if (widget >= WLIB_WIDGETS) return WLIB_NO_WIDGET;

@@ -157,6 +157,10 @@ const WlibResult* wlib_result();
 
 // Registration and sizes.
 u64 wlib_widget_register(u64 kind, u64 data, u64 w, u64 h, bool focusable);
+// Registers a widget and sets it at a fixed place in its window, for a
+// window laid out by hand (the widget gallery); WLIB_NO_WIDGET when the
+// table is full.
+u64 wlib_widget_register_at(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable);
 u64 wlib_canvas_create(u32* pixels, u64 w, u64 h);
 void wlib_canvas_set_pixels(u64 widget, u32* pixels, u64 w, u64 h, u64 stride);
 void wlib_next_widget_size(u64 w, u64 h);

@@ -1,7 +1,7 @@
 // Running a sibling with its output captured: what it printed comes back,
 // a text reaches its standard input, the capture file is made only by the
 // program and gone afterwards, and a run that cannot capture or start never
-// shows an earlier run's output.
+// shows an earlier run's output; a kept capture file stays as this run made it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +80,29 @@ TEST_F(ProcCapture, NoCaptureOrNoStartShowsNothingOld) {
   EXPECT_EQ(run("/bin/missing"), PROC_NOT_STARTED);
   EXPECT_STREQ(text, "");
   EXPECT_FALSE(root.exists(CAPTURE));
+}
+
+// A kept capture stays with this run's output, made afresh in a folder made
+// for it: an earlier file's bits are not carried over.
+TEST_F(ProcCapture, AKeptCaptureIsThisRunsOwn) {
+  script("echoer", "echo hello\n");
+  constexpr const char* KEPT = "/tmp/made/kept.out";
+  root.write(KEPT, "an earlier run\n");
+  chmod(root.host_path(KEPT).c_str(), 0644);
+  const char* argv[] = {"/bin/echoer"};
+  EXPECT_EQ(proc_run_captured("/bin/echoer", argv, 1, nullptr, KEPT, &out, CAPTURE_KEEP), 0);
+  EXPECT_STREQ(text, "hello\n");
+  EXPECT_EQ(root.read(KEPT), "hello\n");
+  struct stat st;
+  ASSERT_EQ(lstat(root.host_path(KEPT).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  root.remove("/tmp/made");
+  ProcOutput none{nullptr, 0, 0};
+  EXPECT_EQ(proc_run_captured("/bin/echoer", argv, 1, nullptr, KEPT, &none, CAPTURE_KEEP), 0);
+  EXPECT_EQ(none.length, 0u);
+  EXPECT_EQ(root.read(KEPT), "hello\n");
+  ASSERT_EQ(stat(root.host_path("/tmp/made").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(ProcCapture, OutputLongerThanTheBufferIsCut) {

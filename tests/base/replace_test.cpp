@@ -98,14 +98,19 @@ TEST_F(Replace, SetIdBitsNeverSurviveAHandOver) {
   }
 }
 
-// Every write comes back short: the writer goes on from where each one
-// stopped, and the file holds the text once, whole.
+// Every write comes back short, and every third is interrupted before it
+// wrote anything: the writer goes on from where each one stopped, and the
+// file holds the text once, whole.
 TEST_F(Replace, ShortWritesContinueWhereTheyStopped) {
   const std::string text = long_text(3 * SIDE_WRITER_BUF + 123);
-  u64 short_writes = 0;
+  u64 short_writes = 0, calls = 0;
   {
     SyscallGate gate([&](long nr, const long* a, long* result) {
       if (nr != SYS_write || a[2] < 2) return false;
+      if (++calls % 3 == 0) {
+        *result = -EINTR;
+        return true;
+      }
       const long half[6] = {a[0], a[1], a[2] / 2, 0, 0, 0};
       *result = syscall_gate_pass(SYS_write, half);
       short_writes++;

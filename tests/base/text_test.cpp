@@ -104,6 +104,20 @@ TEST(TextParse, DecimalPrefixes) {
   EXPECT_EQ(str_find("hello", "xyz"), -1);
 }
 
+TEST(TextCompare, BytesEqualAWordWhole) {
+  struct Case {
+    const char* bytes;
+    u64 n;
+    const char* word;
+    bool equal;
+  } cases[] = {
+      {"mode=dark", 4, "mode", true},   {"mod", 3, "mode", false},   {"modes", 5, "mode", false},
+      {"", 0, "", true},                {"", 0, "a", false},         {"a", 1, "", false},
+      {"ab\0c", 4, "ab", false},        // a NUL among the bytes is not the word's end
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_bytes_equal(c.bytes, c.n, c.word), c.equal) << c.bytes << " " << c.n;
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   TempRoot root;

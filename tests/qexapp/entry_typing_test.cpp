@@ -9,25 +9,14 @@
 #include <string>
 
 #include "lib/base/clip.h"
-#include "lib/qex/scene/paint/paint_text_field.h"
-#include "lib/qexapp/text_entry.h"
-#include "lib/qexapp/ui_parts.h"
-#include "tests/qexapp/ui_fixture.h"
+#include "tests/qexapp/entry_fixture.h"
 
 namespace {
 
-constexpr ElementId NAME = 5, PIN = 6;
 i64 g_name, g_pin;
 
-void build_entries() {
-  i64 root = ui_content_parent();
-  g_name = text_field_create(root, NAME, 240, "abc");
-  g_pin = text_field_create(root, PIN, 240, nullptr);
-  text_field_set_secret(PIN, true);
-}
+void build_entries() { entries_add(240, "abc", &g_name, &g_pin); }
 
-std::string text_of(ElementId id) { return text_field_text(id); }
-u64 caret_of(ElementId id) { return ui_state()->text.caret[text_field_index(id)]; }
 bool caret_shown() { return ui_state()->text.caret_visible != 0; }
 std::string clipboard() {
   char got[64] = {};
@@ -77,14 +66,11 @@ TEST(UiEntryTyping, SpaceCopyAndCut) {
 TEST(UiEntryTyping, ClickInASecretEntryCountsBullets) {
   UiRoot r;
   ASSERT_TRUE(r.start(build_entries));
-  WidgetNode* w = scene_widget(ui_scene(), (u64)g_pin);
-  PaintContext* pc = ui_paint_context();
-  TextMeasurer m;
-  paint_measurer_init(&m, pc, w);
+  EntryMeasure e(g_pin);
   const u8 bullets[] = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
-  const double three = paint_measure_prefix(&m, bullets, 9), four = paint_measure_prefix(&m, bullets, 12);
+  const double three = e.prefix(bullets, 9), four = e.prefix(bullets, 12);
   ASSERT_GT(four - three, 4.0);
-  const double left = paint_text_x(pc, w);
+  const double left = e.left;
   for (const char* secret : {"iiiiiiii", "WWWWWWWW", "1111"}) {
     SCOPED_TRACE(secret);
     text_field_set_text(PIN, secret);

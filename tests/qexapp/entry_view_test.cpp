@@ -10,25 +10,14 @@
 #include <string>
 
 #include "lib/base/clip.h"
-#include "lib/qex/scene/paint/paint_text_field.h"
-#include "lib/qexapp/text_entry.h"
-#include "lib/qexapp/ui_parts.h"
-#include "tests/qexapp/ui_fixture.h"
+#include "tests/qexapp/entry_fixture.h"
 #include "tests/support/caret_scan.h"
 
 namespace {
 
-constexpr ElementId NAME = 5, PIN = 6;
 i64 g_name, g_pin;
 
-void build_entries() {
-  i64 root = ui_content_parent();
-  g_name = text_field_create(root, NAME, 200, "");
-  g_pin = text_field_create(root, PIN, 200, nullptr);
-  text_field_set_secret(PIN, true);
-}
-
-u64 caret_of(ElementId id) { return ui_state()->text.caret[text_field_index(id)]; }
+void build_entries() { entries_add(200, "", &g_name, &g_pin); }
 
 FieldScan scan(i64 node) {
   return caret_scan(UiRoot::pixel, element_x(node), element_y(node), element_width(node), element_height(node));
@@ -80,13 +69,10 @@ TEST(UiEntryView, CaretStaysInViewWhileTypingMovingAndDeleting) {
 
     // A click at the left edge of the scrolled text lands on the first
     // character in view, not on the start of the text.
-    WidgetNode* w = scene_widget(ui_scene(), (u64)node);
-    PaintContext* pc = ui_paint_context();
-    TextMeasurer m;
-    paint_measurer_init(&m, pc, w);
-    m.secret = c.id == PIN;
-    double each = paint_measure_prefix(&m, (const u8*)"x", 1);
-    double left = paint_text_x(pc, w);
+    EntryMeasure e(node);
+    e.m.secret = c.id == PIN;
+    double each = e.prefix("x", 1);
+    double left = e.left;
     double room = element_width(node) - 2 * (left - element_x(node));
     u64 first_in_view = text.size() - (u64)(room / each);
     r.click((i64)left + 1, UiRoot::cy(node));

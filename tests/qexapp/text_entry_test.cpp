@@ -8,28 +8,20 @@
 #include <vector>
 
 #include "lib/base/clip.h"
-#include "lib/qex/scene/paint/paint_text_field.h"
-#include "lib/qexapp/text_entry.h"
-#include "lib/qexapp/ui_parts.h"
-#include "tests/qexapp/ui_fixture.h"
+#include "tests/qexapp/entry_fixture.h"
 
 namespace {
 
-constexpr ElementId NAME = 5, PIN = 6, OTHER = 7, BUTTON = 9;
+constexpr ElementId OTHER = 7, BUTTON = 9;
 i64 g_name, g_pin, g_other, g_button;
 
 void build_entries() {
+  entries_add(200, "abc", &g_name, &g_pin);
   i64 root = ui_content_parent();
-  g_name = text_field_create(root, NAME, 200, "abc");
-  g_pin = text_field_create(root, PIN, 200, nullptr);
-  text_field_set_secret(PIN, true);
   g_other = text_field_create(root, OTHER, 200, "");
   text_field_set_placeholder(OTHER, "Suchen");
   g_button = button_create(root, "OK", BUTTON);
 }
-
-std::string text_of(ElementId id) { return text_field_text(id); }
-u64 caret_of(ElementId id) { return ui_state()->text.caret[text_field_index(id)]; }
 
 // Keys of the window server as the editing step takes them.
 constexpr i64 BS = UKEY_BACKSPACE, DEL = UKEY_DELETE, LEFT = UKEY_LEFT, RIGHT = UKEY_RIGHT, HOME = UKEY_HOME,
@@ -195,12 +187,9 @@ TEST(UiTextEntry, CopyCutAndPaste) {
 TEST(UiTextEntry, ClickPlacesTheCaret) {
   UiRoot r;
   ASSERT_TRUE(r.start(build_entries));
-  WidgetNode* w = scene_widget(ui_scene(), (u64)g_name);
-  PaintContext* pc = ui_paint_context();
-  TextMeasurer m;
-  paint_measurer_init(&m, pc, w);
-  double left = paint_text_x(pc, w);
-  double ab = paint_measure_prefix(&m, (const u8*)"abc", 2), abc = paint_measure_prefix(&m, (const u8*)"abc", 3);
+  EntryMeasure e(g_name);
+  double left = e.left;
+  double ab = e.prefix("abc", 2), abc = e.prefix("abc", 3);
   i64 y = UiRoot::cy(g_name);
   // Between the second and third letter (nearer the second's end).
   r.click((i64)(left + ab + (abc - ab) / 4), y);

@@ -166,11 +166,11 @@ TEST_F(AccountsPagesE2e, PasswordAndPinJourney) {
 
 TEST_F(AccountsPagesE2e, PackagePageJourney) {
   // The program runs as the root's own /bin/settings, which the service knows.
-  install_program(root, "/bin/settings", settings_binary());
+  std::string program = RunningSettings::installed_in_root(root);
   BusService service{root};
   ASSERT_TRUE(service.start_service());
   root.write("/var/travin/apps/player", "volume=35\n");
-  RunningSettings app(root, {"debug"}, true, root.host_path("/bin/settings"));
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(click_exact(app, "Music player", "button"));
   ASSERT_TRUE(app.wait_name("Volume (0 to 100)", "label"));

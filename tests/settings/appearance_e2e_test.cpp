@@ -15,13 +15,6 @@ namespace {
 
 using AppearanceJourney = ScreenTest;
 
-std::string conf_value(const std::string& text, const std::string& key) {
-  size_t at = ("\n" + text).find("\n" + key + "=");
-  if (at == std::string::npos) return "?";
-  size_t end = text.find('\n', at);
-  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
-
 // The schemes as the program lists them: the folder's order, no hidden names.
 std::vector<std::string> scheme_rows(const TempRoot& root) {
   std::vector<std::string> out;

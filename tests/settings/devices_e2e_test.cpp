@@ -20,15 +20,14 @@ namespace {
 class DeviceJourney : public ScreenTest {
  protected:
   BusService service{root};
+  // The program as the README's run command starts it: the root's own
+  // /bin/settings, with the UI trace on.
+  std::string program;
 
   void SetUp() override {
     ScreenTest::SetUp();
-    install_program(root, "/bin/settings", settings_binary());
+    program = RunningSettings::installed_in_root(root);
   }
-
-  // The program as the README's run command starts it: the root's own
-  // /bin/settings, with the UI trace on.
-  std::string program() const { return root.host_path("/bin/settings"); }
 
   // The status line as the last state trace line names it.
   static std::string status(const RunningSettings& app) {
@@ -52,11 +51,7 @@ class DeviceJourney : public ScreenTest {
 
   // The stored value of a key in the real service's state, "" when none.
   std::string service_value(const std::string& key) const {
-    std::string s = root.exists("/var/travin/settings") ? "\n" + root.read("/var/travin/settings") : "";
-    size_t at = s.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    at += key.size() + 2;
-    return s.substr(at, s.find('\n', at) - at);
+    return conf_value(root.exists("/var/travin/settings") ? root.read("/var/travin/settings") : "", key, "");
   }
 
   bool kernel_has(const std::string& line) const {
@@ -111,7 +106,7 @@ class DeviceJourney : public ScreenTest {
 
 TEST_F(DeviceJourney, MouseWithEveryAnswerOfTheService) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Mouse", "button"));
   ASSERT_TRUE(app.wait_name("Natural scrolling", "checkbox"));
@@ -148,7 +143,7 @@ TEST_F(DeviceJourney, MouseWithEveryAnswerOfTheService) {
 
 TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Power", "button"));
   ASSERT_TRUE(app.wait_name("Lid closed on battery", "dropdown"));
@@ -182,7 +177,7 @@ TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
 TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
   root.host_conf("display_test_ms=1500\n");
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Display", "button"));
   ASSERT_TRUE(app.wait_name("Display modes", "list"));
@@ -222,7 +217,7 @@ TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
 
 TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
   ASSERT_TRUE(service.start_service());
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Network", "button"));
   ASSERT_TRUE(app.wait_name("Fixed address", "textfield"));
@@ -261,7 +256,7 @@ TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
 }
 
 TEST_F(DeviceJourney, TimeZoneChosenAndApplied) {
-  RunningSettings app(root, {"debug"}, true, program());
+  RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Date and time", "button"));
   ASSERT_TRUE(app.wait_name("Region", "dropdown"));

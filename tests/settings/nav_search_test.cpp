@@ -8,23 +8,18 @@
 
 #include "kernel/user/settings/pages/package/package_page.h"
 #include "kernel/user/settings/search.h"
-#include "lib/base/msg.h"
 #include "lib/base/text.h"
-#include "tests/support/temp_root.h"
+#include "tests/settings/navigation_fixture.h"
 
 namespace {
 
 constexpr SettingsPage NOTES = PAGE_PACKAGE_FIRST, WEATHER = PAGE_PACKAGE_FIRST + 1;
 
 // The default root's English catalogue and two package pages.
-class PackageNavigation : public ::testing::Test {
+class PackageNavigation : public NavigationData {
  protected:
-  TempRoot root;
   void SetUp() override {
-    root.populate_default();
-    msg_init();
-    page_titles_load();
-    nav_texts_load();
+    NavigationData::SetUp();
     package_page_count = 2;
     str_copy_bounded(page_table.titles[NOTES], "Notes", PAGE_NAME_SLOT);
     str_copy_bounded(page_table.titles[WEATHER], "Weather", PAGE_NAME_SLOT);
@@ -32,19 +27,7 @@ class PackageNavigation : public ::testing::Test {
   }
   void TearDown() override {
     package_page_count = 0;
-    search_text[0] = 0;
-    search_filter_update();
-  }
-  static void search(const char* s) {
-    str_copy_bounded(search_text, s, SEARCH_FIELD_CAP);
-    search_filter_update();
-  }
-  static std::string visible() {
-    std::string v;
-    for (u64 p = 0; p < PAGE_SLOTS; p++) {
-      if (page_visible[p]) v += std::to_string(p) + " ";
-    }
-    return v;
+    NavigationData::TearDown();
   }
 };
 

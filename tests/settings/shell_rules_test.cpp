@@ -14,6 +14,7 @@
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/utf8.h"
+#include "tests/settings/navigation_fixture.h"
 #include "tests/support/temp_root.h"
 
 TEST(WindowSize, FromTheDisplay) {
@@ -120,30 +121,7 @@ TEST(Texts, SplitIntoSlots) {
 namespace {
 
 // The default root's English catalogue, loaded into a fresh root.
-class Navigation : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    page_titles_load();
-    nav_texts_load();
-    search_text[0] = 0;
-    search_filter_update();
-  }
-  void TearDown() override { search_text[0] = 0; }
-  void search(const char* s) {
-    str_copy_bounded(search_text, s, SEARCH_FIELD_CAP);
-    search_filter_update();
-  }
-  std::string visible() const {
-    std::string v;
-    for (u64 p = 0; p < PAGE_SLOTS; p++) {
-      if (page_visible[p]) v += std::to_string(p) + " ";
-    }
-    return v;
-  }
-};
+using Navigation = NavigationData;
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 // pixels.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "tests/settings/screen_test.h"
@@ -33,11 +32,7 @@ class SystemPages : public ScreenTest {
 
   // The value of a key in the service's own store ("" when never set).
   std::string stored(const std::string& key) const {
-    std::istringstream in(root.read("/var/travin/settings"));
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    return "";
+    return conf_value(root.read("/var/travin/settings"), key, "");
   }
   bool audited(const std::string& what) const {
     return root.read("/var/travin/audit").find(what) != std::string::npos;

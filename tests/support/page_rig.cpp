@@ -213,11 +213,7 @@ std::string RigService::value(const std::string& key) const {
     auto v = values_.find(key);
     return v == values_.end() ? "" : v->second;
   }
-  std::istringstream in(host_.root.read("/var/travin/settings"));
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
-  return "";
+  return conf_value(host_.root.read("/var/travin/settings"), key, "");
 }
 
 // ---- The rig ---------------------------------------------------------------------

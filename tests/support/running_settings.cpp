@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/bus_service.h"
+
 extern char** environ;
 
 namespace {
@@ -73,13 +75,8 @@ long trace_field(const std::string& out, const std::string& prefix, const std::s
 }
 
 std::string RunningSettings::installed_in_root(const TempRoot& root) {
-  std::string to = root.host_path("/bin/settings");
-  std::ifstream from(settings_binary(), std::ios::binary);
-  std::ofstream copy(to, std::ios::binary | std::ios::trunc);
-  copy << from.rdbuf();
-  copy.close();
-  chmod(to.c_str(), 0755);
-  return to;
+  install_program(root, "/bin/settings", settings_binary());
+  return root.host_path("/bin/settings");
 }
 
 RunningSettings::RunningSettings(const TempRoot& root, const std::vector<std::string>& args, bool wait,

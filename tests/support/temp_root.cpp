@@ -175,5 +175,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return res;
 }
 
+std::string conf_value(const std::string& text, const std::string& key, const std::string& missing) {
+  size_t at = ("\n" + text).find("\n" + key + "=");
+  if (at == std::string::npos) return missing;
+  size_t end = text.find('\n', at);
+  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
 std::string settings_binary() { return IVRA_SETTINGS_BIN; }
 std::string source_dir() { return IVRA_SOURCE_DIR; }

@@ -41,6 +41,10 @@ struct RunResult {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& root,
                       const std::string& stdin_text = "");
 
+// The value of the first line "key=value" of a key=value text (a file's
+// contents); missing when no line carries the key.
+std::string conf_value(const std::string& text, const std::string& key, const std::string& missing = "?");
+
 // Paths of the build.
 std::string settings_binary();
 std::string source_dir();

@@ -3,6 +3,7 @@
 // real loop step.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "lib/base/sys_abi.h"
 #include "lib/wlib/event_loop.h"
@@ -29,14 +30,10 @@ struct InputWindow {
     handle = wlib_window_handle(win);
   }
 
-  // Registers a widget at a fixed place in the current window.
+  // Registers a widget at a fixed place in the current window, focusable
+  // unless told otherwise.
   static u64 add(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable = true) {
-    u64 id = wlib_widget_register(kind, (u64)data, w, h, focusable);
-    wd_set(id, WD_X, x);
-    wd_set(id, WD_Y, y);
-    wd_set(id, WD_W, w);
-    wd_set(id, WD_H, h);
-    return id;
+    return wlib_widget_register_at(kind, data, x, y, w, h, focusable);
   }
 
   bool key_bytes(const std::string& bytes) { return host_wm_inject_bytes(handle, bytes.data(), bytes.size()); }
@@ -55,3 +52,15 @@ struct InputWindow {
   static u64 step() { return wlib_event_step(); }
   static const WlibResult& result() { return *wlib_result(); }
 };
+
+// Every byte of a sequence through the terminal key decoder; the non-zero
+// key codes.
+inline std::vector<u64> decode(const std::string& bytes) {
+  std::vector<u64> keys;
+  for (unsigned char b : bytes)
+    if (u64 k = wlib_key_decode(b)) keys.push_back(k);
+  return keys;
+}
+
+// An escape sequence: ESC and the rest.
+inline std::string esc(const std::string& rest) { return "\x1b" + rest; }

@@ -12,19 +12,6 @@
 #include "lib/wlib/tabs.h"
 #include "tests/wlib/input_fixture.h"
 
-namespace {
-
-std::vector<u64> decode(const std::string& bytes) {
-  std::vector<u64> keys;
-  for (unsigned char b : bytes)
-    if (u64 k = wlib_key_decode(b)) keys.push_back(k);
-  return keys;
-}
-
-std::string esc(const std::string& rest) { return "\x1b" + rest; }
-
-}  // namespace
-
 // The parameter after ";" is 1 plus 1 for Shift, 2 for Alt and 4 for Ctrl,
 // as xterm sends it: Alt+Shift (4) and Ctrl+Alt+Shift (8) report Shift, and
 // only parameters with the Ctrl bit report Ctrl.

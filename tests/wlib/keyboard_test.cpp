@@ -11,20 +11,6 @@
 #include "lib/wlib/painter.h"
 #include "tests/wlib/input_fixture.h"
 
-namespace {
-
-// Every byte of a sequence through the decoder; the non-zero key codes.
-std::vector<u64> decode(const std::string& bytes) {
-  std::vector<u64> keys;
-  for (unsigned char b : bytes)
-    if (u64 k = wlib_key_decode(b)) keys.push_back(k);
-  return keys;
-}
-
-std::string esc(const std::string& rest) { return "\x1b" + rest; }
-
-}  // namespace
-
 TEST(WlibKeyDecode, SequenceTable) {
   struct Case {
     std::string bytes;

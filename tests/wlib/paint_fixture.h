@@ -34,14 +34,10 @@ struct PaintWindow {
     return "display_width=" + std::to_string(display_w) + "\ndisplay_height=900\ndisplay_scale=1\nclock=virtual\n";
   }
 
-  // Registers a widget at a fixed place in the current window.
+  // Registers a widget at a fixed place in the current window, not
+  // focusable unless told otherwise.
   static u64 add(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable = false) {
-    u64 id = wlib_widget_register(kind, (u64)data, w, h, focusable);
-    wd_set(id, WD_X, x);
-    wd_set(id, WD_Y, y);
-    wd_set(id, WD_W, w);
-    wd_set(id, WD_H, h);
-    return id;
+    return wlib_widget_register_at(kind, data, x, y, w, h, focusable);
   }
 
   void paint() const { wlib_repaint_all(); }

@@ -42,12 +42,7 @@ u64 g_bold[24], g_thin[24];
 u64 g_chart[WLIB_CHART_WORDS];
 
 u64 add(u64 kind, const void* data, u64 x, u64 y, u64 w, u64 h, bool focusable = true) {
-  u64 id = wlib_widget_register(kind, (u64)data, w, h, focusable);
-  wd_set(id, WD_X, x);
-  wd_set(id, WD_Y, y);
-  wd_set(id, WD_W, w);
-  wd_set(id, WD_H, h);
-  return id;
+  return wlib_widget_register_at(kind, data, x, y, w, h, focusable);
 }
 
 void flag(u64 widget, u64 bits) { wd_set(widget, WD_FLAGS, wd_get(widget, WD_FLAGS) | bits); }

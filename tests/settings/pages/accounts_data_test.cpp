@@ -12,16 +12,15 @@
 #include "kernel/user/settings/pages/accounts/accounts_manifest.h"
 #include "lib/base/msg.h"
 #include "lib/settingsman/manifest.h"
+#include "tests/support/page_data.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class AccountsData : public ::testing::Test {
+class AccountsData : public PageData {
  protected:
-  TempRoot root;
   void SetUp() override {
-    root.populate_default();
-    msg_init();
+    PageData::SetUp();
     accounts = AccountsState{};
   }
   static void output(const std::string& text) {

@@ -12,30 +12,18 @@
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 #include "lib/base/file.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_state.h"
 #include "lib/theme/theme.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class AppearanceData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
-
-}  // namespace
-
-namespace {
+using AppearanceData = PageData;
 
 constexpr TaskbarSettings TASKBAR_DEFAULTS = {0, 28, 104, 0, 1, 0};
 
@@ -207,14 +195,6 @@ PAGE_TEST(AppearancePage, StartSelectionsFromTheFiles) {
 // ---- The page's actions through its controls ----------------------------------
 
 namespace {
-
-// The value of a key in a key=value text; "?" when the key has no line.
-std::string conf_value(const std::string& text, const std::string& key) {
-  size_t at = ("\n" + text).find("\n" + key + "=");
-  if (at == std::string::npos) return "?";
-  size_t end = text.find('\n', at);
-  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
 
 // A theme file with keys the page does not write and an effect value that
 // is none of the levels' values.

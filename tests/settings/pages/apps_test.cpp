@@ -15,10 +15,10 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/apps/apps_data.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
-#include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
@@ -63,12 +63,10 @@ std::vector<u32> switch_pixels(const PageRig& rig, i32 id) {
   return px;
 }
 
-class AppsData : public ::testing::Test {
+class AppsData : public PageData {
  protected:
-  TempRoot root;
   void SetUp() override {
-    root.populate_default();
-    msg_init();
+    PageData::SetUp();
     apps_table = AppsTable{};
   }
   static std::string name(u64 i) { return apps_table.apps[i].name; }

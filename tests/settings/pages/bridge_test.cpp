@@ -12,8 +12,8 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/bridge_page.h"
 #include "lib/base/file.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/builders.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
@@ -31,14 +31,7 @@ std::vector<u32> card_pixels(const PageRig& rig) {
   return px;
 }
 
-class BridgeData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-  }
-};
+using BridgeData = PageData;
 
 }  // namespace
 

@@ -14,20 +14,13 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "lib/qexapp/table.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class DisplayData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using DisplayData = PageData;
 
 }  // namespace
 

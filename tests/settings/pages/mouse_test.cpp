@@ -10,19 +10,13 @@
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class MouseData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-  }
-};
+using MouseData = PageData;
 
 }  // namespace
 

@@ -18,20 +18,13 @@
 #include "kernel/user/settings/pages/network/net_data.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/builders.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class NetworkData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using NetworkData = PageData;
 
 }  // namespace
 

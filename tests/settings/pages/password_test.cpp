@@ -6,21 +6,13 @@
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/pages/lock_idle.h"
-#include "lib/base/msg.h"
 #include "lib/base/rights.h"
+#include "tests/support/page_data.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class PasswordData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using PasswordData = PageData;
 
 }  // namespace
 

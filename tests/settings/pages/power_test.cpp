@@ -12,20 +12,13 @@
 #include "kernel/user/settings/pages/power_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/controls.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class PowerData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using PowerData = PageData;
 
 }  // namespace
 
@@ -84,6 +77,12 @@ TEST_F(PowerData, FileIsWrittenWholeInItsElevenLines) {
             "standby_bat=900\nstandby_ac=0\nprofile_bat=save\nprofile_ac=balanced\nbright_bat=101\nbright_ac=77\n");
   EXPECT_STREQ(power_lid_name(7), "sleep");
   EXPECT_STREQ(power_profile_name(3), "balanced");
+  // The brightness is not clamped: a value past the signed range is written
+  // back as it was read, never as a negative number.
+  root.write("/etc/power.conf", "bright_bat=9999999999999999999\n");
+  power_conf_load();
+  ASSERT_TRUE(power_conf_write());
+  EXPECT_NE(root.read("/etc/power.conf").find("\nbright_bat=9999999999999999999\n"), std::string::npos);
 }
 
 // A lid action chosen in its dropdown goes to the service; only a service

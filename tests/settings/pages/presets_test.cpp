@@ -9,23 +9,15 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/pages/presets/presets_data.h"
 #include "kernel/user/settings/element_ids.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/builders.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "lib/theme/theme.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class PresetsData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using PresetsData = PageData;
 
 }  // namespace
 
@@ -66,13 +58,6 @@ TEST(Presets, ContrastRatioWithAPoint) {
 // ---- The page's actions and its tiles ------------------------------------------
 
 namespace {
-
-std::string conf_value(const std::string& text, const std::string& key) {
-  size_t at = ("\n" + text).find("\n" + key + "=");
-  if (at == std::string::npos) return "?";
-  size_t end = text.find('\n', at);
-  return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
-}
 
 // The tile of a preset by its id; -1 when it has none.
 i32 tile_of(const char* id) {

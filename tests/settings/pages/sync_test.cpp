@@ -9,21 +9,14 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/sync_page.h"
-#include "lib/base/msg.h"
 #include "lib/qexapp/a11y_nodes.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class SyncData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-  }
-};
+using SyncData = PageData;
 
 }  // namespace
 

@@ -9,20 +9,13 @@
 #include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/msg.h"
 #include "lib/base/tz.h"
+#include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
 
 namespace {
 
-class TimeData : public ::testing::Test {
- protected:
-  TempRoot root;
-  void SetUp() override {
-    root.populate_default();
-    msg_init();
-    dropdowns = DropdownState{};
-  }
-};
+using TimeData = PageData;
 
 }  // namespace
 

@@ -19,13 +19,8 @@ constexpr i64 BUTTON_HEIGHT = 28;
 constexpr i64 GROUP_SPACE = 8;  // between the groups of lines
 
 template <u64 N>
-LineBuf line_of(char (&bytes)[N]) {
-  return LineBuf{bytes, N, N - 1, N - 1, LINE_WHOLE_CHARS | LINE_NUL};
-}
-
-template <u64 N>
 void set_key(char (&line)[N], const char* key) {
-  line_append(line_of(line), 0, msg_text(key));
+  line_append(line_text_buf(line, sizeof line), 0, msg_text(key));
 }
 
 // The file's text: its length, 0 when it is missing or empty; *whole is
@@ -101,7 +96,7 @@ void bridge_texts() {
   bool whole = false;
   if (permissions_read(text, &whole) > 0) {
     set_key(bridge.list, "settings.bridge.list");
-    LineBuf r = line_of(bridge.rights);
+    LineBuf r = line_text_buf(bridge.rights, sizeof bridge.rights);
     u64 p = line_append(r, 0, msg_text(line_says_yes(text, KEY_SCREENSHOT) ? "settings.bridge.photo_yes"
                                                                           : "settings.bridge.photo_no"));
     p = line_append(r, p, "  ");
@@ -117,7 +112,7 @@ void bridge_texts() {
     return;
   }
   set_key(bridge.typing, state != 0 ? "settings.bridge.typing_yes" : "settings.bridge.typing_no");
-  LineBuf c = line_of(bridge.counts);
+  LineBuf c = line_text_buf(bridge.counts, sizeof bridge.counts);
   u64 p = line_append(c, line_append(c, 0, msg_text("settings.bridge.count1")), " ");
   p = line_append(c, line_append_decimal(c, p, bridge_number(BRIDGE_SEL_COUNT1)), "  ");
   p = line_append(c, line_append(c, p, msg_text("settings.bridge.count2")), " ");

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/lock_idle.h"
 
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/bus_client.h"
@@ -64,10 +65,8 @@ bool lock_idle_store(u64 seconds) {
 
 bool lock_conf_write(u64 seconds) {
   char text[LOCK_BUFFER];
-  text_line(text, sizeof text)
-      .text("# /etc/sperre.conf -- written by the settings program\n")
-      .text(LOCK_CONF_KEY)
-      .number(seconds)
-      .text("\n");
-  return write_file(LOCK_CONF, text, str_len(text)) == 1;
+  TextLine c = text_line(text, sizeof text);
+  c.text("# /etc/sperre.conf -- written by the settings program\n");
+  conf_line_number(c, LOCK_CONF_KEY, seconds);
+  return write_file(LOCK_CONF, c.buf, c.pos) == 1;
 }

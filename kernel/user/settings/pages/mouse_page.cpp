@@ -3,6 +3,7 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/file.h"
@@ -90,15 +91,15 @@ void mouse_clamp() {
 }
 
 bool mouse_conf_write() {
-  char* b = mouse.file;
-  u64 n = text_append_bounded(b, 0, MOUSE_CONF_BUFFER, "# /etc/mouse.conf -- written by settings\nspeed=");
-  n = text_append_int_bounded(b, n, MOUSE_CONF_BUFFER, (i64)mouse.speed);
-  n = text_append_bounded(b, n, MOUSE_CONF_BUFFER, "\naccel=");
-  n = text_append_int_bounded(b, n, MOUSE_CONF_BUFFER, (i64)mouse.accel);
-  n = text_append_bounded(b, n, MOUSE_CONF_BUFFER, mouse.natural == 1 ? "\nnatural=true\n" : "\nnatural=false\n");
-  n = text_append_bounded(b, n, MOUSE_CONF_BUFFER, mouse.gestures == 1 ? "gestures=true\n" : "gestures=false\n");
-  n = text_append_bounded(b, n, MOUSE_CONF_BUFFER, mouse.fps == 1 ? "fps=true\n" : "fps=false\n");
-  return write_file(MOUSE_CONF, b, n) == 1;
+  auto word = [](u64 on) { return on == 1 ? "true" : "false"; };
+  TextLine c = text_line(mouse.file, MOUSE_CONF_BUFFER);
+  c.text("# /etc/mouse.conf -- written by settings\n");
+  conf_line_number(c, "speed=", mouse.speed);
+  conf_line_number(c, "accel=", mouse.accel);
+  conf_line(c, "natural=", word(mouse.natural));
+  conf_line(c, "gestures=", word(mouse.gestures));
+  conf_line(c, "fps=", word(mouse.fps));
+  return write_file(MOUSE_CONF, c.buf, c.pos) == 1;
 }
 
 void trace_mouse(bool ok) {

@@ -3,6 +3,7 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/file.h"
@@ -122,35 +123,24 @@ const char* power_profile_name(u64 profile) { return PROFILE_NAMES[profile <= PO
 
 namespace {
 
-u64 line_text(u64 n, const char* key, const char* value) {
-  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, key);
-  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, value);
-  return text_append_bounded(power.file, n, POWER_CONF_BUFFER, "\n");
-}
-
-u64 line_number(u64 n, const char* key, u64 value) {
-  n = text_append_bounded(power.file, n, POWER_CONF_BUFFER, key);
-  n = text_append_int_bounded(power.file, n, POWER_CONF_BUFFER, (i64)value);
-  return text_append_bounded(power.file, n, POWER_CONF_BUFFER, "\n");
-}
-
 bool file_writer(u64) { return power_conf_write(); }
 
 }  // namespace
 
 bool power_conf_write() {
-  u64 n = text_append_bounded(power.file, 0, POWER_CONF_BUFFER, "# /etc/power.conf -- written by settings\n");
-  n = line_text(n, "lid_bat=", power_lid_name(power.lid[0]));
-  n = line_text(n, "lid_ac=", power_lid_name(power.lid[1]));
-  n = line_number(n, "screen_bat=", power.screen[0] * SECONDS_PER_MINUTE);
-  n = line_number(n, "screen_ac=", power.screen[1] * SECONDS_PER_MINUTE);
-  n = line_number(n, "standby_bat=", power.standby[0] * SECONDS_PER_MINUTE);
-  n = line_number(n, "standby_ac=", power.standby[1] * SECONDS_PER_MINUTE);
-  n = line_text(n, "profile_bat=", power_profile_name(power.profile[0]));
-  n = line_text(n, "profile_ac=", power_profile_name(power.profile[1]));
-  n = line_number(n, "bright_bat=", power.bright[0]);
-  n = line_number(n, "bright_ac=", power.bright[1]);
-  return write_file(POWER_CONF, power.file, n) == 1;
+  TextLine c = text_line(power.file, POWER_CONF_BUFFER);
+  c.text("# /etc/power.conf -- written by settings\n");
+  conf_line(c, "lid_bat=", power_lid_name(power.lid[0]));
+  conf_line(c, "lid_ac=", power_lid_name(power.lid[1]));
+  conf_line_number(c, "screen_bat=", power.screen[0] * SECONDS_PER_MINUTE);
+  conf_line_number(c, "screen_ac=", power.screen[1] * SECONDS_PER_MINUTE);
+  conf_line_number(c, "standby_bat=", power.standby[0] * SECONDS_PER_MINUTE);
+  conf_line_number(c, "standby_ac=", power.standby[1] * SECONDS_PER_MINUTE);
+  conf_line(c, "profile_bat=", power_profile_name(power.profile[0]));
+  conf_line(c, "profile_ac=", power_profile_name(power.profile[1]));
+  conf_line_number(c, "bright_bat=", power.bright[0]);
+  conf_line_number(c, "bright_ac=", power.bright[1]);
+  return write_file(POWER_CONF, c.buf, c.pos) == 1;
 }
 
 void trace_power(bool ok) {

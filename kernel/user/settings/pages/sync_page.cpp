@@ -17,15 +17,10 @@ namespace {
 constexpr i64 CONFLICT_LIST_HEIGHT = 90;
 constexpr i64 GROUP_SPACE = 8;  // between the groups of lines
 
-template <u64 N>
-LineBuf line_of(char (&bytes)[N]) {
-  return LineBuf{bytes, N, N - 1, N - 1, LINE_WHOLE_CHARS | LINE_NUL};
-}
-
 // The catalogue text of the key followed by a value.
 template <u64 N>
 void compose(char (&line)[N], const char* key, const char* value) {
-  LineBuf l = line_of(line);
+  LineBuf l = line_text_buf(line, sizeof line);
   line_append(l, line_append(l, 0, msg_text(key)), value);
 }
 
@@ -60,7 +55,7 @@ void sync_texts() {
     compose(s.target, "settings.sync.target", value);
     u64 n = read_small_file(SYNC_COUNTER, text, sizeof text);
     text[n] = 0;
-    LineBuf l = line_of(s.state);
+    LineBuf l = line_text_buf(s.state, sizeof s.state);
     line_append_decimal(l, line_append(l, 0, msg_text("settings.sync.state")), text_parse_decimal(text));
   }
   bool open = read_small_file(SYNC_VAULT, text, sizeof text) > 0;

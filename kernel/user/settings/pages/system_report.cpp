@@ -3,14 +3,16 @@
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/print.h"
-#include "lib/base/program_run.h"
+#include "lib/base/proc_capture.h"
 #include "lib/base/sys.h"
 
 char report_status[REPORT_STATUS];
 
 i64 report_export() {
   const char* argv[] = {REPORT_PROGRAM};
-  return program_run_captured(REPORT_PROGRAM, argv, 1, REPORT_FILE);
+  // The report file is what the export is for: it stays; it is measured apart.
+  ProcOutput none{nullptr, 0, 0};
+  return proc_run_captured(REPORT_PROGRAM, argv, 1, nullptr, REPORT_FILE, &none, CAPTURE_KEEP);
 }
 
 u64 report_length() {

@@ -136,6 +136,15 @@ struct EditorModel {
 inline u64 ed_pos(u64 line, u64 column) { return line << 32 | column; }
 inline u64 ed_pos_line(u64 pos) { return pos >> 32; }
 inline u64 ed_pos_column(u64 pos) { return pos & 0xFFFFFFFFu; }
+// Whether byte q of line k lies in the selection from position s up to
+// (not including) position e.
+inline bool ed_pos_selected(u64 k, u64 q, u64 s, u64 e) {
+  u64 sl = ed_pos_line(s), el = ed_pos_line(e);
+  if (k < sl || k > el) return false;
+  if (k == sl && q < ed_pos_column(s)) return false;
+  if (k == el && q >= ed_pos_column(e)) return false;
+  return true;
+}
 inline bool ed_word_byte(u8 c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 128;
 }

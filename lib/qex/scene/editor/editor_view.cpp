@@ -69,15 +69,6 @@ struct Painter {
   }
 };
 
-// Whether byte q of line k lies in the selection [s, e).
-bool in_selection(u64 k, u64 q, u64 s, u64 e) {
-  u64 sl = ed_pos_line(s), el = ed_pos_line(e);
-  if (k < sl || k > el) return false;
-  if (k == sl && q < ed_pos_column(s)) return false;
-  if (k == el && q >= ed_pos_column(e)) return false;
-  return true;
-}
-
 // A thumb's offset and length along a track of length track showing visible
 // of total from first; false when the track has no room. The offset stays
 // within the track even when first runs past total - visible.
@@ -132,7 +123,7 @@ void paint_line(const View& v, const Painter& p, u64 k, i64 x, i64 ry, bool sele
       }
       drawn = i + 1;
     }
-    u32 colour = selection && in_selection(k, q, s, e)
+    u32 colour = selection && ed_pos_selected(k, q, s, e)
                      ? p.entry(UI_SELECT_TEXT)
                      : OPAQUE | (u32)editor_token_colour(editor_token_kind(tok), p.palette);
     // Each character at its own cell: the font's advance need not be the

@@ -50,6 +50,16 @@ void provider_argument(char* arg) {
   accounts_conf_write(arg + PROVIDER_NAME_AT, accounts.target, accounts.certname);
 }
 
+// The start of a sign-in command line: the tool, "anmelden" and the chosen
+// provider's argument (made in provider); the count of arguments.
+u64 sign_in_arguments(const char** argv, char* provider) {
+  provider_argument(provider);
+  argv[0] = KONTO_PATH;
+  argv[1] = "anmelden";
+  argv[2] = provider;
+  return 3;
+}
+
 // The status line's "text" answer after the outcome key.
 void report_outcome(i64 rc) {
   char text[ANSWER_TEXT];
@@ -163,11 +173,7 @@ void accounts_trace_state() {
 void accounts_add(i32) {
   char provider[PROVIDER_ARG], login[LOGIN_ARG], tenant[LOGIN_ARG], code[CODE_ARG];
   const char* argv[ARGS_MAX];
-  u64 argc = 0;
-  provider_argument(provider);
-  argv[argc++] = KONTO_PATH;
-  argv[argc++] = "anmelden";
-  argv[argc++] = provider;
+  u64 argc = sign_in_arguments(argv, provider);
   if (konto_arg_build(login, sizeof login, "--kennung=", accounts.login)) argv[argc++] = login;
   if (konto_arg_build(tenant, sizeof tenant, "--bereich=", accounts.tenant)) argv[argc++] = tenant;
   if (konto_arg_build(code, sizeof code, "--code=", accounts.mfa)) argv[argc++] = code;
@@ -183,11 +189,7 @@ void accounts_add(i32) {
 void accounts_device_login(i32 id) {
   char provider[PROVIDER_ARG], token[CONTINUE_ARG];
   const char* argv[ARGS_MAX];
-  u64 argc = 0;
-  provider_argument(provider);
-  argv[argc++] = KONTO_PATH;
-  argv[argc++] = "anmelden";
-  argv[argc++] = provider;
+  u64 argc = sign_in_arguments(argv, provider);
   argv[argc++] = "--device";
   if (konto_arg_build(token, sizeof token, "--continue=", accounts.device_token)) argv[argc++] = token;
   bool booking = id == ID_ACCOUNT_BOOKING;

@@ -1,7 +1,7 @@
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 
 #include "kernel/user/settings/pages.h"
-#include "kernel/user/settings/pages/appearance/conf_lines.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
@@ -16,10 +16,6 @@ char accent_text[ACCENT_TEXT_CAP];
 char wallpaper_path[WALLPAPER_PATH_CAP];
 
 namespace {
-
-// A "key=value" line of the theme file.
-void conf_line(TextLine& c, const char* key, const char* value) { c.text(key).text(value).text("\n"); }
-void conf_line_number(TextLine& c, const char* key, u64 value) { c.text(key).number(value).text("\n"); }
 
 // The lines the page writes; every other key of the file is kept.
 constexpr const char* THEME_CONF_KEYS[] = {"scheme",  "mode",        "shape",      "lift",          "tilt",
@@ -157,10 +153,8 @@ bool theme_conf_write(const ThemeConfLook& look) {
   conf_line(c, "shadow=", theme_shadow_on() ? "on" : "off");
   u64 t = theme_transparency();
   conf_line(c, "transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
-  ReadStatus status;
-  u64 n = read_small_file_status(THEME_CONF_PATH, old_conf_text, THEME_CONF_TEXT, &status);
-  u64 length = conf_keep_foreign_lines(old_conf_text, n, status == READ_TRUNCATED, THEME_CONF_KEYS, c.buf, c.pos,
-                                       THEME_CONF_TEXT);
+  u64 length = conf_keep_foreign_lines_of(THEME_CONF_PATH, old_conf_text, THEME_CONF_TEXT, THEME_CONF_KEYS, c.buf,
+                                          c.pos, THEME_CONF_TEXT);
   return write_file(THEME_CONF_PATH, c.buf, length) == 1;
 }
 

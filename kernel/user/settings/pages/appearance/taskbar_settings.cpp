@@ -1,6 +1,6 @@
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
 
-#include "kernel/user/settings/pages/appearance/conf_lines.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
 #include "lib/base/text.h"
@@ -44,30 +44,23 @@ void taskbar_key(const char* key, u64 key_len, const char* value, u64 value_len)
   for (u64 i = 0; i < n; i++) scratch[i] = value[i];
   scratch[n] = 0;
   Digits d = digits_of(scratch, n);
-  if (key_equals(key, key_len, "edge")) {
+  if (text_bytes_equal(key, key_len, "edge")) {
     u64 edge = taskbar_edge_from_name(scratch);
     if (edge < TASKBAR_EDGE_UNKNOWN) taskbar.edge = edge;
-  } else if (key_equals(key, key_len, "height")) {
+  } else if (text_bytes_equal(key, key_len, "height")) {
     if (d.count != 0) taskbar.height = clamp_value(d.value, TASKBAR_HEIGHT_MIN, TASKBAR_HEIGHT_MAX);
-  } else if (key_equals(key, key_len, "width")) {
+  } else if (text_bytes_equal(key, key_len, "width")) {
     if (d.count != 0) taskbar.width = clamp_value(d.value, TASKBAR_WIDTH_MIN, TASKBAR_WIDTH_MAX);
-  } else if (key_equals(key, key_len, "autohide")) {
+  } else if (text_bytes_equal(key, key_len, "autohide")) {
     if (d.count != 0) taskbar.autohide = d.value & 1;
-  } else if (key_equals(key, key_len, "ontop")) {
+  } else if (text_bytes_equal(key, key_len, "ontop")) {
     if (d.count != 0) taskbar.ontop = d.value & 1;
-  } else if (key_equals(key, key_len, "align")) {
+  } else if (text_bytes_equal(key, key_len, "align")) {
     taskbar.align = n > 0 && scratch[0] == 'c' ? 1 : 0;
   }
 }
 
 }  // namespace
-
-bool key_equals(const char* bytes, u64 length, const char* name) {
-  for (u64 i = 0; i < length; i++) {
-    if (name[i] == 0 || name[i] != bytes[i]) return false;
-  }
-  return name[length] == 0;
-}
 
 u64 clamp_value(u64 value, u64 lo, u64 hi) {
   if (value < lo) return lo;
@@ -134,21 +127,19 @@ void trace_taskbar() {
 }
 
 u64 taskbar_keep_foreign_lines(char* buffer, u64 position) {
-  ReadStatus status;
-  u64 n = read_small_file_status(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, &status);
-  return conf_keep_foreign_lines(old_file_buffer, n, status == READ_TRUNCATED, TASKBAR_KEYS, buffer, position,
-                                 TASKBAR_KEEP_BELOW);
+  return conf_keep_foreign_lines_of(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, TASKBAR_KEYS, buffer,
+                                    position, TASKBAR_KEEP_BELOW);
 }
 
 u64 taskbar_save() {
   TextLine t = text_line(file_buffer, TASKBAR_FILE_BUF);
   t.text(TASKBAR_HEADER);
-  t.text("edge=").text(taskbar_edge_name(taskbar.edge)).text("\n");
-  t.text("height=").number(taskbar.height).text("\n");
-  t.text("width=").number(taskbar.width).text("\n");
-  t.text("autohide=").number(taskbar.autohide).text("\n");
-  t.text("ontop=").number(taskbar.ontop).text("\n");
-  t.text("align=").text(taskbar.align == 1 ? "center" : "left").text("\n");
+  conf_line(t, "edge=", taskbar_edge_name(taskbar.edge));
+  conf_line_number(t, "height=", taskbar.height);
+  conf_line_number(t, "width=", taskbar.width);
+  conf_line_number(t, "autohide=", taskbar.autohide);
+  conf_line_number(t, "ontop=", taskbar.ontop);
+  conf_line(t, "align=", taskbar.align == 1 ? "center" : "left");
   u64 length = taskbar_keep_foreign_lines(file_buffer, t.pos);
   return write_file(TASKBAR_CONF, file_buffer, length) == 1 ? 1 : 0;
 }

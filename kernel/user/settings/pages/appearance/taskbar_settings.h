@@ -29,8 +29,6 @@ extern TaskbarSettings taskbar;
 // The buffer of text field 13; "28" until the file is read.
 extern char taskbar_size_text[TASKBAR_SIZE_CAP];
 
-// True when the name has exactly these length bytes.
-bool key_equals(const char* bytes, u64 length, const char* name);
 u64 clamp_value(u64 value, u64 lo, u64 hi);
 bool taskbar_is_side();
 // Reads the file over the settings (missing or invalid keys keep their

@@ -3,32 +3,16 @@
 #include "lib/base/file.h"
 #include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
-#include "lib/base/proc.h"
+#include "lib/base/proc_capture.h"
 #include "lib/base/rights.h"
-#include "lib/base/sys.h"
 #include "lib/base/text.h"
 
 AppsTable apps_table;
 
 namespace {
 
-constexpr u64 TMP_MODE = 0700;
-constexpr u64 CAPTURE_MODE = 0600;
 constexpr u64 APP_PATH_SLOT = 64;
 constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
-constexpr u64 SEEK_SET_ = 0;
-
-// The capture file of the last run, open for reading it back: what is read is
-// what the program wrote, whatever happens to the name meanwhile. -1 when the
-// last run could not capture.
-i64 capture_fd = -1;
-
-void capture_close() {
-  if (capture_fd >= 0) sys_close(capture_fd);
-  capture_fd = -1;
-}
-
-LineBuf text_buf(char* bytes, u64 size) { return LineBuf{bytes, size, size - 1, size - 1, LINE_WHOLE_CHARS | LINE_NUL}; }
 
 bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
 
@@ -46,30 +30,14 @@ u64 digits_at(const char* line, u64 length, u64 p) {
 // ---- Running a tool and reading its output ---------------------------------------------
 
 i64 apps_tool_run(const char* path, const char* const* argv, u64 argc) {
-  dir_make("/tmp", TMP_MODE);
-  capture_close();
-  sys_call(SYS_UNLINK, (u64)APPS_CAPTURE);
-  // Made anew and never through a link: a file or link someone else put
-  // under the name in the meantime fails the run instead of being written.
-  i64 fd = sys_open(APPS_CAPTURE, O_RDWR_ | O_CREAT_ | O_EXCL_ | O_NOFOLLOW_ | O_CLOEXEC_, CAPTURE_MODE);
-  if (sys_failed(fd)) return 254;
-  capture_fd = fd;
-  i64 pid = proc_start_output_to(path, argv, argc, fd);
-  if (sys_failed(pid)) return 255;
-  return proc_wait(pid);
+  AppsTable& t = apps_table;
+  ProcOutput out{t.tool_output, APPS_OUTPUT_KEEP + 1, 0};
+  i64 code = proc_run_captured(path, argv, argc, nullptr, APPS_CAPTURE, &out, CAPTURE_KEEP);
+  t.output_length = out.length;
+  return code;
 }
 
-u64 apps_output_read() {
-  AppsTable& t = apps_table;
-  t.tool_output[0] = 0;
-  t.output_length = 0;
-  if (capture_fd < 0 || sys_failed(sys_call(SYS_LSEEK, (u64)capture_fd, 0, SEEK_SET_))) return 0;
-  i64 n = fd_read_full(capture_fd, t.tool_output, APPS_OUTPUT_KEEP);
-  if (sys_failed(n)) n = 0;
-  t.tool_output[n] = 0;
-  t.output_length = (u64)n;
-  return (u64)n;
-}
+u64 apps_output_read() { return apps_table.output_length; }
 
 bool apps_output_contains(const char* text) { return str_find(apps_table.tool_output, text) >= 0; }
 
@@ -123,7 +91,7 @@ bool apps_row_parse(const char* line, u64 length, u64 slot) {
 
 bool apps_installed(const char* name) {
   char path[APP_PATH_SLOT];
-  LineBuf l = text_buf(path, sizeof path);
+  LineBuf l = line_text_buf(path, sizeof path);
   u64 base = line_append(l, line_append(l, 0, "/apps/"), name);
   line_append(l, base, ".ivp");
   if (dir_exists(path)) return true;
@@ -176,7 +144,7 @@ bool apps_right_granted(u64 i, u64 bit) { return bit < 64 && (apps_table.apps[i]
 
 void apps_row_text(u64 i) {
   const AppEntry& a = apps_table.apps[i];
-  LineBuf l = text_buf(apps_table.row_texts[i], APPS_ROW_TEXT_SLOT);
+  LineBuf l = line_text_buf(apps_table.row_texts[i], APPS_ROW_TEXT_SLOT);
   u64 p = line_append(l, line_append(l, 0, a.name), " - ");
   p = line_append(l, line_append(l, p, msg_text("settings.apps.lcpu")), " ");
   p = line_append(l, line_append_decimal(l, p, apps_cpu_percent(i)), "%");
@@ -188,7 +156,7 @@ void apps_row_text(u64 i) {
 void apps_detail_texts(u64 i) {
   const AppEntry& a = apps_table.apps[i];
   LineBuf d[APPS_DETAIL_LINES];
-  for (u64 k = 0; k < APPS_DETAIL_LINES; k++) d[k] = text_buf(apps_table.detail[k], APPS_DETAIL_SLOT);
+  for (u64 k = 0; k < APPS_DETAIL_LINES; k++) d[k] = line_text_buf(apps_table.detail[k], APPS_DETAIL_SLOT);
   line_append(d[0], 0, a.name);
   // The battery line shows the app's share of the processor.
   u64 p = line_append(d[1], line_append(d[1], 0, msg_text("settings.apps.lbat")), " ");
@@ -199,7 +167,7 @@ void apps_detail_texts(u64 i) {
   line_append_decimal(d[3], line_append(d[3], line_append_decimal(d[3], p, a.sent), " / "), a.received);
   line_append(d[4], 0, msg_text(a.data != 0 ? "settings.apps.data1" : "settings.apps.data0"));
 
-  LineBuf note = text_buf(apps_table.rights_note, APPS_RIGHTS_NOTE_SLOT);
+  LineBuf note = line_text_buf(apps_table.rights_note, APPS_RIGHTS_NOTE_SLOT);
   if (a.has_manifest == 0) {
     line_append(note, 0, msg_text("settings.apps.noman"));
     return;
@@ -214,5 +182,5 @@ void apps_detail_texts(u64 i) {
 }
 
 void apps_status_set(const char* key) {
-  line_append(text_buf(apps_table.status, APPS_STATUS_SLOT), 0, msg_text(key));
+  line_append(line_text_buf(apps_table.status, APPS_STATUS_SLOT), 0, msg_text(key));
 }

@@ -77,13 +77,14 @@ extern AppsTable apps_table;
 // ---- Running a tool and reading its output -------------------------------------------
 // Runs a sibling program (argv[0] is its path) with its standard output
 // captured in APPS_CAPTURE, which is made anew for every run, private to this
-// program (mode 0600, never through a link). Its exit code; 254 when the
-// capture file cannot be made, 255 when the program cannot be started, -1
-// when waiting for it fails.
+// program (mode 0600, never through a link), and left until the next run; the
+// output is read back into tool_output (at most 2040 bytes). Its exit code;
+// 254 when the capture file cannot be made, 255 when the program cannot be
+// started, -1 when waiting for it fails.
 i64 apps_tool_run(const char* path, const char* const* argv, u64 argc);
-// The output of the last run into tool_output (at most 2040 bytes); its
-// length. A run that could not capture its output reads as empty, so an
-// earlier run's answer never shows for a failed one.
+// The length of the last run's output in tool_output. A run that could not
+// capture its output leaves it empty, so an earlier run's answer never shows
+// for a failed one.
 u64 apps_output_read();
 bool apps_output_contains(const char* text);
 

@@ -1,16 +1,21 @@
-#include "kernel/user/settings/pages/appearance/conf_lines.h"
+#include "kernel/user/settings/pages/conf_lines.h"
 
-#include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "lib/base/file.h"
+#include "lib/base/text.h"
 
 namespace {
 
 bool key_listed(const char* key, u64 key_len, std::span<const char* const> keys) {
   for (const char* k : keys)
-    if (key_equals(key, key_len, k)) return true;
+    if (text_bytes_equal(key, key_len, k)) return true;
   return false;
 }
 
 }  // namespace
+
+void conf_line(TextLine& c, const char* key, const char* value) { c.text(key).text(value).text("\n"); }
+
+void conf_line_number(TextLine& c, const char* key, u64 value) { c.text(key).number(value).text("\n"); }
 
 u64 conf_keep_foreign_lines(const char* old, u64 old_len, bool old_cut, std::span<const char* const> keys, char* out,
                             u64 pos, u64 limit) {
@@ -33,4 +38,11 @@ u64 conf_keep_foreign_lines(const char* old, u64 old_len, bool old_cut, std::spa
   }
   if (pos < limit) out[pos] = 0;
   return pos;
+}
+
+u64 conf_keep_foreign_lines_of(const char* path, char* old, u64 old_cap, std::span<const char* const> keys,
+                               char* out, u64 pos, u64 limit) {
+  ReadStatus status;
+  u64 n = read_small_file_status(path, old, old_cap, &status);
+  return conf_keep_foreign_lines(old, n, status == READ_TRUNCATED, keys, out, pos, limit);
 }
