@@ -1,5 +1,7 @@
-// The host clock: real, or virtual (time moves only when the program sleeps
-// or a test advances it), with the calendar and the time zone of call 1002.
+// The host clock: real, virtual (time moves only when the program sleeps or
+// a test advances it) or held (time moves only when the driving tool moves it
+// on, while the program's sleeps and waits take real time), with the calendar
+// and the time zone of call 1002.
 #include <errno.h>
 #include <time.h>
 
@@ -31,11 +33,13 @@ void civil_from_days(int64_t z, int64_t* y, int64_t* m, int64_t* d) {
   *m = mp < 10 ? mp + 3 : mp - 9;
   *y = yoe + era * 400 + (*m <= 2);
 }
+// Virtual and held time is the count kept here.
+bool counted() { return host_config()->clock_virtual || host_config()->clock_held; }
 }  // namespace
 
 uint64_t host_clock_ms() {
   start();
-  if (host_config()->clock_virtual) return g_virtual_ms;
+  if (counted()) return g_virtual_ms;
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (uint64_t)((now.tv_sec - g_start_mono.tv_sec) * 1000 + (now.tv_nsec - g_start_mono.tv_nsec) / 1000000);
@@ -50,6 +54,11 @@ int64_t host_clock_epoch_now() {
 void host_clock_advance_ms(uint64_t ms) {
   start();
   g_virtual_ms += ms;
+}
+
+void host_clock_use_real() {
+  host_config()->clock_virtual = false;
+  host_config()->clock_held = false;
 }
 
 int64_t host_clock_call(uint64_t selector) {
@@ -86,7 +95,7 @@ int64_t host_nanosleep(const struct timespec* req, struct timespec* rem) {
 
 int64_t host_clock_gettime(int64_t id, struct timespec* ts) {
   if (!ts) return -EFAULT;
-  if (!host_config()->clock_virtual) return clock_gettime((clockid_t)id, ts) == 0 ? 0 : -errno;
+  if (!counted()) return clock_gettime((clockid_t)id, ts) == 0 ? 0 : -errno;
   uint64_t ms = host_clock_ms();
   if (id == CLOCK_REALTIME) {
     ts->tv_sec = host_clock_epoch_now();

@@ -50,7 +50,10 @@ void host_config_apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "display_width")) c->display_width = v;
   else if (!strcmp(key, "display_height")) c->display_height = v;
   else if (!strcmp(key, "display_scale")) c->display_scale = v;
-  else if (!strcmp(key, "clock")) c->clock_virtual = !strcmp(value, "virtual");
+  else if (!strcmp(key, "clock")) {
+    c->clock_virtual = !strcmp(value, "virtual");
+    c->clock_held = !strcmp(value, "held");
+  }
   else if (!strcmp(key, "clock_epoch")) c->clock_epoch = v;
   else if (!strcmp(key, "zone_minutes")) c->zone_minutes = v;
   else if (!strcmp(key, "zone_flags")) c->zone_flags = v;
@@ -111,6 +114,7 @@ void host_config_defaults(HostConfig* c) {
   c->display_height = 1080;
   c->display_scale = 1;
   c->clock_virtual = false;
+  c->clock_held = false;
   c->clock_epoch = 0;
   c->zone_minutes = 0;
   c->zone_flags = 0;

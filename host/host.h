@@ -12,6 +12,7 @@ struct HostConfig {
   int64_t display_height;
   int64_t display_scale;
   bool clock_virtual;      // time moves only when the program sleeps or a test advances it
+  bool clock_held;         // time moves only when the driving tool moves it on ("clock=held")
   int64_t clock_epoch;     // calendar seconds since 1970 at host start; 0 = the real time
   int64_t zone_minutes;    // magnitude of the UTC offset
   int64_t zone_flags;      // bit 8 west of UTC, low byte the daylight-saving rule
@@ -124,6 +125,8 @@ void host_state_refresh();
 uint64_t host_clock_ms();       // monotonic milliseconds since the host started
 int64_t host_clock_epoch_now(); // calendar seconds (UTC)
 void host_clock_advance_ms(uint64_t ms);
+// A service's own clock runs in real time, whatever host.conf says.
+void host_clock_use_real();
 
 // Enters a running process of this machine in the root's process table
 // under a name (the program started by host_spawn, the settings program,

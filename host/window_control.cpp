@@ -16,6 +16,8 @@
 //   png H                      writes an image into the run folder: "ok NAME"
 //   idle                       answered once the program found its queues
 //                              empty twice with no event between
+//   advance MS                 moves a held clock (clock=held) on by MS
+//                              milliseconds
 //   tree H                     the accessibility tree, as a screen reader
 //                              sees it: "ok" then one node a line (below);
 //                              H 0 gives the nodes of every window
@@ -202,6 +204,17 @@ bool handle(Client& c, char* line) {
     c.waits_idle = true;
     g_quiet = 0;
     return false;
+  }
+  if (!strcmp(cmd, "advance")) {
+    // Only a held clock is the tool's to move: real time passes anyway, and
+    // virtual time is the program's own sleeps.
+    char* end = nullptr;
+    uint64_t ms = argc == 2 ? strtoull(argv[1], &end, 10) : 0;
+    if (argc != 2 || end == argv[1] || *end || argv[1][0] == '-') return reply(c.fd, "error advance takes milliseconds"), true;
+    if (!host_config()->clock_held) return reply(c.fd, "error the clock is not held (clock=held)"), true;
+    host_clock_advance_ms(ms);
+    g_quiet = 0;  // the program has the time that passed to look at
+    return reply(c.fd, "ok"), true;
   }
   HostWin* w = argc > 1 ? window_of(argv[1]) : nullptr;
   if (!w) return reply(c.fd, "error no such window"), true;

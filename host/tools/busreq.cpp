@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "busreq: IVRA_ROOT must name the root folder\n");
     return 2;
   }
-  host_config()->clock_virtual = false;  // the answer is waited for in real time
+  host_clock_use_real();  // the answer is waited for in real time
   long sleep_ms = 0;
   int first = 1;
   if (argc > 2 && !strcmp(argv[1], "--sleep")) {

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "travin_standin: IVRA_ROOT must name the root folder\n");
     return 2;
   }
-  host_config()->clock_virtual = false;  // a service waits in real time
+  host_clock_use_real();  // a service waits in real time
   int64_t r = bus_serve_bind(g_name.c_str());
   if (r < 0) {
     fprintf(stderr, "travin_standin: cannot bind %s (%lld)\n", g_name.c_str(), (long long)r);

@@ -50,6 +50,8 @@ const char USAGE[] =
     "  event TYPE PAYLOAD         a raw 16-byte window event\n"
     "  png FILE                   saves the window's image as a PNG\n"
     "  wait-idle                  returns once the program has handled every event\n"
+    "  advance MS                 moves the program's clock on by MS milliseconds; only\n"
+    "                             a clock held still (clock=held in host.conf) moves\n"
     "\n"
     "by name, through the accessibility tree (the tool asks for it as a screen\n"
     "reader would, and waits until the program is idle and has exported it):\n"
@@ -358,6 +360,9 @@ int main(int argc, char** argv) {
     if (!copy_out(shot.c_str(), argv[i + 1])) fail("cannot write the image");
   } else if (!strcmp(cmd, "wait-idle")) {
     ask(s, "idle");
+  } else if (!strcmp(cmd, "advance")) {
+    need(2);
+    ask(s, "advance " + arg(1));
   } else {
     fail("unknown command (see --help)");
   }

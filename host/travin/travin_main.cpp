@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   host_process_register(getpid(), "travin");
-  host_config()->clock_virtual = false;  // a service waits in real time
+  host_clock_use_real();  // a service waits in real time
   signal(SIGCHLD, SIG_IGN);              // programs it starts are not waited for
   root_make_dirs(TRAVIN_DIR);
   root_make_dirs("/host/log");

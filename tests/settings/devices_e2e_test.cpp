@@ -174,8 +174,11 @@ TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 
+// The driver's keep-or-revert countdown runs on the program's clock, held
+// still here: it ends only when the test moves the clock past it, however
+// long the steps before take on a busy machine.
 TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
-  root.host_conf("display_test_ms=1500\n");
+  root.host_conf("clock=held\ndisplay_test_ms=15000\n");
   ASSERT_TRUE(service.start_service());
   RunningSettings app(root, {"debug"}, true, program);
   ASSERT_TRUE(app.started()) << app.out();
@@ -194,16 +197,17 @@ TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
   std::string mode = set.substr(18);
   ASSERT_NE(mode, "1920 x 1080");
   EXPECT_GT(changed(before, shot(app, "devices-display-testing")), 50);
-  // Left alone, the driver goes back and the page says so.
+  // Left alone to the countdown's end, the driver goes back and the page says so.
+  ASSERT_TRUE(app.tool({"advance", "15000"}));
   ASSERT_TRUE(wait_status(app, "The display mode was reverted."));
   EXPECT_TRUE(app.wait_name("Resolution: 1920 x 1080", "label"));
-  // Kept, it stays.
+  // Kept, it stays past the countdown's end.
   ASSERT_TRUE(app.click_name("Apply", "button"));
   ASSERT_TRUE(app.click_name("Keep this mode", "button"));
   ASSERT_TRUE(wait_status(app, "The new display mode is kept."));
   std::string width = mode.substr(0, mode.find(' '));
   EXPECT_TRUE(kernel_has("display_width=" + width)) << root.read("/host/kernel.state");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+  ASSERT_TRUE(app.tool({"advance", "20000"}));
   ASSERT_TRUE(app.idle());
   EXPECT_EQ(status(app), "The new display mode is kept.");
   // Brightness 200 %: the service takes half of it and hands it to the driver.

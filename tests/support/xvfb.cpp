@@ -7,12 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <string>
 
 Xvfb::Xvfb() {
   int fds[2];
-  if (pipe(fds) != 0) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
     why = "no pipe";
     return;
   }
@@ -33,14 +34,28 @@ Xvfb::Xvfb() {
     close(fds[0]);
     return;
   }
-  pollfd p{fds[0], POLLIN, 0};
-  char buf[32] = {};
-  if (poll(&p, 1, XVFB_WAIT_MS) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
-    display = ":" + std::string(buf, strcspn(buf, "\n"));
-  } else {
-    why = "Xvfb did not start within 10 s";
+  // Xvfb writes the display's number and then the line feed, in two writes,
+  // and ends with a fatal error when the second finds the pipe closed: the
+  // pipe is read until the whole line is there.
+  std::string line;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(XVFB_WAIT_MS);
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    int r = poll(&p, 1, (int)left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 1) break;
+    char buf[32];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.append(buf, (size_t)n);
   }
   close(fds[0]);
+  size_t eol = line.find('\n');
+  if (eol != std::string::npos && eol > 0) display = ":" + line.substr(0, eol);
+  else why = "Xvfb did not start within 10 s";
 }
 
 Xvfb::~Xvfb() {

@@ -228,14 +228,7 @@ TEST(WlibGallery, ShownUnderX11) {
     ASSERT_TRUE(gallery_open(&g, 0, 0));
     u64 handle = wlib_window_handle(g.window);
     std::string id = std::to_string(host_wm_x11_window(handle));
-    if (id == "0") {
-      // Now and then the fresh X server takes no window on this machine; the
-      // check needs a shown window.
-      host_wm_reset();
-      host_wm_x11_disconnect();
-      unsetenv("DISPLAY");
-      GTEST_SKIP() << "the X server took no window";
-    }
+    ASSERT_NE(id, "0");
     wlib_event_step();
     // Xvfb's screen is 640 x 480: the part of the window on it.
     auto same = [&] {
