@@ -137,19 +137,30 @@ void look_at_table(Survey& s, SceneTree* t, u64 n) {
 }
 
 // The status line is the root column's last element: whole in the window.
-void look_at_status_line(Survey& s) {
+// Its top, or the window's bottom when it has none.
+double look_at_status_line(Survey& s) {
   SceneTree* t = ui_scene();
   u64 root = (u64)ui_content_parent();
   u64 last = scene_node(t, root)->last_child;
-  ASSERT_NE(last, SCENE_NONE) << s.where;
+  double bottom = (double)ui_canvas_height() * (double)ui_scale();
+  if (last == SCENE_NONE) {
+    s.fault("no status line");
+    return bottom;
+  }
   Rect r = rect_of(t, last);
-  if (r.h <= 0 || r.y < 0 || r.y + r.h > (double)ui_canvas_height() * (double)ui_scale() + 0.5)
-    s.fault("the status line is not whole in the window");
+  if (r.h <= 0 || r.y < 0 || r.y + r.h > bottom + 0.5) s.fault("the status line is not whole in the window");
+  return r.y;
+}
+
+bool in_scroll_area(SceneTree* t, u64 n) {
+  for (u64 p = scene_parent(t, n); p != SCENE_NONE; p = scene_parent(t, p))
+    if (scene_kind(t, p) == SCENE_SCROLL) return true;
+  return false;
 }
 
 void survey_page(Survey& s) {
   SceneTree* t = ui_scene();
-  look_at_status_line(s);
+  double status_top = look_at_status_line(s);
   ASSERT_NE(card_left_node, 0u) << s.where;
   std::vector<u64> cards = {card_left_node - 1};
   if (card_right_node) cards.push_back(card_right_node - 1);
@@ -165,6 +176,9 @@ void survey_page(Survey& s) {
       if (r.x + 0.5 < c.x + pad || r.x + r.w > c.x + c.w - pad + 0.5)
         s.fault(describe(t, n) + " stands outside its card");
       if (r.y + r.h > c.y + c.h + 0.5) s.fault(describe(t, n) + " runs below its card");
+      // Out of a scroll area, nothing may reach the status line: it could not be scrolled to.
+      if (r.y + r.h > status_top + 0.5 && !in_scroll_area(t, n))
+        s.fault(describe(t, n) + " stands below the page, where nothing scrolls it into view");
       SceneNode* node = scene_node(t, n);
       bool drawn = node->has_paint_callback != 0;  // the application paints its face
       for (const auto& [o, orect] : seen)
@@ -208,6 +222,13 @@ TEST(LooksSurvey, EveryPageAtEverySize) {
         survey_page(s);
         faults.insert(faults.end(), s.faults.begin(), s.faults.end());
       }
+      // The apps page with an app open: its two cards.
+      rig.open(PAGE_APPS);
+      rig.click(ID_APP_FIRST + 1);
+      Survey s{std::string(size.name) + " apps page, an app open", {}};
+      EXPECT_NE(card_right_node, 0u) << s.where;
+      survey_page(s);
+      faults.insert(faults.end(), s.faults.begin(), s.faults.end());
       std::string all;
       for (const std::string& f : faults) all += f + "\n";
       EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << all;
