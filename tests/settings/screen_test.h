@@ -16,6 +16,12 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     root.populate_default();
     root.host_conf("wm=headless\n");
+    // The default look follows the clock (dark from 19:00 to 07:00); the
+    // tests look at the light one, so the evening starts with the morning
+    // and the window stays light at any hour.
+    std::string theme = root.read("/etc/theme.conf");
+    size_t at = theme.find("dark_start=19:00");
+    if (at != std::string::npos) root.write("/etc/theme.conf", theme.replace(at, 16, "dark_start=07:00"));
   }
   // build/tests/settings-<name>.png
   static std::string png_path(const std::string& name) {
