@@ -8,6 +8,7 @@
 #include "kernel/user/settings/search.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
+#include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/a11y_nodes.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
@@ -180,9 +181,30 @@ void label_with_note(i64 parent, const char* label, const char* note) {
   if (!layout_is_short()) note_create(parent, note);
 }
 
-i64 label_wrapped_create(i64 parent, const char* text) {
-  i64 node = paragraph_create(parent, text, LABEL_WRAP_LINES);
+namespace {
+
+// A wrapped text is as high as its lines, which are closer than labels
+// stand: it keeps at least a label's height, so that a one-line text spaces
+// like a label.
+void at_least_label_high(i64 node) {
+  if (node < 0) return;
+  SceneNode* n = scene_node(ui_scene(), (u64)node);
+  if (n) n->flex_min = ui_compact() ? UI_LABEL_HEIGHT_COMPACT : UI_LABEL_HEIGHT;
+}
+
+}  // namespace
+
+i64 label_wrapped_create(i64 parent, const char* text, u64 lines) {
+  i64 node = paragraph_create(parent, text, lines);
   element_set_size(node, 0, 0);
+  at_least_label_high(node);
+  return node;
+}
+
+i64 label_sized_create(i64 parent, const char* text, i64 w) {
+  i64 node = paragraph_create(parent, text, 2);
+  element_set_size(node, w, 0);
+  at_least_label_high(node);
   return node;
 }
 
@@ -191,6 +213,18 @@ i64 button_sized_create(i64 parent, const char* text, i32 id, i64 w, i64 h, bool
   i64 b = primary ? button_primary_create(row, text, id) : button_create(row, text, id);
   element_set_size(b, w, h);
   return b;
+}
+
+i64 button_text_sized_create(i64 parent, const char* text, i32 id, u64 w) {
+  i64 b = button_create(row_create(parent), text, id);
+  element_size_for_text(b, text, w);
+  return b;
+}
+
+i64 text_field_sized_create(i64 parent, i32 id, const char* buffer, i64 w, i64 h) {
+  i64 f = text_field_create(row_create(parent), id, w, buffer);
+  element_set_size(f, w, h);
+  return f;
 }
 
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state) {

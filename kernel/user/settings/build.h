@@ -19,15 +19,24 @@ void settings_build();
 bool page_has_two_columns(SettingsPage page);
 // A label and, unless the window is short, a note under it.
 void label_with_note(i64 parent, const char* label, const char* note);
-// A label that wraps over up to LABEL_WRAP_LINES lines within its card and
-// is as high as its lines, so a long text in a narrow column is neither cut
-// nor drawn over what follows it.
+// A label that wraps over up to `lines` lines within its card and is as high
+// as its lines, but never lower than a label: a text that fits stands as a
+// label does, and a long text in a narrow column is neither cut nor drawn
+// over what follows it.
 constexpr u64 LABEL_WRAP_LINES = 4;
-i64 label_wrapped_create(i64 parent, const char* text);
+i64 label_wrapped_create(i64 parent, const char* text, u64 lines = LABEL_WRAP_LINES);
+// A label of a fixed width (a slider's in its row) that takes a second line
+// rather than cut its text.
+i64 label_sized_create(i64 parent, const char* text, i64 w);
 // A button (primary: the accent face) of a fixed size in a column: a column
 // stretches its children across, so the button stands in a row of its own.
 // The button's node, or -1.
 i64 button_sized_create(i64 parent, const char* text, i32 id, i64 w, i64 h, bool primary);
+// A button of width w in a row of its own, 28 high, or 46 with its caption
+// on two lines when the column is too narrow for it (element_size_for_text).
+i64 button_text_sized_create(i64 parent, const char* text, i32 id, u64 w);
+// A text field of a fixed size in a row of its own (see button_sized_create).
+i64 text_field_sized_create(i64 parent, i32 id, const char* buffer, i64 w, i64 h);
 // The draw callback of the application-drawn buttons: the painter of kind
 // value >> 8 (the drawn kinds of routes.h) with the index value & 255.
 void nav_paint(u64 value, i64 x, i64 y, i64 w, i64 h, u32 state);

@@ -39,3 +39,44 @@ TEST(ListWidths, DefaultsAndTheirFitInANarrowCard) {
   }
   EXPECT_TRUE(list_default_widths(ID_SCHEME_LIST).empty());
 }
+
+// Fitted by what the columns show: the needs are of the titles and of the
+// widest texts (cells of the connections list: "10.0.2.15:49152",
+// "93.184.216.34:443").
+TEST(ListWidths, FitByWhatTheColumnsShow) {
+  const std::vector<u64> connections = {34, 124, 124, 76};
+  const std::vector<ColumnNeed> connection_needs = {{52, 52}, {50, 127}, {67, 140}, {72, 76}};
+  const std::vector<u64> system = {180, 90, 80, 370};
+  const std::vector<ColumnNeed> system_needs = {{40, 142}, {50, 50}, {50, 74}, {50, 177}};
+  struct Case {
+    const char* what;
+    const std::vector<u64>& defaults;
+    const std::vector<ColumnNeed>& needs;
+    u64 room;
+    std::vector<u64> widths;
+  } cases[] = {
+      {"no room given: the defaults", system, system_needs, 0, {180, 90, 80, 370}},
+      {"room for the defaults, texts within them", system, system_needs, 800, {180, 90, 80, 370}},
+      // Narrower than the defaults: each column keeps what its texts need,
+      // the rest takes them back towards their defaults alike.
+      {"texts fit, defaults do not", system, system_needs, 710, {178, 88, 79, 363}},
+      {"texts fit exactly", system, system_needs, 443, {142, 50, 74, 177}},
+      // A column whose texts need more than its default gets it when the
+      // room allows: the protocol column's title.
+      {"texts fit past a default", connections, connection_needs, 500, {52, 127, 140, 76}},
+      // Titles fit, cells not: the narrow columns keep their needs and the
+      // two address columns share the rest.
+      {"titles fit, cells shared", connections, connection_needs, 375, {52, 123, 123, 76}},
+      {"titles just fit", connections, connection_needs, 241, {52, 50, 67, 72}},
+      // Not even the titles: each keeps its floor, and gives up what is past it.
+      {"titles do not fit", connections, connection_needs, 200, {52, 50, 64, 64}},
+  };
+  for (const Case& c : cases) {
+    std::vector<u64> out(c.defaults.size());
+    list_widths_fit_needs(c.defaults, c.needs, c.room, out.data());
+    EXPECT_EQ(out, c.widths) << c.what;
+    u64 sum = 0;
+    for (u64 w : out) sum += w;
+    if (c.room >= 241) EXPECT_LE(sum, c.room) << c.what;
+  }
+}

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/info_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/pages/system_report.h"
 #include "lib/base/msg.h"
@@ -17,7 +18,7 @@ void info_export(i32) { report_export_and_show(); }
 void info_page_build(i64 left, i64) {
   label_create(left, msg_text("settings.info.title"));
   label_create(left, msg_text("settings.info.note"));
-  i64 b = button_create(left, msg_text("settings.info.bexp"), ID_INFO_EXPORT);
-  element_set_size(b, (i64)layout_clamp_width(BUTTON_WIDTH), CONTROL_HEIGHT);
+  button_sized_create(left, msg_text("settings.info.bexp"), ID_INFO_EXPORT, (i64)layout_clamp_width(BUTTON_WIDTH),
+                      CONTROL_HEIGHT, false);
   label_create(left, report_status);
 }

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/language_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
@@ -40,8 +41,8 @@ void language_page_build(i64 left, i64) {
   dropdown_row(left, "settings.keyboard.label", ID_KEYBOARD, "settings.keyboard.choices");
   label_create(left, msg_text("settings.language.note1"));
   label_create(left, msg_text("settings.language.note2"));
-  i64 apply = button_create(left, msg_text("settings.apply"), ID_LANGUAGE_APPLY);
-  element_set_size(apply, (i64)layout_clamp_width(APPLY_WIDTH), CONTROL_HEIGHT);
+  button_sized_create(left, msg_text("settings.apply"), ID_LANGUAGE_APPLY, (i64)layout_clamp_width(APPLY_WIDTH),
+                      CONTROL_HEIGHT, false);
 }
 
 // The keyboard layout is set whatever becomes of the language; the catalogue

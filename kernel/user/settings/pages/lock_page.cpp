@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/lock_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
@@ -22,8 +23,8 @@ void lock_section_build(i64 card) {
   i64 dropdown = dropdown_create(card, dropdown_caption(ID_LOCK_IDLE, msg_text("settings.lock.choices")), ID_LOCK_IDLE);
   element_set_size(dropdown, 0, CONTROL_HEIGHT);
   a11y_name_set(ID_LOCK_IDLE, msg_text("settings.lock.label"));
-  i64 apply = button_create(card, msg_text("settings.lock.apply"), ID_LOCK_APPLY);
-  element_set_size(apply, (i64)layout_clamp_width(APPLY_WIDTH), CONTROL_HEIGHT);
+  button_sized_create(card, msg_text("settings.lock.apply"), ID_LOCK_APPLY, (i64)layout_clamp_width(APPLY_WIDTH),
+                      CONTROL_HEIGHT, false);
 }
 
 // A time that was not stored says so; the state trace is not written here.

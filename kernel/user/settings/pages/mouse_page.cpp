@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/mouse_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
@@ -56,8 +57,7 @@ u64 on(i32 id) { return control_value(id) != 0 ? 1 : 0; }
 
 void slider_row(i64 card, const char* label_key, i32 id, u64 lo, u64 hi, u64 value, bool percent) {
   i64 row = row_create(card);
-  i64 label = label_create(row, msg_text(label_key));
-  element_set_size(label, (i64)layout_clamp_width(LABEL_W), 0);
+  label_sized_create(row, msg_text(label_key), (i64)layout_clamp_width(LABEL_W));
   slider_create(row, id, SLIDER_W, (i64)slider_permille_of((u64)id, lo, hi, value));
   slider_label_set(id, (i64)lo, (i64)hi, percent);
   a11y_name_set(id, msg_text(label_key));

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/netview_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
@@ -22,8 +23,7 @@ constexpr u64 APPLY_WIDTH = 140;
 constexpr i64 LIST_HEIGHT = 150;
 
 void apply_button(i64 card, i32 id) {
-  i64 b = button_create(card, msg_text("settings.apply"), id);
-  element_set_size(b, (i64)layout_clamp_width(APPLY_WIDTH), CONTROL_HEIGHT);
+  button_sized_create(card, msg_text("settings.apply"), id, (i64)layout_clamp_width(APPLY_WIDTH), CONTROL_HEIGHT, false);
 }
 
 void dropdown_row(i64 card, const char* label, i32 id, const char* choices) {

@@ -2,6 +2,7 @@
 // of the logged-in user into /etc/shadow, the device PIN set, changed or
 // removed. The four fields are secret; the PIN fields are wiped after every
 // PIN action and the password fields once the password is set.
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
@@ -50,8 +51,7 @@ void secret_row(i64 card, const char* label_key, i32 id, const char* buffer) {
 }
 
 void fixed_button(i64 card, const char* key, i32 id) {
-  i64 b = button_create(card, msg_text(key), (ElementId)id);
-  element_set_size(b, (i64)layout_clamp_width(BUTTON_CLAMP), FIELD_HEIGHT);
+  button_sized_create(card, msg_text(key), id, (i64)layout_clamp_width(BUTTON_CLAMP), FIELD_HEIGHT, false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/power_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
@@ -227,8 +228,7 @@ namespace {
 
 void slider_row(i64 parent, const char* label_key, i32 id, u64 hi, u64 value, const char* name_key) {
   i64 row = row_create(parent);
-  i64 label = label_create(row, msg_text(label_key));
-  element_set_size(label, (i64)layout_clamp_width(LABEL_W), 0);
+  label_sized_create(row, msg_text(label_key), (i64)layout_clamp_width(LABEL_W));
   slider_create(row, id, SLIDER_W, (i64)slider_permille_of((u64)id, 0, hi, value));
   slider_label_set(id, 0, (i64)hi, false);
   a11y_name_set(id, msg_text(name_key));

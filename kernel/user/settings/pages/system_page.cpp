@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/list_widths.h"
 #include "lib/base/msg.h"
@@ -73,8 +74,7 @@ void system_page_build(i64 left, i64) {
   }
   a11y_name_set(ID_SYSTEM_LIST, msg_text("settings.bus.a11y.list"));
   label_create(left, msg_text("settings.bus.value"));
-  i64 field = text_field_create(left, ID_SYSTEM_VALUE, (i64)VALUE_WIDTH, bus_value_text);
-  element_set_size(field, (i64)layout_clamp_width(VALUE_WIDTH), CONTROL_HEIGHT);
+  text_field_sized_create(left, ID_SYSTEM_VALUE, bus_value_text, (i64)layout_clamp_width(VALUE_WIDTH), CONTROL_HEIGHT);
   a11y_name_set(ID_SYSTEM_VALUE, msg_text("settings.bus.a11y.value"));
   for (i32 id : {ID_SYSTEM_SET, ID_SYSTEM_CONFIRM, ID_SYSTEM_UNDO}) {
     const char* caption = id == ID_SYSTEM_SET ? "settings.bus.set" : id == ID_SYSTEM_CONFIRM ? "settings.bus.confirm"

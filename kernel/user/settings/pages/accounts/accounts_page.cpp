@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
@@ -108,15 +109,13 @@ void bind_field(i64 card, u64 r) {
       break;
     }
     case MANIFEST_ACTION: {
-      const char* text = msg_text(manifest_record_label(r));
-      i64 b = button_create(card, text, (ElementId)id);
-      element_size_for_text(b, text, layout_clamp_width(BUTTON_CLAMP));
+      button_text_sized_create(card, msg_text(manifest_record_label(r)), id, layout_clamp_width(BUTTON_CLAMP));
       break;
     }
     case MANIFEST_STATUS:
       // Wrapped, not cut: a device code and the address to enter it at must
       // be read whole.
-      paragraph_create(card, buffer ? buffer : "", STATUS_LINES);
+      label_wrapped_create(card, buffer ? buffer : "", STATUS_LINES);
       break;
     case MANIFEST_LIST:
       record_label(card, r);
@@ -149,7 +148,7 @@ void acct_bind(i64 left, i64 right) {
         label_create(card, msg_text(manifest_record_label(r)));
         break;
       case MANIFEST_NOTE:
-        paragraph_create(card, msg_text(manifest_record_label(r)), manifest_note_level(r));
+        label_wrapped_create(card, msg_text(manifest_record_label(r)), manifest_note_level(r));
         break;
       case MANIFEST_FIELD:
         bind_field(card, r);

@@ -305,8 +305,7 @@ void dropdown_build(i64 parent, i32 id, const char* choices_key, const char* nam
 // A slider row: label, slider and its value label.
 void slider_row_build(i64 parent, const GlassSlider& g, const char* label, const char* name_key, bool percent) {
   i64 row = row_create(parent);
-  i64 l = label_create(row, label);
-  element_set_size(l, (i64)slider_label_width(), 0);
+  label_sized_create(row, label, (i64)slider_label_width());
   // In a narrow column the value label beside the slider needs its room.
   u64 w = slider_width();
   if (content_width_limit != 0) w = w > 2 * SLIDER_VALUE_ROOM ? w - SLIDER_VALUE_ROOM : w / 2;
@@ -366,7 +365,7 @@ void appearance_page_build(i64 left, i64 right) {
   a11y_name_set(ID_ACCENT_FIELD, msg_text("settings.theme.accent.label"));
   // As high as its wrapped lines: a fixed line height would let the second
   // line run over the apply button.
-  element_set_size(paragraph_create(left, appearance.contrast_line, CONTRAST_LINES), 0, 0);
+  label_wrapped_create(left, appearance.contrast_line, CONTRAST_LINES);
   button_sized_create(left, msg_text("settings.apply"), ID_APPLY_LOOK, (i64)layout_clamp_width(140), CONTROL_H, true);
 
   i64 path = text_field_create(right, ID_WALLPAPER_PATH, 0, wallpaper_path);

@@ -3,6 +3,7 @@
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
+#include "kernel/user/settings/list_widths.h"
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/pages/bus_requests.h"
@@ -44,15 +45,7 @@ constexpr u64 ADDRESS_W = 340;  // less twice the shape's spacing step 2
 constexpr i64 CONTROL_H = 28;
 constexpr i64 TABLE_H = 126;
 constexpr i64 BUTTON_W = 140;
-// Column widths of the two tables, and which columns share the room the card
-// has beyond them (the program names; the two addresses). The protocol
-// column fits "icmp".
 constexpr u64 TABLE_COLUMNS = 4;
-constexpr u64 PROGRAM_WIDTHS[TABLE_COLUMNS] = {122, 80, 80, 80};
-constexpr bool PROGRAM_GROWS[TABLE_COLUMNS] = {true, false, false, false};
-constexpr u64 CONNECTION_WIDTHS[TABLE_COLUMNS] = {50, 124, 124, 76};
-constexpr bool CONNECTION_GROWS[TABLE_COLUMNS] = {false, true, true, false};
-constexpr u64 TABLE_BAR_ROOM = 14;  // the scroll bar's strip at the right
 
 // Each /bin/dhcp started without waiting, until it has ended and is collected.
 constexpr u64 DHCP_RUNNING_MAX = 8;
@@ -120,26 +113,6 @@ void address_field(i64 card, i32 id, char* buffer, i64 w, const char* name_key) 
   i64 node = text_field_create(row_create(card), id, w, buffer);
   element_set_size(node, w, CONTROL_H);
   a11y_name_set(id, msg_text(name_key));
-}
-
-// The widths within the room: what is left beyond their sum is shared by the
-// growing columns; when they do not fit, all shrink alike (down to the
-// table's narrowest column), so that no column runs past the table.
-void column_widths(i32 table, const u64* widths, const bool* grows, u64 room) {
-  u64 sum = 0, growing = 0;
-  for (u64 c = 0; c < TABLE_COLUMNS; c++) {
-    sum += widths[c];
-    growing += grows[c] ? 1 : 0;
-  }
-  u64 usable = room > TABLE_BAR_ROOM ? room - TABLE_BAR_ROOM : 0;
-  u64 extra = usable > sum && growing > 0 ? (usable - sum) / growing : 0;
-  u64 out[TABLE_COLUMNS];
-  for (u64 c = 0; c < TABLE_COLUMNS; c++) {
-    u64 w = widths[c] + (grows[c] ? extra : 0);
-    if (usable < sum) w = widths[c] * usable / sum;
-    out[c] = w < (u64)TABLE_MIN_COLUMN ? (u64)TABLE_MIN_COLUMN : w;
-  }
-  list_column_widths_set((u64)table, out, TABLE_COLUMNS);
 }
 
 i64 button(i64 card, i32 id, const char* key) {
@@ -238,11 +211,11 @@ void network_page_build(i64 left, i64 right) {
 
   label_create(right, msg_text("settings.net.heading3"));
   table_create_from_text(right, ID_NET_PROGRAMS, 0, TABLE_H, TABLE_COLUMNS, t.programs);
-  column_widths(ID_NET_PROGRAMS, PROGRAM_WIDTHS, PROGRAM_GROWS, card_right_room);
+  list_default_widths_apply(ID_NET_PROGRAMS, card_right_room);
   a11y_name_set(ID_NET_PROGRAMS, msg_text("settings.net.heading3"));
   label_create(right, msg_text("settings.net.heading4"));
   table_create_from_text(right, ID_NET_CONNECTIONS, 0, TABLE_H, TABLE_COLUMNS, t.connections);
-  column_widths(ID_NET_CONNECTIONS, CONNECTION_WIDTHS, CONNECTION_GROWS, card_right_room);
+  list_default_widths_apply(ID_NET_CONNECTIONS, card_right_room);
   a11y_name_set(ID_NET_CONNECTIONS, msg_text("settings.net.heading4"));
   label_create(right, msg_text("settings.net.note"));
   button(right, ID_ADDRESS_APPLY, "settings.apply");

@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/package/package_page.h"
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/shell_traces.h"
@@ -45,7 +46,8 @@ void status_field(i64 card, u64 d, const char* t) {
     p = text_append_bounded(line, p, PACKAGE_STATUS_TEXT, ": ");
     text_append_bounded(line, p, PACKAGE_STATUS_TEXT, package_pages.text_values[d]);
   }
-  label_create(card, line);
+  // An app's value may be long: wrapped, never cut.
+  label_wrapped_create(card, line, 2);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ void package_page_build(i64 left, i64 right, u64 j) {
       continue;
     }
     if (kind == MANIFEST_NOTE) {
-      paragraph_create(card, label_text(r), manifest_note_level(r));
+      label_wrapped_create(card, label_text(r), manifest_note_level(r));
       continue;
     }
     if (kind != MANIFEST_FIELD) continue;
@@ -79,8 +81,7 @@ void package_page_build(i64 left, i64 right, u64 j) {
         }
         break;
       case MANIFEST_ACTION: {
-        i64 b = button_create(card, t, id);
-        element_size_for_text(b, t, layout_clamp_width(BUTTON_CLAMP));
+        button_text_sized_create(card, t, id, layout_clamp_width(BUTTON_CLAMP));
         break;
       }
       case MANIFEST_STATUS:

@@ -151,7 +151,7 @@ void field_build(i64 card, i32 id, char* buffer, const char* name_key) {
 void presets_page_build(i64 left, i64 right) {
   u64 bw = layout_clamp_width(BUTTON_W);
   label_create(left, msg_text("settings.presets.label"));
-  element_set_size(paragraph_create(left, preset_page.ratio_line, RATIO_LINES), 0, 0);  // its wrapped lines
+  label_wrapped_create(left, preset_page.ratio_line, RATIO_LINES);
   button_build(left, ID_PRESET_USE, "settings.presets.use", true, bw);
   label_create(left, msg_text("settings.presets.name"));
   field_build(left, ID_PRESET_NAME, preset_name, "settings.presets.name");
@@ -160,11 +160,11 @@ void presets_page_build(i64 left, i64 right) {
   field_build(left, ID_PRESET_FILE, preset_path, "settings.presets.file");
   button_build(left, ID_PRESET_EXPORT, "settings.presets.export", false, bw);
   button_build(left, ID_PRESET_IMPORT, "settings.presets.import", false, bw);
-  label_create(left, preset_page.account_line);
+  label_wrapped_create(left, preset_page.account_line, 2);
   button_build(left, ID_PRESET_LINK, "settings.presets.link", false, 0);
   button_build(left, ID_PRESET_RESTORE, "settings.presets.restore", false, bw);
 
-  label_create(right, msg_text("settings.presets.note"));
+  label_wrapped_create(right, msg_text("settings.presets.note"), 2);
   for (u64 i = 0; i < preset_tiles_shown(); i++) {
     i32 id = ID_PRESET_TILE_FIRST + (i32)i;
     drawn_button_create(right, id, 0, TILE_H, UiButtonPaint{preset_tile_paint, 0});
