@@ -223,10 +223,36 @@ int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uin
   return r;
 }
 
+// One look at every source of input at once (the control socket and its
+// clients, the display), waiting up to timeout_ms for one of them: a single
+// poll, then only the ready ones are read. True when one was ready.
+bool sources_look(int timeout_ms, int* error) {
+  int fds[HOST_WM_WAIT_FDS];
+  unsigned control = wm_control_fds(fds, HOST_WM_WAIT_FDS - 1), n = control;
+  int display = wm_x11_wait_fd();
+  if (display >= 0) fds[n++] = display;
+  pollfd p[HOST_WM_WAIT_FDS];
+  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  int r = n ? poll(p, n, timeout_ms) : 0;
+  if (r < 0 && error) *error = errno == EINTR ? 0 : errno;
+  if (r <= 0) {
+    wm_x11_poll(false);
+    return false;
+  }
+  int ready[HOST_WM_WAIT_FDS];
+  unsigned k = 0;
+  for (unsigned i = 0; i < control; i++)
+    if (p[i].revents) ready[k++] = p[i].fd;
+  if (k) wm_control_serve(ready, k);
+  wm_x11_poll(display >= 0 && p[n - 1].revents != 0);
+  return true;
+}
+
 int64_t next_event(HostWin* w, void* out) {
   g_stats.polls++;
-  wm_control_poll();
-  wm_x11_poll();
+  // Queued events are handed out without a look at the sources; an empty
+  // queue is refilled from them first.
+  if (w->count == 0) sources_look(0, nullptr);
   if (!w->open || w->count == 0 || !out) {
     if (w->open) w->empty_polls++;
     wm_control_quiet();
@@ -248,24 +274,18 @@ bool events_queued() {
 // Call 2117: sleeps until input may be there for a window of the process
 // (an event queued, a request or a new client on the control socket,
 // traffic from the display) or the time is up. Before it sleeps it shows
-// what was painted and writes the images due, as a poll would. On the
-// virtual clock the time passes at once when nothing is there.
+// what was painted and writes the images due. On the virtual clock the time
+// passes at once when nothing is there.
 int64_t wait_for_input(uint64_t ms) {
   if (host_config()->wm_wait_off) return -ENOSYS;
-  wm_x11_poll();
-  if (events_queued()) return 1;
-  int fds[HOST_WM_WAIT_FDS];
-  unsigned n = 0;
-  if (wm_control_wait_fds(fds, HOST_WM_WAIT_FDS - 1, &n)) return 1;
-  int display = wm_x11_wait_fd();
-  if (display >= 0) fds[n++] = display;
-  pollfd p[HOST_WM_WAIT_FDS];
-  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  wm_x11_poll(false);
+  if (events_queued() || wm_control_waiting()) return 1;
+  wm_control_sleep();
   bool virtual_clock = host_config()->clock_virtual;
   if (ms > HOST_WM_WAIT_MAX_MS) ms = HOST_WM_WAIT_MAX_MS;
-  int r = poll(p, n, virtual_clock ? 0 : (int)ms);
-  if (r > 0) return 1;
-  if (r < 0 && errno != EINTR) return -errno;
+  int error = 0;
+  if (sources_look(virtual_clock ? 0 : (int)ms, &error)) return 1;
+  if (error) return -error;
   if (virtual_clock) host_clock_advance_ms(ms);
   return 0;
 }

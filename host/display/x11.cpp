@@ -337,13 +337,16 @@ uint64_t display_x11_window(uint64_t handle) {
   return x ? (uint64_t)x->xw : 0;
 }
 
-void display_x11_poll() {
+void display_x11_poll(bool readable) {
   if (!g_dpy) return;
   for (XWin& x : g_x) {
     if (!x.handle) continue;
     if (HostWin* w = wm_find(x.handle)) show(&x, w);
   }
-  while (XPending(g_dpy)) {
+  // Events Xlib already read come first; the connection is read only when a
+  // poll found it readable, so an idle look costs no call.
+  int queued = readable ? XEventsQueued(g_dpy, QueuedAfterReading) : XEventsQueued(g_dpy, QueuedAlready);
+  while (queued-- > 0) {
     XEvent ev;
     XNextEvent(g_dpy, &ev);
     handle(&ev);
