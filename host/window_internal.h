@@ -12,10 +12,15 @@ struct HostWin {
   int64_t x, y;
   uint64_t w, h;
   char title[HOST_WM_TITLE];
-  uint32_t* image;  // w * h words, the server's copy of the window
+  uint32_t* image;  // w * h words, the server's own pixels of the window
   int surface_fd;   // the server's own descriptor, -1 without a surface
   uint8_t* surface;
   uint64_t surface_bytes;
+  uint64_t surface_serial;  // counts the surfaces attached, so a new one is told from the last
+  // The window shows its surface, read in place (rows of w words): a present
+  // covered it whole, and neither a blit, a resize nor a new surface came
+  // since. Otherwise it shows the image, which presents copy into.
+  bool shows_surface;
   WinEvent queue[HOST_WM_QUEUE];
   unsigned head, count;
   int64_t attr[WIN_ATTR_MAX + 1];
@@ -28,6 +33,8 @@ struct HostWin {
 };
 
 HostWin* wm_find(uint64_t handle);  // 0: the newest open window
+// The words the window shows, w a row: its surface or its image.
+const uint32_t* wm_pixels(const HostWin* w);
 bool wm_push(HostWin* w, uint64_t type, uint64_t payload);
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 
