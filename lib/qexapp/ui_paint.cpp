@@ -92,20 +92,24 @@ void render_scene() {
 }
 
 // The frame whole: the scene (laid out already, or now), the overlays, the
-// marks, and the present of the whole buffer.
-void paint_whole(bool laid_out) {
+// marks, and the present of the whole buffer. True when the frame was laid
+// out while painting.
+bool paint_whole(bool laid_out) {
   canvas_host_clear();
   if (laid_out) scene_paint_pass(ui_scene(), pc());
   else render_scene();
+  bool again = !laid_out;
   if (scroll_areas_take_resized()) {
     // A scroll area learnt its content size while painting: lay the frame
     // out again so that it shows the content at that size.
     canvas_host_clear();
     render_scene();
+    again = true;
   }
   paint_overlays();
   ui_keep_opaque_marks();
   canvas_host_present();
+  return again;
 }
 
 // Each damaged rectangle is painted as a frame of its own, clipped to it; the
@@ -146,9 +150,11 @@ void ui_paint_frame() {
     scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
     CanvasRect rects[CANVAS_HOST_MAX_RECTS];
     u64 n = frame_damage_rects(rects);
-    if (n == 0) paint_whole(true);
-    else if (!paint_damaged(rects, n)) paint_whole(false);
-    frame_damage_painted();
+    bool laid_out_again = false;
+    if (n == FRAME_DAMAGE_NOTHING) canvas_host_present_nothing();
+    else if (n == 0) laid_out_again = paint_whole(true);
+    else if (!paint_damaged(rects, n)) laid_out_again = paint_whole(false);
+    frame_damage_painted(laid_out_again);
   } else {
     canvas_host_present();
   }
