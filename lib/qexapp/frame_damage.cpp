@@ -8,6 +8,7 @@
 
 #include "lib/base/text.h"
 #include "lib/qex/gfx/canvas.h"
+#include "lib/qex/gfx/draw.h"
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/input/input_router.h"
 #include "lib/qex/scene/input/scroll_view.h"
@@ -363,6 +364,44 @@ void remember(const CanvasRect* rects, u64 n) {
 }  // namespace
 
 // ---------------------------------------------------------------- frames
+
+u64 frame_layout_inputs() {
+  SceneTree* t = ui_scene();
+  PaintContext* pc = ui_paint_context();
+  u64 n = scene_node_count(t);
+  u64 h = mix(mix(n, canvas_host_width()), canvas_host_height());
+  if (UiTheme* theme = ui_theme()) {
+    h = mix_bytes(h, uitheme_metrics(theme), UITHEME_METRIC_COUNT * sizeof(i64));
+    h = mix(h, theme->scale);
+  }
+  if (pc && pc->draw) h = mix(h, (u64)(uintptr_t)draw_font(pc->draw));
+  for (u64 i = 0; i < n; ++i) {
+    const SceneNode* node = scene_node(t, i);
+    const WidgetNode& w = node->widget;
+    h = mix(h, (u64)node->kind | (u64)node->hidden << 8 | (u64)node->align_self << 16 | (u64)w.type << 32 |
+                   (u64)(w.flags & WIDGET_SECRET) << 48);
+    h = mix_double(mix_double(h, node->fixed_width), node->fixed_height);
+    h = mix(mix(mix(h, node->flex_grow), node->flex_shrink), (u64)node->flex_basis);
+    h = mix(mix(h, (u64)node->flex_min), (u64)node->flex_max);
+    h = mix_bytes(h, &node->container, sizeof node->container);
+    h = mix_double(mix(h, node->max_lines), node->wrap_width);
+    h = mix(h, node->measure_text_length);
+    if (node->measure_text) h = mix_bytes(h, node->measure_text, node->measure_text_length);
+    h = mix(h, w.text_length);
+    if (w.text) h = mix_bytes(h, w.text, w.text_length);
+    h = mix(h, w.value);
+    h = mix(h, (u64)(uintptr_t)w.icon ^ (u64)w.icon_kind << 56 ^ (u64)w.icon_placement << 60);
+    h = mix(h, w.icon_width ^ w.icon_height << 20 ^ w.icon_gap << 40);
+    h = mix_props(h, w.style.props);
+    if (node->kind == SCENE_SCROLL && node->scroll_view) {
+      // What the layout takes from a scroll view; its viewport is what it gives.
+      const ScrollView* v = node->scroll_view;
+      h = mix_double(mix_double(mix_double(mix_double(h, v->content_w), v->content_h), v->offset_x), v->offset_y);
+      h = mix_double(mix_double(mix(h, (u64)v->bar), v->overscroll_x), v->overscroll_y);
+    }
+  }
+  return h;
+}
 
 u64 frame_layout_signature() {
   SceneTree* scene = ui_scene();

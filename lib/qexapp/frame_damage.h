@@ -45,3 +45,9 @@ u64 frame_damage_last_rects();
 CanvasRect frame_damage_last_rect(u64 i);
 // Layout and ink bounds of every node as one number.
 u64 frame_layout_signature();
+// Everything the measure and layout passes read, after the style pass, as
+// one number: the canvas and theme, and of every node its sizes, flex
+// settings, texts, icon, style and scroll state. Without a rebuild in
+// between, a frame whose number equals the last laid-out frame's has the
+// same layout, and the passes are not run again.
+u64 frame_layout_inputs();

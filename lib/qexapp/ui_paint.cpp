@@ -146,8 +146,15 @@ void ui_paint_frame() {
   if (canvas_host()->bound) {
     double w = (double)canvas_host_width(), h = (double)canvas_host_height();
     scene_style_pass(&s->scene, &s->sheet);
-    scene_measure_pass(&s->scene, pc());
-    scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+    // A frame whose layout inputs are those of the last layout, with no
+    // rebuild in between, keeps that layout.
+    u64 inputs = frame_layout_inputs();
+    if (s->frames_painted == 0 || s->laid_out_rebuild != s->rebuild_count || s->laid_out_inputs != inputs) {
+      scene_measure_pass(&s->scene, pc());
+      scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+      s->laid_out_rebuild = s->rebuild_count;
+      s->laid_out_inputs = inputs;
+    }
     CanvasRect rects[CANVAS_HOST_MAX_RECTS];
     u64 n = frame_damage_rects(rects);
     bool laid_out_again = false;
@@ -155,6 +162,7 @@ void ui_paint_frame() {
     else if (n == 0) laid_out_again = paint_whole(true);
     else if (!paint_damaged(rects, n)) laid_out_again = paint_whole(false);
     frame_damage_painted(laid_out_again);
+    if (laid_out_again) s->laid_out_inputs = frame_layout_inputs();
   } else {
     canvas_host_present();
   }
