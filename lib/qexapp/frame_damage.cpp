@@ -107,6 +107,21 @@ u64 mix_props(u64 h, const StyleProps& p) {
   return mix_bytes(h, from, (u64)((const u8*)(&p + 1) - from));
 }
 
+// The style properties that sizes depend on (colours do not).
+u64 mix_layout_props(u64 h, const StyleProps& p) {
+  constexpr u32 SIZING = STYLE_BORDER_COLOUR | STYLE_BORDER_WIDTH | STYLE_PADDING_X | STYLE_PADDING_Y |
+                         STYLE_FONT_SIZE | STYLE_FONT_WEIGHT | STYLE_ITALIC | STYLE_FONT_SLOT | STYLE_LETTER_SPACING |
+                         STYLE_WORD_SPACING | STYLE_LINE_HEIGHT | STYLE_KERNING | STYLE_FIXED_WIDTH |
+                         STYLE_FIXED_HEIGHT | STYLE_DIRECTION | STYLE_RESPONSIVE_FONT | STYLE_OUTLINE;
+  h = mix(h, (u64)(p.set_bits & SIZING) | (u64)p.border_width << 32 | (u64)p.font_size << 48);
+  h = mix(h, (u64)p.padding_x | (u64)p.padding_y << 16 | (u64)p.font_weight << 32 | (u64)p.italic << 48);
+  h = mix(h, (u64)p.font_slot | (u64)(u16)p.letter_spacing << 16 | (u64)(u16)p.word_spacing << 32 |
+                 (u64)p.line_height_permille << 48);
+  h = mix(h, (u64)p.line_height | (u64)p.kerning << 16 | (u64)p.direction << 24 | (u64)p.outline_width << 32);
+  h = mix(h, (u64)p.fixed_width | (u64)p.fixed_height << 16 | (u64)p.font_size_min << 32 | (u64)p.font_size_max << 48);
+  return mix(h, (u64)(u16)p.font_size_base | (u64)p.font_size_slope << 16);
+}
+
 u64 widget_word(const WidgetNode& w) {
   u64 h = mix_double(mix_double(mix_double(mix_double(0, w.x), w.y), w.width), w.height);
   h = mix(h, (u64)w.type | (u64)w.flags << 32);
@@ -392,7 +407,7 @@ u64 frame_layout_inputs() {
     h = mix(h, w.value);
     h = mix(h, (u64)(uintptr_t)w.icon ^ (u64)w.icon_kind << 56 ^ (u64)w.icon_placement << 60);
     h = mix(h, w.icon_width ^ w.icon_height << 20 ^ w.icon_gap << 40);
-    h = mix_props(h, w.style.props);
+    h = mix_layout_props(h, w.style.props);
     if (node->kind == SCENE_SCROLL && node->scroll_view) {
       // What the layout takes from a scroll view; its viewport is what it gives.
       const ScrollView* v = node->scroll_view;
