@@ -376,6 +376,13 @@ void remember(const CanvasRect* rects, u64 n) {
   for (u64 i = 0; i < n; ++i) g_last[i] = rects[i];
 }
 
+// Frames painted from the router's damage take no looks (a look of every
+// node is the costliest step of a frame whose caches went cold): what they
+// changed on screen since the looks were last taken is kept as boxes, which
+// the next compared frame repaints too.
+Boxes g_pending;
+bool g_looks_taken = false;  // by this frame
+
 }  // namespace
 
 // ---------------------------------------------------------------- frames
@@ -433,39 +440,51 @@ u64 frame_layout_signature() {
 
 u64 frame_damage_rects(CanvasRect* out) {
   g_last_rects = 0;
+  g_looks_taken = false;
   UiState* s = ui_state();
   scene_compute_ink(&s->scene, ui_paint_context());
   u64 signature = frame_layout_signature();
   bool same_layout = signature == s->painted_signature;
   s->painted_signature = signature;
-  take_looks(g_next);
   bool kept = s->frames_painted > 0 && canvas_host_frame_kept() && g_shown_valid;
-  if (!kept || s->repaint_whole) return 0;
-  u64 n = router_rects(out, same_layout);
-  if (n) {
-    remember(out, n);
-    return n;
+  if (kept && !s->repaint_whole && !g_shown->modal) {
+    u64 n = router_rects(out, same_layout);
+    if (n) {
+      remember(out, n);
+      return n;
+    }
   }
+  take_looks(g_next);
+  g_looks_taken = true;
+  if (!kept || s->repaint_whole) return 0;
   if (g_next->frame != g_shown->frame || g_next->modal || g_shown->modal) return 0;
-  Boxes set{};
+  Boxes set = g_pending;
   compare(&set, *g_shown, *g_next);
   if (set.whole) return 0;
   if (set.count == 0) return FRAME_DAMAGE_NOTHING;
-  n = boxes_out(set, out, FRAME_DAMAGE_COMPARED_MAX_SHARE);
+  u64 n = boxes_out(set, out, FRAME_DAMAGE_COMPARED_MAX_SHARE);
   remember(out, n);
   return n;
 }
 
 void frame_damage_painted(bool laid_out_again) {
   UiState* s = ui_state();
+  s->painted_rebuild = s->rebuild_count;
+  s->repaint_whole = 0;
+  canvas_host_frame_kept_set();
+  if (!laid_out_again && !g_looks_taken) {
+    // A frame of the router's damage: what it repainted waits for the next
+    // compared frame.
+    for (u64 i = 0; i < g_last_rects; ++i)
+      boxes_add(&g_pending, {(i64)g_last[i].x0, (i64)g_last[i].y0, (i64)g_last[i].x1, (i64)g_last[i].y1});
+    return;
+  }
   if (laid_out_again) take_looks(g_next);
   FrameLooks* t = g_shown;
   g_shown = g_next;
   g_next = t;
   g_shown_valid = canvas_host()->bound;
-  s->painted_rebuild = s->rebuild_count;
-  s->repaint_whole = 0;
-  canvas_host_frame_kept_set();
+  g_pending = Boxes{};
 }
 
 u64 frame_damage_last_rects() { return g_last_rects; }

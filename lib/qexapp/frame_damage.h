@@ -14,6 +14,9 @@
 //   A node whose paint callback may draw anything (no look declared,
 //   scene_set_paint_look) counts as changed. The damage is gathered into at
 //   most four rectangles; a frame in which nothing changed paints nothing.
+//   Frames of the first kind take no looks (what they repainted is kept and
+//   repainted again by the next compared frame): their cost stays with what
+//   they touch.
 //
 // The frame is painted whole after a resize or a state swap, when the theme
 // changed, on an explicit request (ui_request_repaint_whole), while a popup

@@ -174,7 +174,15 @@ FrameDiff frame_diff_copy(u8* dst, const u8* src, u64 count, u64 row_bytes) {
 
 FrameDiff frame_diff_copy_rows(u8* dst, const u8* src, u64 total, u64 row_bytes, u64 y0, u64 y1, u64 from, u64 to) {
   FrameDiff box = {0, total, 0, row_bytes, 0};
-  for (u64 y = y0; y < y1; ++y)
+  for (u64 y = y0; y < y1; ++y) {
+    // The rows of a rectangle lie a whole buffer row apart, too far for the
+    // processor to fetch the next one ahead by itself: it is asked to.
+    if (y + 1 < y1)
+      for (u64 o = from; o < to; o += 64) {
+        __builtin_prefetch(src + (y + 1) * row_bytes + o);
+        __builtin_prefetch(dst + (y + 1) * row_bytes + o, 1);
+      }
     diff_box_row(&box, diff_span(dst + y * row_bytes, src + y * row_bytes, from, to), y * row_bytes);
+  }
   return box;
 }

@@ -104,3 +104,29 @@ TEST(FrameDamage, NothingChangedNothingPresented) {
   EXPECT_EQ(ui_canvas_changed_words(), 0u);
   EXPECT_EQ(host_wm_stats().presents, presents) << "nothing was committed";
 }
+
+// A hover repainted from the router's damage takes no looks; the next
+// compared frame still repaints what it changed: here the hover goes away
+// with a rebuild, and the button shows as the whole frame shows it.
+TEST(FrameDamage, RouterFramesAreRepaintedByTheNextComparedFrame) {
+  static i64 button;
+  UiRoot r;
+  ASSERT_TRUE(r.start([] {
+    i64 root = ui_content_parent();
+    spacer_create(root, 0, 100);
+    button = button_create(root, "Anwenden", 30);
+  }));
+  std::vector<u32> before = shown();
+  UiRoot::move(UiRoot::cx(button), UiRoot::cy(button));
+  ui_step();
+  ASSERT_GT(frame_damage_last_rects(), 0u);
+  ASSERT_FALSE(before == shown()) << "the hover shows";
+  UiRoot::move(470, 310);
+  ui_request_rebuild();
+  ui_step();
+  std::vector<u32> after = shown();
+  ui_request_repaint_whole();
+  ui_step();
+  EXPECT_TRUE(after == shown());
+  EXPECT_TRUE(before == shown());
+}
