@@ -1,8 +1,9 @@
 // The window server: windows (2100..2116), shared surfaces (2140, 2141), the
 // band blit (1800), the pointer shape (1806), the accessibility upload (1910)
-// and the style parameters (2115). Each window keeps an image of its pixels
-// that presents and blits copy into and that tests, the driving tool and the
-// PNG dumps read.
+// and the style parameters (2115). A window shows its shared surface, read
+// in place, once a present covered it whole; otherwise (no surface, a blit,
+// a resize) it shows an image of its own that presents and blits copy into.
+// Tests, the driving tool, the PNG dumps and the display read what it shows.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -55,6 +56,17 @@ void surface_drop(HostWin* w) {
   w->surface_fd = -1;
 }
 
+// The window's pixels into the server's own image, before something is
+// drawn into that image (a blit) or the surface goes (a new surface, a
+// resize): from then on the window shows the image.
+void image_take_over(HostWin* w) {
+  if (!w->shows_surface) return;
+  size_t bytes = (size_t)(w->w * w->h * 4);
+  memcpy(w->image, w->surface, bytes);
+  g_stats.bytes_copied += bytes;
+  w->shows_surface = false;
+}
+
 // Takes a descriptor of the program's: dups it, sizes it with fstat and maps
 // it. False leaves the window as it was.
 bool surface_take(HostWin* w, int64_t fd) {
@@ -71,7 +83,9 @@ bool surface_take(HostWin* w, int64_t fd) {
     close(own);
     return false;
   }
+  image_take_over(w);
   surface_drop(w);
+  w->surface_serial++;
   w->surface_fd = own;
   w->surface = (uint8_t*)at;
   w->surface_bytes = (uint64_t)st.st_size;
@@ -135,6 +149,7 @@ void copy_in(HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, const
   bool whole_rows = from_surface && x == 0 && cw == w->w && stride_px == w->w;
   if (!whole_rows || !read_rows(w, y, ch))
     for (uint64_t r = 0; r < ch; r++) memcpy(w->image + (y + r) * w->w + x, src + r * stride_px * 4, cw * 4);
+  g_stats.bytes_copied += cw * ch * 4;
   w->dirty = true;
   wm_x11_damage(w, x, y, cw, ch);
 }
@@ -198,7 +213,15 @@ int64_t present(HostWin* w, uint64_t pos, uint64_t size) {
     g_stats.presents_failed++;
   } else {
     uint64_t rows = w->surface_bytes / (w->w * 4);
-    if (y < rows) copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y, true);
+    bool whole = x == 0 && y == 0 && cw >= w->w && ch >= w->h && rows >= w->h;
+    if (y < rows && (w->shows_surface || whole)) {
+      // Read in place: the window shows the surface; nothing is copied.
+      w->shows_surface = true;
+      w->dirty = true;
+      if (x < w->w && y < w->h) wm_x11_damage(w, x, y, cw < w->w - x ? cw : w->w - x, ch < w->h - y ? ch : w->h - y);
+    } else if (y < rows) {
+      copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y, true);
+    }
     w->presents++;
     g_stats.presents++;
   }
@@ -214,6 +237,7 @@ int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uin
   } else if (!pixels || stride < cw) {
     r = -EINVAL;  // rows narrower than the rectangle
   } else {
+    image_take_over(w);
     copy_in(w, x, y, cw, ch, pixels, stride, ch);
     w->blits++;
   }
@@ -223,10 +247,36 @@ int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uin
   return r;
 }
 
+// One look at every source of input at once (the control socket and its
+// clients, the display), waiting up to timeout_ms for one of them: a single
+// poll, then only the ready ones are read. True when one was ready.
+bool sources_look(int timeout_ms, int* error) {
+  int fds[HOST_WM_WAIT_FDS];
+  unsigned control = wm_control_fds(fds, HOST_WM_WAIT_FDS - 1), n = control;
+  int display = wm_x11_wait_fd();
+  if (display >= 0) fds[n++] = display;
+  pollfd p[HOST_WM_WAIT_FDS];
+  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  int r = n ? poll(p, n, timeout_ms) : 0;
+  if (r < 0 && error) *error = errno == EINTR ? 0 : errno;
+  if (r <= 0) {
+    wm_x11_poll(false);
+    return false;
+  }
+  int ready[HOST_WM_WAIT_FDS];
+  unsigned k = 0;
+  for (unsigned i = 0; i < control; i++)
+    if (p[i].revents) ready[k++] = p[i].fd;
+  if (k) wm_control_serve(ready, k);
+  wm_x11_poll(display >= 0 && p[n - 1].revents != 0);
+  return true;
+}
+
 int64_t next_event(HostWin* w, void* out) {
   g_stats.polls++;
-  wm_control_poll();
-  wm_x11_poll();
+  // Queued events are handed out without a look at the sources; an empty
+  // queue is refilled from them first.
+  if (w->count == 0) sources_look(0, nullptr);
   if (!w->open || w->count == 0 || !out) {
     if (w->open) w->empty_polls++;
     wm_control_quiet();
@@ -248,24 +298,18 @@ bool events_queued() {
 // Call 2117: sleeps until input may be there for a window of the process
 // (an event queued, a request or a new client on the control socket,
 // traffic from the display) or the time is up. Before it sleeps it shows
-// what was painted and writes the images due, as a poll would. On the
-// virtual clock the time passes at once when nothing is there.
+// what was painted and writes the images due. On the virtual clock the time
+// passes at once when nothing is there.
 int64_t wait_for_input(uint64_t ms) {
   if (host_config()->wm_wait_off) return -ENOSYS;
-  wm_x11_poll();
-  if (events_queued()) return 1;
-  int fds[HOST_WM_WAIT_FDS];
-  unsigned n = 0;
-  if (wm_control_wait_fds(fds, HOST_WM_WAIT_FDS - 1, &n)) return 1;
-  int display = wm_x11_wait_fd();
-  if (display >= 0) fds[n++] = display;
-  pollfd p[HOST_WM_WAIT_FDS];
-  for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
+  wm_x11_poll(false);
+  if (events_queued() || wm_control_waiting()) return 1;
+  wm_control_sleep();
   bool virtual_clock = host_config()->clock_virtual;
   if (ms > HOST_WM_WAIT_MAX_MS) ms = HOST_WM_WAIT_MAX_MS;
-  int r = poll(p, n, virtual_clock ? 0 : (int)ms);
-  if (r > 0) return 1;
-  if (r < 0 && errno != EINTR) return -errno;
+  int error = 0;
+  if (sources_look(virtual_clock ? 0 : (int)ms, &error)) return 1;
+  if (error) return -error;
   if (virtual_clock) host_clock_advance_ms(ms);
   return 0;
 }
@@ -314,10 +358,13 @@ bool wm_push(HostWin* w, uint64_t type, uint64_t payload) {
   return true;
 }
 
+const uint32_t* wm_pixels(const HostWin* w) { return w->shows_surface ? (const uint32_t*)w->surface : w->image; }
+
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width > HOST_WM_SIDE_MAX || height > HOST_WM_SIDE_MAX) return false;
   uint32_t* image = image_new(width, height);
   if (!image) return false;
+  image_take_over(w);
   for (uint64_t r = 0; r < height && r < w->h; r++)
     memcpy(image + r * width, w->image + r * w->w, (width < w->w ? width : w->w) * 4);
   image_free(w->image, w->w, w->h);
@@ -356,7 +403,7 @@ bool host_wm_window(uint64_t handle, HostWmWindow* out) {
 bool host_wm_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out) {
   HostWin* w = wm_find(handle);
   if (!w || x >= w->w || y >= w->h) return false;
-  *out = w->image[y * w->w + x] & PIXEL_RGB;
+  *out = wm_pixels(w)[y * w->w + x] & PIXEL_RGB;
   return true;
 }
 

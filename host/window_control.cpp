@@ -1,8 +1,9 @@
 // The window server's control socket: <root>/run/wm/<pid>.sock, a Unix
 // seqpacket socket through which the driving tool (or a test in another
 // process) injects events, asks for images and waits until the program is
-// idle. It is served whenever the program asks for its next event, so a
-// request is answered within one pass of the program's loop.
+// idle. It is served whenever the program finds its event queue empty, and
+// its descriptors wake the program's wait for input, so a request is
+// answered within one pass of the program's loop.
 //
 // Requests are one line of text; answers begin "ok" or "error".
 //   list                       open windows: "handle w h title" per line
@@ -287,36 +288,58 @@ void keep_images() {
   }
 }
 
+// One request of a client whose socket is ready; a closed or failed socket
+// drops the client.
+void serve_client(Client& c) {
+  char req[REQUEST_MAX + 1];
+  ssize_t n = recv(c.fd, req, REQUEST_MAX, MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    drop(c);
+    return;
+  }
+  if (n < 0) return;
+  req[n] = 0;
+  handle(c, req);
+}
+
 }  // namespace
 
-void wm_control_poll() {
+unsigned wm_control_fds(int* fds, unsigned cap) {
   start();
+  unsigned n = 0;
+  if (g_listen < 0) return 0;
+  if (n < cap) fds[n++] = g_listen;
+  for (const Client& c : g_clients)
+    if (c.fd >= 0 && !c.waits_idle && !c.waits_tree && n < cap) fds[n++] = c.fd;
+  return n;
+}
+
+void wm_control_serve(const int* ready, unsigned n) {
+  auto is_ready = [&](int fd) {
+    for (unsigned i = 0; i < n; i++)
+      if (ready[i] == fd) return true;
+    return false;
+  };
   if (g_listen < 0) return;
-  for (;;) {
-    int fd = accept4(g_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) break;
-    Client* slot = nullptr;
-    for (Client& c : g_clients)
-      if (c.fd < 0) slot = &c;
-    if (!slot) {
-      reply(fd, "error busy");
-      close(fd);
-      continue;
+  if (is_ready(g_listen)) {
+    for (;;) {
+      int fd = accept4(g_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) break;
+      Client* slot = nullptr;
+      for (Client& c : g_clients)
+        if (c.fd < 0) slot = &c;
+      if (!slot) {
+        reply(fd, "error busy");
+        close(fd);
+        continue;
+      }
+      // A new client's first request may already be there.
+      *slot = Client{fd, false, false, 0, 0, 0};
+      serve_client(*slot);
     }
-    *slot = Client{fd, false, false, 0, 0, 0};
   }
-  for (Client& c : g_clients) {
-    if (c.fd < 0 || c.waits_idle || c.waits_tree) continue;
-    char req[REQUEST_MAX + 1];
-    ssize_t n = recv(c.fd, req, REQUEST_MAX, MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      drop(c);
-      continue;
-    }
-    if (n < 0) continue;
-    req[n] = 0;
-    handle(c, req);
-  }
+  for (Client& c : g_clients)
+    if (c.fd >= 0 && !c.waits_idle && !c.waits_tree && is_ready(c.fd)) serve_client(c);
 }
 
 void wm_control_quiet() {
@@ -339,16 +362,10 @@ void wm_control_quiet() {
 
 void wm_control_busy() { g_quiet = 0; }
 
-bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count) {
-  keep_images();
-  *count = 0;
-  if (g_listen < 0) return false;
-  bool now = false;
-  if (*count < cap) fds[(*count)++] = g_listen;
-  for (Client& c : g_clients) {
-    if (c.fd < 0) continue;
-    if (c.waits_idle || c.waits_tree) now = true;
-    else if (*count < cap) fds[(*count)++] = c.fd;
-  }
-  return now;
+bool wm_control_waiting() {
+  for (const Client& c : g_clients)
+    if (c.fd >= 0 && (c.waits_idle || c.waits_tree)) return true;
+  return false;
 }
+
+void wm_control_sleep() { keep_images(); }

@@ -73,8 +73,8 @@ void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64
 
 int wm_x11_focused(uint64_t handle) { return g_ops ? g_ops->x11_focused(handle) : -1; }
 
-void wm_x11_poll() {
-  if (g_ops) g_ops->x11_poll();
+void wm_x11_poll(bool readable) {
+  if (g_ops) g_ops->x11_poll(readable);
 }
 
 int wm_x11_wait_fd() { return g_ops ? g_ops->x11_wait_fd() : -1; }

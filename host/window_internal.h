@@ -12,10 +12,15 @@ struct HostWin {
   int64_t x, y;
   uint64_t w, h;
   char title[HOST_WM_TITLE];
-  uint32_t* image;  // w * h words, the server's copy of the window
+  uint32_t* image;  // w * h words, the server's own pixels of the window
   int surface_fd;   // the server's own descriptor, -1 without a surface
   uint8_t* surface;
   uint64_t surface_bytes;
+  uint64_t surface_serial;  // counts the surfaces attached, so a new one is told from the last
+  // The window shows its surface, read in place (rows of w words): a present
+  // covered it whole, and neither a blit, a resize nor a new surface came
+  // since. Otherwise it shows the image, which presents copy into.
+  bool shows_surface;
   WinEvent queue[HOST_WM_QUEUE];
   unsigned head, count;
   int64_t attr[WIN_ATTR_MAX + 1];
@@ -28,22 +33,28 @@ struct HostWin {
 };
 
 HostWin* wm_find(uint64_t handle);  // 0: the newest open window
+// The words the window shows, w a row: its surface or its image.
+const uint32_t* wm_pixels(const HostWin* w);
 bool wm_push(HostWin* w, uint64_t type, uint64_t payload);
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 
-// The control socket: served on every call 2103 (wm_control_poll); then the
-// call reports whether it found the queue empty (quiet) or delivered (busy).
-void wm_control_poll();
+// The control socket. Its descriptors (the listening socket and every client
+// whose request is not deferred) are watched with the display's in one poll,
+// when a call 2103 finds the queue empty and in the wait (call 2117); the
+// ready ones are served (wm_control_serve). Then the call reports whether it
+// found the queue empty (quiet) or delivered (busy).
+unsigned wm_control_fds(int* fds, unsigned cap);
+void wm_control_serve(const int* ready, unsigned n);
 void wm_control_quiet();
 void wm_control_busy();
 // The answer to a tree request of the control socket: "ok" and a line per
 // node of the last upload (of one window, or of every window for handle 0);
 // 0 when it does not fit.
 size_t wm_a11y_answer(uint64_t handle, char* out, size_t cap);
-// For a wait (call 2117): writes the images due and puts the socket's
-// descriptors worth waiting on into fds; true when the next poll must come
-// at once (a request waits for the program to be idle).
-bool wm_control_wait_fds(int* fds, unsigned cap, unsigned* count);
+// True when a deferred request (idle, tree) wants the next poll at once.
+bool wm_control_waiting();
+// The program goes to sleep: the images due are written.
+void wm_control_sleep();
 // The PNG of a window into an open folder, owner-only, written into an
 // unnamed file that is named when whole.
 bool wm_png_write_at(int dirfd, const char* name, const HostWin* w);
@@ -58,7 +69,9 @@ void wm_x11_move(const HostWin* w);
 void wm_x11_resize(const HostWin* w);  // after a resize asked from outside
 void wm_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
 int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
-void wm_x11_poll();                     // shows damage, reads X events
+// Shows damage and reads the X events already queued, and those on the
+// connection when it is ready (a poll found it readable).
+void wm_x11_poll(bool readable);
 int wm_x11_wait_fd();                   // the display connection, -1 without one
 
 // The display back-ends: the X11 display and PNG images live in their own
@@ -74,7 +87,7 @@ struct HostDisplayOps {
   void (*x11_resize)(const HostWin* w);
   void (*x11_damage)(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
   int (*x11_focused)(uint64_t handle);
-  void (*x11_poll)();
+  void (*x11_poll)(bool readable);
   uint64_t (*x11_window)(uint64_t handle);
   bool (*x11_pixel)(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
   void (*x11_disconnect)();

@@ -40,6 +40,7 @@ struct HostWmStats {
   uint64_t pointer_shape_calls;
   uint64_t a11y_commits;
   uint64_t polls;          // calls 2103
+  uint64_t bytes_copied;   // pixel bytes the server copied into its own images
 };
 
 // Windows.

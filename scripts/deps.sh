@@ -5,7 +5,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
       fonts-dejavu-core unicode-data python3-fonttools libharfbuzz-bin python3
-      libxext-dev xvfb xdotool x11-utils
+      libxext-dev libx11-xcb-dev libxcb-shm0-dev xvfb xdotool x11-utils
       libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 # Regenerating the committed test vectors (tools/auth_vectors.py) also needs
 # python3-cryptography-vectors, and tools/linebreak_joiner_oracle.py needs ICU's

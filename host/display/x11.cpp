@@ -1,5 +1,8 @@
-// The window server on an X11 display: one X window per program window,
-// drawn with XPutImage (MIT-SHM when the display offers it), and X input
+// The window server on an X11 display: one X window per program window. A
+// window that shows its shared surface is put straight from it: the display
+// maps the program's surface (MIT-SHM 1.2, a descriptor handed over) and
+// reads it in place. Otherwise the window's pixels go through MIT-SHM or
+// XPutImage. X input
 // turned into the window server's events: keys as bytes and VT escape
 // sequences with ";m" modifiers, buttons 1 and 3 as primary and secondary
 // presses with the Shift and Ctrl flags, buttons 4 to 7 as wheel notches,
@@ -9,8 +12,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
+#if HOST_X11_SURFACE_FD
+#include <X11/Xlib-xcb.h>
+#include <xcb/shm.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +40,15 @@ struct XWin {
   bool focused;
   // Damage not yet shown, right and bottom exclusive.
   uint64_t x0, y0, x1, y1;
+  // The display's segment of the window's surface, and which surface it is.
+  uint32_t surface_seg;
+  uint64_t surface_serial;
 };
 
 Display* g_dpy = nullptr;
 bool g_tried = false;
 bool g_shm = false;
+bool g_shm_fd = false;  // the display maps a surface handed over as a descriptor
 Atom g_delete;
 GC g_gc;
 XWin g_x[HOST_WM_WINDOWS];
@@ -77,6 +90,9 @@ bool connect_display() {
   int major, minor;
   Bool pixmaps;
   g_shm = XShmQueryVersion(g_dpy, &major, &minor, &pixmaps) && !getenv("IVRA_NO_SHM");
+#if HOST_X11_SURFACE_FD
+  g_shm_fd = g_shm && (major > 1 || (major == 1 && minor >= 2));
+#endif
   g_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
   g_gc = DefaultGC(g_dpy, DefaultScreen(g_dpy));
   return true;
@@ -122,7 +138,8 @@ void image_make(XWin* x, HostWin* w) {
     }
   }
   if (!x->image) {
-    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)w->image, (unsigned)w->w,
+    // Xlib only reads the words it is given.
+    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)wm_pixels(w), (unsigned)w->w,
                             (unsigned)w->h, 32, (int)(w->w * 4));
   }
   x->image_w = w->w;
@@ -132,19 +149,63 @@ void image_make(XWin* x, HostWin* w) {
   x->y1 = w->h;
 }
 
+void surface_segment_drop(XWin* x) {
+#if HOST_X11_SURFACE_FD
+  if (x->surface_seg) xcb_shm_detach(XGetXCBConnection(g_dpy), x->surface_seg);
+#endif
+  x->surface_seg = 0;
+  x->surface_serial = 0;
+}
+
+// Puts the damage straight from the window's surface, which the display maps
+// (attached once per surface, read only); false when it cannot, and the
+// display is then not asked again.
+bool put_from_surface(XWin* x, const HostWin* w, unsigned cw, unsigned ch) {
+#if HOST_X11_SURFACE_FD
+  if (!g_shm_fd || !w->shows_surface || w->surface_fd < 0) return false;
+  xcb_connection_t* c = XGetXCBConnection(g_dpy);
+  if (x->surface_serial != w->surface_serial || !x->surface_seg) {
+    surface_segment_drop(x);
+    int fd = fcntl(w->surface_fd, F_DUPFD_CLOEXEC, 0);  // the connection closes the one it sends
+    if (fd < 0) return false;
+    uint32_t seg = xcb_generate_id(c);
+    xcb_generic_error_t* e = xcb_request_check(c, xcb_shm_attach_fd_checked(c, seg, fd, 1));
+    if (e) {
+      free(e);
+      g_shm_fd = false;
+      return false;
+    }
+    x->surface_seg = seg;
+    x->surface_serial = w->surface_serial;
+  }
+  uint64_t rows = w->surface_bytes / (w->w * 4);
+  xcb_shm_put_image(c, (xcb_drawable_t)x->xw, (xcb_gcontext_t)XGContextFromGC(g_gc), (uint16_t)w->w, (uint16_t)rows,
+                    (uint16_t)x->x0, (uint16_t)x->y0, (uint16_t)cw, (uint16_t)ch, (int16_t)x->x0, (int16_t)x->y0,
+                    (uint8_t)DefaultDepth(g_dpy, DefaultScreen(g_dpy)), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                    x->surface_seg, 0);
+  return true;
+#else
+  (void)x, (void)w, (void)cw, (void)ch;
+  return false;
+#endif
+}
+
 void show(XWin* x, HostWin* w) {
   if (x->x0 >= x->x1 || x->y0 >= x->y1) return;
-  if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image->data != (char*)w->image))
-    image_make(x, w);
-  if (!x->image) return;
   unsigned cw = (unsigned)(x->x1 - x->x0), ch = (unsigned)(x->y1 - x->y0);
-  if (x->shm_used) {
-    for (uint64_t r = x->y0; r < x->y1; r++)
-      memcpy(x->image->data + r * (uint64_t)x->image->bytes_per_line + x->x0 * 4, w->image + r * w->w + x->x0,
-             cw * 4);
-    XShmPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch, False);
-  } else {
-    XPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch);
+  if (!put_from_surface(x, w, cw, ch)) {
+    const uint32_t* pixels = wm_pixels(w);
+    if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image->data != (const char*)pixels))
+      image_make(x, w);
+    if (!x->image) return;
+    if (x->shm_used) {
+      for (uint64_t r = x->y0; r < x->y1; r++)
+        memcpy(x->image->data + r * (uint64_t)x->image->bytes_per_line + x->x0 * 4, pixels + r * w->w + x->x0,
+               cw * 4);
+      XShmPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch, False);
+    } else {
+      XPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch);
+    }
   }
   x->x0 = x->y0 = UINT64_MAX;
   x->x1 = x->y1 = 0;
@@ -299,6 +360,7 @@ bool display_x11_open(HostWin* w) {
 void display_x11_close(uint64_t handle) {
   XWin* x = xwin_of(handle);
   if (!x) return;
+  surface_segment_drop(x);
   image_free(x);
   XDestroyWindow(g_dpy, x->xw);
   XFlush(g_dpy);
@@ -337,13 +399,16 @@ uint64_t display_x11_window(uint64_t handle) {
   return x ? (uint64_t)x->xw : 0;
 }
 
-void display_x11_poll() {
+void display_x11_poll(bool readable) {
   if (!g_dpy) return;
   for (XWin& x : g_x) {
     if (!x.handle) continue;
     if (HostWin* w = wm_find(x.handle)) show(&x, w);
   }
-  while (XPending(g_dpy)) {
+  // Events Xlib already read come first; the connection is read only when a
+  // poll found it readable, so an idle look costs no call.
+  int queued = readable ? XEventsQueued(g_dpy, QueuedAfterReading) : XEventsQueued(g_dpy, QueuedAlready);
+  while (queued-- > 0) {
     XEvent ev;
     XNextEvent(g_dpy, &ev);
     handle(&ev);

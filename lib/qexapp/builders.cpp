@@ -175,6 +175,12 @@ void element_keep_opaque(i64 node) {
   if (node_valid(node)) scene_add_class(ui_scene(), (u64)node, UI_CLASS_KEEP_OPAQUE);
 }
 
+void element_set_look(i64 node, u64 look) {
+  // The shared painters of drawn buttons count as part of every look.
+  u64 shared = (u64)(uintptr_t)g_custom.draw ^ (u64)(uintptr_t)ui_state()->drawn.button.fn * 31;
+  if (node_valid(node)) scene_set_paint_look(ui_scene(), (u64)node, look * 0x9E3779B97F4A7C15ull ^ shared);
+}
+
 // ---- Accessors ------------------------------------------------------------------
 
 i64 element_find(ElementId id) { return element_node_result(scene_find_id(ui_scene(), (u32)id)); }

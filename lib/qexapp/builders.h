@@ -44,6 +44,12 @@ void element_set_gap(i64 node, i64 gap);
 void element_set_weight(i64 node, i64 weight);
 void element_set_enabled(i64 node, bool enabled);
 void element_keep_opaque(i64 node);
+// The look of an element whose face the application draws (custom buttons,
+// rows and tiles, drawn areas): a word that changes whenever its drawing
+// would, beyond its own text, place and state (hover, press, focus). With a
+// look, a frame repaints the element only when one of these changed; without
+// one, every frame that is not painted whole repaints it.
+void element_set_look(i64 node, u64 look);
 
 // ---- Accessors ------------------------------------------------------------------
 i64 element_find(ElementId id);  // first node in tree order, -1 none

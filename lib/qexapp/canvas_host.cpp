@@ -306,6 +306,10 @@ void canvas_host_present_rects(const CanvasRect* rects, u64 count) {
   if (changed) wlib_paint_all();
 }
 
+void canvas_host_present_nothing() {
+  if (g_host.bound && g_host.surface) g_host.changed_words = 0;
+}
+
 bool canvas_host_next_record(InputRecord* record) {
   record->type = INPUT_NONE;
   if (g_host.canvas_widget < 0) return false;

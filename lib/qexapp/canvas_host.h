@@ -61,6 +61,8 @@ void canvas_host_present();
 // Presents only the given rectangles of a damage-limited frame: each is
 // diff-copied on its own and the changed part of each is committed.
 void canvas_host_present_rects(const CanvasRect* rects, u64 count);
+// A frame in which nothing changed: nothing is copied or committed.
+void canvas_host_present_nothing();
 // A frame painted whole was handed over; false after a resize or a swap,
 // until the next whole frame.
 bool canvas_host_frame_kept();

@@ -183,28 +183,42 @@ bool inside_its_scroll_view(SceneTree* scene, i64 node) {
 
 }  // namespace
 
-void slider_labels_paint() {
+bool slider_label_box(u64 index, i64* x, i64* y, i64* w, i64* h) {
   UiState* st = ui_state();
   SceneTree* scene = ui_scene();
+  if (index >= st->slider_label_count) return false;
+  i64 node = element_find((ElementId)st->slider_labels[index].id);
+  if (node < 0 || (u64)node >= scene_node_count(scene) || element_width(node) == 0) return false;
+  if (!inside_its_scroll_view(scene, node)) return false;
+  i64 s = (i64)ui_scale();
+  const char* text = slider_label_text(index);
+  i64 tw = (i64)wlib_text_width(0, wlib_font_px(), text, str_len(text));
+  i64 ny = element_y(node), nh = element_height(node);
+  if (nh > 24 * s)
+    ny += (nh - 24 * s) / 2;
+  else if (ny >= (24 * s - nh) / 2)
+    ny -= (24 * s - nh) / 2;
+  *x = element_x(node) + element_width(node) + 12 * s;
+  *y = ny;
+  *w = tw + 8 * s;
+  *h = 24 * s;
+  return true;
+}
+
+void slider_labels_paint() {
+  UiState* st = ui_state();
   i64 s = (i64)ui_scale();
   for (u64 i = 0; i < st->slider_label_count; ++i) {
-    i64 node = element_find((ElementId)st->slider_labels[i].id);
-    if (node < 0 || (u64)node >= scene_node_count(scene) || element_width(node) == 0) continue;
-    if (!inside_its_scroll_view(scene, node)) continue;
+    i64 x, y, w, h;
+    if (!slider_label_box(i, &x, &y, &w, &h)) continue;
     const char* text = slider_label_text(i);
     u64 size = wlib_font_px();
-    i64 tw = (i64)wlib_text_width(0, size, text, str_len(text));
+    i64 tw = w - 8 * s;
     i64 lh = (i64)wlib_line_height(size) + 2;
-    i64 x = element_x(node) + element_width(node) + 12 * s;
-    i64 y = element_y(node), h = element_height(node);
-    if (h > 24 * s)
-      y += (h - 24 * s) / 2;
-    else if (y >= (24 * s - h) / 2)
-      y -= (24 * s - h) / 2;
     i64 row = lh < 24 * s ? y + (24 * s - lh) / 2 : y;
     // Drawn first, then marked: the mark finds the text by its pixels, so
     // before the drawing it would find nothing (or a frame's stale text).
-    ui_draw_label_coloured(x, y, tw + 8 * s, text, UI_TEXT_MUTED);
+    ui_draw_label_coloured(x, y, w, text, UI_TEXT_MUTED);
     keep_opaque_text(x, row, tw, lh);
   }
 }

@@ -51,6 +51,7 @@ i64 toggle_row_create(i64 parent, const char* text, ElementId id, bool on) {
     element_paint_callback_set(scene, (u64)node, TOGGLE_ROW_ONE_LINE, toggle_row_paint);
     scene_set_fixed_size(scene, (u64)node, 0, (double)TOGGLE_ROW_HEIGHT);
   }
+  scene_set_paint_look(scene, (u64)node, 0);  // drawn from its text, value and state alone
   return node;
 }
 
@@ -94,6 +95,7 @@ i64 segmented_create(i64 parent, ElementId first_id, const char* labels, u64 str
     if (b < 0) break;
     scene_set_fixed_size(scene, (u64)b, (double)width, (double)SEGMENT_HEIGHT);
     element_paint_callback_set(scene, (u64)b, segmented_word(count, selected, i), segmented_paint);
+    scene_set_paint_look(scene, (u64)b, 0);  // drawn from its word, text and state alone
   }
   return row;
 }

@@ -75,6 +75,7 @@ i64 card_create(i64 parent) {
   scene_set_gap(scene, (u64)node, gap, gap);
   bool closure = drawn().panel_on && drawn().panel.fn;
   element_paint_callback_set(scene, (u64)node, 0, closure ? closure_panel_paint : framed_panel_paint);
+  if (!closure) scene_set_paint_look(scene, (u64)node, 0);  // the framed panel: its box and the theme
   return node;
 }
 

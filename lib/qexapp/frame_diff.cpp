@@ -1,5 +1,10 @@
 #include "lib/qexapp/frame_diff.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FRAME_DIFF_AVX2 1
+#endif
+
 namespace {
 
 // Changed words of one span of a buffer: bytes [from, to), from a multiple of
@@ -22,7 +27,51 @@ bool equal32(const u8* dst, const u8* src) {
   return x == 0;
 }
 
+// The words of [o, to) after the vector steps: as below, from o on.
+SpanDiff diff_words(u8* dst, const u8* src, u64 o, u64 to, SpanDiff d);
+
+#if defined(FRAME_DIFF_AVX2)
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// One 32-byte step: its differing words are counted and the step is copied
+// whole (its equal words stay as they are).
+[[gnu::target("avx2")]] inline void diff_step_avx2(SpanDiff* d, u8* dst, u64 at, __m256i a, __m256i b) {
+  u32 equal = (u32)_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(a, b)));
+  u32 differ = ~equal & 0xF;
+  if (!differ) return;
+  _mm256_storeu_si256((__m256i*)(dst + at), a);
+  if (d->n == 0) d->first = at + 8 * (u64)__builtin_ctz(differ);
+  d->end = at + 8 * (u64)(32 - __builtin_clz(differ));
+  d->n += (u64)__builtin_popcount(differ);
+}
+
+// Two 32-byte steps at a time: an equal pair costs one test.
+[[gnu::target("avx2")]] SpanDiff diff_span_avx2(u8* dst, const u8* src, u64 from, u64 to) {
+  SpanDiff d = {0, to, from};
+  u64 o = from;
+  for (; o + 64 <= to; o += 64) {
+    __m256i a0 = _mm256_loadu_si256((const __m256i*)(src + o)), b0 = _mm256_loadu_si256((const __m256i*)(dst + o));
+    __m256i a1 = _mm256_loadu_si256((const __m256i*)(src + o + 32)),
+            b1 = _mm256_loadu_si256((const __m256i*)(dst + o + 32));
+    __m256i x = _mm256_or_si256(_mm256_xor_si256(a0, b0), _mm256_xor_si256(a1, b1));
+    if (_mm256_testz_si256(x, x)) continue;
+    diff_step_avx2(&d, dst, o, a0, b0);
+    diff_step_avx2(&d, dst, o + 32, a1, b1);
+  }
+  for (; o + 32 <= to; o += 32)
+    diff_step_avx2(&d, dst, o, _mm256_loadu_si256((const __m256i*)(src + o)),
+                   _mm256_loadu_si256((const __m256i*)(dst + o)));
+  return diff_words(dst, src, o, to, d);
+}
+#endif
+
 SpanDiff diff_span(u8* dst, const u8* src, u64 from, u64 to) {
+#if defined(FRAME_DIFF_AVX2)
+  if (to - from >= 64 && has_avx2()) return diff_span_avx2(dst, src, from, to);
+#endif
   SpanDiff d = {0, to, from};
   u64 o = from;
   while (o + 8 <= to) {
@@ -38,6 +87,19 @@ SpanDiff diff_span(u8* dst, const u8* src, u64 from, u64 to) {
       ++d.n;
     }
     o += 8;
+  }
+  return diff_words(dst, src, o, to, d);
+}
+
+SpanDiff diff_words(u8* dst, const u8* src, u64 o, u64 to, SpanDiff d) {
+  for (; o + 8 <= to; o += 8) {
+    u64 a = load64(src + o);
+    if (a != load64(dst + o)) {
+      __builtin_memcpy(dst + o, &a, 8);
+      if (d.n == 0) d.first = o;
+      d.end = o + 8;
+      ++d.n;
+    }
   }
   if (o + 4 <= to) {
     u32 a, b;
@@ -112,7 +174,15 @@ FrameDiff frame_diff_copy(u8* dst, const u8* src, u64 count, u64 row_bytes) {
 
 FrameDiff frame_diff_copy_rows(u8* dst, const u8* src, u64 total, u64 row_bytes, u64 y0, u64 y1, u64 from, u64 to) {
   FrameDiff box = {0, total, 0, row_bytes, 0};
-  for (u64 y = y0; y < y1; ++y)
+  for (u64 y = y0; y < y1; ++y) {
+    // The rows of a rectangle lie a whole buffer row apart, too far for the
+    // processor to fetch the next one ahead by itself: it is asked to.
+    if (y + 1 < y1)
+      for (u64 o = from; o < to; o += 64) {
+        __builtin_prefetch(src + (y + 1) * row_bytes + o);
+        __builtin_prefetch(dst + (y + 1) * row_bytes + o, 1);
+      }
     diff_box_row(&box, diff_span(dst + y * row_bytes, src + y * row_bytes, from, to), y * row_bytes);
+  }
   return box;
 }

@@ -92,20 +92,24 @@ void render_scene() {
 }
 
 // The frame whole: the scene (laid out already, or now), the overlays, the
-// marks, and the present of the whole buffer.
-void paint_whole(bool laid_out) {
+// marks, and the present of the whole buffer. True when the frame was laid
+// out while painting.
+bool paint_whole(bool laid_out) {
   canvas_host_clear();
   if (laid_out) scene_paint_pass(ui_scene(), pc());
   else render_scene();
+  bool again = !laid_out;
   if (scroll_areas_take_resized()) {
     // A scroll area learnt its content size while painting: lay the frame
     // out again so that it shows the content at that size.
     canvas_host_clear();
     render_scene();
+    again = true;
   }
   paint_overlays();
   ui_keep_opaque_marks();
   canvas_host_present();
+  return again;
 }
 
 // Each damaged rectangle is painted as a frame of its own, clipped to it; the
@@ -142,13 +146,23 @@ void ui_paint_frame() {
   if (canvas_host()->bound) {
     double w = (double)canvas_host_width(), h = (double)canvas_host_height();
     scene_style_pass(&s->scene, &s->sheet);
-    scene_measure_pass(&s->scene, pc());
-    scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+    // A frame whose layout inputs are those of the last layout, with no
+    // rebuild in between, keeps that layout.
+    u64 inputs = frame_layout_inputs();
+    if (s->frames_painted == 0 || s->laid_out_rebuild != s->rebuild_count || s->laid_out_inputs != inputs) {
+      scene_measure_pass(&s->scene, pc());
+      scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+      s->laid_out_rebuild = s->rebuild_count;
+      s->laid_out_inputs = inputs;
+    }
     CanvasRect rects[CANVAS_HOST_MAX_RECTS];
     u64 n = frame_damage_rects(rects);
-    if (n == 0) paint_whole(true);
-    else if (!paint_damaged(rects, n)) paint_whole(false);
-    frame_damage_painted();
+    bool laid_out_again = false;
+    if (n == FRAME_DAMAGE_NOTHING) canvas_host_present_nothing();
+    else if (n == 0) laid_out_again = paint_whole(true);
+    else if (!paint_damaged(rects, n)) laid_out_again = paint_whole(false);
+    frame_damage_painted(laid_out_again);
+    if (laid_out_again) s->laid_out_inputs = frame_layout_inputs();
   } else {
     canvas_host_present();
   }

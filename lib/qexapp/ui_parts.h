@@ -21,6 +21,8 @@ void text_caret_restart();             // caret shown now, blink from now
 // The change poll: id of the last toggle or slider the toolkit changed, 0 none.
 i64 control_value_changed();
 void slider_labels_paint();
+// Where slider value label i is drawn (canvas pixels); false when it is not.
+bool slider_label_box(u64 index, i64* x, i64* y, i64* w, i64* h);
 
 // ---- Scroll areas -----------------------------------------------------------------
 void scroll_area_reveal(i64 node);

@@ -366,6 +366,9 @@ struct UiState {
   u8 rebuild_flag;
   u64 painted_rebuild;    // rebuild count when the last frame was painted
   u64 painted_signature;  // layout and ink of that frame (frame_damage.h)
+  u8 repaint_whole;       // the next frame is painted whole (ui_request_repaint_whole)
+  u64 laid_out_rebuild;   // rebuild count and layout inputs (frame_damage.h) of the last layout
+  u64 laid_out_inputs;
   i64 content_node;  // where top-level elements go: the root column
   ElementId focus_frames[UI_FOCUS_FRAMES];
   u64 focus_frame_count;

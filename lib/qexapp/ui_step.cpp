@@ -307,6 +307,10 @@ i64 ui_step() {
   i64 result = 0;
   InputRecord record;
   while (canvas_host_next_record(&record)) {
+    // The pass goes on with what the record sets in motion (a frame, the
+    // shell's shortcuts and dispatch): the event step that ends this loop
+    // must not wait for more input first.
+    wlib_wake_within(0);
     if (ui_input_hook_run(record)) continue;
     if (record.type == INPUT_PRESS) paint_log_press();
     result = ui_step_record(record, result);

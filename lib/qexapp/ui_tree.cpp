@@ -95,6 +95,11 @@ void ui_set_app_name(const char* text) {
 
 void ui_request_repaint() { router_invalidate(ui_router()); }
 
+void ui_request_repaint_whole() {
+  ui_state()->repaint_whole = 1;
+  router_invalidate(ui_router());
+}
+
 void ui_request_rebuild() {
   ui_state()->rebuild_flag = 1;
   ui_request_repaint();

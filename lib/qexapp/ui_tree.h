@@ -15,7 +15,10 @@ bool ui_tree_init(UiBuildFn build);
 bool ui_window_open();
 void ui_set_app_name(const char* text);
 
+// The next frame paints what changed since the one on screen (frame_damage.h).
 void ui_request_repaint();
+// The next frame is painted whole, whatever changed.
+void ui_request_repaint_whole();
 // The tree is rebuilt at the end of the next input step, before it paints.
 void ui_request_rebuild();
 void ui_rebuild_if_requested();

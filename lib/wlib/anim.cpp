@@ -31,6 +31,10 @@ void anim_damage(const u64* s) {
     wlib_damage_reset(s[ANIM_WINDOW]);
 }
 
+// The canvas shows its owner's pixels as they are, whatever its hover or
+// press state: a step of its animation would repaint nothing new.
+bool shows_state(u64 widget) { return !(widget < wlib_widget_count() && wd_get(widget, WD_KIND) == WK_CANVAS); }
+
 }  // namespace
 
 u64 wlib_anim_start(u64 kind, u64 window, u64 widget, u64 duration_class, u64 value) {
@@ -58,7 +62,7 @@ u64 wlib_anim_start(u64 kind, u64 window, u64 widget, u64 duration_class, u64 va
   s[ANIM_WINDOW] = window;
   s[ANIM_WIDGET] = widget;
   s[ANIM_PROGRESS] = 0;
-  if (d == 0) {
+  if (d == 0 || !shows_state(widget)) {
     s[ANIM_PROGRESS] = 1000;
     s[ANIM_STATE] = ANIM_FINISHED;
   }

@@ -42,6 +42,9 @@ enum RadiusType : u64 {
   RADIUS_TYPE_LEISTE = 13,
 };
 
+// An animation of the canvas widget, whose painter copies its owner's pixels
+// whatever the widget's state, is over at once, as with motion 0: it damages
+// nothing.
 u64 wlib_anim_start(u64 kind, u64 window, u64 widget, u64 duration_class, u64 value);
 u64 wlib_anim_advance();
 u64 wlib_anim_get(u64 slot, u64 field);

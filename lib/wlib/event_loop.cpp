@@ -158,20 +158,25 @@ bool wait_for_input(u64 wake_at) {
   return false;
 }
 
-void idle_back_off(bool active) {
-  if (active) {
-    g_loop.idle = 0;
-    return;
-  }
-  ++g_loop.idle;
+// The end of a pass. A pass that took events or painted hands its work to
+// the layers above and comes back at once. Otherwise, where the server offers
+// the wait, the pass waits for input or the earliest work that is due (what
+// the layers above asked for, the next step of a running animation), at most
+// a second; without the wait it yields or sleeps by the idle count.
+void idle_back_off(bool busy, bool painted, bool animating) {
   u64 wake_at = g_loop.wake_at;
   g_loop.wake_at = NO_WAKE;
+  if (busy || painted || animating) g_loop.idle = 0;
+  else ++g_loop.idle;
+  if (busy || painted) return;
   if (g_loop.idle_sleep && !g_loop.wait_refused) {
-    // The first idle passes after any activity neither wait nor yield: what a
-    // pass set in motion (a rebuild, a shortcut's second half) is done at once.
-    if (g_loop.idle <= WLIB_IDLE_QUICK_PASSES) return;
+    if (animating) {
+      u64 next = wlib_clock_ms() + WLIB_ANIM_STEP_MS;
+      if (next < wake_at) wake_at = next;
+    }
     if (wait_for_input(wake_at)) return;
   }
+  if (animating) return;
   if (!g_loop.idle_sleep || g_loop.idle <= WLIB_IDLE_YIELD_PASSES) sys_call(SYS_SCHED_YIELD);
   else sleep_ms(g_loop.idle > WLIB_IDLE_SHORT_PASSES ? WLIB_IDLE_LONG_MS : WLIB_IDLE_SHORT_MS);
 }
@@ -192,7 +197,7 @@ u64 wlib_event_step() {
   bool drawn = painted != 0 || wlib_paint_frames() != g_loop.frames_seen;
   g_loop.frames_seen = wlib_paint_frames();
   wlib_a11y_tick(drawn || busy);
-  idle_back_off(busy || painted != 0 || running != 0);
+  idle_back_off(busy, painted != 0, running != 0);
   const WlibResult* r = wlib_result();
   return r->widget ? r->widget - 1 : WLIB_NO_WIDGET;
 }

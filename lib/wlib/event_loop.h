@@ -14,7 +14,7 @@ constexpr u64 WLIB_IDLE_YIELD_PASSES = 200;  // idle passes that only yield
 constexpr u64 WLIB_IDLE_SHORT_PASSES = 500;  // up to here an idle pass sleeps 8 ms
 constexpr u64 WLIB_IDLE_SHORT_MS = 8;
 constexpr u64 WLIB_IDLE_LONG_MS = 40;
-constexpr u64 WLIB_IDLE_QUICK_PASSES = 8;    // idle passes after any activity that never wait
+constexpr u64 WLIB_ANIM_STEP_MS = 10;        // a running animation moves once per clock tick
 constexpr u64 WLIB_IDLE_WAIT_MAX_MS = 1000;  // the longest idle wait
 constexpr u64 WLIB_THEME_WATCH_TICKS = 25;
 constexpr u64 WLIB_MENU_CANCELLED = 0xffff;
@@ -25,11 +25,13 @@ enum DialogState : u64 { DIALOG_OPEN = 0, DIALOG_ACCEPTED = 2, DIALOG_CANCELLED 
 // The widget index of the step's result, 224 when none.
 u64 wlib_event_step();
 // Lets idle passes sleep. Where the window server offers the wait for input
-// (call 2117), an idle pass after the first 8 waits there until input may
-// have come or the earliest work that is due (wlib_wake_within, the caret),
-// at most a second: an untouched window wakes about once a second. Without
-// that call passes 1..200 yield, 201..500 sleep 8 ms and later ones 40 ms.
-// Without the switch idle passes only yield.
+// (call 2117), every pass that took no event and painted nothing waits there
+// until input may have come or the earliest work that is due
+// (wlib_wake_within, the caret, the next step of a running animation), at
+// most a second: an untouched window wakes about once a second, and no pass
+// runs without input or due work. Without that call passes 1..200 yield,
+// 201..500 sleep 8 ms and later ones 40 ms, and a running animation keeps the
+// loop busy. Without the switch idle passes only yield.
 void wlib_idle_sleep_enable();
 // Work of the layers above that polls the clock (a blinking caret, a tooltip
 // delay, a page's timer): the next idle wait ends within ms from now. Each

@@ -72,3 +72,47 @@ TEST(HostX11, KeyAndClickFromTheXTools) {
   host_wm_x11_disconnect();
   unsetenv("DISPLAY");
 }
+
+// The display shows what the window shows: its surface put straight from the
+// program's memory (the display maps it), or, without shared memory, copies
+// of it. A partial present reaches the display as that rectangle.
+TEST(HostX11, SurfaceShownByTheDisplay) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+  setenv("DISPLAY", x.display.c_str(), 1);
+  struct Case {
+    const char* name;
+    bool no_shm;
+  } cases[] = {{"shared memory", false}, {"no shared memory", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.no_shm) setenv("IVRA_NO_SHM", "1", 1);
+    TempRoot root;
+    root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
+    host_wm_reset();
+    u32* surface = (u32*)shm_buffer_create(120 * 80 * 4);
+    ASSERT_NE(surface, nullptr);
+    i64 fd = shm_last_fd();
+    i64 h = sys_window_create(0, 0, 120, 80, "surface", fd);
+    shm_close_fd(fd);
+    ASSERT_GT(h, 0);
+    for (int i = 0; i < 120 * 80; i++) surface[i] = 0x01336699;  // the keep-opaque mark is not shown
+    ASSERT_EQ(sys_window_present((u64)h, 0, 0, 120, 80), 0);
+    u64 copied = host_wm_stats().bytes_copied;
+    for (u64 y = 10; y < 20; y++)
+      for (u64 xx = 30; xx < 50; xx++) surface[y * 120 + xx] = 0xCC2211;
+    ASSERT_EQ(sys_window_present((u64)h, 30, 10, 20, 10), 0);
+    WinEvent ev;
+    sys_window_next_event((u64)h, &ev);  // shows the damage
+    EXPECT_EQ(host_wm_stats().bytes_copied, copied) << "the server copies nothing";
+    u32 shown = 0;
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 35, 15, &shown));
+    EXPECT_EQ(shown, 0xCC2211u);
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 60, 40, &shown));
+    EXPECT_EQ(shown, 0x336699u);
+    host_wm_reset();
+    host_wm_x11_disconnect();
+    unsetenv("IVRA_NO_SHM");
+  }
+  unsetenv("DISPLAY");
+}

@@ -108,9 +108,13 @@ TEST(UiEntryTyping, CaretShowsAtOnceAfterTypingAndClicking) {
     c.act();
     ui_step();
     EXPECT_TRUE(caret_shown());
+    // An idle step sleeps until the next blink is due: 500 ms after the
+    // input, not after the blink before it.
     host_clock_advance_ms(450);
+    u64 before = host_clock_ms();
     ui_step();
-    EXPECT_TRUE(caret_shown()) << "the blink started over at the input";
+    EXPECT_EQ(host_clock_ms() - before, 50u) << "the blink started over at the input";
+    EXPECT_FALSE(caret_shown());
   }
 }
 

@@ -25,12 +25,11 @@ u64 step_ms() {
   return host_clock_ms() - before;
 }
 
-// Steps until the passes that follow activity are behind; none of them
-// waits.
+// Steps while a frame is still owed: those passes finish what activity set
+// in motion and never wait.
 void settle() {
-  for (int i = 0; i < 64 && wlib_idle_count() < WLIB_IDLE_QUICK_PASSES; i++)
-    ASSERT_EQ(step_ms(), 0u) << "quick pass " << wlib_idle_count();
-  ASSERT_GE(wlib_idle_count(), WLIB_IDLE_QUICK_PASSES);
+  for (int i = 0; i < 8 && (ui_state()->rebuild_flag || router_needs_redraw(ui_router())); i++)
+    ASSERT_EQ(step_ms(), 0u) << "pass " << i << " with a frame owed";
 }
 
 }  // namespace
@@ -69,14 +68,13 @@ TEST(UiIdle, TooltipDelayEndsTheSleep) {
   ASSERT_TRUE(r.start(build_field_and_button));
   ASSERT_TRUE(tooltip_set(BUTTON, "Speichern"));
   UiRoot::move(UiRoot::cx(g_button), UiRoot::cy(g_button));
-  ui_step();
-  // The window library's hover animation runs until its time is up (passes
-  // while it runs never sleep); a little of the delay is left after it.
-  constexpr u64 ANIMATED_MS = 300;
-  host_clock_advance_ms(ANIMATED_MS);
+  EXPECT_EQ(step_ms(), 0u) << "the pass that takes the move does not wait";
   settle();
+  // Part of the delay passes while the program is busy elsewhere.
+  constexpr u64 BUSY_MS = 300;
+  host_clock_advance_ms(BUSY_MS);
   EXPECT_FALSE(tooltip_shown());
-  EXPECT_EQ(step_ms(), UI_TOOLTIP_DELAY_MS - ANIMATED_MS) << "asleep only until the tooltip is due";
+  EXPECT_EQ(step_ms(), UI_TOOLTIP_DELAY_MS - BUSY_MS) << "asleep only until the tooltip is due";
   ui_step();
   EXPECT_TRUE(tooltip_shown());
   settle();

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "host/window_server.h"
+#include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/search.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
@@ -21,6 +23,7 @@
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/shape.h"
 #include "lib/theme/theme_file.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/settings_in_process.h"
 
 namespace {
@@ -66,7 +69,7 @@ void move_to(i64 x, i64 y) {
 void expect_damage_frame_whole(const std::string& what) {
   EXPECT_GT(frame_damage_last_rects(), 0u) << what << ": the frame was painted whole";
   Frame partial = frame_now();
-  ui_request_repaint();
+  ui_request_repaint_whole();
   step();
   ASSERT_EQ(frame_damage_last_rects(), 0u) << what;
   EXPECT_EQ(ui_canvas_changed_words(), 0u) << what << ": the window did not show the whole frame";
@@ -189,15 +192,20 @@ TEST_F(DamagePaint, TranslucentWindowMarks) {
   theme_set_transparency(THEME_TRANSPARENCY_OFF);
 }
 
-// A rebuild, a resize and an explicit request paint whole.
-// (The appearance page scrolls at 900 x 650, and a frame with a scroll area
-// is painted whole; the display page does not.)
+// A resize and an explicit request paint whole; a rebuild that changed
+// nothing repaints at most the elements that may draw anything. (The
+// appearance page scrolls at 900 x 650, and a frame with a scroll area is
+// painted whole; the display page does not.)
 TEST_F(DamagePaint, LayoutChangesPaintWhole) {
   open_page(PAGE_DISPLAY);
   i64 mouse = element_find((ElementId)page_nav_id(PAGE_MOUSE));
   move_to(element_x(mouse) + 40, centre_y(mouse));
   EXPECT_GT(frame_damage_last_rects(), 0u);
+  move_to(995, 695);  // a rebuild forgets the hover until the frame after it
   ui_request_rebuild();
+  step();
+  if (frame_damage_last_rects() > 0) expect_damage_frame_whole("a rebuild that changed nothing");
+  ui_request_repaint_whole();
   step();
   EXPECT_EQ(frame_damage_last_rects(), 0u);
   host_wm_inject_resize(0, 900, 650);
@@ -211,4 +219,122 @@ TEST_F(DamagePaint, LayoutChangesPaintWhole) {
   host_wm_inject_resize(0, 1000, 700);
   step();
   step();
+}
+
+namespace {
+
+// One pass of the program's loop, at once.
+void pass() {
+  wlib_wake_within(0);
+  main_loop_pass();
+}
+
+struct NavBox {
+  i64 x0, y0, x1, y1;
+};
+
+NavBox nav_box(SettingsPage p) {
+  i64 n = element_find((ElementId)page_nav_id(p));
+  if (n < 0) return {0, 0, 0, 0};
+  return {element_x(n), element_y(n), element_x(n) + element_width(n), element_y(n) + element_height(n)};
+}
+
+// The visible navigation row farthest from both given rows.
+SettingsPage far_from(SettingsPage a, SettingsPage b) {
+  NavBox ra = nav_box(a), rb = nav_box(b);
+  SettingsPage best = a;
+  i64 best_gap = -1;
+  for (SettingsPage p = 0; p < PAGE_PACKAGE_FIRST; ++p) {
+    NavBox r = nav_box(p);
+    if (r.x0 >= r.x1) continue;
+    i64 da = r.y0 > ra.y1 ? r.y0 - ra.y1 : ra.y0 - r.y1, db = r.y0 > rb.y1 ? r.y0 - rb.y1 : rb.y0 - r.y1;
+    i64 gap = da < db ? da : db;
+    if (gap > best_gap) {
+      best_gap = gap;
+      best = p;
+    }
+  }
+  return best;
+}
+
+// True when no damaged rectangle of the last frame reaches the box.
+bool left_alone(const NavBox& b) {
+  for (u64 i = 0; i < frame_damage_last_rects(); ++i) {
+    CanvasRect r = frame_damage_last_rect(i);
+    if ((i64)r.x0 < b.x1 && b.x0 < (i64)r.x1 && (i64)r.y0 < b.y1 && b.y0 < (i64)r.y1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A page switch, by pointer or by key, repaints what changed: the page, its
+// header, the navigation rows whose state changed; the other rows are left
+// alone. The result equals the frame painted whole, pixel for pixel.
+TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
+  open_page(PAGE_APPEARANCE);
+  struct Case {
+    const char* name;
+    SettingsPage to;  // for a key, the page next to the current one
+    const char* key;  // null: a click on the page's row
+  } cases[] = {
+      {"click to the network page", PAGE_NETWORK, nullptr},
+      {"click to the mouse page", PAGE_MOUSE, nullptr},
+      {"click back to the first page", PAGE_APPEARANCE, nullptr},
+      {"key down", 0, "Down"},
+      {"key down again", 0, "Down"},
+      {"key up", 0, "Up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsPage from = page_table.current;
+    SettingsPage to = c.key ? page_step(from, c.key[0] == 'D') : c.to;
+    ASSERT_NE(to, from);
+    NavBox row = nav_box(to), far_row = nav_box(far_from(from, to));
+    ASSERT_LT(row.x0, row.x1);
+    if (c.key) {
+      char bytes[16];
+      size_t n = host_wm_key_bytes(c.key, bytes, sizeof bytes);
+      ASSERT_TRUE(host_wm_inject_bytes(0, bytes, n));
+    } else {
+      i64 x = row.x0 + 40, y = (row.y0 + row.y1) / 2;
+      host_wm_inject_pointer(0, WIN_EV_MOVE, (u64)x, (u64)y, 0);
+      host_wm_inject_pointer(0, WIN_EV_PRESS, (u64)x, (u64)y, 1);
+      host_wm_inject_pointer(0, WIN_EV_RELEASE, (u64)x, (u64)y, 0);
+    }
+    for (int i = 0; i < 3; ++i) pass();
+    ASSERT_EQ(page_table.current, to);
+    if (c.key && c.key[0] == 'U')  // the damage-limited frame as the window shows it, for a look
+      host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-page-switch.png").c_str());
+    // The last pass painted the switch (nothing else happened since).
+    EXPECT_TRUE(left_alone(far_row)) << "the row of a page that took no part was repainted";
+    expect_damage_frame_whole(c.name);
+  }
+}
+
+// Typing in the search field filters the navigation (a frame that moves
+// most elements is painted whole), and the caret blinks (a frame that
+// repaints the field): each frame shows what the whole frame shows.
+TEST_F(DamagePaint, SearchTypingAndCaret) {
+  open_page(PAGE_APPEARANCE);
+  char bytes[16];
+  size_t n = host_wm_key_bytes("Ctrl+F", bytes, sizeof bytes);
+  ASSERT_TRUE(host_wm_inject_bytes(0, bytes, n));
+  for (int i = 0; i < 3; ++i) pass();
+  u64 blinks = 0;
+  for (const char* typed : {"m", "o", "u"}) {
+    ASSERT_TRUE(host_wm_inject_bytes(0, typed, 1));
+    for (int i = 0; i < 3; ++i) pass();
+    if (frame_damage_last_rects() > 0) expect_damage_frame_whole(std::string("typed ") + typed);
+    ui_state()->blink_ms = ui_clock_ms() - 500;  // the blink is due
+    step();
+    if (frame_damage_last_rects() == 0) continue;
+    ++blinks;
+    expect_damage_frame_whole(std::string("caret after ") + typed);
+  }
+  EXPECT_EQ(blinks, 3u) << "a blink repaints the field, not the window";
+  n = host_wm_key_bytes("Esc", bytes, sizeof bytes);
+  ASSERT_TRUE(host_wm_inject_bytes(0, bytes, n));
+  for (int i = 0; i < 3; ++i) pass();
+  if (frame_damage_last_rects() > 0) expect_damage_frame_whole("search cleared");
 }

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/window_server.h"
 #include "kernel/user/settings/main_loop.h"
+#include "lib/wlib/event_loop.h"
 #include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/settings.h"
@@ -268,7 +269,12 @@ void PageRig::open(SettingsPage page) {
 }
 
 void PageRig::settle() {
-  for (uint64_t i = 0; i < SETTLE_PASSES; i++) main_loop_pass();
+  // Passes that come at once: an idle pass would otherwise sleep for its due
+  // work, moving the virtual clock on.
+  for (uint64_t i = 0; i < SETTLE_PASSES; i++) {
+    wlib_wake_within(0);
+    main_loop_pass();
+  }
 }
 
 void PageRig::advance_ms(uint64_t ms) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/host.h"
+#include "lib/theme/shape.h"
+#include "lib/wlib/anim.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
 #include "tests/wlib/input_fixture.h"
@@ -178,18 +180,18 @@ TEST(WlibLoop, IdleBackOffWithoutTheWaitOnTheVirtualClock) {
 }
 
 // With the server's wait, an idle loop sleeps until input or the work that
-// is due: a few quick passes after any activity, then one wake a second.
+// is due: the pass that takes input comes back at once, every other one
+// waits, one wake a second when nothing is due.
 TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
   wlib_idle_sleep_enable();
   settle();
   ASSERT_TRUE(w.move(5, 5));
-  w.step();
-  ASSERT_EQ(wlib_idle_count(), 0u);
   u64 t0 = host_clock_ms();
-  for (u64 i = 0; i < WLIB_IDLE_QUICK_PASSES; i++) w.step();
-  EXPECT_EQ(host_clock_ms(), t0) << "the passes right after activity do not wait";
+  w.step();
+  EXPECT_EQ(host_clock_ms(), t0) << "the pass that takes input does not wait";
+  ASSERT_EQ(wlib_idle_count(), 0u);
 
   // Nothing due: ten idle passes are ten seconds; the theme watcher runs at
   // each of them and finds nothing.
@@ -222,15 +224,58 @@ TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   w.step();
   EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "a pass uses up what was due";
 
-  // Input ends the wait without the time passing, and the quick passes
-  // come again.
+  // Input ends the wait without the time passing; the pass that takes it
+  // comes back at once, and the one after it waits again.
   ASSERT_TRUE(w.key("a"));
   before = host_clock_ms();
   EXPECT_EQ(sys_window_wait(500), 1);
   EXPECT_EQ(host_clock_ms(), before);
   w.step();
   EXPECT_EQ(wlib_idle_count(), 0u);
-  before = host_clock_ms();
-  w.step();
   EXPECT_EQ(host_clock_ms(), before);
+  w.step();
+  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS);
+}
+
+// A running animation is work due at the next clock tick: a pass that did
+// not paint its step waits a tick for the next one instead of spinning. The
+// canvas, which shows its owner's pixels whatever its state, has none.
+TEST(WlibLoop, AnimationPassesWaitATickEach) {
+  InputWindow w(InputWindow::CONF, true);  // the default root's shape: motion above 0
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  InputWindow::add(WK_BUTTON, "OK", 10, 10, 80, 24);
+  static u32 pixels[40 * 20];
+  u64 canvas = wlib_canvas_create(pixels, 40, 20);
+  wd_set(canvas, WD_X, 200);
+  wd_set(canvas, WD_Y, 100);
+  wlib_idle_sleep_enable();
+  settle();
+  ASSERT_TRUE(w.move(30, 20));
+  w.step();
+  ASSERT_GT(theme_motion_ms(0), 0u);
+  ASSERT_EQ(wlib_anim_in_use(), 1u) << "the hover of the button plays out";
+  // Each pass either paints the next step or waits a tick for it.
+  u64 passes = 0;
+  while (wlib_anim_in_use() > 0 && passes < 100) {
+    u64 before = host_clock_ms(), blits = host_wm_stats().blits;
+    w.step();
+    ++passes;
+    bool painted = host_wm_stats().blits != blits, waited = host_clock_ms() - before == WLIB_ANIM_STEP_MS;
+    if (wlib_anim_in_use() > 0) ASSERT_NE(painted, waited) << "pass " << passes;
+  }
+  EXPECT_LE(passes, 2 * (theme_motion_ms(0) / WLIB_ANIM_STEP_MS) + 4);
+  u64 before = host_clock_ms();
+  w.step();
+  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "asleep once it is over";
+
+  ASSERT_TRUE(w.move(210, 110));
+  w.step();
+  EXPECT_EQ(wlib_anim_in_use(), 1u) << "the button's hover ends";
+  for (int i = 0; i < 100 && wlib_anim_in_use() > 0; i++) w.step();
+  ASSERT_TRUE(w.move(215, 112));
+  u64 blits = host_wm_stats().blits;
+  w.step();
+  w.step();
+  EXPECT_EQ(wlib_anim_in_use(), 0u) << "no animation of the canvas";
+  EXPECT_EQ(host_wm_stats().blits, blits) << "nothing repainted";
 }

@@ -84,14 +84,69 @@ TEST(WlibWindow, SurfacePresentedAndReadBack) {
   sys_window_set_title((u64)h, "Neu");
   ASSERT_TRUE(host_wm_window((u64)h, &info));
   EXPECT_STREQ(info.title, "Neu");
-  // Only the rectangle presented is copied.
-  s[0] = 0xFF0000;
+  // Presented whole once, the surface is read in place: nothing is copied,
+  // and a present only says which rectangle changed.
+  u64 copied = host_wm_stats().bytes_copied;
   s[1] = 0x00FF00;
   EXPECT_EQ(sys_window_present((u64)h, 1, 0, 1, 1), 0);
-  ASSERT_TRUE(host_wm_pixel((u64)h, 0, 0, &px));
-  EXPECT_EQ(px, 0u);
   ASSERT_TRUE(host_wm_pixel((u64)h, 1, 0, &px));
   EXPECT_EQ(px, 0x00FF00u);
+  EXPECT_EQ(host_wm_stats().bytes_copied, copied);
+}
+
+// Until a present covers the whole window, and again after a blit or a
+// resize, the server shows an image of its own that only the presented
+// rectangles are copied into; a whole present goes back to the surface.
+TEST(WlibWindow, SurfaceShownInPlaceOnceWhollyPresented) {
+  WlibRoot r;
+  i64 fd;
+  u32* s = surface_for(64, 32, &fd);
+  ASSERT_NE(s, nullptr);
+  i64 h = sys_window_create(0, 0, 64, 32, "w", fd);
+  shm_close_fd(fd);
+  ASSERT_GT(h, 0);
+  auto shown = [&](u64 x, u64 y) {
+    u32 px = 0xDEAD;
+    EXPECT_TRUE(host_wm_pixel((u64)h, x, y, &px));
+    return px;
+  };
+  auto copied = [] { return host_wm_stats().bytes_copied; };
+  s[0] = 0x111111;
+  s[1] = 0x222222;
+  u64 c0 = copied();
+  EXPECT_EQ(sys_window_present((u64)h, 1, 0, 1, 1), 0);
+  EXPECT_EQ(shown(0, 0), 0u) << "not presented yet";
+  EXPECT_EQ(shown(1, 0), 0x222222u);
+  EXPECT_EQ(copied() - c0, 4u) << "the one word presented";
+
+  EXPECT_EQ(sys_window_present((u64)h, 0, 0, 64, 32), 0);
+  EXPECT_EQ(shown(0, 0), 0x111111u);
+  u64 c1 = copied();
+  s[2] = 0x333333;
+  EXPECT_EQ(sys_window_present((u64)h, 2, 0, 1, 1), 0);
+  EXPECT_EQ(shown(2, 0), 0x333333u);
+  EXPECT_EQ(copied(), c1) << "read in place";
+
+  // A blit lands in the server's own image, which takes the surface over.
+  u32 band[4] = {0x444444, 0x444444, 0x444444, 0x444444};
+  ASSERT_EQ(sys_call(KSYS_BLIT, (u64)h, (u64)10 << 16 | 5, (u64)4 << 16 | 1, (u64)band, 4), 0);
+  EXPECT_EQ(shown(11, 5), 0x444444u);
+  EXPECT_EQ(shown(2, 0), 0x333333u) << "what the surface showed is kept";
+  s[3] = 0x555555;
+  s[4] = 0x666666;
+  EXPECT_EQ(sys_window_present((u64)h, 3, 0, 1, 1), 0);
+  EXPECT_EQ(shown(3, 0), 0x555555u);
+  EXPECT_EQ(shown(4, 0), 0u) << "only the rectangle presented";
+  EXPECT_EQ(sys_window_present((u64)h, 0, 0, 64, 32), 0);
+  EXPECT_EQ(shown(11, 5), 0u) << "the surface again";
+  EXPECT_EQ(shown(4, 0), 0x666666u);
+
+  // A resize keeps what the window showed, in the server's image.
+  ASSERT_TRUE(host_wm_inject_resize((u64)h, 80, 40));
+  s[5] = 0x777777;
+  EXPECT_EQ(shown(4, 0), 0x666666u);
+  EXPECT_EQ(shown(5, 0), 0u);
+  EXPECT_EQ(shown(70, 35), 0u);
 }
 
 TEST(WlibWindow, FailingPresentAndBandBlitWithoutSurface) {

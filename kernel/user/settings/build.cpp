@@ -80,7 +80,9 @@ void nav_column_build(i64 body, u64 w, u64 h) {
         note_create(nav, category_name(c));
         heading = true;
       }
-      custom_row_create(nav, (ElementId)page_nav_id(p), page_title(p), 0, (i64)rh, (DRAWN_NAV_ROW << DRAWN_KIND_SHIFT) + p, nav_paint);
+      i64 row = custom_row_create(nav, (ElementId)page_nav_id(p), page_title(p), 0, (i64)rh,
+                                  (DRAWN_NAV_ROW << DRAWN_KIND_SHIFT) + p, nav_paint);
+      element_set_look(row, p == page_table.current);  // what nav_row_paint reads beyond the row
     }
   }
 }
@@ -89,17 +91,20 @@ void page_column_build(i64 body, u64 w) {
   i64 col = column_weighted_create(body, 1);
   element_set_gap(col, 8);
   UiAreaPaint header = {page_header_paint, 0};
+  i64 area;
   if (layout_page_only()) {
     i64 bar = row_create(col);
     element_set_gap(bar, 8);
     element_set_size(bar, 0, HEADER_HEIGHT);
     i64 back = button_create(bar, msg_text("settings.back"), ID_BACK);
     element_set_size(back, 84, 40);
-    i64 area = drawn_area_create(bar, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+    area = drawn_area_create(bar, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
     element_set_weight(area, 1);
   } else {
-    drawn_area_create(col, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
+    area = drawn_area_create(col, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
   }
+  // What page_header_paint reads: the page, or that no page matched.
+  element_set_look(area, visible_count == 0 ? PAGE_NONE : page_table.current);
   // The header is drawn, not built of labels: its accessible name is the
   // title it shows, so a screen reader learns which page is open.
   a11y_name_set((ElementId)ID_PAGE_HEADER, visible_count == 0 ? msg_text("settings.nohit")

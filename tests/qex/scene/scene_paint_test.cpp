@@ -108,6 +108,18 @@ TEST_F(ScenePaint, InkMarginsByWidgetAndShadow) {
   ASSERT_TRUE(scene_ink_bounds(t, root, &rl, &rt, &rr, &rb));
   EXPECT_LE(rl, l);
   EXPECT_GE(rb, b);
+  // Buttons the application draws on: a callback that states its extent
+  // keeps the button's margin (plus the extent); one that does not, the
+  // general margin.
+  const double extents[3] = {0, 3, -1};
+  const double margins[3] = {6, 6 + 3, 32};
+  for (u64 i = 0; i < 3; ++i) {
+    u64 drawn = scene_add(t, root, SCENE_WIDGET);
+    scene_set_widget_type(t, drawn, WIDGET_BUTTON);
+    scene_set_paint_callback(t, drawn, 0, nullptr);
+    scene_set_callback_ink_margin(t, drawn, extents[i]);
+    EXPECT_EQ(scene_ink_margin(t, &h->pc, drawn), margins[i]) << extents[i];
+  }
   h->theme.scale = 2000;
   EXPECT_EQ(scene_ink_margin(t, &h->pc, button), 12);
 }

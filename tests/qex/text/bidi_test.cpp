@@ -184,6 +184,55 @@ TEST(Bidi, LineBeyondText) {
   EXPECT_EQ(out, (std::vector<u8>{1, 2, 0xEE, 0xEE}));
 }
 
+// A paragraph of one strong direction is resolved at once: for strings of
+// letters of one side with marks among them (and, to show the shortcut
+// declines, with a mark first, a digit or a space), in every mode, the levels,
+// resolved classes and paragraph levels equal those of all the rules.
+TEST(Bidi, OneDirectionParagraphsAsTheRules) {
+  const u32 alphabet[] = {'a', 'Z', 0x05D0, 0x0627, 0x0628, 0x064E, 0x0301, '7', ' ', 0x2029};
+  u32 seed = 0xB1D1;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  Bidi shortcut, full;
+  u64 cases = 0;
+  for (int round = 0; round < 2000; round++) {
+    // Letters of one side mostly, now and then anything of the alphabet.
+    std::vector<u32> text;
+    u64 n = 1 + next() % 12;
+    bool rtl = next() & 1;
+    for (u64 i = 0; i < n; i++) {
+      u32 pick = next() % 16;
+      if (pick < 10) text.push_back(rtl ? alphabet[2 + next() % 3] : alphabet[next() % 2]);
+      else if (pick < 14) text.push_back(alphabet[5 + next() % 2]);  // marks
+      else text.push_back(alphabet[next() % 10]);
+    }
+    for (u32 mode : {BIDI_DIR_AUTO, BIDI_DIR_LTR, BIDI_DIR_RTL}) {
+      shortcut.run(text, mode);
+      full.cps = text;
+      u64 m = text.size();
+      full.classes.assign(m + 1, 0xEE);
+      full.resolved.assign(m + 1, 0xEE);
+      full.levels.assign(m + 1, 0xEE);
+      full.para.assign(m + 1, 0xEE);
+      full.work.assign(bidi_work_size(m), 0xEE);
+      bidi_context_init(&full.ctx, full.table, full.cps.data(), m, full.classes.data(), full.resolved.data(),
+                        full.levels.data(), full.para.data(), full.work.data());
+      u8 p = bidi_resolve_paragraphs_in_full(&full.ctx, mode);
+      SCOPED_TRACE("round " + std::to_string(round) + " mode " + std::to_string(mode));
+      ASSERT_EQ(shortcut.paragraph, p);
+      ASSERT_EQ(shortcut.levels, full.levels);
+      ASSERT_EQ(shortcut.resolved, full.resolved);
+      ASSERT_EQ(shortcut.para, full.para);
+      ++cases;
+    }
+  }
+  EXPECT_EQ(cases, 6000u);
+}
+
 TEST(Bidi, WorkSize) {
   EXPECT_EQ(bidi_work_size(4096), 103288u);
   EXPECT_EQ(bidi_work_size(0), 888u);

@@ -167,8 +167,10 @@ TEST(FontCmap, LowCodePointsAreAnsweredWithoutTheFile) {
   u32 eacute = font_glyph_index(&p.face, 0xE9);
   u32 omega = font_glyph_index(&p.face, 0x3A9);
   ASSERT_NE(omega, 0u);
-  // Wipe the chosen subtable: only the small cmap still answers.
+  // Wipe the chosen subtable (and what was remembered of it): only the
+  // small cmap still answers.
   for (u64 i = 0; i < 4096; i++) p.bytes[p.face.cmap_subtable + i] = 0;
+  font_cmap_memo_forget();
   EXPECT_EQ(font_glyph_index(&p.face, 'A'), a);
   EXPECT_EQ(font_glyph_index(&p.face, 0xE9), eacute);
   EXPECT_EQ(font_glyph_index(&p.face, 0x3A9), 0u);

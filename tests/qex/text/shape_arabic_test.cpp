@@ -115,6 +115,50 @@ TEST_F(Shaping, LongTextShapesAsItsWords) {
   EXPECT_EQ(drawn(), want);
 }
 
+// The marks taken as bits answer as the class definition's search does,
+// for every glyph of the face and past it.
+TEST_F(Shaping, MarkBitsAnswerAsTheSearch) {
+  u64 marks = 0;
+  for (u32 g = 0; g < face.glyph_count + 16; g++) {
+    bool searched = gdef_is_mark_searched(&face, &plan, g);
+    ASSERT_EQ(gdef_is_mark(&face, &plan, g), searched) << g;
+    marks += searched;
+  }
+  EXPECT_GT(marks, 10u);
+  EXPECT_FALSE(gdef_is_mark(&face, &plan, 0x10000));
+}
+
+// What the lookups answered is kept from text to text: the oracle's words
+// shape the same a second time, and again after another face was shaped
+// with in between and after the face was parsed anew.
+TEST_F(Shaping, AnswersKeptAcrossTextsAndFaces) {
+  for (int round = 0; round < 2; round++)
+    for (const OracleWord& w : ORACLE) {
+      ASSERT_EQ(run(w.text, true), SHAPE_GSUB) << w.name;
+      EXPECT_EQ(drawn(), w.glyphs) << w.name << " round " << round;
+    }
+  Bytes bold = dejavu("DejaVuSans-Bold.ttf");
+  if (!bold.empty()) {
+    FontFace other;
+    font_face_init(&other);
+    ASSERT_TRUE(font_face_parse(&other, bold.data(), bold.size()));
+    ShapePlan other_plan;
+    shape_plan_init(&other_plan);
+    shape_plan_build(&other, &other_plan);
+    u64 n = ORACLE[0].text.size();
+    std::vector<u32> out(n);
+    std::vector<u8> sk(n), fo(n), cl(n), lv(n, 1);
+    for (u64 i = 0; i < n; i++) cl[i] = char_bidi_class(table, ORACLE[0].text[i]);
+    arabic_shape(table, &other, &other_plan, true, ORACLE[0].text.data(), cl.data(), lv.data(), n, out.data(),
+                 sk.data(), fo.data(), components, &missing);
+  }
+  load(bytes);
+  for (const OracleWord& w : ORACLE) {
+    ASSERT_EQ(run(w.text, true), SHAPE_GSUB) << w.name;
+    EXPECT_EQ(drawn(), w.glyphs) << w.name << " after another face";
+  }
+}
+
 TEST_F(Shaping, JoiningForms) {
   struct Case {
     const char* name;

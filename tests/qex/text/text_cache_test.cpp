@@ -120,18 +120,59 @@ TEST_F(TextCache, StyleWordsAndEffects) {
   EXPECT_EQ(glyph_mask_cache_used(), used);
 }
 
-// The run box grown by the size must lie inside the canvas.
-TEST_F(TextCache, PartlyOutsideTheCanvasTakesTheGeneralPath) {
-  double w = text_measure(dc, &s, "abc", 3);
-  // Box x from 2, less the size: left of the canvas.
-  EXPECT_EQ(text_draw_cached_run(dc, &s, BLUE, "abc", 3, 2, 20, 2, 6, w, 20), 0u);
-  EXPECT_TRUE(scene.blank());
-  run("abc", 2, 20);
-  EXPECT_EQ(entries(), 0u);
-  EXPECT_EQ(scene.ink(), 3u * 4 * 7);  // drawn all the same
-  // Near the bottom: found nowhere, declined below the canvas.
-  run("abc", 30, 55);
-  EXPECT_EQ(entries(), 0u);
+// A run whose box grown by the size leaves the canvas (a label at the
+// window's edge) is rendered as the general path renders it, at its exact
+// pen position, and kept under a key of its own: drawn again, whole or under
+// a clip, it is composited from the run cache, pixel for pixel the general
+// path's rendering.
+TEST_F(TextCache, AtTheCanvasEdgeRenderedOnceAsTheGeneralPathThenKept) {
+  struct Case {
+    const char* name;
+    double x, y;
+  } cases[] = {{"left", 2.3, 20.2}, {"bottom", 30.6, 55.5}, {"top", 40.1, 4.7}, {"right", 100.45, 30}};
+  const char* t = "abc";
+  double w = text_measure(dc, &s, t, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The general path's steps, on a scene of its own.
+    double bx = c.x, by = c.y - TEXT_RUN_TOP * 10, bh = TEXT_RUN_HEIGHT * 10;
+    auto general = [&](const double* clip) {
+      TextScene g(120, 60, &blocks.font);
+      if (clip) canvas_push_clip(&g.canvas, clip[0], clip[1], clip[2], clip[3]);
+      i64 ox, oy;
+      if (draw_raster_begin_clipped(&g.dc, &ox, &oy, bx, by, w, bh, 10)) {
+        text_run_glyphs(&g.dc, &s, t, 3, c.x, c.y, 0, 0);
+        raster_finish(&g.dc.raster);
+        text_fill_raster(&g.dc, BLUE, (double)ox, (double)oy);
+      }
+      return g.px;
+    };
+    u64 before = entries();
+    scene.clear();
+    run(t, c.x, c.y);
+    EXPECT_EQ(entries(), before + 1) << "kept";
+    EXPECT_FALSE(scene.blank());
+    EXPECT_EQ(scene.px, general(nullptr)) << "rendered as the general path";
+    RunCacheKey k = key_at(c.x, c.y);
+    k.words[0] = TEXT_RUN_KEY_EDGE;
+    RunCacheEntry* e = run_cache_find(&k, (const u8*)t, 3);
+    ASSERT_NE(e, nullptr);
+    u64 stamp = e->stamp;
+    scene.clear();
+    run(t, c.x, c.y);
+    EXPECT_GT(e->stamp, stamp) << "found again";
+    EXPECT_EQ(entries(), before + 1);
+    EXPECT_EQ(scene.px, general(nullptr)) << "composited from the cache";
+    const double clip[4] = {bx + 3, by + 2, bx + 9, by + 13};
+    scene.clear();
+    ASSERT_EQ(canvas_push_clip(&scene.canvas, clip[0], clip[1], clip[2], clip[3]), 1u);
+    run(t, c.x, c.y);
+    canvas_pop_clip(&scene.canvas);
+    EXPECT_EQ(scene.px, general(clip)) << "under a clip";
+  }
+  // An edge run never stands in for the same run composed inside the canvas.
+  RunCacheKey inside = key_at(2.3, 20.2);
+  EXPECT_EQ(run_cache_find(&inside, (const u8*)t, 3), nullptr);
 }
 
 TEST_F(TextCache, WhollyOutsideTheClipCountsAsDrawn) {

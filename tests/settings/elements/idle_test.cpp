@@ -6,6 +6,7 @@
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/pages/network/network_page.h"
+#include "kernel/user/settings/page_rows.h"
 #include "kernel/user/settings/pages.h"
 #include "lib/base/msg.h"
 #include "tests/qexapp/ui_fixture.h"
@@ -32,9 +33,12 @@ class LoopIdle : public ::testing::Test {
     EXPECT_TRUE(main_loop_pass());
     return host_clock_ms() - before;
   }
-  // The passes right after activity, which never sleep.
+  // The passes that finish what activity set in motion (a rebuild or a
+  // frame still owed), which never sleep.
   static void settle() {
-    for (int i = 0; i < 64 && wlib_idle_count() < WLIB_IDLE_QUICK_PASSES; i++) ASSERT_EQ(pass_ms(), 0u);
+    pages_watch();  // what the pages take in at start (the theme) asks for a rebuild
+    for (int i = 0; i < 8 && (ui_state()->rebuild_flag || router_needs_redraw(ui_router())); i++)
+      ASSERT_EQ(pass_ms(), 0u);
   }
 };
 

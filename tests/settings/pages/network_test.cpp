@@ -255,9 +255,11 @@ TEST(NetworkPage, DhcpAndConfirm) {
 }
 
 // While the page is shown the rates follow the traffic once a virtual second
-// and the round trip is measured every five; the page's pixels follow.
+// and the round trip is measured every five; the page's pixels follow. The
+// rates are whole bytes per 10 ms tick, so that a sample interval lengthened
+// by the round trip's 30 ms still measures them exactly.
 PAGE_TEST(NetworkPage, TrafficAndRoundTripOverVirtualTime) {
-  PageRig rig("net_rate_down=1536\nnet_rate_up=1024\nping_delay_ms=30\n");
+  PageRig rig("net_rate_down=1600\nnet_rate_up=1100\nping_delay_ms=30\n");
   rig.open(PAGE_NETWORK);
   EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: measuring");
   std::string programs_before = net_texts.programs;

@@ -76,6 +76,10 @@ struct SceneNode {
   const u8* measure_text;
   u64 measure_text_length;
   double callback_ink_margin;  // design units; negative: unbounded
+  // Set when the paint callback draws from the node's own fields, the theme
+  // and this word alone (scene_set_paint_look).
+  u64 paint_look;
+  u32 paint_look_set;
   double ink_left, ink_top, ink_right, ink_bottom;
   u32 ink_unbounded;
 };
@@ -128,6 +132,12 @@ void scene_set_opacity(SceneTree* tree, u64 node, u32 opacity);
 void scene_set_paint_offset(SceneTree* tree, u64 node, double dx, double dy);
 void scene_set_merge_blend(SceneTree* tree, u64 node, u64 blend);
 void scene_set_callback_ink_margin(SceneTree* tree, u64 node, double margin);
+// Declares that the node's paint callback draws from the node's own fields,
+// the theme and `look` alone (its owner folds into `look` whatever else the
+// drawing reads): a node whose fields and look are the same in two frames
+// paints the same, so the frame's damage can pass it by. Without it a
+// callback may draw anything, and its node counts as changed in every frame.
+void scene_set_paint_look(SceneTree* tree, u64 node, u64 look);
 void scene_set_measure_cache(SceneTree* tree, MeasureCache* cache);
 
 // ---- Reading (no index checks beyond those stated) -------------------------

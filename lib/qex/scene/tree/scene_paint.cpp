@@ -197,7 +197,11 @@ double scene_ink_margin(SceneTree* t, const PaintContext* pc, u64 node) {
   i64 m19 = metric(pc, UI_MEASURE_INSET, DEFAULT_MEASURE_INSET);
   bool shadow = s.set_bits & STYLE_SHADOW;
   double m = double(14 + m5 + 2 * m19);
-  if (n->widget.type == WIDGET_BUTTON && !n->has_paint_callback && !shadow) m = double(4 + m5);
+  // A push button reaches past its box only by its focus ring, also when a
+  // paint callback that states its extent draws on it (the extent is added
+  // below); a callback of unknown extent leaves the node unbounded anyway.
+  bool bounded_callback = !n->has_paint_callback || n->callback_ink_margin >= 0;
+  if (n->widget.type == WIDGET_BUTTON && bounded_callback && !shadow) m = double(4 + m5);
   if (shadow) m += double(iabs(s.shadow_lift) + 2 * i64(s.shadow_blur));
   i64 sx = iabs(s.text_shadow_dx), sy = iabs(s.text_shadow_dy);
   m += double(sx > sy ? sx : sy) + double(s.outline_width);

@@ -188,6 +188,13 @@ void scene_set_callback_ink_margin(SceneTree* t, u64 node, double margin) {
   if (SceneNode* n = live(t, node)) n->callback_ink_margin = margin;
 }
 
+void scene_set_paint_look(SceneTree* t, u64 node, u64 look) {
+  if (SceneNode* n = live(t, node)) {
+    n->paint_look = look;
+    n->paint_look_set = 1;
+  }
+}
+
 void scene_set_measure_cache(SceneTree* t, MeasureCache* cache) { t->measure_cache = cache; }
 
 u64 scene_node_count(const SceneTree* t) { return t->node_count; }

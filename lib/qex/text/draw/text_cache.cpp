@@ -53,19 +53,63 @@ u64 colour_level(Colour colour) { return text_gamma_level(colour_alpha_default(c
 
 // ---------------------------------------------------------------- run cache
 
+namespace {
+
+// Nothing of the run, its box grown by the size, would be visible.
+bool outside_clip(const Canvas* canvas, double s, double bx, double by, double bw, double bh) {
+  return canvas_clip_left(canvas) >= bx + bw + s || canvas_clip_right(canvas) <= bx - s ||
+         canvas_clip_top(canvas) >= by + bh + s || canvas_clip_bottom(canvas) <= by - s;
+}
+
+// The run rendered at its exact pen position, as the general path renders
+// it, over its box grown by the size and cut to the canvas, and kept in the
+// run cache. `key` is the run's key.
+u64 draw_rendered_run(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length,
+                      double x, double y, double bx, double by, double bw, double bh, RunCacheKey* key) {
+  double s = style->size;
+  i64 ox, oy;
+  if (!draw_raster_begin(ctx, &ox, &oy, false, bx, by, bw, bh, s)) return 0;
+  text_run_glyphs_at(ctx, style, 0, text, length, x, y, 0, 0);
+  raster_finish(&ctx->raster);
+  text_gamma_apply(&ctx->raster, colour_level(colour));
+  run_cache_insert(key, (const u8*)text, length, &ctx->raster, (i64)draw_floor(x), (i64)draw_floor(y), (double)ox,
+                   (double)oy);
+  text_fill_raster(ctx, colour, (double)ox, (double)oy);
+  return 1;
+}
+
+// A run whose box grown by the size leaves the canvas (a label at the
+// window's edge): drawn as the general path draws it, at its exact pen
+// position, and kept under a key of its own (first word TEXT_RUN_KEY_EDGE),
+// so that each frame after the first composites it instead of rendering its
+// glyphs again. Declined only where a cached copy would be placed left of or
+// above the canvas.
+u64 draw_edge_run(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length, double x,
+                  double y, double bx, double by, double bw, double bh, RunCacheKey* key) {
+  key->words[0] = TEXT_RUN_KEY_EDGE;
+  RunCacheEntry* entry = run_cache_find(key, (const u8*)text, length);
+  if (entry)
+    return run_cache_draw(ctx->canvas, entry, (i64)draw_floor(x), (i64)draw_floor(y), colour_alpha_default(colour))
+               ? 1
+               : 0;
+  if (outside_clip(ctx->canvas, style->size, bx, by, bw, bh)) return 1;
+  return draw_rendered_run(ctx, style, colour, text, length, x, y, bx, by, bw, bh, key);
+}
+
+}  // namespace
+
 u64 text_draw_cached_run(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length,
                          double x, double y, double bx, double by, double bw, double bh) {
   double s = style->size;
   Canvas* canvas = ctx->canvas;
   double cw = (double)canvas_width(canvas), ch = (double)canvas_height(canvas);
-  if (!(bx - s >= 0 && bx + bw + s <= cw)) return 0;
 
   // The pen's fractions are part of the key: another sub-pixel position is
   // another entry.
   double ix = draw_floor(x), iy = draw_floor(y);
   u64 level = colour_level(colour);
   RunCacheKey key;
-  run_cache_key_init(&key, 1);
+  run_cache_key_init(&key, TEXT_RUN_KEY_PLAIN);
   key.words[1] = (u64)(uintptr_t)ctx->font;
   key.words[2] = bits_of(s);
   key.words[3] = run_style_word(style, level);
@@ -73,26 +117,19 @@ u64 text_draw_cached_run(DrawContext* ctx, const TextStyle* style, Colour colour
   key.words[5] = bits_of(style->word_spacing);
   key.words[6] = bits_of(x - ix);
   key.words[7] = bits_of(y - iy);
+  if (!(bx - s >= 0 && bx + bw + s <= cw))
+    return draw_edge_run(ctx, style, colour, text, length, x, y, bx, by, bw, bh, &key);
   RunCacheEntry* entry = run_cache_find(&key, (const u8*)text, length);
   if (entry) return run_cache_draw(canvas, entry, (i64)ix, (i64)iy, colour_alpha_default(colour)) ? 1 : 0;
 
-  if (!(by - s >= 0 && by + bh + s <= ch)) return 0;
+  if (!(by - s >= 0 && by + bh + s <= ch))
+    return draw_edge_run(ctx, style, colour, text, length, x, y, bx, by, bw, bh, &key);
   // Nothing would be visible: the run counts as drawn.
-  if (canvas_clip_left(canvas) >= bx + bw + s || canvas_clip_right(canvas) <= bx - s ||
-      canvas_clip_top(canvas) >= by + bh + s || canvas_clip_bottom(canvas) <= by - s)
-    return 1;
+  if (outside_clip(canvas, s, bx, by, bw, bh)) return 1;
   if (glyph_mask_cache_enabled() &&
       text_draw_from_masks(ctx, style, colour, text, length, false, x, y, bx, by, bw, bh, &key))
     return 1;
-
-  i64 ox, oy;
-  if (!draw_raster_begin(ctx, &ox, &oy, false, bx, by, bw, bh, s)) return 0;
-  text_run_glyphs_at(ctx, style, 0, text, length, x, y, 0, 0);
-  raster_finish(&ctx->raster);
-  text_gamma_apply(&ctx->raster, level);
-  run_cache_insert(&key, (const u8*)text, length, &ctx->raster, (i64)ix, (i64)iy, (double)ox, (double)oy);
-  text_fill_raster(ctx, colour, (double)ox, (double)oy);
-  return 1;
+  return draw_rendered_run(ctx, style, colour, text, length, x, y, bx, by, bw, bh, &key);
 }
 
 // ---------------------------------------------------------------- masks

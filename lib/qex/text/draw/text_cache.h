@@ -27,9 +27,16 @@ constexpr double TEXT_MASK_MAX_SIZE = 96;  // nor are larger or smaller sizes
 constexpr double TEXT_MASK_MIN_SIZE = 1;
 constexpr u64 TEXT_PHASES_X = 8;  // eighths of a pixel
 constexpr u64 TEXT_PHASES_Y = 4;  // quarters of a pixel
+// First word of a run key: runs composed the usual way, and runs at the
+// canvas's edge, rendered at their exact pen position as the general path
+// renders them (the two kinds never stand in for each other).
+constexpr u64 TEXT_RUN_KEY_PLAIN = 1;
+constexpr u64 TEXT_RUN_KEY_EDGE = 2;
 
 // Step of the run drawer for a plain run: the run cache when it is on, else
 // the glyph-mask path with the clip flag set; 1 when one of them drew it.
+// A run whose box grown by the size leaves the canvas is rendered once as the
+// general path would render it and composited from the run cache after that.
 u64 text_draw_plain_cached(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length,
                            double x, double y, double bx, double by, double bw, double bh);
 u64 text_draw_cached_run(DrawContext* ctx, const TextStyle* style, Colour colour, const char* text, u64 length,

@@ -85,10 +85,41 @@ u32 font_cmap_subtable_lookup(const FontFace* f, u64 st, u32 cp) {
   }
 }
 
+namespace {
+
+constexpr u64 CMAP_MEMO_SLOTS = 1024;  // direct-mapped; a code point displaces the one before
+
+// Code points past the small table, remembered: every text measured, drawn
+// or shaped maps its characters again, and a subtable search costs far more
+// than this lookup.
+struct CmapMemo {
+  const FontFace* face;  // null: empty
+  u64 subtable;
+  u32 code_point;
+  u32 glyph;
+};
+
+CmapMemo g_cmap_memo[CMAP_MEMO_SLOTS];
+
+u64 cmap_slot(const FontFace* face, u32 cp) {
+  u64 h = ((u64)face ^ (u64)cp << 20) * 0x9E3779B97F4A7C15ull;
+  return (h >> 44) & (CMAP_MEMO_SLOTS - 1);
+}
+
+}  // namespace
+
 u32 font_cmap_lookup(const FontFace* face, u32 cp) {
   if (!face->parsed || face->cmap_subtable == 0) return 0;
   if (cp < FONT_SMALL_CMAP && face->small_cmap_valid) return face->small_cmap[cp];
-  return font_cmap_subtable_lookup(face, face->cmap_subtable, cp);
+  CmapMemo& m = g_cmap_memo[cmap_slot(face, cp)];
+  if (m.face == face && m.code_point == cp && m.subtable == face->cmap_subtable) return m.glyph;
+  u32 g = font_cmap_subtable_lookup(face, face->cmap_subtable, cp);
+  m = {face, face->cmap_subtable, cp, g};
+  return g;
+}
+
+void font_cmap_memo_forget() {
+  for (CmapMemo& m : g_cmap_memo) m = {};
 }
 
 u32 font_glyph_index(const FontFace* face, u32 cp) {

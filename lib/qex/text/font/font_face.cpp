@@ -75,8 +75,16 @@ bool font_table_find(const FontFace* face, u8 t1, u8 t2, u8 t3, u8 t4, u64* out_
   return table_find(face, t1, t2, t3, t4, out_offset, out_length);
 }
 
+namespace {
+u64 g_generation = 1;
+}  // namespace
+
+u64 font_face_generation() { return g_generation; }
+
 bool font_face_parse(FontFace* face, const u8* data, u64 length) {
   font_kern_pairs_forget();
+  font_cmap_memo_forget();
+  ++g_generation;
   face->data = data;
   face->length = length;
   face->parsed = 0;

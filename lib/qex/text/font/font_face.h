@@ -104,6 +104,12 @@ void font_gpos_collect(FontFace* face);
 
 // Code points to glyphs.
 u32 font_cmap_lookup(const FontFace* face, u32 code_point);
+// Forgets the remembered code points (every parse of a face does).
+void font_cmap_memo_forget();
+// Counts the parses of any face: what is remembered about a face is good
+// while this stays the same (a face record may be parsed again over other
+// data).
+u64 font_face_generation();
 // One cmap subtable by its offset in the file, whatever was chosen; 0 when
 // its format is not one of 0, 4, 6, 12.
 u32 font_cmap_subtable_lookup(const FontFace* face, u64 subtable, u32 code_point);

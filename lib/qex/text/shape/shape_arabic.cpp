@@ -14,11 +14,10 @@ bool joins_following(u8 t) { return t == JOIN_L || t == JOIN_D || t == JOIN_C; }
 
 u32 glyph_of(const FontFace* face, u32 cp) { return face ? font_glyph_index(face, cp) : 0; }
 
-// Answers of one lookup per glyph id, remembered while a long text is
-// shaped (its few distinct glyphs recur): direct-mapped by the id's low bits,
-// key = id + 1 (0: empty).
+// Answers of one lookup per glyph id, remembered: direct-mapped by the id's
+// low bits, key = id + 1 (0: empty).
 constexpr u64 MEMO_SLOTS = 256;
-constexpr u64 MEMO_FROM_COUNT = 64;  // shorter texts search the tables directly
+constexpr u64 MEMO_FROM_COUNT = 64;  // shorter texts map their characters without one
 
 struct GlyphMemo {
   u32 key[MEMO_SLOTS];
@@ -37,29 +36,60 @@ inline u32 memo_get(GlyphMemo* m, u32 g, F f) {
   return v;
 }
 
+// The lookups of the last face's plan as applied: each one's type and view,
+// and what it answered for the glyphs met so far. Texts shaped one after the
+// other (a label, a word at a time) meet the same lookups and glyphs again;
+// an answer depends on the face, the lookup and the glyph alone.
+struct PlanLookups {
+  const FontFace* face;
+  u64 generation;  // font_face_generation when taken
+  u64 lookup_list;
+  u64 lookup_count;
+  u8 taken[SHAPE_PLAN_LOOKUPS];
+  u16 type[SHAPE_PLAN_LOOKUPS];
+  GsubLookupView view[SHAPE_PLAN_LOOKUPS];
+  GlyphMemo memo[SHAPE_PLAN_LOOKUPS];
+};
+
+PlanLookups g_lookups;
+
+// Slot `slot` of the plan, its view and memo taken on first use.
+u64 plan_slot(const FontFace* face, const ShapePlan* plan, u64 slot) {
+  PlanLookups& l = g_lookups;
+  if (l.face != face || l.generation != font_face_generation() || l.lookup_list != plan->lookup_list ||
+      l.lookup_count != plan->lookup_count) {
+    l.face = face;
+    l.generation = font_face_generation();
+    l.lookup_list = plan->lookup_list;
+    l.lookup_count = plan->lookup_count;
+    for (u8& t : l.taken) t = 0;
+  }
+  if (!l.taken[slot]) {
+    l.type[slot] = gsub_lookup_type(face, plan, slot);
+    gsub_lookup_view(face, plan, slot, &l.view[slot]);
+    for (u32& k : l.memo[slot].key) k = 0;
+    l.taken[slot] = 1;
+  }
+  return slot;
+}
+
 void apply_gsub(const FontFace* face, const ShapePlan* plan, u64 count, u32* glyphs, u8* skip, const u8* forms,
                 u32* components) {
   u64 slots = plan->lookup_count < SHAPE_PLAN_LOOKUPS ? plan->lookup_count : SHAPE_PLAN_LOOKUPS;
-  GlyphMemo memo_store, mark_store;
-  GlyphMemo* memo = count >= MEMO_FROM_COUNT ? &memo_store : nullptr;
-  GlyphMemo* marks = count >= MEMO_FROM_COUNT ? &mark_store : nullptr;
-  if (marks)
-    for (u64 k = 0; k < MEMO_SLOTS; k++) marks->key[k] = 0;
-  auto is_mark = [&](u32 g) { return gdef_is_mark(face, plan, g) ? 1u : 0u; };
+  auto is_mark = [&](u32 g) { return gdef_is_mark(face, plan, g); };
   for (u64 slot = 0; slot < slots; slot++) {
     u32 mask = plan->lookup_mask[slot];
-    u16 type = gsub_lookup_type(face, plan, slot);
+    plan_slot(face, plan, slot);
+    u16 type = g_lookups.type[slot];
     if (type != LOOKUP_SINGLE && type != LOOKUP_LIGATURE) continue;
-    GsubLookupView view;
-    gsub_lookup_view(face, plan, slot, &view);
+    const GsubLookupView& view = g_lookups.view[slot];
+    GlyphMemo* memo = &g_lookups.memo[slot];
     bool ignore_marks = view.ignore_marks != 0;
-    if (memo)
-      for (u64 k = 0; k < MEMO_SLOTS; k++) memo->key[k] = 0;
     for (u64 i = 0; i < count; i++) {
       if (forms[i] == SHAPE_FORM_NONE || skip[i]) continue;
       if (!(mask & LIGATURE_MASKS) && !(mask & arabic_form_mask(forms[i]))) continue;
       if (type == LOOKUP_SINGLE) {
-        if (ignore_marks && memo_get(marks, glyphs[i], is_mark)) continue;
+        if (ignore_marks && is_mark(glyphs[i])) continue;
         glyphs[i] = memo_get(memo, glyphs[i], [&](u32 g) { return gsub_view_single_subst(face, &view, g); });
       } else {
         // Most glyphs start no ligature: the memo remembers which do.

@@ -74,7 +74,11 @@ u32 arabic_form_mask(u8 form);
 bool otf_tag_equals(const FontFace* face, u64 offset, const char tag[4]);
 u32 gsub_feature_mask(const FontFace* face, u64 tag_offset);
 i32 otf_coverage_index(const FontFace* face, u64 coverage, u32 glyph);
+// Whether the class definition makes the glyph a mark: answered from the
+// face's marks taken once as bits (gdef_is_mark), or by searching the class
+// definition (gdef_is_mark_searched); both give the same answer.
 bool gdef_is_mark(const FontFace* face, const ShapePlan* plan, u32 glyph);
+bool gdef_is_mark_searched(const FontFace* face, const ShapePlan* plan, u32 glyph);
 u64 gsub_lookup_offset(const FontFace* face, const ShapePlan* plan, u64 slot);
 u16 gsub_lookup_type(const FontFace* face, const ShapePlan* plan, u64 slot);
 bool gsub_lookup_ignores_marks(const FontFace* face, const ShapePlan* plan, u64 slot);

@@ -146,7 +146,48 @@ i32 otf_coverage_index(const FontFace* face, u64 coverage, u32 glyph) {
   return -1;
 }
 
+namespace {
+
+constexpr u64 GLYPH_IDS = 65536;  // a class definition names 16-bit glyph ids
+
+// The glyphs of one face that its class definition makes marks, as bits:
+// the class definition is searched for every glyph of every text otherwise.
+// Taken once per face, for the face's glyph ids, by the search itself.
+struct MarkBits {
+  const FontFace* face;
+  u64 generation;  // font_face_generation when taken
+  u64 class_def;
+  u32 glyphs;      // ids below this are in the bits
+  u64 bits[GLYPH_IDS / 64];
+};
+
+MarkBits g_marks;
+
+const MarkBits& marks_of(const FontFace* face, const ShapePlan* plan) {
+  u64 class_def = plan->glyph_class_def;
+  if (g_marks.face == face && g_marks.generation == font_face_generation() && g_marks.class_def == class_def)
+    return g_marks;
+  g_marks.face = face;
+  g_marks.generation = font_face_generation();
+  g_marks.class_def = class_def;
+  g_marks.glyphs = face->glyph_count < GLYPH_IDS ? (u32)face->glyph_count : (u32)GLYPH_IDS;
+  for (u64& w : g_marks.bits) w = 0;
+  for (u32 g = 0; g < g_marks.glyphs; g++)
+    if (gdef_is_mark_searched(face, plan, g)) g_marks.bits[g / 64] |= 1ull << (g % 64);
+  return g_marks;
+}
+
+}  // namespace
+
 bool gdef_is_mark(const FontFace* face, const ShapePlan* plan, u32 glyph) {
+  u64 class_def = plan->glyph_class_def;
+  if (!class_def) return false;
+  const MarkBits& m = marks_of(face, plan);
+  if (glyph >= m.glyphs) return gdef_is_mark_searched(face, plan, glyph);
+  return (m.bits[glyph / 64] >> (glyph % 64)) & 1;
+}
+
+bool gdef_is_mark_searched(const FontFace* face, const ShapePlan* plan, u32 glyph) {
   u64 class_def = plan->glyph_class_def;
   if (!class_def) return false;
   u16 format = rd16(face, class_def);

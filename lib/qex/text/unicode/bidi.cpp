@@ -325,7 +325,31 @@ void resolve_paragraph(const BidiContext* ctx, u64 a, u64 end, u8 p) {
 
 }  // namespace
 
-u8 bidi_resolve_paragraphs(BidiContext* ctx, u32 mode) {
+namespace {
+
+// A paragraph of one strong direction alone: every character of class L, or
+// every one of class R or AL, with non-spacing marks after the first. The
+// rules then leave every character that direction (W1 gives a mark its
+// letter's class, W3 makes AL an R), and its level is the paragraph level
+// raised to that direction's parity (I1, I2). False for any other paragraph.
+bool resolve_uniform(const BidiContext* ctx, u64 a, u64 end, u8 p) {
+  const u8* cls = ctx->classes;
+  if (a >= end || cls[a] == BIDI_NSM) return false;
+  u8 dir = cls[a] == BIDI_L ? BIDI_L : BIDI_R;
+  for (u64 i = a; i < end; i++) {
+    u8 c = cls[i];
+    bool same = c == BIDI_NSM || (dir == BIDI_L ? c == BIDI_L : c == BIDI_R || c == BIDI_AL);
+    if (!same) return false;
+  }
+  u8 level = (u8)(p + ((p & 1) != (dir == BIDI_R ? 1 : 0)));
+  for (u64 i = a; i < end; i++) {
+    ctx->resolved[i] = dir;
+    ctx->levels[i] = level;
+  }
+  return true;
+}
+
+u8 resolve_all(BidiContext* ctx, u32 mode, bool shortcut) {
   u64 n = ctx->count;
   for (u64 i = 0; i < n; i++) {
     u8 c = char_bidi_class(ctx->table, ctx->code_points[i]);
@@ -341,13 +365,18 @@ u8 bidi_resolve_paragraphs(BidiContext* ctx, u32 mode) {
     u8 p = 0;
     if (mode == BIDI_DIR_RTL) p = 1;
     else if (mode == BIDI_DIR_AUTO) p = bidi_first_strong(ctx->classes, a, end, false) == 1 ? 1 : 0;
-    resolve_paragraph(ctx, a, end, p);
+    if (!shortcut || !resolve_uniform(ctx, a, end, p)) resolve_paragraph(ctx, a, end, p);
     for (u64 i = a; i < end; i++) ctx->paragraph_levels[i] = p;
     if (a == 0) first_level = p;
     a = end;
   }
   return first_level;
 }
+
+}  // namespace
+
+u8 bidi_resolve_paragraphs(BidiContext* ctx, u32 mode) { return resolve_all(ctx, mode, true); }
+u8 bidi_resolve_paragraphs_in_full(BidiContext* ctx, u32 mode) { return resolve_all(ctx, mode, false); }
 
 // ---------------------------------------------------------------- Sequences
 

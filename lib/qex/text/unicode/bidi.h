@@ -50,7 +50,11 @@ BidiContext* bidi_context_init(BidiContext* ctx, const CharPropsTable* table, co
 // AL, AN, RLE, RLO or RLI.
 int bidi_needs_reorder(const CharPropsTable* table, const u32* code_points, u64 n, u32 mode);
 // Resolves every paragraph; returns the first paragraph's level (0 for n = 0).
+// A paragraph of one strong direction alone (L, or R and AL, with marks after
+// the first character) is resolved at once, as the rules would resolve it.
 u8 bidi_resolve_paragraphs(BidiContext* ctx, u32 mode);
+// The same with every paragraph taken through all the rules.
+u8 bidi_resolve_paragraphs_in_full(BidiContext* ctx, u32 mode);
 // Levels of [start, end) with rule L1 applied, into out[0 .. end - start).
 void bidi_line_levels(const BidiContext* ctx, u64 start, u64 end, u8* out);
 // Visual order by rule L2: order[visual position] = logical index in the line.
