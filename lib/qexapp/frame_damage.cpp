@@ -130,7 +130,9 @@ u64 widget_word(const WidgetNode& w) {
   h = mix(h, w.text_length);
   if (w.text) h = mix_bytes(h, w.text, w.text_length);
   h = mix(h, w.value);
-  h = mix_double(mix_double(h, w.measured_width), w.measured_height);
+  // Only a scroll bar's thumb is drawn from the measured size; a box's
+  // follows its content without changing its pixels.
+  if (w.type == WIDGET_SCROLLBAR) h = mix_double(mix_double(h, w.measured_width), w.measured_height);
   h = mix(h, (u64)(uintptr_t)w.icon);
   h = mix(h, (u64)w.icon_kind | (u64)w.icon_placement << 32);
   h = mix(h, w.icon_width ^ w.icon_height << 20 ^ w.icon_gap << 40);
@@ -262,8 +264,10 @@ void take_looks(FrameLooks* f) {
 
 // ---------------------------------------------------------------- boxes
 
+constexpr u64 BOXES_HELD = 16;  // gathered before they are brought down to the rectangles painted
+
 struct Boxes {
-  Box r[CANVAS_HOST_MAX_RECTS];
+  Box r[BOXES_HELD];
   u64 count;
   bool whole;
 };
@@ -280,12 +284,45 @@ Box join(const Box& a, const Box& b) {
 
 i64 area(const Box& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
 
-// Adds a box, joining it with every box it touches; when all four places
-// are taken, it joins the one that grows least.
+// The pixels a join of two boxes covers beyond the two.
+i64 join_waste(const Box& a, const Box& b) {
+  Box both = {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+              a.y1 < b.y1 ? a.y1 : b.y1};
+  return area(join(a, b)) - area(a) - area(b) + (empty(both) ? 0 : area(both));
+}
+
+// Two boxes are painted as one when they touch and the one box covers
+// little beyond them: a small box beside a large one (a field beside the
+// page) stays apart rather than widening the large one to the window.
+bool joins(const Box& a, const Box& b) {
+  if (!near(a, b)) return false;
+  i64 waste = join_waste(a, b);
+  return waste * 64 <= area(join(a, b)) - waste;
+}
+
+// Joins the two boxes whose join covers least beyond what they cover.
+void boxes_join_closest(Boxes* set) {
+  u64 bi = 0, bj = 1;
+  i64 waste = -1;
+  for (u64 i = 0; i < set->count; ++i)
+    for (u64 j = i + 1; j < set->count; ++j) {
+      i64 w = join_waste(set->r[i], set->r[j]);
+      if (waste < 0 || w < waste) {
+        waste = w;
+        bi = i;
+        bj = j;
+      }
+    }
+  set->r[bi] = join(set->r[bi], set->r[bj]);
+  set->r[bj] = set->r[--set->count];
+}
+
+// Adds a box, joining it with every box it joins well; when every place is
+// taken, the two closest boxes are joined.
 void boxes_add(Boxes* set, Box b) {
   if (empty(b)) return;
   for (u64 i = 0; i < set->count;) {
-    if (near(set->r[i], b)) {
+    if (joins(set->r[i], b)) {
       b = join(b, set->r[i]);
       set->r[i] = set->r[--set->count];
       i = 0;
@@ -293,22 +330,51 @@ void boxes_add(Boxes* set, Box b) {
       ++i;
     }
   }
-  if (set->count < CANVAS_HOST_MAX_RECTS) {
-    set->r[set->count++] = b;
-    return;
+  if (set->count == BOXES_HELD) boxes_join_closest(set);
+  set->r[set->count++] = b;
+}
+
+// Brings the boxes down to the rectangles a frame paints.
+void boxes_reduce(Boxes* set) {
+  while (set->count > CANVAS_HOST_MAX_RECTS) boxes_join_closest(set);
+}
+
+// The pixels the boxes cover, each once.
+i64 covered(const Boxes& set) {
+  i64 xs[2 * BOXES_HELD], ys[2 * BOXES_HELD];
+  u64 n = 0;
+  for (u64 i = 0; i < set.count; ++i) {
+    xs[n] = set.r[i].x0;
+    xs[n + 1] = set.r[i].x1;
+    ys[n] = set.r[i].y0;
+    ys[n + 1] = set.r[i].y1;
+    n += 2;
   }
-  u64 best = 0;
-  i64 growth = -1;
-  for (u64 i = 0; i < set->count; ++i) {
-    i64 g = area(join(set->r[i], b)) - area(set->r[i]);
-    if (growth < 0 || g < growth) {
-      growth = g;
-      best = i;
+  for (u64 i = 1; i < n; ++i)
+    for (u64 j = i; j > 0 && xs[j - 1] > xs[j]; --j) {
+      i64 t = xs[j];
+      xs[j] = xs[j - 1];
+      xs[j - 1] = t;
     }
-  }
-  b = join(set->r[best], b);
-  set->r[best] = set->r[--set->count];
-  boxes_add(set, b);
+  for (u64 i = 1; i < n; ++i)
+    for (u64 j = i; j > 0 && ys[j - 1] > ys[j]; --j) {
+      i64 t = ys[j];
+      ys[j] = ys[j - 1];
+      ys[j - 1] = t;
+    }
+  i64 total = 0;
+  for (u64 i = 0; i + 1 < n; ++i)
+    for (u64 j = 0; j + 1 < n; ++j) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      for (u64 k = 0; k < set.count; ++k) {
+        const Box& r = set.r[k];
+        if (r.x0 <= xs[i] && xs[i + 1] <= r.x1 && r.y0 <= ys[j] && ys[j + 1] <= r.y1) {
+          total += (xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+          break;
+        }
+      }
+    }
+  return total;
 }
 
 void damage_node(Boxes* set, const NodeLook& l) {
@@ -342,12 +408,9 @@ void compare(Boxes* set, const FrameLooks& a, const FrameLooks& b) {
 // The rectangles out, or 0 when they cover more than `share` per mille.
 u64 boxes_out(const Boxes& set, CanvasRect* out, u64 share) {
   u64 w = canvas_host_width(), h = canvas_host_height();
-  u64 total = 0;
-  for (u64 i = 0; i < set.count; ++i) {
+  for (u64 i = 0; i < set.count; ++i)
     out[i] = {(u64)set.r[i].x0, (u64)set.r[i].y0, (u64)set.r[i].x1, (u64)set.r[i].y1};
-    total += (u64)area(set.r[i]);
-  }
-  if (total * 1000 > w * h * share) return 0;
+  if ((u64)covered(set) * 1000 > w * h * share) return 0;
   return set.count;
 }
 
@@ -462,6 +525,7 @@ u64 frame_damage_rects(CanvasRect* out) {
   compare(&set, *g_shown, *g_next);
   if (set.whole) return 0;
   if (set.count == 0) return FRAME_DAMAGE_NOTHING;
+  boxes_reduce(&set);
   u64 n = boxes_out(set, out, FRAME_DAMAGE_COMPARED_MAX_SHARE);
   remember(out, n);
   return n;

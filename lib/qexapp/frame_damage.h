@@ -12,8 +12,11 @@
 //   and every node that came or went damages its ink bounds in both frames,
 //   and so do the overlays that moved (slider value labels, focus frames).
 //   A node whose paint callback may draw anything (no look declared,
-//   scene_set_paint_look) counts as changed. The damage is gathered into at
-//   most four rectangles; a frame in which nothing changed paints nothing.
+//   scene_set_paint_look) counts as changed. The damage is gathered into
+//   boxes, two joined only where the join covers little more than they do
+//   (a field beside the page stays apart from it), then brought down to at
+//   most four rectangles by joining the closest; a frame in which nothing
+//   changed paints nothing.
 //   Frames of the first kind take no looks (what they repainted is kept and
 //   repainted again by the next compared frame): their cost stays with what
 //   they touch.

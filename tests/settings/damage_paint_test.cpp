@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/window_server.h"
+#include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
@@ -239,14 +240,15 @@ NavBox nav_box(SettingsPage p) {
   return {element_x(n), element_y(n), element_x(n) + element_width(n), element_y(n) + element_height(n)};
 }
 
-// The visible navigation row farthest from both given rows.
-SettingsPage far_from(SettingsPage a, SettingsPage b) {
+// The visible navigation row farthest from both given rows, among those
+// starting at `below` or lower.
+SettingsPage far_from(SettingsPage a, SettingsPage b, i64 below = 0) {
   NavBox ra = nav_box(a), rb = nav_box(b);
   SettingsPage best = a;
   i64 best_gap = -1;
   for (SettingsPage p = 0; p < PAGE_PACKAGE_FIRST; ++p) {
     NavBox r = nav_box(p);
-    if (r.x0 >= r.x1) continue;
+    if (r.x0 >= r.x1 || r.y0 < below) continue;
     i64 da = r.y0 > ra.y1 ? r.y0 - ra.y1 : ra.y0 - r.y1, db = r.y0 > rb.y1 ? r.y0 - rb.y1 : rb.y0 - r.y1;
     i64 gap = da < db ? da : db;
     if (gap > best_gap) {
@@ -281,6 +283,15 @@ TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
       {"click to the network page", PAGE_NETWORK, nullptr},
       {"click to the mouse page", PAGE_MOUSE, nullptr},
       {"click back to the first page", PAGE_APPEARANCE, nullptr},
+      {"click to the bridge page", PAGE_BRIDGE, nullptr},
+      {"click to the system page", PAGE_SYSTEM, nullptr},
+      {"click back to the bridge page", PAGE_BRIDGE, nullptr},
+      {"click to the presets page", PAGE_PRESETS, nullptr},
+      {"click to the accounts page", PAGE_ACCOUNTS, nullptr},
+      {"click to the power page", PAGE_POWER, nullptr},
+      {"click to the display page", PAGE_DISPLAY, nullptr},
+      {"click to the update page", PAGE_UPDATE, nullptr},
+      {"click to the first page", PAGE_APPEARANCE, nullptr},
       {"key down", 0, "Down"},
       {"key down again", 0, "Down"},
       {"key up", 0, "Up"},
@@ -337,4 +348,43 @@ TEST_F(DamagePaint, SearchTypingAndCaret) {
   ASSERT_TRUE(host_wm_inject_bytes(0, bytes, n));
   for (int i = 0; i < 3; ++i) pass();
   if (frame_damage_last_rects() > 0) expect_damage_frame_whole("search cleared");
+}
+
+// Switches between pairs of pages as the program makes them (the pointer
+// resting in an empty corner): each is damage-limited, keeps the rows of
+// pages that took no part, and equals the frame painted whole.
+TEST_F(DamagePaint, PageSwitchesBetweenPairsOfPages) {
+  struct Pair {
+    SettingsPage a, b;
+  } pairs[] = {
+      {PAGE_BRIDGE, PAGE_SYSTEM},    {PAGE_APPEARANCE, PAGE_DISPLAY}, {PAGE_DISPLAY, PAGE_TIME},
+      {PAGE_SYSTEM, PAGE_RIGHTS},    {PAGE_NETWORK, PAGE_PASSWORD},   {PAGE_UPDATE, PAGE_INFO},
+      {PAGE_MOUSE, PAGE_POWER},
+  };
+  for (const Pair& p : pairs) {
+    open_page(p.a);
+    for (SettingsPage to : {p.b, p.a, p.b}) {
+      std::string what = "page " + std::to_string(page_table.current) + " to " + std::to_string(to);
+      SCOPED_TRACE(what);
+      // The search field draws afresh in every compared frame (its caret)
+      // and its ink bounds, or their join with the page header's, reach
+      // the first rows; the page's reach over the right end of the rows:
+      // the text of a row below those is what must stay.
+      i64 field = element_find(ID_SEARCH);
+      ASSERT_GE(field, 0);
+      i64 below = element_y(field) + element_height(field) + 64;
+      NavBox far_row = nav_box(far_from(page_table.current, to, below));
+      far_row.x1 = far_row.x0 + (far_row.x1 - far_row.x0) / 2;
+      page_switch(to);
+      move_to(995, 695);
+      std::string rects;
+      for (u64 i = 0; i < frame_damage_last_rects(); ++i) {
+        CanvasRect r = frame_damage_last_rect(i);
+        rects += " " + std::to_string(r.x0) + "," + std::to_string(r.y0) + "-" + std::to_string(r.x1) + "," +
+                 std::to_string(r.y1);
+      }
+      EXPECT_TRUE(left_alone(far_row)) << "the row of a page that took no part was repainted:" << rects;
+      expect_damage_frame_whole(what);
+    }
+  }
 }

@@ -87,6 +87,18 @@ void nav_column_build(i64 body, u64 w, u64 h) {
   }
 }
 
+namespace {
+
+u64 text_look(u64 h, const char* text) { return (h ^ msg_hash(text, str_len(text))) * 0x100000001B3ull; }
+
+u64 header_look() {
+  if (visible_count == 0) return text_look(PAGE_NONE, msg_text("settings.nohit"));
+  SettingsPage p = page_table.current;
+  return text_look(text_look(p, page_title(p)), category_name(page_category(p)));
+}
+
+}  // namespace
+
 void page_column_build(i64 body, u64 w) {
   i64 col = column_weighted_create(body, 1);
   element_set_gap(col, 8);
@@ -103,8 +115,9 @@ void page_column_build(i64 body, u64 w) {
   } else {
     area = drawn_area_create(col, ID_PAGE_HEADER, 0, HEADER_HEIGHT, header);
   }
-  // What page_header_paint reads: the page, or that no page matched.
-  element_set_look(area, visible_count == 0 ? PAGE_NONE : page_table.current);
+  // What page_header_paint reads: the page and the texts it shows (they
+  // follow the language), or that no page matched.
+  element_set_look(area, header_look());
   // The header is drawn, not built of labels: its accessible name is the
   // title it shows, so a screen reader learns which page is open.
   a11y_name_set((ElementId)ID_PAGE_HEADER, visible_count == 0 ? msg_text("settings.nohit")
