@@ -32,9 +32,10 @@
 #include "lib/qexapp/canvas_host.h"
 
 // Router damage covering more than this share of the canvas (per mille) is
-// painted whole; compared frames may cover up to the second share.
+// painted whole; compared frames may cover up to the second share (beyond
+// it, painting the pieces one by one costs more than the whole).
 constexpr u64 FRAME_DAMAGE_MAX_SHARE = 500;
-constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 900;
+constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 800;
 // frame_damage_rects: nothing changed, nothing is painted or presented.
 constexpr u64 FRAME_DAMAGE_NOTHING = ~0ull;
 
