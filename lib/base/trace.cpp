@@ -29,6 +29,12 @@ void trace_number(i64 value) {
   if (trace_on) print_int(value);
 }
 
+void trace_pair(const char* key, i64 value) {
+  if (!trace_on) return;
+  print_str(key);
+  print_int(value);
+}
+
 void trace_newline() {
   if (trace_on) print_newline();
 }

@@ -11,4 +11,6 @@ extern u64 trace_start_page;
 void trace_init(const ArgVector* args);
 void trace_text(const char* text);
 void trace_number(i64 value);
+// A key with its "=" and the number after it, as in " height=28".
+void trace_pair(const char* key, i64 value);
 void trace_newline();

@@ -101,8 +101,7 @@ void user_line() {
   p = text_append_fit(l, p, OVERVIEW_LINE, overview.user_name);
   p = text_append_fit(l, p, OVERVIEW_LINE, msg_text("settings.label.uid"));
   append_decimal(l, p, uid);
-  trace_text("settings: who uid=");
-  trace_number((i64)uid);
+  trace_pair("settings: who uid=", (i64)uid);
   trace_text(" name=");
   trace_text(overview.user_name);
   trace_newline();

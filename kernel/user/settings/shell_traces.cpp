@@ -88,34 +88,24 @@ void trace_bracket(const char* open, const char* text) {
 }
 
 void trace_menu_open(u64 id, u64 x, u64 y, u64 rows) {
-  trace_text("settings: menu open i=");
-  trace_number((i64)id);
-  trace_text(" x=");
-  trace_number((i64)x);
-  trace_text(" y=");
-  trace_number((i64)y);
-  trace_text(" rows=");
-  trace_number((i64)rows);
-  trace_text(" rh=");
-  trace_number((i64)POPUP_TRACE_ROW);
+  trace_pair("settings: menu open i=", (i64)id);
+  trace_pair(" x=", (i64)x);
+  trace_pair(" y=", (i64)y);
+  trace_pair(" rows=", (i64)rows);
+  trace_pair(" rh=", (i64)POPUP_TRACE_ROW);
   trace_newline();
 }
 
 void trace_menu_took(u64 id, u64 row) {
-  trace_text("settings: menu took i=");
-  trace_number((i64)id);
-  trace_text(" row=");
-  trace_number((i64)row);
+  trace_pair("settings: menu took i=", (i64)id);
+  trace_pair(" row=", (i64)row);
   trace_newline();
 }
 
 void trace_state() {
-  trace_text("settings: stand reiter=");
-  trace_number((i64)page_table.current);
-  trace_text(" schemas=");
-  trace_number((i64)scheme_count());
-  trace_text(" geschrieben=");
-  trace_number((i64)file_write_count);
+  trace_pair("settings: stand reiter=", (i64)page_table.current);
+  trace_pair(" schemas=", (i64)scheme_count());
+  trace_pair(" geschrieben=", (i64)file_write_count);
   trace_bracket(" status=[", overview.status_line);
   const PageRow& r = page_row(page_table.current);
   if (r.trace_state) r.trace_state();
@@ -152,18 +142,12 @@ void trace_layout() {
     trace_element_rect(name, id);
   }
   u64 area = layout_nav_only() ? 1 : 0;
-  trace_text("settings: layout nav=");
-  trace_number(layout_is_narrow() ? 1 : 0);
-  trace_text(" detail=");
-  trace_number(page_view_shown);
-  trace_text(" scroll=");
-  trace_number(layout_scrolls() ? 1 : 0);
-  trace_text(" content=");
-  trace_number(scroll_area_content_height(area));
-  trace_text(" view=");
-  trace_number(scroll_area_viewport_height(area));
-  trace_text(" off=");
-  trace_number(scroll_area_offset(area));
+  trace_pair("settings: layout nav=", layout_is_narrow() ? 1 : 0);
+  trace_pair(" detail=", page_view_shown);
+  trace_pair(" scroll=", layout_scrolls() ? 1 : 0);
+  trace_pair(" content=", scroll_area_content_height(area));
+  trace_pair(" view=", scroll_area_viewport_height(area));
+  trace_pair(" off=", scroll_area_offset(area));
   trace_newline();
   trace_cards();
   trace_nav_tabs();
@@ -177,14 +161,10 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   for (const PageRow& r : page_rows())
     if (r.first_frame_head) r.first_frame_head();
   u64 win = host_window();
-  trace_text("settings: rect name=win x=");
-  trace_number((i64)wlib_window_x(win));
-  trace_text(" y=");
-  trace_number((i64)wlib_window_y(win));
-  trace_text(" w=");
-  trace_number((i64)window_w);
-  trace_text(" h=");
-  trace_number((i64)window_h);
+  trace_pair("settings: rect name=win x=", (i64)wlib_window_x(win));
+  trace_pair(" y=", (i64)wlib_window_y(win));
+  trace_pair(" w=", (i64)window_w);
+  trace_pair(" h=", (i64)window_h);
   trace_newline();
   for (const PageRow& r : page_rows())
     if (r.first_frame) r.first_frame();

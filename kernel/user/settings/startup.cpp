@@ -52,10 +52,8 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   u64 keys = msg_init();
   trace_text("settings: lang=");
   trace_text(msg_language());
-  trace_text(" src=");
-  trace_number((i64)msg_language_source());
-  trace_text(" keys=");
-  trace_number((i64)keys);
+  trace_pair(" src=", (i64)msg_language_source());
+  trace_pair(" keys=", (i64)keys);
   trace_newline();
   ui_set_init_flags(false, false);
   if (!ui_init()) return no_window();
@@ -69,10 +67,8 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   wlib_double_buffer_set(true);
   if (!ui_start(WINDOW_X, WINDOW_Y, size.w, size.h, msg_text("settings.title"), settings_build)) return no_window();
   ui_set_app_name("settings");
-  trace_text("settings: ready w=");
-  trace_number((i64)size.w);
-  trace_text(" h=");
-  trace_number((i64)size.h);
+  trace_pair("settings: ready w=", (i64)size.w);
+  trace_pair(" h=", (i64)size.h);
   trace_newline();
   settings_state_init();
   if (trace_start_page != 0) page_enter(trace_start_page);

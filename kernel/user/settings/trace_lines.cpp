@@ -13,15 +13,18 @@ constexpr LineBuf SHELL_LINE{line_buf, LINE_BUF_SIZE, LINE_BUF_SIZE - 2, LINE_BU
 
 u64 line_buf_append(u64 pos, const char* text) { return line_append(SHELL_LINE, pos, text); }
 u64 line_buf_append_decimal(u64 pos, u64 value) { return line_append_decimal(SHELL_LINE, pos, value); }
+u64 line_buf_append_pair(u64 pos, const char* key, u64 value) {
+  return line_buf_append_decimal(line_buf_append(pos, key), value);
+}
 void line_buf_write(u64 n) { line_write(SHELL_LINE, n); }
 
 u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
-  p = line_buf_append_decimal(line_buf_append(p, " x="), x);
-  p = line_buf_append_decimal(line_buf_append(p, " y="), y);
-  p = line_buf_append_decimal(line_buf_append(p, " w="), w);
-  p = line_buf_append_decimal(line_buf_append(p, " h="), h);
-  p = line_buf_append_decimal(line_buf_append(p, " ax="), x + cx);
-  return line_buf_append_decimal(line_buf_append(p, " ay="), y + cy);
+  p = line_buf_append_pair(p, " x=", x);
+  p = line_buf_append_pair(p, " y=", y);
+  p = line_buf_append_pair(p, " w=", w);
+  p = line_buf_append_pair(p, " h=", h);
+  p = line_buf_append_pair(p, " ax=", x + cx);
+  return line_buf_append_pair(p, " ay=", y + cy);
 }
 
 bool trace_rect_at(const char* name, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {

@@ -12,6 +12,8 @@ extern char line_buf[LINE_BUF_SIZE];
 // character; the new position.
 u64 line_buf_append(u64 pos, const char* text);
 u64 line_buf_append_decimal(u64 pos, u64 value);
+// A key with its "=" and the number after it, as in " w=60".
+u64 line_buf_append_pair(u64 pos, const char* key, u64 value);
 // " x= y= w= h= ax= ay=" of a rectangle and its screen offset (cx, cy).
 u64 line_buf_append_rect(u64 pos, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy);
 // Writes the first n bytes of the buffer and a line feed.

@@ -47,10 +47,8 @@ void protocol_page_load() {
   }
   p.rows = rows;
   text_line(p.summary, AUDIT_SUMMARY).number(rows).text(" ").key("settings.log.rotated").number(rotated);
-  trace_text("settings: protocol rows=");
-  trace_number((i64)rows);
-  trace_text(" rc=");
-  trace_number((i64)result);
+  trace_pair("settings: protocol rows=", (i64)rows);
+  trace_pair(" rc=", (i64)result);
   trace_newline();
 }
 

@@ -15,8 +15,7 @@ constexpr u64 LABEL_NAME_SUFFIX = 5;  // ".name" after the key in a label line's
 constexpr u64 PENDING_ID_AT = 8;      // after "confirm "
 
 void trace_answer(BusResult result, const char* line) {
-  trace_text("settings: bus answer rc=");
-  trace_number((i64)result);
+  trace_pair("settings: bus answer rc=", (i64)result);
   trace_text(" line=[");
   trace_text(line);
   trace_text("]");
@@ -75,8 +74,7 @@ void system_page_load() {
     }
     if (b.key_count == 0) l.key("settings.bus.nobus").text("\n");
   }
-  trace_text("settings: bus page=system rows=");
-  trace_number((i64)b.key_count);
+  trace_pair("settings: bus page=system rows=", (i64)b.key_count);
   trace_newline();
 }
 

@@ -54,8 +54,7 @@ bool lock_idle_store(u64 seconds) {
     char digits[LOCK_VALUE_CAP];
     text_append_decimal(digits, 0, seconds);
     r = settings_set(LOCK_KEY, digits);
-    trace_text("settings: lock set via bus rc=");
-    trace_number((i64)r);
+    trace_pair("settings: lock set via bus rc=", (i64)r);
     trace_newline();
   }
   // A refusal or a confirmation stands: only an unreachable service sends

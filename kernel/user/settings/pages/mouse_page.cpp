@@ -103,18 +103,12 @@ bool mouse_conf_write() {
 }
 
 void trace_mouse(bool ok) {
-  trace_text("settings: mouse speed=");
-  trace_number((i64)mouse.speed);
-  trace_text(" accel=");
-  trace_number((i64)mouse.accel);
-  trace_text(" natural=");
-  trace_number((i64)mouse.natural);
-  trace_text(" gestures=");
-  trace_number((i64)mouse.gestures);
-  trace_text(" ok=");
-  trace_number(ok ? 1 : 0);
-  trace_text(" fps=");
-  trace_number((i64)mouse.fps);
+  trace_pair("settings: mouse speed=", (i64)mouse.speed);
+  trace_pair(" accel=", (i64)mouse.accel);
+  trace_pair(" natural=", (i64)mouse.natural);
+  trace_pair(" gestures=", (i64)mouse.gestures);
+  trace_pair(" ok=", ok ? 1 : 0);
+  trace_pair(" fps=", (i64)mouse.fps);
   trace_newline();
 }
 

@@ -73,14 +73,10 @@ void rights_page_load() {
     }
     if (r.rule_count == 0) rules.key("settings.rights.none").text("\n");
   }
-  trace_text("settings: rights rules=");
-  trace_number((i64)r.rule_count);
-  trace_text(" clients=");
-  trace_number((i64)r.client_count);
-  trace_text(" dryfirst=");
-  trace_number((i64)dry_first);
-  trace_text(" rc=");
-  trace_number((i64)result);
+  trace_pair("settings: rights rules=", (i64)r.rule_count);
+  trace_pair(" clients=", (i64)r.client_count);
+  trace_pair(" dryfirst=", (i64)dry_first);
+  trace_pair(" rc=", (i64)result);
   trace_newline();
 }
 
@@ -151,8 +147,7 @@ void rights_answer_show(BusResult result) {
     // A confirmation is not offered here: it reads as a refusal.
     status_line_set(r.status, "settings.bus.refused", line);
   }
-  trace_text("settings: rights answer rc=");
-  trace_number((i64)result);
+  trace_pair("settings: rights answer rc=", (i64)result);
   trace_text(" line=[");
   trace_text(line);
   trace_text("]");

@@ -82,8 +82,7 @@ void update_status_load() {
   trace_text(phase);
   trace_text(" channel=");
   trace_text(u.channel_text);
-  trace_text(" busy=");
-  trace_number((i64)u.busy);
+  trace_pair(" busy=", (i64)u.busy);
   trace_newline();
 }
 
@@ -126,8 +125,7 @@ void system_update_status_load() {
   trace_text(phase);
   trace_text(" there=");
   trace_text(there);
-  trace_text(" notes=");
-  trace_number((i64)str_len(u.sys_notes));
+  trace_pair(" notes=", (i64)str_len(u.sys_notes));
   trace_newline();
 }
 

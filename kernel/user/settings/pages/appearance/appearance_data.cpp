@@ -171,18 +171,14 @@ void trace_shape() {
   trace_text(theme_shape_name());
   trace_text(" name=");
   trace_text(theme_shape_label());
-  trace_text(" id=");
-  trace_number((i64)theme_shape_distinct());
-  trace_text(" keys=");
-  trace_number((i64)theme_shape_keys());
+  trace_pair(" id=", (i64)theme_shape_distinct());
+  trace_pair(" keys=", (i64)theme_shape_keys());
   for (const Field& f : METRICS) {
     trace_text(f.name);
     trace_number((i64)theme_metric(f.slot));
   }
-  trace_text(" aapx=");
-  trace_number((i64)theme_corner_aa_count());
-  trace_text(" bad=");
-  trace_number((i64)theme_rejected_lines());
+  trace_pair(" aapx=", (i64)theme_corner_aa_count());
+  trace_pair(" bad=", (i64)theme_rejected_lines());
   trace_newline();
 }
 

@@ -458,20 +458,13 @@ void glass_status_text() {
 }
 
 void trace_glass() {
-  trace_text("settings: glas radius=");
-  trace_number((i64)theme_radius());
-  trace_text(" tba=");
-  trace_number((i64)theme_taskbar_alpha());
-  trace_text(" wa=");
-  trace_number((i64)theme_window_alpha());
-  trace_text(" blur=");
-  trace_number((i64)theme_blur());
-  trace_text(" ist=");
-  trace_number((i64)glass_alpha_in_force());
-  trace_text(" blurist=");
-  trace_number((i64)qexb_blur_in_force());
-  trace_text(" frost=");
-  trace_number((i64)qexb_frost_level());
+  trace_pair("settings: glas radius=", (i64)theme_radius());
+  trace_pair(" tba=", (i64)theme_taskbar_alpha());
+  trace_pair(" wa=", (i64)theme_window_alpha());
+  trace_pair(" blur=", (i64)theme_blur());
+  trace_pair(" ist=", (i64)glass_alpha_in_force());
+  trace_pair(" blurist=", (i64)qexb_blur_in_force());
+  trace_pair(" frost=", (i64)qexb_frost_level());
   trace_newline();
 }
 

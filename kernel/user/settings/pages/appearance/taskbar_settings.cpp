@@ -111,18 +111,12 @@ void taskbar_size_field_parse(const char* text) {
 void trace_taskbar() {
   trace_text("settings: taskbar edge=");
   trace_text(taskbar_edge_name(taskbar.edge));
-  trace_text(" height=");
-  trace_number((i64)taskbar.height);
-  trace_text(" width=");
-  trace_number((i64)taskbar.width);
-  trace_text(" autohide=");
-  trace_number((i64)taskbar.autohide);
-  trace_text(" align=");
-  trace_number((i64)taskbar.align);
-  trace_text(" ontop=");
-  trace_number((i64)taskbar.ontop);
-  trace_text(" wrote=");
-  trace_number((i64)file_write_count);
+  trace_pair(" height=", (i64)taskbar.height);
+  trace_pair(" width=", (i64)taskbar.width);
+  trace_pair(" autohide=", (i64)taskbar.autohide);
+  trace_pair(" align=", (i64)taskbar.align);
+  trace_pair(" ontop=", (i64)taskbar.ontop);
+  trace_pair(" wrote=", (i64)file_write_count);
   trace_newline();
 }
 

@@ -86,22 +86,15 @@ void trace_presets() {
   if (!trace_on) return;  // each line runs a contrast check
   for (u64 i = 0; i < preset_tiles_shown(); i++) {
     preset_contrast_check(i);
-    trace_text("settings: preset i=");
-    trace_number((i64)i);
+    trace_pair("settings: preset i=", (i64)i);
     trace_text(" id=");
     trace_text(preset_id(i));
-    trace_text(" min=");
-    trace_number((i64)preset_min_contrast());
-    trace_text(" low=");
-    trace_number((i64)preset_low_contrast(i));
-    trace_text(" bg=");
-    trace_number((i64)preset_page.attributes[i][PATTR_WINDOW_BG]);
-    trace_text(" txt=");
-    trace_number((i64)preset_page.attributes[i][PATTR_WINDOW_TEXT]);
-    trace_text(" acc=");
-    trace_number((i64)preset_page.attributes[i][PATTR_ACCENT]);
-    trace_text(" sel=");
-    trace_number((i64)preset_page.preset_selected);
+    trace_pair(" min=", (i64)preset_min_contrast());
+    trace_pair(" low=", (i64)preset_low_contrast(i));
+    trace_pair(" bg=", (i64)preset_page.attributes[i][PATTR_WINDOW_BG]);
+    trace_pair(" txt=", (i64)preset_page.attributes[i][PATTR_WINDOW_TEXT]);
+    trace_pair(" acc=", (i64)preset_page.attributes[i][PATTR_ACCENT]);
+    trace_pair(" sel=", (i64)preset_page.preset_selected);
     trace_newline();
   }
 }

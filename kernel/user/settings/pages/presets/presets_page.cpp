@@ -40,12 +40,9 @@ void presets_start() {
 
 void presets_first_frame_head() {
   trace_presets();
-  trace_text("settings: tiles n=");
-  trace_number((i64)preset_page.preset_count);
-  trace_text(" shown=");
-  trace_number((i64)preset_tiles_shown());
-  trace_text(" acct=");
-  trace_number(presets_user_dir_ready() ? 1 : 0);
+  trace_pair("settings: tiles n=", (i64)preset_page.preset_count);
+  trace_pair(" shown=", (i64)preset_tiles_shown());
+  trace_pair(" acct=", presets_user_dir_ready() ? 1 : 0);
   trace_newline();
 }
 
@@ -194,24 +191,15 @@ u64 attr(u64 i, u64 word) { return preset_attribute(i, word); }
 
 void trace_preview_bar(i64 x, i64 y, i64 w, i64 h, i64 kx, i64 ky, i64 kw, i64 kh, u64 inset) {
   if (!ui_trace_mode()) return;
-  u64 p = line_buf_append(0, "wlib: kachelbalken x=");
-  p = line_buf_append_decimal(p, (u64)x);
-  p = line_buf_append(p, " y=");
-  p = line_buf_append_decimal(p, (u64)y);
-  p = line_buf_append(p, " w=");
-  p = line_buf_append_decimal(p, (u64)w);
-  p = line_buf_append(p, " h=");
-  p = line_buf_append_decimal(p, (u64)h);
-  p = line_buf_append(p, " kx=");
-  p = line_buf_append_decimal(p, (u64)kx);
-  p = line_buf_append(p, " ky=");
-  p = line_buf_append_decimal(p, (u64)ky);
-  p = line_buf_append(p, " kw=");
-  p = line_buf_append_decimal(p, (u64)kw);
-  p = line_buf_append(p, " kh=");
-  p = line_buf_append_decimal(p, (u64)kh);
-  p = line_buf_append(p, " ein=");
-  p = line_buf_append_decimal(p, inset);
+  u64 p = line_buf_append_pair(0, "wlib: kachelbalken x=", (u64)x);
+  p = line_buf_append_pair(p, " y=", (u64)y);
+  p = line_buf_append_pair(p, " w=", (u64)w);
+  p = line_buf_append_pair(p, " h=", (u64)h);
+  p = line_buf_append_pair(p, " kx=", (u64)kx);
+  p = line_buf_append_pair(p, " ky=", (u64)ky);
+  p = line_buf_append_pair(p, " kw=", (u64)kw);
+  p = line_buf_append_pair(p, " kh=", (u64)kh);
+  p = line_buf_append_pair(p, " ein=", inset);
   line_buf_write(p);
 }
 
@@ -219,24 +207,15 @@ void trace_preview_text(i64 x, i64 baseline, const char* name, u32 fg, u32 bg) {
   if (!ui_trace_mode()) return;
   u64 win = (u64)ui_window();
   u64 nv = str_len(name);
-  u64 p = line_buf_append(0, "wlib: text win=0 kind=12 x=");
-  p = line_buf_append_decimal(p, (u64)x);
-  p = line_buf_append(p, " base=");
-  p = line_buf_append_decimal(p, (u64)baseline);
-  p = line_buf_append(p, " fg=");
-  p = line_buf_append_decimal(p, fg);
-  p = line_buf_append(p, " bg=");
-  p = line_buf_append_decimal(p, bg);
-  p = line_buf_append(p, " tw=");
-  p = line_buf_append_decimal(p, wlib_text_width(0, wlib_font_px(), name, nv));
-  p = line_buf_append(p, " ax=");
-  p = line_buf_append_decimal(p, wlib_window_client_x(win));
-  p = line_buf_append(p, " ay=");
-  p = line_buf_append_decimal(p, wlib_window_client_y(win));
-  p = line_buf_append(p, " nq=");
-  p = line_buf_append_decimal(p, nv);
-  p = line_buf_append(p, " nv=");
-  p = line_buf_append_decimal(p, nv);
+  u64 p = line_buf_append_pair(0, "wlib: text win=0 kind=12 x=", (u64)x);
+  p = line_buf_append_pair(p, " base=", (u64)baseline);
+  p = line_buf_append_pair(p, " fg=", fg);
+  p = line_buf_append_pair(p, " bg=", bg);
+  p = line_buf_append_pair(p, " tw=", wlib_text_width(0, wlib_font_px(), name, nv));
+  p = line_buf_append_pair(p, " ax=", wlib_window_client_x(win));
+  p = line_buf_append_pair(p, " ay=", wlib_window_client_y(win));
+  p = line_buf_append_pair(p, " nq=", nv);
+  p = line_buf_append_pair(p, " nv=", nv);
   p = line_buf_append(p, " t=");
   p = line_buf_append(p, name);
   line_buf_write(p);
