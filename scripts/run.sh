@@ -13,6 +13,11 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVRA_B
 cmake --build "$build" -j "$(nproc)" --target settings root_programs
 root=${IVRA_ROOT:-$here/build/root}
 [ -d "$root/etc" ] || bash "$here/scripts/make_root.sh" "$root" "$build"
+# What the system ships read-only (the message catalogues, the fonts of its
+# own) follows the build, as the programs do; the root's state (/etc, /var,
+# /users, /apps, host/) stays as it was left.
+cp -a "$here/root/usr/." "$root/usr/"
+cp -a "$here/root/lib/." "$root/lib/"
 bash "$here/tools/root.d/programs.sh" "$root" "$build"
 # The program runs from the root's /bin: the settings service knows its
 # clients by the program file the kernel names, and only the root's own
