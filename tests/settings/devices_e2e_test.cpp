@@ -167,9 +167,11 @@ TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
   service.stop();
   ASSERT_TRUE(choose(app, "Lid closed on mains", 2));
   ASSERT_TRUE(wait_status(app, "Power settings saved."));
+  // The page showed the values in force, the service's own standby on mains
+  // (30 minutes) among them, and writes those.
   EXPECT_EQ(root.read("/etc/power.conf"),
             "# /etc/power.conf -- written by settings\nlid_bat=shutdown\nlid_ac=nothing\nscreen_bat=300\n"
-            "screen_ac=1800\nstandby_bat=900\nstandby_ac=0\nprofile_bat=balanced\nprofile_ac=performance\n"
+            "screen_ac=1800\nstandby_bat=900\nstandby_ac=1800\nprofile_bat=balanced\nprofile_ac=performance\n"
             "bright_bat=101\nbright_ac=101\n");
   EXPECT_EQ(app.close_and_wait(), 0);
 }

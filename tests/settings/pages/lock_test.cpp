@@ -29,8 +29,8 @@ TEST(LockPage, ApplyStoresTheIdleTime) {
        "The lock time was not saved."},
       {"confirmation asked", [](PageRig& r) { r.service.confirm("call settings.set", 3, "lock.idle"); }, "", nullptr,
        "The lock time was not saved."},
-      {"no answer in time", [](PageRig& r) { r.service.slow("call settings.set", "lock.idle"); }, "", FILE_TEXT,
-       "The lock time was saved."},
+      {"no answer in time", [](PageRig& r) { r.service.slow("call settings.set", "lock.idle"); }, "", nullptr,
+       "The settings service did not answer in time; the lock time is not confirmed."},
       {"no service", [](PageRig& r) { r.service.absent(); }, "", FILE_TEXT, "The lock time was saved."},
       {"no service, the file cannot be written",
        [](PageRig& r) {

@@ -22,6 +22,7 @@ using MouseData = PageData;
 
 TEST_F(MouseData, FileReadOverTheDefaultsAndClamped) {
   std::string long_head(118, '#');
+  std::string too_long_head(CONF_REWRITE_MAX, '#');
   struct Case {
     const char* what;
     std::string file;  // "" : no file
@@ -35,7 +36,9 @@ TEST_F(MouseData, FileReadOverTheDefaultsAndClamped) {
       {"words that are not on", "natural=yes\ngestures=on\nfps=TRUE\n", 100, 0, 0, 0, 0},
       {"first occurrence, even in a comment", "# speed=50 was the old one\nspeed=300\n", 50, 0, 0, 0, 0},
       {"inside a longer key", "xspeed=50\nspeed=300\n", 50, 0, 0, 0, 0},
-      {"beyond 120 bytes", long_head + "\nspeed=300\n", 100, 0, 0, 0, 0},
+      // Read as far as the page rewrites: its own lines may follow foreign ones.
+      {"beyond 120 bytes", long_head + "\nspeed=300\n", 300, 0, 0, 0, 0},
+      {"beyond the rewrite limit", too_long_head + "\nspeed=300\n", 100, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     if (c.file.empty()) {
@@ -57,7 +60,7 @@ TEST_F(MouseData, FileIsWrittenWholeInItsSixLines) {
   mouse.speed = 205;
   mouse.accel = 1;
   mouse.natural = 1;
-  ASSERT_TRUE(mouse_conf_write());
+  ASSERT_EQ(mouse_conf_write(), CONF_REWRITTEN);
   EXPECT_EQ(root.read("/etc/mouse.conf"),
             "# /etc/mouse.conf -- written by settings\nspeed=205\naccel=1\nnatural=true\ngestures=false\nfps=false\n");
   // What was written reads back the same.
@@ -88,8 +91,8 @@ PAGE_TEST(MousePage, SlidersMapIntoTheirRanges) {
             "call settings.set\nkey=mouse.speed\nvalue=" + std::to_string(10 + (at * 390 + 500) / 1000) + "\n");
 }
 
-// A switch's change goes to the service; only a service that cannot be
-// reached sends it to the file, and the status line says what became of it.
+// A switch's change goes to the service; only an absent service sends it to
+// the file, and the status line says what became of it.
 TEST(MousePage, NaturalScrollingForEveryAnswer) {
   struct Case {
     const char* what;
@@ -104,8 +107,9 @@ TEST(MousePage, NaturalScrollingForEveryAnswer) {
        "settings.mouse.refused", "ok=0 fps=0"},
       {"confirmation asked", [](RigService& s) { s.confirm("call settings.set", 9, "mouse.natural"); }, false, false,
        "settings.mouse.ask", "ok=0 fps=0"},
-      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, true, "settings.mouse.saved",
-       "ok=1 fps=0"},
+      // The service has the request and may still apply it: no file.
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, false,
+       "settings.mouse.unconfirmed", "ok=0 fps=0"},
       {"no service", [](RigService& s) { s.absent(); }, false, true, "settings.mouse.saved", "ok=1 fps=0"},
       {"no service, no file", [](RigService& s) { s.absent(); }, true, false, "settings.mouse.nobus",
        "ok=0 fps=0"},
