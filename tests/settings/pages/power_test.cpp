@@ -174,3 +174,38 @@ PAGE_TEST(PowerPage, SlidersSendSecondsAndProfilesTheirNames) {
   EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=power.standby.mains\nvalue=" +
                                                std::to_string((at * 240 + 500) / 1000 * 60) + "\n");
 }
+
+// Entering shows the values in force, in one request: the service's, the
+// file's only for what the service does not give (the brightness is the
+// file's alone). Coming back keeps them; with the service gone, a change
+// writes them, and the file keeps its foreign lines and comments in place.
+PAGE_TEST(PowerPage, EntryShowsTheValuesInForce) {
+  PageRig rig;
+  rig.root.write("/etc/power.conf", "# by hand\nfan=quiet\nscreen_bat=300\nbright_bat=80\n");
+  rig.service.set_value("power.screen.battery", "3600");
+  rig.service.set_value("power.lid.mains", "hibernate");
+  ASSERT_TRUE(rig.start());
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_POWER);
+  ASSERT_EQ(rig.service.requests().size(), before + 1);
+  EXPECT_EQ(rig.service.requests().back(), "call settings.list\narea=power\n");
+  EXPECT_EQ(power.screen[0], 60u);
+  EXPECT_EQ(rig.value(ID_SCREEN_OFF_BATTERY), 1000);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
+  EXPECT_EQ(power.bright[0], 80u);
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_POWER);
+  EXPECT_EQ(power.screen[0], 60u);
+  rig.service.absent();
+  ASSERT_TRUE(rig.choose(ID_PROFILE_BATTERY, 2));
+  EXPECT_EQ(rig.status(), msg_text("settings.power.saved"));
+  EXPECT_EQ(rig.root.read("/etc/power.conf"),
+            "# by hand\nfan=quiet\nscreen_bat=3600\nbright_bat=80\nlid_bat=sleep\nlid_ac=hibernate\nscreen_ac=600\n"
+            "standby_bat=900\nstandby_ac=0\nprofile_bat=performance\nprofile_ac=balanced\nbright_ac=101\n");
+  // Over the limit: not rewritten, and the page says so.
+  std::string big = "fan=quiet\n" + std::string(CONF_REWRITE_MAX, '#') + "\n";
+  rig.root.write("/etc/power.conf", big);
+  ASSERT_TRUE(rig.choose(ID_PROFILE_BATTERY, 1));
+  EXPECT_EQ(rig.status(), msg_text("settings.power.toolarge"));
+  EXPECT_EQ(rig.root.read("/etc/power.conf"), big);
+}
