@@ -234,6 +234,17 @@ PAGE_TEST(MousePage, EntryShowsTheValuesInForce) {
   EXPECT_EQ(rig.root.read("/etc/mouse.conf"), "speed=281\naccel=2\nnatural=true\nfps=true\ngestures=true\n");
 }
 
+// An area the service refuses to list leaves the next one to be asked.
+PAGE_TEST(MousePage, ARefusedAreaStillLeavesTheNextAsked) {
+  PageRig rig;
+  rig.service.set_value("debug.fps", "1");  // and nothing of the mouse area, which it refuses
+  ASSERT_TRUE(rig.start());
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(rig.service.requests().size(), before + 2);
+  EXPECT_EQ(rig.value(ID_MOUSE_FPS), 1);
+}
+
 // A service too slow to tell the values is asked once, and the page says the
 // values may be out of date; they come from the file meanwhile.
 PAGE_TEST(MousePage, ASlowServiceAtEntryIsSaid) {

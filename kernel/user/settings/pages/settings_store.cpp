@@ -56,14 +56,19 @@ BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, ch
   u64 pos = 0;
   text[0] = 0;
   BusResult result = keys.empty() || bus_connect() ? BUS_OK : BUS_NO_BUS;
-  for (u64 i = 0; i < keys.size() && result == BUS_OK;) {
+  // A refused area leaves the next one to be asked; an absent or slow
+  // service is not asked again.
+  bool ask = result == BUS_OK;
+  for (u64 i = 0; i < keys.size() && ask;) {
     const char* area = keys[i].area;
     bus_begin("call settings.list");
     bus_add_pair("area", area);
-    result = bus_call(BUS_CALL_TIMEOUT);
+    BusResult r = bus_call(BUS_CALL_TIMEOUT);
+    ask = r != BUS_NO_BUS && r != BUS_TIMEOUT;
+    if (result == BUS_OK || !ask) result = r;
     for (; i < keys.size() && str_equal(keys[i].area, area); i++) {
       char value[STORE_VALUE_CAP];
-      if (result != BUS_OK || !bus_answer_value(keys[i].bus_key, value, sizeof value)) continue;
+      if (r != BUS_OK || !bus_answer_value(keys[i].bus_key, value, sizeof value)) continue;
       u64 line = str_len(keys[i].file_key) + str_len(value) + 1;
       if (pos + line >= cap || pos + line > STORE_IN_FORCE_SERVICE) continue;
       pos = text_append(text, pos, keys[i].file_key);
