@@ -112,7 +112,8 @@ BusResult bus_call(u64 timeout) {
   }
   bool whole = collect_answer(id, timeout);
   g_answer.text[g_answer.length] = 0;
-  if (!whole) return BUS_NO_BUS;
+  // The request reached the service: without a whole answer its fate is open.
+  if (!whole) return BUS_TIMEOUT;
   // An answer longer than the buffer is kept cut (bus_answer_cut tells); its
   // first line still tells the outcome.
   if (g_answer.length >= 2 && g_answer.text[0] == 'o' && g_answer.text[1] == 'k') return BUS_OK;

@@ -20,7 +20,9 @@ enum BusResult : u64 {
   BUS_OK = 0,
   BUS_REFUSED = 1,
   BUS_CONFIRM = 2,
-  BUS_NO_BUS = 3,  // no connection, the request could not be sent, or no whole answer in time
+  BUS_NO_BUS = 3,   // the service is absent: no connection, or the request could not be sent
+  BUS_TIMEOUT = 4,  // the request went out but no whole answer came in time: the service may
+                    // still carry it out, so it is neither done nor refused
 };
 
 // `BusClient`: the program-wide connection.
@@ -45,9 +47,11 @@ void bus_begin(const char* command);
 // The key, too, ends at a newline.
 void bus_add_pair(const char* key, const char* value);
 // Sends the request and collects the answer for at most `timeout` ticks:
-// BUS_OK, BUS_REFUSED, BUS_CONFIRM or BUS_NO_BUS. A request that overflowed
-// its buffer is not sent (BUS_NO_BUS). An answer longer than the buffer is
-// kept cut at BUS_ANSWER_CAP - 1 bytes and classified by its first line.
+// BUS_OK, BUS_REFUSED, BUS_CONFIRM, BUS_NO_BUS or BUS_TIMEOUT. A request that
+// overflowed its buffer is not sent (BUS_NO_BUS). An answer longer than the
+// buffer is kept cut at BUS_ANSWER_CAP - 1 bytes and classified by its first
+// line. Every request carries a fresh id and only frames of that id are
+// taken, so a late answer to an earlier request is never read as this one's.
 BusResult bus_call(u64 timeout);
 const char* bus_answer();
 u64 bus_answer_length();

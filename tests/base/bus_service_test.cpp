@@ -106,7 +106,7 @@ TEST_F(BusServiceTest, SilentServiceTimesOutOnTheVirtualClock) {
   bus_begin("call settings.net.fixed");
   bus_add_pair("ip", "10.0.0.5");
   uint64_t before = bus_ticks();
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_NO_BUS);
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_TIMEOUT);
   EXPECT_GE(bus_ticks() - before, 300u);
   // The request did arrive; it was only never answered.
   ASSERT_TRUE(service.wait_requests(1));

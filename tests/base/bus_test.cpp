@@ -340,14 +340,44 @@ TEST_F(BusTest, FramesOfOtherRequestsTypesOrSendersAreIgnored) {
   EXPECT_STREQ(bus_answer(), "no\n");
 }
 
+// A request that went out and got no answer in time timed out: the service
+// is there and may still carry it out, which is not the same as no service.
 TEST_F(BusTest, NoMatchingFrameTimesOutAfterTheWait) {
   ports.on_request = [this](uint32_t id) { ports.reply(id ^ 1, "ok\n"); };
   bus_begin("undo");
   uint64_t before = bus_ticks();
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_NO_BUS);
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_TIMEOUT);
   uint64_t waited = bus_ticks() - before;
   EXPECT_GE(waited, 300u);
   EXPECT_LE(waited, 305u);  // the time-out plus at most one receive wait
+}
+
+// The answer to a request that timed out arrives while the next request
+// waits, ahead of that one's own answer: each call takes only its own.
+TEST_F(BusTest, ALateAnswerIsNeverTakenForTheNextRequest) {
+  uint32_t first_id = 0;
+  ports.on_request = [&](uint32_t id) { first_id = id; };  // no answer in time
+  bus_begin("call settings.set");
+  bus_add_pair("key", "mouse.natural");
+  bus_add_pair("value", "1");
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_TIMEOUT);
+  ASSERT_NE(first_id, 0u);
+  ports.on_request = [&](uint32_t id) {
+    ports.reply(first_id, "confirm 12\n");  // the late one
+    ports.reply(id, "ok\nvalue=0\n");
+  };
+  bus_begin("call settings.get");
+  bus_add_pair("key", "mouse.natural");
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
+  EXPECT_STREQ(bus_answer(), "ok\nvalue=0\n");
+  // Left in the queue, it is dropped by the call after that too.
+  ports.on_request = [&](uint32_t id) {
+    ports.reply(first_id, "ok\n");
+    ports.reply(id, "err denied\n");
+  };
+  bus_begin("undo");
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
+  EXPECT_STREQ(bus_answer(), "err denied\n");
 }
 
 TEST_F(BusTest, ReplyThatStartsAgainReplacesWhatCameBefore) {
@@ -368,11 +398,11 @@ TEST_F(BusTest, DamagedRepliesAreNotTakenAsWhole) {
     ports.inbox.push_back({f, ports.from_service()});
   };
   bus_begin("undo");
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_NO_BUS);
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_TIMEOUT);
 
   // A reply whose head never came.
   ports.on_request = [this](uint32_t id) { ports.inbox.push_back({FakePorts::frame(2, 2, id, "ok\n"), ports.from_service()}); };
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_NO_BUS);
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_TIMEOUT);
 
   // A stray middle frame, then the whole reply: that one counts.
   ports.on_request = [this](uint32_t id) {

@@ -337,7 +337,9 @@ TEST_F(GermanCatalogue, ComposedTextsFitTheirBuffers) {
   }
   for (const char* k : {"settings.mouse.saved", "settings.mouse.refused", "settings.mouse.ask", "settings.mouse.nobus",
                         "settings.power.saved", "settings.power.refused", "settings.power.ask", "settings.power.nobus",
-                        "settings.lock.saved", "settings.lock.fail"})
+                        "settings.lock.saved", "settings.lock.fail", "settings.mouse.unconfirmed",
+                        "settings.mouse.toolarge", "settings.power.unconfirmed", "settings.power.toolarge",
+                        "settings.lock.unconfirmed", "settings.lock.toolarge", "settings.bus.unread"})
     expect_fits(k, STATUS_LINE_SLOT - 1, "status line");
   for (const Composed& c : COMPOSED) {
     for (const Texts* t : {&en, &de}) {

@@ -167,10 +167,69 @@ TEST_F(DeviceJourney, PowerWithEveryAnswerOfTheService) {
   service.stop();
   ASSERT_TRUE(choose(app, "Lid closed on mains", 2));
   ASSERT_TRUE(wait_status(app, "Power settings saved."));
+  // The page showed the values in force, the service's own standby on mains
+  // (30 minutes) among them, and writes those.
   EXPECT_EQ(root.read("/etc/power.conf"),
             "# /etc/power.conf -- written by settings\nlid_bat=shutdown\nlid_ac=nothing\nscreen_bat=300\n"
-            "screen_ac=1800\nstandby_bat=900\nstandby_ac=0\nprofile_bat=balanced\nprofile_ac=performance\n"
+            "screen_ac=1800\nstandby_bat=900\nstandby_ac=1800\nprofile_bat=balanced\nprofile_ac=performance\n"
             "bright_bat=101\nbright_ac=101\n");
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+// The values in force: what the service holds shows again after leaving the
+// page and after a restart, not the defaults of a fallback file that was
+// never written.
+TEST_F(DeviceJourney, MouseAndPowerShowTheValuesInForceAgain) {
+  ASSERT_TRUE(service.start_service());
+  auto node = [](const RunningSettings& app, const std::string& name, const std::string& role) {
+    A11yTree tree = app.tree();
+    const A11yViewNode* n = tree.find(name, role);
+    return n ? *n : A11yViewNode{};
+  };
+  auto checked = [&](const RunningSettings& app) {
+    return (node(app, "Natural scrolling", "checkbox").states & A11Y_VIEW_CHECKED) != 0;
+  };
+  uint64_t speed_shown = 0, screen_shown = 0;
+  // Each page entered again shows what was set.
+  auto expect_in_force = [&](RunningSettings& app) {
+    ASSERT_TRUE(app.click_name("Mouse", "button"));
+    ASSERT_TRUE(app.wait_name("Natural scrolling", "checkbox"));
+    EXPECT_TRUE(checked(app));
+    EXPECT_EQ(node(app, "Pointer speed", "slider").value, speed_shown);
+    ASSERT_TRUE(app.click_name("Power", "button"));
+    ASSERT_TRUE(app.wait_name("Screen off on battery", "slider"));
+    EXPECT_EQ(node(app, "Screen off on battery", "slider").value, screen_shown);
+  };
+  {
+    RunningSettings app(root, {"debug"}, true, program);
+    ASSERT_TRUE(app.started()) << app.out();
+    ASSERT_TRUE(app.click_name("Mouse", "button"));
+    ASSERT_TRUE(app.wait_name("Natural scrolling", "checkbox"));
+    uint64_t speed_default = node(app, "Pointer speed", "slider").value;
+    ASSERT_FALSE(checked(app));
+    ASSERT_TRUE(app.click_name("Natural scrolling", "checkbox"));
+    ASSERT_TRUE(wait_status(app, "Mouse settings saved."));
+    ASSERT_TRUE(app.click_name("Pointer speed", "slider"));
+    ASSERT_TRUE(app.idle());
+    EXPECT_EQ(service_value("mouse.natural"), "1");
+    speed_shown = node(app, "Pointer speed", "slider").value;
+    ASSERT_NE(speed_shown, speed_default);
+    ASSERT_TRUE(app.click_name("Power", "button"));
+    ASSERT_TRUE(app.wait_name("Screen off on battery", "slider"));
+    ASSERT_TRUE(app.click_name("Screen off on battery", "slider"));
+    ASSERT_TRUE(app.idle());
+    EXPECT_EQ(service_value("power.screen.battery"), "1800");  // the middle: 30 minutes
+    screen_shown = node(app, "Screen off on battery", "slider").value;
+    expect_in_force(app);
+    EXPECT_EQ(app.close_and_wait(), 0);
+  }
+  // A new start shows them too.
+  RunningSettings app(root, {"debug"}, true, program);
+  ASSERT_TRUE(app.started()) << app.out();
+  expect_in_force(app);
+  // The service took every change: no fallback file was written.
+  EXPECT_FALSE(root.exists("/etc/mouse.conf"));
+  EXPECT_FALSE(root.exists("/etc/power.conf"));
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 

@@ -93,6 +93,18 @@ std::string RigService::answer_for(const std::string& request, bool* silent, uin
     auto v = values_.find(key);
     return v == values_.end() ? "err unknown key\n" : "ok\nvalue=" + v->second + "\n";
   }
+  if (command == "call settings.list") {
+    // The keys it holds under "<area>.", in the service's groups of three.
+    std::string area = request_pair(request, "area"), body;
+    size_t n = 0;
+    for (const auto& [k, v] : values_) {
+      if (k.compare(0, area.size() + 1, area + ".") != 0) continue;
+      body += k + "=" + v + "\nclass harmless\n" + k + ".name=" + k + "\n";
+      n++;
+    }
+    if (n == 0) return "err unknown area\n";
+    return "ok\narea=" + area + " keys=" + std::to_string(n) + "\n" + body;
+  }
   return "err unknown request\n";
 }
 

@@ -22,7 +22,9 @@
 // The service. By default an in-process stand-in answers "travin.bus": it
 // keeps the values set through it ("call settings.set" answers "ok"; "call
 // settings.get" answers "ok" and "value=" for a key it holds, else a
-// refusal) and refuses every other request. Rules made before or during the
+// refusal; "call settings.list" lists the keys it holds in the area, as the
+// host's service does, and refuses an area of none) and refuses every other
+// request. Rules made before or during the
 // test change its answer to a command (and key): ok, refused, a confirmation
 // with an id, no answer at all (the program's 3 s wait passes on the virtual
 // clock) or an answer after a virtual delay. absent() takes the service away

@@ -7,6 +7,7 @@
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/pages/info_page.h"
 #include "kernel/user/settings/pages/language_page.h"
+#include "kernel/user/settings/pages/lock_page.h"
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "kernel/user/settings/pages/netview_page.h"
 #include "kernel/user/settings/pages/network/network_page.h"
@@ -48,7 +49,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .two_columns = two_columns_always,
                         .trace_names = NETWORK_TRACE_NAMES,
                         .first_frame = network_first_frame},
-    /* PAGE_PASSWORD */ {.load = password_load, .build = password_page_build},
+    /* PAGE_PASSWORD */ {.load = password_load, .enter = lock_section_enter, .build = password_page_build},
     /* PAGE_NETVIEW */ {.load = netview_load, .build = netview_page_build},
     /* PAGE_LANGUAGE */ {.load = language_load, .build = language_page_build},
     /* PAGE_PRESETS */ {.start = presets_start,

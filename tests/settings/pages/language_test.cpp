@@ -35,8 +35,10 @@ TEST(LanguagePage, ApplyGerman) {
       {"refused", [](RigService& s) { s.refuse("call settings.set", "locale.language"); }, false,
        "The language could not be saved."},
       {"no service", [](RigService& s) { s.absent(); }, true, "Sprache eingestellt: de"},
-      {"no answer in time", [](RigService& s) { s.slow("call settings.set", "locale.language"); }, true,
-       "Sprache eingestellt: de"},
+      // The service has the request and may still take it: nothing is
+      // written or switched here, and the page says it is not confirmed.
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set", "locale.language"); }, false,
+       "The settings service did not answer in time; the language is not confirmed."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

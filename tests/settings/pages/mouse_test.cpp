@@ -22,6 +22,7 @@ using MouseData = PageData;
 
 TEST_F(MouseData, FileReadOverTheDefaultsAndClamped) {
   std::string long_head(118, '#');
+  std::string too_long_head(CONF_REWRITE_MAX, '#');
   struct Case {
     const char* what;
     std::string file;  // "" : no file
@@ -35,7 +36,9 @@ TEST_F(MouseData, FileReadOverTheDefaultsAndClamped) {
       {"words that are not on", "natural=yes\ngestures=on\nfps=TRUE\n", 100, 0, 0, 0, 0},
       {"first occurrence, even in a comment", "# speed=50 was the old one\nspeed=300\n", 50, 0, 0, 0, 0},
       {"inside a longer key", "xspeed=50\nspeed=300\n", 50, 0, 0, 0, 0},
-      {"beyond 120 bytes", long_head + "\nspeed=300\n", 100, 0, 0, 0, 0},
+      // Read as far as the page rewrites: its own lines may follow foreign ones.
+      {"beyond 120 bytes", long_head + "\nspeed=300\n", 300, 0, 0, 0, 0},
+      {"beyond the rewrite limit", too_long_head + "\nspeed=300\n", 100, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     if (c.file.empty()) {
@@ -57,7 +60,7 @@ TEST_F(MouseData, FileIsWrittenWholeInItsSixLines) {
   mouse.speed = 205;
   mouse.accel = 1;
   mouse.natural = 1;
-  ASSERT_TRUE(mouse_conf_write());
+  ASSERT_EQ(mouse_conf_write(), CONF_REWRITTEN);
   EXPECT_EQ(root.read("/etc/mouse.conf"),
             "# /etc/mouse.conf -- written by settings\nspeed=205\naccel=1\nnatural=true\ngestures=false\nfps=false\n");
   // What was written reads back the same.
@@ -88,8 +91,8 @@ PAGE_TEST(MousePage, SlidersMapIntoTheirRanges) {
             "call settings.set\nkey=mouse.speed\nvalue=" + std::to_string(10 + (at * 390 + 500) / 1000) + "\n");
 }
 
-// A switch's change goes to the service; only a service that cannot be
-// reached sends it to the file, and the status line says what became of it.
+// A switch's change goes to the service; only an absent service sends it to
+// the file, and the status line says what became of it.
 TEST(MousePage, NaturalScrollingForEveryAnswer) {
   struct Case {
     const char* what;
@@ -104,8 +107,9 @@ TEST(MousePage, NaturalScrollingForEveryAnswer) {
        "settings.mouse.refused", "ok=0 fps=0"},
       {"confirmation asked", [](RigService& s) { s.confirm("call settings.set", 9, "mouse.natural"); }, false, false,
        "settings.mouse.ask", "ok=0 fps=0"},
-      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, true, "settings.mouse.saved",
-       "ok=1 fps=0"},
+      // The service has the request and may still apply it: no file.
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, false,
+       "settings.mouse.unconfirmed", "ok=0 fps=0"},
       {"no service", [](RigService& s) { s.absent(); }, false, true, "settings.mouse.saved", "ok=1 fps=0"},
       {"no service, no file", [](RigService& s) { s.absent(); }, true, false, "settings.mouse.nobus",
        "ok=0 fps=0"},
@@ -163,4 +167,113 @@ PAGE_TEST(MousePage, EnteringShowsTheFileAndEachSwitchHasItsKey) {
   rig.open(PAGE_MOUSE);
   EXPECT_EQ(rig.value(ID_MOUSE_SPEED), 0);
   EXPECT_EQ(rig.value(ID_MOUSE_GESTURES), 0);
+}
+
+// A request the service takes without answering in time is not "no service":
+// the file is left alone and the page says the change is not confirmed. The
+// late answer is never read as the next request's, and entering the page
+// again shows what the service did with it: applied (an "ok" after the wait)
+// or not (a dialog rule whose dialog the user never answered).
+TEST(MousePage, ALateAnswerLeavesTheChangeUnconfirmed) {
+  struct Case {
+    const char* what;
+    const char* late;   // the answer after the wait
+    int natural_after;  // the switch on entering again
+  } cases[] = {
+      {"applied after the wait", "ok set mouse.natural\n", 1},
+      {"a dialog rule", "ask use_dialog mouse.natural\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.open(PAGE_MOUSE);
+      rig.service.late("call settings.set", 4000, c.late, "mouse.natural");
+      ASSERT_TRUE(rig.click(ID_MOUSE_NATURAL));
+      EXPECT_EQ(rig.status(), msg_text("settings.mouse.unconfirmed"));
+      EXPECT_FALSE(rig.root.exists("/etc/mouse.conf"));
+      // The next change waits behind the late answer and gets its own.
+      rig.service.refuse("call settings.set", "mouse.gestures");
+      ASSERT_TRUE(rig.click(ID_MOUSE_GESTURES));
+      EXPECT_EQ(rig.status(), msg_text("settings.mouse.refused"));
+      EXPECT_FALSE(rig.root.exists("/etc/mouse.conf"));
+      rig.open(PAGE_MOUSE);
+      EXPECT_EQ(rig.value(ID_MOUSE_NATURAL), c.natural_after);
+      EXPECT_EQ(rig.service.value("mouse.natural"), c.natural_after ? "1" : "");
+    });
+  }
+}
+
+// Entering shows the values in force: the service's, the file's only for
+// what the service does not give, one request per area of the service. With
+// the service gone afterwards, a change writes those values, not the file's
+// stale ones.
+PAGE_TEST(MousePage, EntryShowsTheValuesInForce) {
+  PageRig rig;
+  rig.root.write("/etc/mouse.conf", "speed=100\naccel=2\nnatural=false\nfps=true\n");
+  rig.service.set_value("mouse.natural", "1");
+  rig.service.set_value("mouse.speed", "281");
+  ASSERT_TRUE(rig.start());
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(mouse.speed, 281u);
+  EXPECT_EQ(rig.value(ID_MOUSE_SPEED), (281 - 10) * 1000 / 390);
+  EXPECT_EQ(rig.value(ID_MOUSE_NATURAL), 1);
+  EXPECT_EQ(mouse.accel, 2u);              // the service holds none: the file's
+  EXPECT_EQ(rig.value(ID_MOUSE_FPS), 1);   // nor anything of its debug area
+  std::vector<std::string> asked(rig.service.requests().begin() + (long)before, rig.service.requests().end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"call settings.list\narea=mouse\n", "call settings.list\narea=debug\n"}));
+  // Leaving and coming back keeps them.
+  rig.open(PAGE_POWER);
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(mouse.speed, 281u);
+  EXPECT_EQ(rig.value(ID_MOUSE_NATURAL), 1);
+  rig.service.absent();
+  ASSERT_TRUE(rig.click(ID_MOUSE_GESTURES));
+  EXPECT_EQ(rig.status(), msg_text("settings.mouse.saved"));
+  EXPECT_EQ(rig.root.read("/etc/mouse.conf"), "speed=281\naccel=2\nnatural=true\nfps=true\ngestures=true\n");
+}
+
+// An area the service refuses to list leaves the next one to be asked.
+PAGE_TEST(MousePage, ARefusedAreaStillLeavesTheNextAsked) {
+  PageRig rig;
+  rig.service.set_value("debug.fps", "1");  // and nothing of the mouse area, which it refuses
+  ASSERT_TRUE(rig.start());
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(rig.service.requests().size(), before + 2);
+  EXPECT_EQ(rig.value(ID_MOUSE_FPS), 1);
+}
+
+// A service too slow to tell the values is asked once, and the page says the
+// values may be out of date; they come from the file meanwhile.
+PAGE_TEST(MousePage, ASlowServiceAtEntryIsSaid) {
+  PageRig rig;
+  rig.root.write("/etc/mouse.conf", "speed=300\n");
+  ASSERT_TRUE(rig.start());
+  rig.service.slow("call settings.list");
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(rig.service.requests().size(), before + 1);
+  EXPECT_EQ(mouse.speed, 300u);
+  EXPECT_EQ(rig.status(), msg_text("settings.bus.unread"));
+}
+
+// Without the service the page rewrites only its own lines: a foreign key and
+// comments stay, in their places; a file over the limit is not touched and
+// the page says so.
+PAGE_TEST(MousePage, TheFileKeepsWhatIsNotThePages) {
+  PageRig rig;
+  rig.service.absent();
+  rig.root.write("/etc/mouse.conf", "# tuned by hand\nscroll_lines=7\nspeed=150\n\n# scrolling: off for now\nnatural=false\n");
+  rig.open(PAGE_MOUSE);
+  ASSERT_TRUE(rig.click(ID_MOUSE_NATURAL));
+  EXPECT_EQ(rig.status(), msg_text("settings.mouse.saved"));
+  EXPECT_EQ(rig.root.read("/etc/mouse.conf"), "# tuned by hand\nscroll_lines=7\nspeed=150\n\n# scrolling: off for now\n"
+                                               "natural=true\naccel=0\ngestures=false\nfps=false\n");
+  std::string big = "scroll_lines=7\n" + std::string(CONF_REWRITE_MAX, '#') + "\n";
+  rig.root.write("/etc/mouse.conf", big);
+  ASSERT_TRUE(rig.click(ID_MOUSE_GESTURES));
+  EXPECT_EQ(rig.status(), msg_text("settings.mouse.toolarge"));
+  EXPECT_EQ(rig.root.read("/etc/mouse.conf"), big);
 }

@@ -156,9 +156,11 @@ TEST(NetworkPage, FixedAddressForEveryAnswer) {
        "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\n", "Refused: denied by the rig", nullptr},
       {"no service", [](RigService& s) { s.absent(); }, "10.0.0.5", "", nullptr,
        "settings.status.net_written", "modus=fest\nip=10.0.0.5\nmaske=255.255.255.0\ngateway=0.0.0.0\n"},
+      // The service has the request and may still carry it out: the page
+      // neither writes the file nor sets the address itself.
       {"no answer in time", [](RigService& s) { s.slow("call settings.net.fixed"); }, "10.0.0.5", "10.0.0.1",
        "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\ngw=10.0.0.1\n",
-       "settings.status.net_written", "modus=fest\nip=10.0.0.5\nmaske=255.255.255.0\ngateway=10.0.0.1\n"},
+       "No answer in time, not confirmed: net.fixed", nullptr},
       {"bad address", [](RigService&) {}, "300.1.1.1", "", nullptr, "settings.status.net_bad", nullptr},
       {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_bad",
        nullptr},

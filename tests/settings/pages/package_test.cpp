@@ -199,7 +199,7 @@ TEST(PackagePages, ServiceAnswersToAChange) {
     bool waited;
   } cases[] = {
       {"refused", [](RigService& s) { s.refuse(NOTIZ_SET); }, "settings.pkg.err", false},
-      {"no answer", [](RigService& s) { s.slow(NOTIZ_SET); }, "settings.pkg.nobus", true},
+      {"no answer", [](RigService& s) { s.slow(NOTIZ_SET); }, "settings.bus.slow", true},
       {"ok", [](RigService& s) { s.ok(NOTIZ_SET); }, "settings.pkg.ok", false},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,11 @@ TEST_F(PasswordData, LockIdleFromTheFile) {
   EXPECT_EQ(lock_conf_read(), 4u);
   root.write("/etc/sperre.conf", "leerlauf=abc\n");
   EXPECT_EQ(lock_conf_read(), 0u);
-  root.write("/etc/sperre.conf", std::string(130, '#') + "leerlauf=300\n");  // past the bytes read
+  // The page's own line may follow foreign ones: it is read up to the size the
+  // page still rewrites, and not past it.
+  root.write("/etc/sperre.conf", std::string(130, '#') + "\nleerlauf=300\n");
+  EXPECT_EQ(lock_conf_read(), 3u);
+  root.write("/etc/sperre.conf", std::string(CONF_REWRITE_MAX, '#') + "leerlauf=300\n");
   EXPECT_EQ(lock_conf_read(), 0u);
   root.write("/etc/sperre.conf", "leerlauf=1800\n");
   EXPECT_EQ(lock_idle_load(), 6u);  // no settings service here: the file

@@ -71,18 +71,27 @@ TEST_F(PowerData, FileIsWrittenWholeInItsElevenLines) {
   root.write("/etc/power.conf", "screen_bat=90\nbright_ac=77\nlid_ac=off\n");
   power_conf_load();
   EXPECT_EQ(power.screen[0], 1u);  // 90 seconds
-  ASSERT_TRUE(power_conf_write());
+  // A new file has the eleven lines.
+  root.remove("/etc/power.conf");
+  ASSERT_EQ(power_conf_write(), CONF_REWRITTEN);
   EXPECT_EQ(root.read("/etc/power.conf"),
             "# /etc/power.conf -- written by settings\nlid_bat=sleep\nlid_ac=sleep\nscreen_bat=60\nscreen_ac=600\n"
             "standby_bat=900\nstandby_ac=0\nprofile_bat=save\nprofile_ac=balanced\nbright_bat=101\nbright_ac=77\n");
+  // An old one keeps its order: the page's lines change in place, the
+  // missing ones follow.
+  root.write("/etc/power.conf", "screen_bat=90\nbright_ac=77\nlid_ac=off\n");
+  ASSERT_EQ(power_conf_write(), CONF_REWRITTEN);
+  EXPECT_EQ(root.read("/etc/power.conf"),
+            "screen_bat=60\nbright_ac=77\nlid_ac=sleep\nlid_bat=sleep\nscreen_ac=600\nstandby_bat=900\n"
+            "standby_ac=0\nprofile_bat=save\nprofile_ac=balanced\nbright_bat=101\n");
   EXPECT_STREQ(power_lid_name(7), "sleep");
   EXPECT_STREQ(power_profile_name(3), "balanced");
   // The brightness is not clamped: a value past the signed range is written
   // back as it was read, never as a negative number.
   root.write("/etc/power.conf", "bright_bat=9999999999999999999\n");
   power_conf_load();
-  ASSERT_TRUE(power_conf_write());
-  EXPECT_NE(root.read("/etc/power.conf").find("\nbright_bat=9999999999999999999\n"), std::string::npos);
+  ASSERT_EQ(power_conf_write(), CONF_REWRITTEN);
+  EXPECT_EQ(root.read("/etc/power.conf").rfind("bright_bat=9999999999999999999\n", 0), 0u);
 }
 
 // A lid action chosen in its dropdown goes to the service; only a service
@@ -101,8 +110,9 @@ TEST(PowerPage, LidActionForEveryAnswer) {
        "settings.power.refused", 0},
       {"confirmation asked", [](RigService& s) { s.confirm("call settings.set", 4, "power.lid.battery"); }, false,
        true, false, "settings.power.ask", 0},
-      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, true, true,
-       "settings.power.saved", 1},
+      // The service has the request and may still apply it: no file.
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, false, true, false,
+       "settings.power.unconfirmed", 0},
       {"no service", [](RigService& s) { s.absent(); }, false, false, true, "settings.power.saved", 1},
       {"no service, no file", [](RigService& s) { s.absent(); }, true, false, false, "settings.power.nobus", 0},
   };
@@ -163,4 +173,39 @@ PAGE_TEST(PowerPage, SlidersSendSecondsAndProfilesTheirNames) {
   int64_t at = rig.slide(ID_STANDBY_MAINS, 500);
   EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=power.standby.mains\nvalue=" +
                                                std::to_string((at * 240 + 500) / 1000 * 60) + "\n");
+}
+
+// Entering shows the values in force, in one request: the service's, the
+// file's only for what the service does not give (the brightness is the
+// file's alone). Coming back keeps them; with the service gone, a change
+// writes them, and the file keeps its foreign lines and comments in place.
+PAGE_TEST(PowerPage, EntryShowsTheValuesInForce) {
+  PageRig rig;
+  rig.root.write("/etc/power.conf", "# by hand\nfan=quiet\nscreen_bat=300\nbright_bat=80\n");
+  rig.service.set_value("power.screen.battery", "3600");
+  rig.service.set_value("power.lid.mains", "hibernate");
+  ASSERT_TRUE(rig.start());
+  size_t before = rig.service.requests().size();
+  rig.open(PAGE_POWER);
+  ASSERT_EQ(rig.service.requests().size(), before + 1);
+  EXPECT_EQ(rig.service.requests().back(), "call settings.list\narea=power\n");
+  EXPECT_EQ(power.screen[0], 60u);
+  EXPECT_EQ(rig.value(ID_SCREEN_OFF_BATTERY), 1000);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
+  EXPECT_EQ(power.bright[0], 80u);
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_POWER);
+  EXPECT_EQ(power.screen[0], 60u);
+  rig.service.absent();
+  ASSERT_TRUE(rig.choose(ID_PROFILE_BATTERY, 2));
+  EXPECT_EQ(rig.status(), msg_text("settings.power.saved"));
+  EXPECT_EQ(rig.root.read("/etc/power.conf"),
+            "# by hand\nfan=quiet\nscreen_bat=3600\nbright_bat=80\nlid_bat=sleep\nlid_ac=hibernate\nscreen_ac=600\n"
+            "standby_bat=900\nstandby_ac=0\nprofile_bat=performance\nprofile_ac=balanced\nbright_ac=101\n");
+  // Over the limit: not rewritten, and the page says so.
+  std::string big = "fan=quiet\n" + std::string(CONF_REWRITE_MAX, '#') + "\n";
+  rig.root.write("/etc/power.conf", big);
+  ASSERT_TRUE(rig.choose(ID_PROFILE_BATTERY, 1));
+  EXPECT_EQ(rig.status(), msg_text("settings.power.toolarge"));
+  EXPECT_EQ(rig.root.read("/etc/power.conf"), big);
 }

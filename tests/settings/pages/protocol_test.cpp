@@ -106,7 +106,8 @@ TEST(ProtocolPage, WithoutAnAnsweringService) {
       ASSERT_TRUE(rig.click(ID_PROTOCOL_REFRESH));
       auto rows = table_rows(protocol.log_text);
       ASSERT_EQ(rows.size(), 2u);
-      EXPECT_EQ(rows[1][0], "The settings service cannot be reached.");
+      EXPECT_EQ(rows[1][0], absent ? "The settings service cannot be reached."
+                                   : "The settings service did not answer in time.");
       EXPECT_STREQ(protocol.summary, "0 shown. Log rotations: 0");
     });
   }

@@ -90,7 +90,7 @@ TEST(RightsPage, TheStatusOfEachAnswer) {
       {"done", "ok\nrevoked rule 3\n", "Done: revoked rule 3"},
       {"refused", "err denied rights\n", "Refused: err denied rights"},
       {"a confirmation is not offered here", "confirm 12\n", "Refused: confirm 12"},
-      {"no answer in time", "", "The settings service cannot be reached."},
+      {"no answer in time", "", "The settings service did not answer in time."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,13 +208,15 @@ TEST(RightsPage, WithoutAnAnsweringService) {
       rig.open(PAGE_RIGHTS);
       auto rules = table_rows(rights.rules_text);
       ASSERT_EQ(rules.size(), 2u);
-      EXPECT_EQ(rules[1][0], "The settings service cannot be reached.");
+      const char* said = absent ? "The settings service cannot be reached."
+                                : "The settings service did not answer in time.";
+      EXPECT_EQ(rules[1][0], said);
       EXPECT_EQ(table_rows(rights.clients_text).size(), 1u);
       EXPECT_STREQ(rights.note, "Rules of the settings service.");
       ASSERT_TRUE(rig.click(ID_RIGHTS_REVOKE));
       EXPECT_STREQ(rights.status, "Nothing picked, or nothing waiting for confirmation.");
       ASSERT_TRUE(rig.click(ID_RIGHTS_GRANT));
-      EXPECT_STREQ(rights.status, "The settings service cannot be reached.");
+      EXPECT_STREQ(rights.status, said);
     });
   }
 }

@@ -103,8 +103,13 @@ TEST(SystemPage, EveryAnswerOfASet) {
        "Please confirm: mouse.speed", 0},
       {"refused", [](RigService& s) { s.refuse("call settings.set", "", "err bad value mouse.speed"); }, BUS_REFUSED,
        "Refused: err bad value mouse.speed", 0},
-      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, BUS_NO_BUS,
-       "The settings service cannot be reached.", 0},
+      // Not "cannot be reached": the service has the request and may still
+      // carry it out.
+      {"no answer in time", [](RigService& s) { s.slow("call settings.set"); }, BUS_TIMEOUT,
+       "No answer in time, not confirmed: mouse.speed", 0},
+      {"the answer after the wait",
+       [](RigService& s) { s.late("call settings.set", 3500, "ok set mouse.speed\n"); }, BUS_TIMEOUT,
+       "No answer in time, not confirmed: mouse.speed", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,7 +298,8 @@ PAGE_TEST(SystemPage, SetWithoutAValueOrWithoutARow) {
 }
 
 // No service, or one that does not answer in time: the list holds the one
-// no-service row and nothing of what it held before.
+// row that says which, and nothing of what it held before; a slow service
+// is asked one area, not eight.
 TEST(SystemPage, WithoutAnAnsweringService) {
   for (bool absent : {true, false}) {
     SCOPED_TRACE(absent ? "absent" : "slow");
@@ -309,13 +315,18 @@ TEST(SystemPage, WithoutAnAnsweringService) {
         rig.service.slow("call settings.list");
         rig.service.slow("undo");
       }
+      size_t sent = rig.service.requests().size();
       rig.open(PAGE_SYSTEM);
       auto rows = table_rows(list_text());
       ASSERT_EQ(rows.size(), 2u) << list_text();
-      EXPECT_EQ(rows[1][0], "The settings service cannot be reached.");
+      const char* said = absent ? "The settings service cannot be reached."
+                                : "The settings service did not answer in time.";
+      EXPECT_EQ(rows[1][0], said);
       EXPECT_EQ(system_bus.key_count, 0u);
+      EXPECT_EQ(rig.service.requests().size(), sent + (absent ? 0 : 1));
       ASSERT_TRUE(rig.click(ID_SYSTEM_UNDO));
-      EXPECT_STREQ(system_bus.status, "The settings service cannot be reached.");
+      EXPECT_STREQ(system_bus.status, absent ? "The settings service cannot be reached."
+                                             : "No answer in time, not confirmed: ");
       ASSERT_TRUE(rig.click(ID_SYSTEM_SET));
       EXPECT_STREQ(system_bus.status, "Nothing picked, or nothing waiting for confirmation.");
     });

@@ -174,18 +174,24 @@ TEST(UpdatePage, WithoutAnAnsweringService) {
       }
       rig.open(PAGE_UPDATE);
       const UpdatePage& u = update_page;
-      EXPECT_STREQ(u.version_line, "The settings service cannot be reached.");
+      const char* said = absent ? "The settings service cannot be reached."
+                                : "The settings service did not answer in time.";
+      EXPECT_STREQ(u.version_line, said);
       EXPECT_STREQ(u.check_line, "");
       EXPECT_STREQ(u.phase_line, "");
-      EXPECT_STREQ(u.sys_version_line, "The settings service cannot be reached.");
+      EXPECT_STREQ(u.sys_version_line, said);
       EXPECT_STREQ(u.sys_phase_line, "");
       EXPECT_STREQ(u.sys_notes, "");
       EXPECT_STREQ(u.channel_text, "");
+      // A request that timed out is not confirmed: the service may still
+      // carry it out.
       ASSERT_TRUE(rig.click(ID_UPDATE_CHECK));
-      EXPECT_STREQ(system_bus.status, "The settings service cannot be reached.");
+      EXPECT_STREQ(system_bus.status, absent ? "The settings service cannot be reached."
+                                             : "No answer in time, not confirmed: settings.update.check");
       system_bus.status[0] = 0;
       ASSERT_TRUE(rig.click(ID_UPDATE_CHANNEL));
-      EXPECT_STREQ(system_bus.status, "The settings service cannot be reached.");
+      EXPECT_STREQ(system_bus.status, absent ? "The settings service cannot be reached."
+                                             : "No answer in time, not confirmed: update.channel");
     });
   }
 }

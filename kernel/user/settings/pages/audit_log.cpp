@@ -27,7 +27,7 @@ void protocol_page_load() {
   bus_begin(AUDIT_REQUEST);
   BusResult result = bus_call(BUS_CALL_TIMEOUT);
   if (result != BUS_OK) {
-    l.key("settings.bus.nobus").text("\n");
+    l.key(result == BUS_TIMEOUT ? "settings.bus.slow" : "settings.bus.nobus").text("\n");
   } else {
     char line[AUDIT_LINE];
     u64 count = 0;

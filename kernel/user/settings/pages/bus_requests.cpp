@@ -67,22 +67,31 @@ void system_page_load() {
   if (!bus_connect()) {
     l.key("settings.bus.nobus").text("\n");
   } else {
-    for (const char* area : AREAS) {
+    BusResult r = BUS_OK;
+    // A service that let one area's request time out is not kept waiting
+    // for again: the areas after it are left out.
+    for (u64 i = 0; i < BUS_AREA_COUNT && r != BUS_TIMEOUT; i++) {
       char name[BUS_AREA_SLOT];
-      str_copy_bounded(name, area, sizeof name);
-      l.pos = bus_list_area(name, l.pos);
+      str_copy_bounded(name, AREAS[i], sizeof name);
+      l.pos = bus_list_area(name, l.pos, &r);
     }
-    if (b.key_count == 0) l.key("settings.bus.nobus").text("\n");
+    if (r == BUS_TIMEOUT) {
+      l.key("settings.bus.slow").text("\n");
+    } else if (b.key_count == 0) {
+      l.key("settings.bus.nobus").text("\n");
+    }
   }
   trace_pair("settings: bus page=system rows=", (i64)b.key_count);
   trace_newline();
 }
 
-u64 bus_list_area(const char* area, u64 pos) {
+u64 bus_list_area(const char* area, u64 pos, BusResult* result) {
   SystemBusPage& b = system_bus;
   bus_begin("call settings.list");
   bus_add_pair("area", area);
-  if (bus_call(BUS_CALL_TIMEOUT) != BUS_OK) return pos;
+  BusResult r = bus_call(BUS_CALL_TIMEOUT);
+  if (result != nullptr) *result = r;
+  if (r != BUS_OK) return pos;
   TextLine l{b.list_text, BUS_LIST_TEXT, pos};
   // Lines 2, 3, 4 describe the first key, 5, 6, 7 the second, and so on.
   for (u64 first = 2;; first += 3) {
@@ -137,6 +146,10 @@ void bus_answer_show(BusResult result, const char* detail) {
     case BUS_NO_BUS:
       status_line_set(b.status, "settings.bus.nobus", nullptr);
       break;
+    case BUS_TIMEOUT:
+      // The service has the request and may still carry it out.
+      status_line_set(b.status, "settings.bus.late", detail);
+      break;
     default:
       // The service asks the user in its own dialog: nothing is pending here.
       if (str_find(line, "use_dialog") >= 0) {
@@ -182,8 +195,9 @@ BusResult bus_set_key_number(const char* key, i64 value) {
 
 void bus_set_value(const char* key, const char* value) { bus_answer_show(set_request(key, value), key); }
 
-bool language_store(const char* code) {
+bool language_store(const char* code, BusResult* result) {
   BusResult r = bus_set_key("locale.language", code);
+  if (result != nullptr) *result = r;
   if (r == BUS_NO_BUS) return msg_language_save(code);
   if (r != BUS_OK) return false;
   char own[16];

@@ -6,7 +6,9 @@
 // the bus status line, which the system and update pages show.
 //
 // Every request waits 300 ticks (3 s) for its answer: 0 ok, 1 refused, 2 a
-// confirmation wanted, 3 no bus.
+// confirmation wanted, 3 no bus, 4 no answer in time (not confirmed: the
+// service may still carry the request out, so no page falls back to its own
+// file then).
 #pragma once
 #include "lib/base/bus_client.h"
 #include "lib/base/text.h"
@@ -44,8 +46,9 @@ extern char bus_value_text[BUS_VALUE_CAP];
 
 // The service's keys afresh, area by area.
 void system_page_load();
-// One area's keys appended to the list from pos; the new position.
-u64 bus_list_area(const char* area, u64 pos);
+// One area's keys appended to the list from pos; the new position. The
+// service's answer into *result when it is not null.
+u64 bus_list_area(const char* area, u64 pos, BusResult* result = nullptr);
 // The key of list row `row`. BUS_KEY_PICKED with the key copied, else why
 // not: no such row, or a key too long to be named.
 enum BusKeyPick : u8 { BUS_KEY_PICKED = 0, BUS_KEY_NONE = 1, BUS_KEY_TOO_LONG = 2 };
@@ -63,8 +66,9 @@ BusResult bus_set_key_number(const char* key, i64 value);
 // test of its own: a missing bus shows as no bus).
 void bus_set_value(const char* key, const char* value);
 // Stores the language in the service and in the user's own locale file;
-// true when stored.
-bool language_store(const char* code);
+// true when stored. The service's answer into *result when it is not null
+// (BUS_TIMEOUT: not stored here, though the service may still take it).
+bool language_store(const char* code, BusResult* result = nullptr);
 // Asks the service for a fixed address; BUS_NO_BUS with nothing shown when
 // it cannot be reached. The gateway pair only when the gateway is given.
 BusResult net_fixed_request(const char* ip, const char* mask, const char* gw);

@@ -50,12 +50,13 @@ void language_page_build(i64 left, i64) {
 void language_apply(i32) {
   const char* code = dropdowns.selected[ID_LANGUAGE] == LANGUAGE_GERMAN ? "de" : "en";
   sys_call(KSYS_KEYMAP, KEYMAP_SET, dropdowns.selected[ID_KEYBOARD]);
-  if (language_store(code)) {
+  BusResult bus;
+  if (language_store(code, &bus)) {
     msg_language_switch(code);
     overview_texts();
     text_line(overview.status_line, STATUS_LINE_SLOT).key("settings.status.lang_ok").text(code);
   } else {
-    status_set("settings.status.lang_fail");
+    status_set(bus == BUS_TIMEOUT ? "settings.status.lang_late" : "settings.status.lang_fail");
   }
   trace_state();
 }

@@ -1,8 +1,6 @@
 #include "kernel/user/settings/pages/lock_idle.h"
 
-#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
-#include "kernel/user/settings/text_line.h"
 #include "lib/base/bus_client.h"
 #include "lib/base/file.h"
 #include "lib/base/rights.h"
@@ -13,7 +11,7 @@ namespace {
 
 u64 choice_of_digits(const char* text) { return lock_seconds_choice(text_decimal_prefix(text, str_len(text), nullptr)); }
 
-bool conf_writer(u64 seconds) { return lock_conf_write(seconds); }
+ConfRewrite conf_writer(u64 seconds) { return lock_conf_write(seconds); }
 
 }  // namespace
 
@@ -21,12 +19,16 @@ u64 lock_choice_seconds(u64 choice) { return lock_idle_seconds(choice); }
 
 u64 lock_seconds_choice(u64 seconds) { return lock_idle_choice(seconds); }
 
-u64 lock_idle_load() {
+u64 lock_idle_load(BusResult* result) {
+  BusResult r = BUS_NO_BUS;
+  if (result != nullptr) *result = r;
   if (bus_connect()) {
     bus_begin("call settings.get");
     bus_add_pair("key", LOCK_KEY);
     char value[LOCK_VALUE_CAP];
-    if (bus_call(BUS_CALL_TIMEOUT) == BUS_OK && bus_answer_value("value", value, sizeof value)) {
+    r = bus_call(BUS_CALL_TIMEOUT);
+    if (result != nullptr) *result = r;
+    if (r == BUS_OK && bus_answer_value("value", value, sizeof value)) {
       trace_text("settings: lock via bus value=");
       trace_text(value);
       trace_newline();
@@ -39,15 +41,16 @@ u64 lock_idle_load() {
 }
 
 u64 lock_conf_read() {
-  char text[LOCK_BUFFER];
-  u64 length = read_small_file(LOCK_CONF, text, LOCK_CONF_READ + 1);
+  // As much as the page would rewrite: its own line may follow foreign ones.
+  char text[CONF_REWRITE_MAX + 1];
+  u64 length = read_small_file(LOCK_CONF, text, sizeof text);
   if (length == 0) return 0;
   i64 at = str_find(text, LOCK_CONF_KEY);
   if (at < 0) return 0;
   return choice_of_digits(text + at + str_len(LOCK_CONF_KEY));
 }
 
-bool lock_idle_store(u64 seconds) {
+StoreOutcome lock_idle_store(u64 seconds) {
   bool connected = bus_connect();
   BusResult r = BUS_NO_BUS;
   if (connected) {
@@ -57,15 +60,14 @@ bool lock_idle_store(u64 seconds) {
     trace_pair("settings: lock set via bus rc=", (i64)r);
     trace_newline();
   }
-  // A refusal or a confirmation stands: only an unreachable service sends
-  // the value to the file.
-  return settings_store_after(r, connected, STORE_FILE_WHEN_UNREACHABLE, conf_writer, seconds).stored;
+  // A refusal, a confirmation and a time-out stand: only an absent service
+  // sends the value to the file.
+  return settings_store_after(r, connected, STORE_FILE_WHEN_UNREACHABLE, conf_writer, seconds);
 }
 
-bool lock_conf_write(u64 seconds) {
-  char text[LOCK_BUFFER];
-  TextLine c = text_line(text, sizeof text);
-  c.text("# /etc/sperre.conf -- written by the settings program\n");
-  conf_line_number(c, LOCK_CONF_KEY, seconds);
-  return write_file(LOCK_CONF, c.buf, c.pos) == 1;
+ConfRewrite lock_conf_write(u64 seconds) {
+  char digits[LOCK_VALUE_CAP];
+  text_append_decimal(digits, 0, seconds);
+  const ConfPair pairs[] = {{LOCK_CONF_FILE_KEY, digits}};
+  return conf_rewrite_file(LOCK_CONF, "# /etc/sperre.conf -- written by the settings program\n", pairs);
 }

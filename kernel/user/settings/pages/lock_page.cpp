@@ -16,6 +16,11 @@ namespace {
 constexpr i64 CONTROL_HEIGHT = 28;
 constexpr u64 APPLY_WIDTH = 160;
 
+// A refusal and a confirmation the page does not pursue both leave the time
+// unsaved.
+constexpr StoreStatusKeys STATUS = {"settings.lock.saved", "settings.lock.fail",        "settings.lock.fail",
+                                    "settings.lock.fail",  "settings.lock.unconfirmed", "settings.lock.toolarge"};
+
 }  // namespace
 
 void lock_section_build(i64 card) {
@@ -29,6 +34,12 @@ void lock_section_build(i64 card) {
 
 // A time that was not stored says so; the state trace is not written here.
 void lock_apply(i32) {
-  bool ok = lock_idle_store(lock_choice_seconds(dropdowns.selected[ID_LOCK_IDLE]));
-  status_set(ok ? "settings.lock.saved" : "settings.lock.fail");
+  StoreOutcome o = lock_idle_store(lock_choice_seconds(dropdowns.selected[ID_LOCK_IDLE]));
+  status_set(settings_store_status(o, STATUS));
+}
+
+void lock_section_enter(SettingsPage) {
+  BusResult r;
+  dropdowns.selected[ID_LOCK_IDLE] = lock_idle_load(&r);
+  if (r == BUS_TIMEOUT) status_set("settings.bus.unread");
 }

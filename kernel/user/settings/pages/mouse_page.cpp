@@ -4,10 +4,8 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
-#include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
@@ -15,7 +13,7 @@
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
 
-MouseSettings mouse = {MOUSE_SPEED_DEFAULT, 0, 0, 0, 0, {0}};
+MouseSettings mouse = {MOUSE_SPEED_DEFAULT, 0, 0, 0, 0};
 
 namespace {
 
@@ -33,8 +31,18 @@ const Kind KINDS[] = {{"mouse.speed", &mouse.speed},
                       {"mouse.gestures", &mouse.gestures},
                       {"debug.fps", &mouse.fps}};
 
-constexpr StoreStatusKeys STATUS = {"settings.mouse.saved", "settings.mouse.refused", "settings.mouse.ask",
-                                    "settings.mouse.nobus"};
+constexpr StoreStatusKeys STATUS = {"settings.mouse.saved", "settings.mouse.refused",     "settings.mouse.ask",
+                                    "settings.mouse.nobus", "settings.mouse.unconfirmed", "settings.mouse.toolarge"};
+
+// Where the service and the file keep each value.
+constexpr StoreKey IN_FORCE[] = {{"mouse", "mouse.speed", "speed="},
+                                 {"mouse", "mouse.accel", "accel="},
+                                 {"mouse", "mouse.natural", "natural="},
+                                 {"mouse", "mouse.gestures", "gestures="},
+                                 {"debug", "debug.fps", "fps="}};
+
+// The values in force and the file's text under them.
+char g_in_force[STORE_IN_FORCE_CAP];
 
 // The number after the first occurrence of the key anywhere in the text;
 // none found: the fallback.
@@ -51,7 +59,7 @@ u64 switch_after(const char* text, const char* key) {
   return c == 't' || c == '1' ? 1 : 0;
 }
 
-bool file_writer(u64) { return mouse_conf_write(); }
+ConfRewrite file_writer(u64) { return mouse_conf_write(); }
 
 u64 on(i32 id) { return control_value(id) != 0 ? 1 : 0; }
 
@@ -75,11 +83,11 @@ void mouse_conf_parse(const char* t) {
   mouse.fps = switch_after(t, "fps=");
 }
 
-void mouse_conf_load() {
-  u64 length = read_small_file(MOUSE_CONF, mouse.file, MOUSE_CONF_READ + 1);
-  mouse.file[length] = 0;
-  mouse_conf_parse(mouse.file);
+BusResult mouse_conf_load() {
+  BusResult r = settings_in_force(IN_FORCE, MOUSE_CONF, g_in_force, sizeof g_in_force);
+  mouse_conf_parse(g_in_force);
   mouse_clamp();
+  return r;
 }
 
 void mouse_clamp() {
@@ -90,16 +98,17 @@ void mouse_clamp() {
     if (*v > 1) *v = 1;
 }
 
-bool mouse_conf_write() {
+ConfRewrite mouse_conf_write() {
   auto word = [](u64 on) { return on == 1 ? "true" : "false"; };
-  TextLine c = text_line(mouse.file, MOUSE_CONF_BUFFER);
-  c.text("# /etc/mouse.conf -- written by settings\n");
-  conf_line_number(c, "speed=", mouse.speed);
-  conf_line_number(c, "accel=", mouse.accel);
-  conf_line(c, "natural=", word(mouse.natural));
-  conf_line(c, "gestures=", word(mouse.gestures));
-  conf_line(c, "fps=", word(mouse.fps));
-  return write_file(MOUSE_CONF, c.buf, c.pos) == 1;
+  char speed[24], accel[24];
+  text_append_decimal(speed, 0, mouse.speed);
+  text_append_decimal(accel, 0, mouse.accel);
+  const ConfPair pairs[] = {{"speed", speed},
+                            {"accel", accel},
+                            {"natural", word(mouse.natural)},
+                            {"gestures", word(mouse.gestures)},
+                            {"fps", word(mouse.fps)}};
+  return conf_rewrite_file(MOUSE_CONF, "# /etc/mouse.conf -- written by settings\n", pairs);
 }
 
 void trace_mouse(bool ok) {
@@ -112,8 +121,9 @@ void trace_mouse(bool ok) {
   trace_newline();
 }
 
-// A refusal or a request for confirmation stands: only a service that cannot
-// be reached sends the value to the file.
+// A refusal or a request for confirmation stands, and so does a request the
+// service took without answering in time: only an absent service sends the
+// value to the file.
 void mouse_store(u64 kind) {
   const Kind& k = KINDS[kind < MOUSE_FPS ? kind : MOUSE_FPS];
   StoreOutcome o = settings_store_number(k.bus_key, *k.value, STORE_FILE_WHEN_UNREACHABLE, file_writer, 0);
@@ -124,7 +134,10 @@ void mouse_store(u64 kind) {
 
 // ---- Page --------------------------------------------------------------------
 
-void mouse_page_enter(SettingsPage) { mouse_conf_load(); }
+// A service too slow to tell the values in force is said on the status line.
+void mouse_page_enter(SettingsPage) {
+  if (mouse_conf_load() == BUS_TIMEOUT) status_set("settings.bus.unread");
+}
 
 void mouse_slider_changed(i32 id) {
   if (id == ID_MOUSE_SPEED) {

@@ -1,15 +1,16 @@
 // The mouse page: speed, acceleration, natural scrolling, gestures and the
-// frame-rate display, read from /etc/mouse.conf on every entry and stored the
-// moment they change: through the settings service, and in the file only when
-// the service cannot be reached.
+// frame-rate display, read on every entry as the settings service holds them
+// (/etc/mouse.conf fills in what it does not give) and stored the moment they
+// change: through the service, and in the file only when the service is
+// absent.
 #pragma once
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/page_rows.h"
+#include "lib/base/bus_client.h"
+#include "lib/base/conf_rewrite.h"
 #include "lib/base/types.h"
 
 constexpr const char* MOUSE_CONF = "/etc/mouse.conf";
-constexpr u64 MOUSE_CONF_READ = 120;
-constexpr u64 MOUSE_CONF_BUFFER = 128;
 constexpr u64 MOUSE_SPEED_MIN = 10;  // per cent
 constexpr u64 MOUSE_SPEED_MAX = 400;
 constexpr u64 MOUSE_SPEED_DEFAULT = 100;
@@ -21,22 +22,23 @@ struct MouseSettings {
   u64 natural;   // 0 or 1
   u64 gestures;  // 0 or 1
   u64 fps;       // 0 or 1: the frame-rate display
-  char file[MOUSE_CONF_BUFFER];
 };
 extern MouseSettings mouse;
 
 // The kinds of mouse_store.
 enum MouseKind : u64 { MOUSE_SPEED = 0, MOUSE_ACCEL = 1, MOUSE_NATURAL = 2, MOUSE_GESTURES = 3, MOUSE_FPS = 4 };
 
-// Defaults, then the file's first 120 bytes over them, clamped.
-void mouse_conf_load();
+// Defaults, then the values in force over them (the service's, the file's
+// where the service gave none), clamped. The service's answer: BUS_TIMEOUT
+// means the values shown may not be the ones in force.
+BusResult mouse_conf_load();
 // Reads the values of a file text over the defaults (not clamped).
 void mouse_conf_parse(const char* text);
 void mouse_clamp();
-// Rewrites the file whole from the five values; true when it was written.
-bool mouse_conf_write();
-// Stores one value: the service first, the file when it cannot be reached;
-// sets the status line and writes the trace lines.
+// Rewrites the five values' lines of the file, keeping every other line.
+ConfRewrite mouse_conf_write();
+// Stores one value: the service first, the file when it is absent; sets the
+// status line and writes the trace lines.
 void mouse_store(u64 kind);
 void trace_mouse(bool ok);
 

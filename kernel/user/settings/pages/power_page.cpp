@@ -4,10 +4,8 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
-#include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
-#include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
@@ -25,13 +23,23 @@ constexpr u64 LABEL_W = 170;
 constexpr const char* LID_NAMES[] = {"sleep", "hibernate", "nothing", "shutdown"};
 constexpr const char* PROFILE_NAMES[] = {"save", "balanced", "performance"};
 
-constexpr StoreStatusKeys STATUS = {"settings.power.saved", "settings.power.refused", "settings.power.ask",
-                                    "settings.power.nobus"};
+constexpr StoreStatusKeys STATUS = {"settings.power.saved", "settings.power.refused",     "settings.power.ask",
+                                    "settings.power.nobus", "settings.power.unconfirmed", "settings.power.toolarge"};
 
 // The bus keys of the store kinds, in kind order.
 constexpr const char* BUS_KEYS[] = {"power.lid.battery",    "power.lid.mains",       "power.screen.battery",
                                     "power.screen.mains",   "power.standby.battery", "power.standby.mains",
                                     "power.profile.battery", "power.profile.mains"};
+
+// Where the service and the file keep each value: one area, one request.
+constexpr StoreKey IN_FORCE[] = {
+    {"power", "power.lid.battery", "lid_bat="},        {"power", "power.lid.mains", "lid_ac="},
+    {"power", "power.screen.battery", "screen_bat="},  {"power", "power.screen.mains", "screen_ac="},
+    {"power", "power.standby.battery", "standby_bat="}, {"power", "power.standby.mains", "standby_ac="},
+    {"power", "power.profile.battery", "profile_bat="}, {"power", "power.profile.mains", "profile_ac="}};
+
+// The values in force and the file's text under them.
+char g_in_force[STORE_IN_FORCE_CAP];
 
 // The controls of a column and the accessible names a reader hears for them.
 struct Column {
@@ -95,13 +103,22 @@ void power_conf_parse(const char* t) {
   power.bright[1] = power_conf_number(t, "bright_ac=", 101);
 }
 
-void power_conf_load() {
-  u64 length = read_small_file(POWER_CONF, power.file, POWER_CONF_READ + 1);
-  power.file[length] = 0;
-  power_conf_parse(power.file);
+namespace {
+
+BusResult values_load(std::span<const StoreKey> keys) {
+  BusResult r = settings_in_force(keys, POWER_CONF, g_in_force, sizeof g_in_force);
+  power_conf_parse(g_in_force);
   power_clamp();
   power_dropdowns_sync();
+  return r;
 }
+
+}  // namespace
+
+BusResult power_values_load() { return values_load(IN_FORCE); }
+
+// Start-up asks the service nothing: every entry to the page does.
+void power_conf_load() { values_load({}); }
 
 void power_clamp() {
   for (u64 i = 0; i < 2; i++) {
@@ -124,24 +141,28 @@ const char* power_profile_name(u64 profile) { return PROFILE_NAMES[profile <= PO
 
 namespace {
 
-bool file_writer(u64) { return power_conf_write(); }
+ConfRewrite file_writer(u64) { return power_conf_write(); }
 
 }  // namespace
 
-bool power_conf_write() {
-  TextLine c = text_line(power.file, POWER_CONF_BUFFER);
-  c.text("# /etc/power.conf -- written by settings\n");
-  conf_line(c, "lid_bat=", power_lid_name(power.lid[0]));
-  conf_line(c, "lid_ac=", power_lid_name(power.lid[1]));
-  conf_line_number(c, "screen_bat=", power.screen[0] * SECONDS_PER_MINUTE);
-  conf_line_number(c, "screen_ac=", power.screen[1] * SECONDS_PER_MINUTE);
-  conf_line_number(c, "standby_bat=", power.standby[0] * SECONDS_PER_MINUTE);
-  conf_line_number(c, "standby_ac=", power.standby[1] * SECONDS_PER_MINUTE);
-  conf_line(c, "profile_bat=", power_profile_name(power.profile[0]));
-  conf_line(c, "profile_ac=", power_profile_name(power.profile[1]));
-  conf_line_number(c, "bright_bat=", power.bright[0]);
-  conf_line_number(c, "bright_ac=", power.bright[1]);
-  return write_file(POWER_CONF, c.buf, c.pos) == 1;
+ConfRewrite power_conf_write() {
+  constexpr u64 DIGITS = 24;
+  char numbers[6][DIGITS];
+  const u64 values[6] = {power.screen[0] * SECONDS_PER_MINUTE,  power.screen[1] * SECONDS_PER_MINUTE,
+                         power.standby[0] * SECONDS_PER_MINUTE, power.standby[1] * SECONDS_PER_MINUTE,
+                         power.bright[0],                       power.bright[1]};
+  for (u64 i = 0; i < 6; i++) text_append_decimal(numbers[i], 0, values[i]);
+  const ConfPair pairs[] = {{"lid_bat", power_lid_name(power.lid[0])},
+                            {"lid_ac", power_lid_name(power.lid[1])},
+                            {"screen_bat", numbers[0]},
+                            {"screen_ac", numbers[1]},
+                            {"standby_bat", numbers[2]},
+                            {"standby_ac", numbers[3]},
+                            {"profile_bat", power_profile_name(power.profile[0])},
+                            {"profile_ac", power_profile_name(power.profile[1])},
+                            {"bright_bat", numbers[4]},
+                            {"bright_ac", numbers[5]}};
+  return conf_rewrite_file(POWER_CONF, "# /etc/power.conf -- written by settings\n", pairs);
 }
 
 void trace_power(bool ok) {
@@ -160,8 +181,9 @@ void trace_power(bool ok) {
   trace_newline();
 }
 
-// A refusal or a request for confirmation stands: only a service that cannot
-// be reached sends the value to the file.
+// A refusal or a request for confirmation stands, and so does a request the
+// service took without answering in time: only an absent service sends the
+// value to the file.
 void power_store(u64 kind) {
   if (kind > POWER_PROFILE_MAINS) kind = POWER_PROFILE_MAINS;
   u64 column = kind % 2;
@@ -181,7 +203,10 @@ void power_store(u64 kind) {
   trace_state();
 }
 
-void power_page_enter(SettingsPage) { power_conf_load(); }
+// A service too slow to tell the values in force is said on the status line.
+void power_page_enter(SettingsPage) {
+  if (power_values_load() == BUS_TIMEOUT) status_set("settings.bus.unread");
+}
 
 void power_dropdown_changed(i32 id) {
   switch (id) {

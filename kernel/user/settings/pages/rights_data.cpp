@@ -53,7 +53,7 @@ void rights_page_load() {
   bus_begin("rights");
   BusResult result = bus_call(BUS_CALL_TIMEOUT);
   if (result != BUS_OK) {
-    rules.key("settings.bus.nobus").text("\n");
+    rules.key(result == BUS_TIMEOUT ? "settings.bus.slow" : "settings.bus.nobus").text("\n");
   } else {
     char line[RIGHTS_LINE];
     for (u64 i = 1; bus_answer_line(i, line, sizeof line); i++) {
@@ -143,6 +143,8 @@ void rights_answer_show(BusResult result) {
     status_line_set(r.status, "settings.rights.done", done);
   } else if (result == BUS_NO_BUS) {
     status_line_set(r.status, "settings.bus.nobus", nullptr);
+  } else if (result == BUS_TIMEOUT) {
+    status_line_set(r.status, "settings.bus.slow", nullptr);
   } else {
     // A confirmation is not offered here: it reads as a refusal.
     status_line_set(r.status, "settings.bus.refused", line);

@@ -2,29 +2,39 @@
 // through the settings service first ("call settings.set" with the pairs
 // "key" and "value", answered within 300 ticks), and with the page's own file
 // when the answer calls for it. Which answers lead to the file is the
-// page's rule.
+// page's rule; a service that took the request but did not answer in time is
+// never one of them: it may still carry the change out, so the page says the
+// change is not confirmed and leaves its file alone.
+//
+// Reading goes the same way round: the values in force come from the
+// service, and the page's file stands in only for what the service did not
+// give.
 #pragma once
+#include <span>
+
 #include "lib/base/bus_client.h"
+#include "lib/base/conf_rewrite.h"
 #include "lib/base/types.h"
 
 enum StoreFileRule : u8 {
-  // The file only when the service cannot be reached (no bus, or no whole
-  // answer in time); a refusal or a request for confirmation stands.
+  // The file only when the service is absent; a refusal or a request for
+  // confirmation stands.
   STORE_FILE_WHEN_UNREACHABLE = 0,
-  // The file whenever the service did not answer "ok".
+  // The file whenever the service answered anything but "ok", or is absent.
   STORE_FILE_UNLESS_OK = 1,
 };
 
-// Writes the page's own file whole; true when every byte was written. The
-// word is the writer's own (the value, or 0).
-using StoreFileWriter = bool (*)(u64 user);
+// Rewrites the page's own file, keeping what it does not own; the word is
+// the writer's own (the value, or 0).
+using StoreFileWriter = ConfRewrite (*)(u64 user);
 
 struct StoreOutcome {
-  BusResult bus;      // the service's answer; BUS_NO_BUS also when it could not be reached
-  bool connected;     // the bus client was connected, so the request went out
-  bool file_tried;    // the rule sent the value to the file
+  BusResult bus;        // the service's answer; BUS_NO_BUS also when it could not be reached
+  bool connected;       // the bus client was connected, so the request went out
+  bool file_tried;      // the rule sent the value to the file
   bool file_written;
-  bool stored;        // the service answered "ok", or the file was written
+  bool file_too_large;  // the file is over the rewrite limit and was left as it was
+  bool stored;          // the service answered "ok", or the file was written
 };
 
 // One "call settings.set" request; BUS_NO_BUS when the client cannot connect.
@@ -42,9 +52,39 @@ StoreOutcome settings_store_number(const char* key, u64 value, StoreFileRule rul
 
 // The status texts of a page that stores this way, by outcome.
 struct StoreStatusKeys {
-  const char* saved;    // the service answered "ok", or the file was written
-  const char* refused;  // the service refused; nothing was written
-  const char* asked;    // the service wants the change confirmed first; nothing was written
-  const char* failed;   // the service could not be reached and the file could not be written
+  const char* saved;        // the service answered "ok", or the file was written
+  const char* refused;      // the service refused; nothing was written
+  const char* asked;        // the service wants the change confirmed first; nothing was written
+  const char* failed;       // the service is absent and the file could not be written
+  const char* unconfirmed;  // the service took the request but gave no answer in time; nothing was written
+  const char* too_large;    // the service is absent and the file is too large to rewrite; nothing was written
 };
 const char* settings_store_status(const StoreOutcome& o, const StoreStatusKeys& keys);
+
+// ---- The values in force ----------------------------------------------------
+
+constexpr u64 STORE_VALUE_CAP = 64;  // a value the service gives, with its NUL
+// Room for the service's values before the file's text.
+constexpr u64 STORE_IN_FORCE_SERVICE = 1024;
+constexpr u64 STORE_IN_FORCE_CAP = STORE_IN_FORCE_SERVICE + CONF_REWRITE_MAX + 1;
+
+// A key of the service, the area that lists it, and the key ("name=") the
+// page's file keeps it under.
+struct StoreKey {
+  const char* area;
+  const char* bus_key;
+  const char* file_key;
+};
+
+// The values in force as one text the page's file reader takes: a line of
+// the file key and the value for every key the service gave, then the text
+// of the page's own file (its first CONF_REWRITE_MAX bytes). The readers take
+// a key's first occurrence, so the service's values stand and the file only
+// fills in what the service did not give. One "call settings.list" for each
+// run of keys of one area, in order; the result is BUS_OK when every area was
+// listed, else the first other result, BUS_NO_BUS or BUS_TIMEOUT before a
+// refusal. After a refusal the next area is still asked; after BUS_NO_BUS or
+// BUS_TIMEOUT none is (a service that timed out is not kept waiting for
+// again). No keys: the file alone, and the service is
+// not asked.
+BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, char* text, u64 cap);

@@ -24,11 +24,15 @@ void phase_append(TextLine& l, const char* prefix, const char* phase) {
   l.key(key);
 }
 
-bool status_asked(const char* command) {
-  if (!bus_connect()) return false;
+// The service's answer to a status request; BUS_NO_BUS when it cannot be
+// reached at all.
+BusResult status_asked(const char* command) {
+  if (!bus_connect()) return BUS_NO_BUS;
   bus_begin(command);
-  return bus_call(BUS_CALL_TIMEOUT) == BUS_OK;
+  return bus_call(BUS_CALL_TIMEOUT);
 }
+
+const char* unanswered_key(BusResult r) { return r == BUS_TIMEOUT ? "settings.bus.slow" : "settings.bus.nobus"; }
 
 }  // namespace
 
@@ -44,8 +48,8 @@ void update_status_load() {
   u.channel_text[0] = 0;
   u.auto_text[0] = 0;
   u.busy = 0;
-  if (!status_asked("call settings.update.status")) {
-    status_line_set(u.version_line, "settings.bus.nobus", nullptr);
+  if (BusResult r = status_asked("call settings.update.status"); r != BUS_OK) {
+    status_line_set(u.version_line, unanswered_key(r), nullptr);
     u.check_line[0] = 0;
     u.phase_line[0] = 0;
     return;
@@ -91,8 +95,8 @@ void system_update_status_load() {
   char ver[LONG_FIELD] = "", here[SHORT_FIELD] = "", there[SHORT_FIELD] = "", commit[SHORT_FIELD] = "";
   char phase[SHORT_FIELD] = "", channel[SHORT_FIELD] = "", note[LONG_FIELD] = "";
   u.sys_notes[0] = 0;
-  if (!status_asked("call settings.update.sysstatus")) {
-    status_line_set(u.sys_version_line, "settings.bus.nobus", nullptr);
+  if (BusResult r = status_asked("call settings.update.sysstatus"); r != BUS_OK) {
+    status_line_set(u.sys_version_line, unanswered_key(r), nullptr);
     u.sys_phase_line[0] = 0;
     return;
   }

@@ -151,6 +151,8 @@ void package_values_load(u64 j) {
       }
     } else if (result == BUS_NO_BUS) {
       package_status_set("settings.pkg.nobus");
+    } else if (result == BUS_TIMEOUT) {
+      package_status_set("settings.bus.unread");
     }
   }
 }
@@ -210,6 +212,9 @@ PackageApply package_field_send(u64 record, bool on, const char* text) {
     }
     case BUS_NO_BUS:
       package_status_set("settings.pkg.nobus");
+      break;
+    case BUS_TIMEOUT:
+      package_status_set("settings.bus.slow");
       break;
     default:
       package_status_set("settings.pkg.err");
