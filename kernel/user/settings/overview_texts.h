@@ -26,5 +26,8 @@ extern OverviewTexts overview;
 
 // Rebuilds every line but the status line.
 void overview_texts();
+// Rebuilds the clock line alone; true when it changed (a new minute, a new
+// zone).
+bool overview_clock_refresh();
 // Replaces the main status line with the catalogue text of a key.
 void status_set(const char* key);

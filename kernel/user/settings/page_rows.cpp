@@ -40,7 +40,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .build = display_page_build,
                         .two_columns = two_columns_always,
                         .trace_names = DISPLAY_TRACE_NAMES},
-    /* PAGE_TIME */ {.load = time_load, .build = time_page_build},
+    /* PAGE_TIME */ {.load = time_load, .tick = time_clock_tick, .build = time_page_build},
     /* PAGE_NETWORK */ {.load = network_load,
                         .tick = network_timers,
                         .watch = network_watch,

@@ -102,8 +102,18 @@ TEST_F(AppsData, TheHostsListFillsTheTable) {
 // holds afterwards, or that it was skipped.
 TEST_F(AppsData, ListLinesParseByTheirColumns) {
   root.mkdir("/apps/a.prog");
-  root.mkdir("/apps/abcdefghijklmnopqrs.ivp");  // the first 19 bytes of a longer name
+  root.mkdir("/apps/abcdefghijklmnopqrstuvwxyzabcd.ivp");
+  root.mkdir("/apps/abcdefghijklmnopqrs.ivp");  // the first 19 bytes of that name: another app
+  root.mkdir("/apps/" + std::string(40, 'n') + ".prog");
+  root.mkdir("/apps/" + std::string(41, 'n') + ".prog");
+  root.mkdir("/apps/" + std::string(40, 'n') + ".ivp");  // the first 40 bytes of the longer one
   root.mkdir("/apps/x.y.prog");
+  // Folders for the hostile names too: the name check alone keeps them out.
+  for (const char* hostile : {"/etc.prog", "/apps/a/b.prog", "/apps/-rf.prog", "/apps/x..y.prog", "/apps/A.prog",
+                              "/apps/a\tb.prog", "/apps/.prog"})
+    root.mkdir(hostile);
+  const std::string name40(40, 'n'), name41(41, 'n');
+  const std::string line40 = "app " + name40 + " 2", line41 = "app " + name41 + " 3";
   struct Case {
     const char* line;
     bool listed;
@@ -118,7 +128,11 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
       {"app a 3 ", true, "a", 3, 0, 1, 0, 0, 0, 0, 0},                     // a trailing blank: one more column, 0
       {"app a x1 2", true, "a", 0, 2, 1, 0, 0, 0, 0, 0},                   // no digits: 0
       {"app a 1 2 3 4 5 6 dataX7 9", true, "a", 1, 2, 1, 3, 4, 5, 6, 7},   // "d": the number from the sixth byte
-      {"app abcdefghijklmnopqrstuvwxyzabcd 1", true, "abcdefghijklmnopqrs", 1, 0, 0, 0, 0, 0, 0, 0},
+      // A long name is kept whole, or the row is left out: never cut to
+      // another app's name.
+      {"app abcdefghijklmnopqrstuvwxyzabcd 1", true, "abcdefghijklmnopqrstuvwxyzabcd", 1, 0, 0, 0, 0, 0, 0, 0},
+      {line40.c_str(), true, name40.c_str(), 2, 0, 0, 0, 0, 0, 0, 0},
+      {line41.c_str(), false, "", 0, 0, 0, 0, 0, 0, 0, 0},
       {"app x.y 4 4", true, "x.y", 4, 4, 1, 0, 0, 0, 0, 0},
       {"app b 1 1", false},       // not installed
       {"app ", false},            // exactly the four bytes
@@ -140,6 +154,8 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
     apps_refresh();
     SCOPED_TRACE(c.line);
     ASSERT_EQ(apps_table.count, c.listed ? 2u : 1u);
+    // Said on the list: an installed app left out for its name's length.
+    EXPECT_EQ(apps_table.names_too_long, c.line == line41 ? 1u : 0u);
     if (!c.listed) continue;
     const AppEntry& a = apps_table.apps[1];
     EXPECT_STREQ(a.name, c.name);

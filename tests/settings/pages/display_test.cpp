@@ -52,7 +52,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   root.host_conf("display_card=0\n");
   display_modes_text();
   EXPECT_EQ(display_page.mode_count, 0u);
-  EXPECT_STREQ(display_page.modes_text, "No display adapter");
+  EXPECT_STREQ(display_page.modes_text, "No display adapter\n");
   display_card_text();
   EXPECT_STREQ(display_page.card_line, "Card not probed");
   EXPECT_STREQ(display_page.depth_line, "Colour depth unknown");
@@ -111,7 +111,8 @@ TEST(DisplayPage, ApplyForEveryAnswer) {
        "settings.status.mode_ok 800 x 600"},
       {"no service", [](RigService& s) { s.absent(); }, 2, "display_brightness=200",
        "settings.status.mode_ok 1024 x 768"},
-      {"no mode", [](RigService&) {}, 99, nullptr, "settings.status.mode_fail"},
+      // No row marked: the mode on the screen stays, and the status says so.
+      {"no mode", [](RigService&) {}, 99, nullptr, "settings.status.mode_kept 1920 x 1080"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -160,7 +160,7 @@ TEST(NetworkPage, FixedAddressForEveryAnswer) {
        "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\ngw=10.0.0.1\n",
        "settings.status.net_written", "modus=fest\nip=10.0.0.5\nmaske=255.255.255.0\ngateway=10.0.0.1\n"},
       {"bad address", [](RigService&) {}, "300.1.1.1", "", nullptr, "settings.status.net_bad", nullptr},
-      {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_bad",
+      {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_badgw",
        nullptr},
   };
   for (const Case& c : cases) {

@@ -25,12 +25,18 @@ bool has_text_entry(u64 r) {
   return manifest_record_kind(r) == MANIFEST_FIELD && (t == MANIFEST_TEXT || t == MANIFEST_SECRET);
 }
 
-// The fields show the values just read: the element layer keeps a field's
-// text across rebuilds, so a fresh value is handed to it here.
-void values_to_fields(u64 j) {
+// The controls show the values just read: the element layer keeps a field's
+// text and a switch's state across rebuilds, so a fresh value is handed to
+// it here. The switches always (a click flipped one, whatever became of the
+// change); the texts unless what was typed is to stay.
+void values_to_controls(u64 j, bool texts) {
   u64 first = package_page_first_record(j), count = package_page_record_count(j);
-  for (u64 r = first; r < first + count && r - first < PACKAGE_RECORDS_SHOWN; r++)
-    if (has_text_entry(r)) text_field_set_text(field_id(r), package_pages.text_values[r - first]);
+  for (u64 r = first; r < first + count && r - first < PACKAGE_RECORDS_SHOWN; r++) {
+    if (texts && has_text_entry(r)) text_field_set_text(field_id(r), package_pages.text_values[r - first]);
+    if (manifest_record_kind(r) == MANIFEST_FIELD && manifest_field_type(r) == MANIFEST_BOOL) {
+      control_value_set(field_id(r), package_pages.switch_values[r - first] != 0 ? 1 : 0);
+    }
+  }
 }
 
 const char* label_text(u64 r) {
@@ -103,12 +109,14 @@ void package_page_build(i64 left, i64 right, u64 j) {
   if (package_pages.status_line[0] != 0) note_create(left, package_pages.status_line);
 }
 
+// A switch whose change was not made goes back to the value in force; a
+// text that was not taken stays as typed, so that it can be sent again.
 void package_field_apply(u64 record) {
   ElementId id = field_id(record);
   const char* text = text_field_index(id) >= 0 ? text_field_text(id) : nullptr;
-  if (package_field_send(record, control_value(id) != 0, text) == PACKAGE_APPLY_SENT) {
-    values_to_fields(page_table.current - PAGE_PACKAGE_FIRST);
-  }
+  PackageApply applied = package_field_send(record, control_value(id) != 0, text);
+  if (applied == PACKAGE_APPLY_NOTHING) return;
+  values_to_controls(page_table.current - PAGE_PACKAGE_FIRST, applied == PACKAGE_APPLY_TAKEN);
 }
 
 void package_page_enter_row(SettingsPage page) {
@@ -116,7 +124,7 @@ void package_page_enter_row(SettingsPage page) {
   u64 j = page - PAGE_PACKAGE_FIRST;
   if (j >= package_page_count) return;
   package_page_enter(j);
-  values_to_fields(j);
+  values_to_controls(j, true);
 }
 
 void package_page_build_current(i64 left, i64 right) {
