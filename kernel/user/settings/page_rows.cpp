@@ -84,7 +84,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                          .build = package_page_build_current,
                          .two_columns = package_page_two_columns,
                          .trace_more = package_page_trace_fields,
-                         .trace_state = package_page_trace_state},
+                         .trace_state = package_page_trace_state,
+                         .scroll_below = PACKAGE_SCROLL_BELOW},
 };
 
 }  // namespace
