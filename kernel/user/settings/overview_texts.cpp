@@ -63,6 +63,15 @@ void clock_line_compose(char* l) {
 
 void clock_line() { clock_line_compose(overview.clock_line); }
 
+// The addresses the fixed-address fields were last given: the fields take
+// the addresses in force when those change, and otherwise keep what the
+// user typed into them.
+struct FieldsFilled {
+  bool filled;
+  u32 address, mask, gateway;
+};
+FieldsFilled fields_filled;
+
 void network_lines() {
   i64 configured = sys_call(KSYS_NET_INFO, NET_SEL_UP);
   if (sys_failed(configured) || configured == 0) {
@@ -89,6 +98,9 @@ void network_lines() {
     if (i > 0) p = text_append_fit(l, p, OVERVIEW_LINE, "-");
     p = append_decimal(l, p, bytes[i]);
   }
+  FieldsFilled& f = fields_filled;
+  if (f.filled && f.address == address && f.mask == mask && f.gateway == gateway) return;
+  f = FieldsFilled{true, address, mask, gateway};
   address_field(overview.address_field, address);
   address_field(overview.mask_field, mask);
   address_field(overview.gateway_field, gateway);

@@ -24,7 +24,9 @@ struct OverviewTexts {
 };
 extern OverviewTexts overview;
 
-// Rebuilds every line but the status line.
+// Rebuilds every line but the status line. The fixed-address fields take the
+// addresses in force when these differ from what the fields were last
+// given; an unrelated refresh leaves what was typed there.
 void overview_texts();
 // Rebuilds the clock line alone; true when it changed (a new minute, a new
 // zone).

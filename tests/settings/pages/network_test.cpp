@@ -429,3 +429,22 @@ TEST(NetworkPage, DhcpSaysWhatWasNotWritten) {
     });
   }
 }
+
+// What was typed into the address fields stays through refreshes of the
+// overview that change no address (a zone applied on the time page); a
+// change of the addresses in force shows in the fields.
+PAGE_TEST(NetworkPage, TypedAddressesStayUntilTheAddressesInForceChange) {
+  PageRig rig;
+  rig.service.absent();
+  rig.open(PAGE_NETWORK);
+  type_address(rig, "10.1.2.3", "255.255.0.0", "10.1.0.1");
+  rig.open(PAGE_TIME);
+  ASSERT_TRUE(rig.click(ID_TIME_APPLY));
+  rig.open(PAGE_NETWORK);
+  EXPECT_EQ(rig.text(ID_ADDRESS), "10.1.2.3");
+  EXPECT_EQ(rig.text(ID_MASK), "255.255.0.0");
+  EXPECT_EQ(rig.text(ID_GATEWAY), "10.1.0.1");
+  rig.root.host_conf("net_address=192.168.7.9\n");
+  ASSERT_TRUE(rig.click(ID_ADDRESS_CONFIRM));  // a page action: the overview is built again
+  EXPECT_EQ(rig.text(ID_ADDRESS), "192.168.7.9");
+}
