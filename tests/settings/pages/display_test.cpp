@@ -261,6 +261,7 @@ PAGE_TEST(DisplayPage, WithoutACardTheListSaysSo) {
   ASSERT_TRUE(rig.click_row(ID_DISPLAY_MODES, 0));
   ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
   EXPECT_EQ(kernel_state(rig).find("display_width="), std::string::npos) << kernel_state(rig);
+  EXPECT_EQ(rig.status(), msg_text("settings.status.mode_fail"));
 }
 
 // With a custom mode in force the list marks no row, so an Apply made for

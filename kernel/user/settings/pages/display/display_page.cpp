@@ -160,14 +160,16 @@ void display_apply(i32) {
     u64 w = ((u64)m >> 32) & 0xFFFF, h = ((u64)m >> 16) & 0xFFFF;
     bool switched = !sys_failed(m) && !sys_failed(display_set(DSET_MODE, w << 16 | h));
     failed = !switched;
-    outcome = switched ? "settings.status.mode_ok" : "settings.status.mode_fail";
+    outcome = "settings.status.mode_ok";
   }
-  if (failed) {
-    status_set(outcome);
+  // The mode the driver shows now; a driver that does not say (no card)
+  // has shown no mode.
+  i64 width = display_query(DSEL_WIDTH), height = display_query(DSEL_HEIGHT);
+  if (failed || sys_failed(width) || sys_failed(height)) {
+    status_set("settings.status.mode_fail");
   } else {
     TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
-    l.key(outcome).number((u64)display_query(DSEL_WIDTH)).text(" x ");
-    l.number((u64)display_query(DSEL_HEIGHT));
+    l.key(outcome).number((u64)width).text(" x ").number((u64)height);
   }
   overview_texts();
   trace_state();

@@ -158,6 +158,8 @@ void network_timers() {
 
 void network_watch() { dhcp_collect(); }
 
+namespace {
+
 // The status of a fixed address the page refuses to send.
 const char* fixed_refusal(NetFixedCheck check) {
   switch (check) {
@@ -167,6 +169,8 @@ const char* fixed_refusal(NetFixedCheck check) {
     default: return "settings.status.net_bad";
   }
 }
+
+}  // namespace
 
 // What was applied: the addresses in use are shown again, and the fields
 // take them. A fixed address that was refused, or waits for a confirmation,
