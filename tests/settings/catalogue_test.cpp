@@ -90,6 +90,7 @@ struct Composed {
 const Composed COMPOSED[] = {
     // The main status line, with what follows its text.
     {"status", STATUS_LINE_SLOT, 5 + 3 + 5, {"settings.status.mode_ok"}},
+    {"status", STATUS_LINE_SLOT, 5 + 3 + 5, {"settings.status.mode_kept"}},
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.nv_ok"}},
     {"status", STATUS_LINE_SLOT, NETVIEW_NAME_CAP - 1, {"settings.status.fb_ok"}},
     {"status", STATUS_LINE_SLOT, MSG_LANG_MAX, {"settings.status.lang_ok"}},
@@ -99,6 +100,7 @@ const Composed COMPOSED[] = {
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.preset_restored"}},
     {"status", STATUS_LINE_SLOT, OVERVIEW_LINE - 1, {"settings.status.pw_ok"}},
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.dhcp_started"}},
+    {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.dhcp_unsaved"}},
     // The overview facts: a size, a date, an address, a hardware address,
     // a user name of up to 16 bytes and its id.
     {"overview", OVERVIEW_LINE, 5 + 3 + 5, {"settings.label.resolution"}},
@@ -171,7 +173,7 @@ const Composed COMPOSED[] = {
     {"sync", sizeof(SyncTexts::state), DIGITS, {"settings.sync.state"}},
     {"sync", sizeof(SyncTexts::vault), 0, {"settings.sync.vault", "settings.sync.vclosed"}},
     // The apps page: a name, a share, two byte counts.
-    {"app row", APPS_ROW_TEXT_SLOT, APPS_NAME_KEEP + 3 + 1 + 3 + 1 + 3 + 1 + DIGITS + 1 + DIGITS,
+    {"app row", APPS_ROW_TEXT_SLOT, APPS_NAME_MAX + 3 + 1 + 3 + 1 + 3 + 1 + DIGITS + 1 + DIGITS,
      {"settings.apps.lcpu", "settings.apps.lnet"}},
     {"app detail", APPS_DETAIL_SLOT, 2 * DIGITS + 4, {"settings.apps.lsent"}},
     {"app detail", APPS_DETAIL_SLOT, DIGITS + 1, {"settings.apps.lwake"}},

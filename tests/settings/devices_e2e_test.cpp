@@ -260,8 +260,21 @@ TEST_F(DeviceJourney, DisplayModeRevertsThenIsKeptAndBrightnessChanges) {
   ASSERT_TRUE(app.tool({"advance", "15000"}));
   ASSERT_TRUE(wait_status(app, "The display mode was reverted."));
   EXPECT_TRUE(app.wait_name("Resolution: 1920 x 1080", "label"));
-  // Kept, it stays past the countdown's end.
+  // The list marks the mode in force again: Apply alone keeps it.
   ASSERT_TRUE(app.click_name("Apply", "button"));
+  ASSERT_TRUE(app.idle());
+  EXPECT_EQ(status(app), "Display mode set: 1920 x 1080");
+  // A mode chosen anew and kept stays past the countdown's end.
+  tree = app.tree();
+  list = tree.find("Display modes", "list");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(app.click(list->x + 40, list->y + 16));
+  ASSERT_TRUE(app.click_name("Apply", "button"));
+  ASSERT_TRUE(app.idle());
+  set = status(app);
+  ASSERT_EQ(set.rfind("Display mode set: ", 0), 0u) << set;
+  mode = set.substr(18);
+  ASSERT_NE(mode, "1920 x 1080");
   ASSERT_TRUE(app.click_name("Keep this mode", "button"));
   ASSERT_TRUE(wait_status(app, "The new display mode is kept."));
   std::string width = mode.substr(0, mode.find(' '));
@@ -315,6 +328,26 @@ TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
   for (int i = 0; i < 500 && !root.exists("/var/dhcp/lease"); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(root.exists("/var/dhcp/lease"));
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+// The clock line on the held clock (15 January 2024, 20:34:30 UTC, the
+// kernel's zone UTC+1): a zone applied shows its time at once, and the line
+// goes on with the minutes while the page stays open and untouched.
+TEST_F(DeviceJourney, TheClockLineFollowsTheZoneAndTheMinutes) {
+  root.host_conf("clock=held\nclock_epoch=1705350870\nzone_minutes=60\nzone_flags=1\n");
+  RunningSettings app(root, {"debug"}, true, program);
+  ASSERT_TRUE(app.started()) << app.out();
+  ASSERT_TRUE(app.click_name("Date and time", "button"));
+  ASSERT_TRUE(app.wait_name("Date and time: 2024-01-15 21:34", "label"));
+  ASSERT_TRUE(choose(app, "Region", 3));  // North America: its first zone, UTC-5 without daylight saving now
+  ASSERT_TRUE(app.click_name("Apply", "button"));
+  ASSERT_TRUE(wait_status(app, "The time zone is set and saved."));
+  EXPECT_TRUE(app.wait_name("Date and time: 2024-01-15 15:34", "label"));
+  ASSERT_TRUE(app.tool({"advance", "30000"}));
+  EXPECT_TRUE(app.wait_name("Date and time: 2024-01-15 15:35", "label"));
+  ASSERT_TRUE(app.tool({"advance", "3600000"}));
+  EXPECT_TRUE(app.wait_name("Date and time: 2024-01-15 16:35", "label"));
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 

@@ -64,3 +64,7 @@ void field_registry_push();
 // Wipes a secret field: every byte of its registered buffer and of the
 // element layer's text of it, which is left empty.
 void field_registry_wipe(u64 id);
+// The field's text fills its buffer to the last byte: the field may have
+// refused what was typed or pasted past it, so a name or secret read from it
+// may be cut and is not to be used.
+bool field_registry_full(u64 id);

@@ -108,6 +108,12 @@ void field_registry_wipe(u64 id) {
   text_field_set_text((ElementId)id, "");
 }
 
+bool field_registry_full(u64 id) {
+  for (u64 i = 0; i < field_registry.count; i++)
+    if (field_registry.ids[i] == id) return str_len(field_registry.buffers[i]) + 1 >= field_registry.capacities[i];
+  return false;
+}
+
 void dropdown_open(u64 id) {
   if (id >= DROPDOWN_IDS) return;
   i64 node = element_find((ElementId)id);

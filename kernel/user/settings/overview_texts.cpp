@@ -48,8 +48,7 @@ void address_field(char* field, u32 address) {
   text_append_fit(field, 0, OVERVIEW_FIELD_CAP, dotted);
 }
 
-void clock_line() {
-  char* l = overview.clock_line;
+void clock_line_compose(char* l) {
   u64 p = line_start(l, "settings.label.clock");
   p = append_decimal(l, p, kernel_value(KSYS_CLOCK, CLOCK_YEAR));
   p = text_append_fit(l, p, OVERVIEW_LINE, "-");
@@ -61,6 +60,17 @@ void clock_line() {
   p = text_append_fit(l, p, OVERVIEW_LINE, ":");
   append_two(l, p, kernel_value(KSYS_CLOCK, CLOCK_MINUTE));
 }
+
+void clock_line() { clock_line_compose(overview.clock_line); }
+
+// The addresses the fixed-address fields were last given: the fields take
+// the addresses in force when those change, and otherwise keep what the
+// user typed into them.
+struct FieldsFilled {
+  bool filled;
+  u32 address, mask, gateway;
+};
+FieldsFilled fields_filled;
 
 void network_lines() {
   i64 configured = sys_call(KSYS_NET_INFO, NET_SEL_UP);
@@ -88,6 +98,9 @@ void network_lines() {
     if (i > 0) p = text_append_fit(l, p, OVERVIEW_LINE, "-");
     p = append_decimal(l, p, bytes[i]);
   }
+  FieldsFilled& f = fields_filled;
+  if (f.filled && f.address == address && f.mask == mask && f.gateway == gateway) return;
+  f = FieldsFilled{true, address, mask, gateway};
   address_field(overview.address_field, address);
   address_field(overview.mask_field, mask);
   address_field(overview.gateway_field, gateway);
@@ -121,6 +134,14 @@ void overview_texts() {
   clock_line();
   network_lines();
   user_line();
+}
+
+bool overview_clock_refresh() {
+  char fresh[OVERVIEW_LINE];
+  clock_line_compose(fresh);
+  if (str_equal(fresh, overview.clock_line)) return false;
+  str_copy_bounded(overview.clock_line, fresh, OVERVIEW_LINE);
+  return true;
 }
 
 void status_set(const char* key) { text_append_fit(overview.status_line, 0, STATUS_LINE_SLOT, msg_text(key)); }

@@ -24,7 +24,12 @@ struct OverviewTexts {
 };
 extern OverviewTexts overview;
 
-// Rebuilds every line but the status line.
+// Rebuilds every line but the status line. The fixed-address fields take the
+// addresses in force when these differ from what the fields were last
+// given; an unrelated refresh leaves what was typed there.
 void overview_texts();
+// Rebuilds the clock line alone; true when it changed (a new minute, a new
+// zone).
+bool overview_clock_refresh();
 // Replaces the main status line with the catalogue text of a key.
 void status_set(const char* key);

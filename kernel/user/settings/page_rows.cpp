@@ -41,7 +41,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .build = display_page_build,
                         .two_columns = two_columns_always,
                         .trace_names = DISPLAY_TRACE_NAMES},
-    /* PAGE_TIME */ {.load = time_load, .build = time_page_build},
+    /* PAGE_TIME */ {.load = time_load, .tick = time_clock_tick, .build = time_page_build},
     /* PAGE_NETWORK */ {.load = network_load,
                         .tick = network_timers,
                         .watch = network_watch,
@@ -85,7 +85,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                          .build = package_page_build_current,
                          .two_columns = package_page_two_columns,
                          .trace_more = package_page_trace_fields,
-                         .trace_state = package_page_trace_state},
+                         .trace_state = package_page_trace_state,
+                         .scroll_below = PACKAGE_SCROLL_BELOW},
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ void fake_apprights(const TempRoot& root, const std::string& list) {
   chmod(root.host_path("/bin/apprights").c_str(), 0755);
 }
 
+std::string name_of(u64 i) { return apps_table.apps[i].name; }
+
 // The argument vectors the host's tool logged, one line each.
 std::vector<std::string> logged_runs(const TempRoot& root, const std::string& tool) {
   std::vector<std::string> runs;
@@ -102,8 +104,18 @@ TEST_F(AppsData, TheHostsListFillsTheTable) {
 // holds afterwards, or that it was skipped.
 TEST_F(AppsData, ListLinesParseByTheirColumns) {
   root.mkdir("/apps/a.prog");
-  root.mkdir("/apps/abcdefghijklmnopqrs.ivp");  // the first 19 bytes of a longer name
+  root.mkdir("/apps/abcdefghijklmnopqrstuvwxyzabcd.ivp");
+  root.mkdir("/apps/abcdefghijklmnopqrs.ivp");  // the first 19 bytes of that name: another app
+  root.mkdir("/apps/" + std::string(40, 'n') + ".prog");
+  root.mkdir("/apps/" + std::string(41, 'n') + ".prog");
+  root.mkdir("/apps/" + std::string(40, 'n') + ".ivp");  // the first 40 bytes of the longer one
   root.mkdir("/apps/x.y.prog");
+  // Folders for the hostile names too: the name check alone keeps them out.
+  for (const char* hostile : {"/etc.prog", "/apps/a/b.prog", "/apps/-rf.prog", "/apps/x..y.prog", "/apps/A.prog",
+                              "/apps/a\tb.prog", "/apps/.prog"})
+    root.mkdir(hostile);
+  const std::string name40(40, 'n'), name41(41, 'n');
+  const std::string line40 = "app " + name40 + " 2", line41 = "app " + name41 + " 3";
   struct Case {
     const char* line;
     bool listed;
@@ -118,7 +130,11 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
       {"app a 3 ", true, "a", 3, 0, 1, 0, 0, 0, 0, 0},                     // a trailing blank: one more column, 0
       {"app a x1 2", true, "a", 0, 2, 1, 0, 0, 0, 0, 0},                   // no digits: 0
       {"app a 1 2 3 4 5 6 dataX7 9", true, "a", 1, 2, 1, 3, 4, 5, 6, 7},   // "d": the number from the sixth byte
-      {"app abcdefghijklmnopqrstuvwxyzabcd 1", true, "abcdefghijklmnopqrs", 1, 0, 0, 0, 0, 0, 0, 0},
+      // A long name is kept whole, or the row is left out: never cut to
+      // another app's name.
+      {"app abcdefghijklmnopqrstuvwxyzabcd 1", true, "abcdefghijklmnopqrstuvwxyzabcd", 1, 0, 0, 0, 0, 0, 0, 0},
+      {line40.c_str(), true, name40.c_str(), 2, 0, 0, 0, 0, 0, 0, 0},
+      {line41.c_str(), false, "", 0, 0, 0, 0, 0, 0, 0, 0},
       {"app x.y 4 4", true, "x.y", 4, 4, 1, 0, 0, 0, 0, 0},
       {"app b 1 1", false},       // not installed
       {"app ", false},            // exactly the four bytes
@@ -140,6 +156,8 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
     apps_refresh();
     SCOPED_TRACE(c.line);
     ASSERT_EQ(apps_table.count, c.listed ? 2u : 1u);
+    // Said on the list: an installed app left out for its name's length.
+    EXPECT_EQ(apps_table.names_too_long, c.line == line41 ? 1u : 0u);
     if (!c.listed) continue;
     const AppEntry& a = apps_table.apps[1];
     EXPECT_STREQ(a.name, c.name);
@@ -488,4 +506,75 @@ PAGE_TEST(AppsPage, RemovingTheLastAppLeavesTheEmptyList) {
   EXPECT_TRUE(rig.shown(ID_APPS_REFRESH));
   EXPECT_NE(rig.output().find("settings: apps list n=0\n"), std::string::npos);
   rig.png("apps-empty");
+}
+
+// Two apps whose names agree in their first 19 bytes: each row's actions
+// reach its own app, as the argument vectors the tools receive show.
+PAGE_TEST(AppsPage, TwinNamesEachReachTheirOwnApp) {
+  PageRig rig;
+  const std::string base = "mailclient-extended", pro = "mailclient-extended-pro";
+  for (const std::string& n : {base, pro}) rig.root.write("/apps/" + n + ".prog/RIGHTS", "net notify\n");
+  rig.open(PAGE_APPS);
+  u64 row = APPS_NONE;
+  for (u64 i = 0; i < apps_table.count; i++)
+    if (name_of(i) == pro) row = i;
+  ASSERT_NE(row, APPS_NONE) << "the longer name is listed whole";
+  ASSERT_TRUE(rig.click(ID_APP_FIRST + (i32)row));
+  ASSERT_TRUE(rig.click(ID_APP_RIGHT_FIRST + 2));  // net
+  EXPECT_EQ(logged_runs(rig.root, "apprights").end()[-2], "[/bin/apprights] [set] [" + pro + "] [net]");
+  ASSERT_TRUE(rig.click(ID_APP_STOP));
+  EXPECT_EQ(logged_runs(rig.root, "apprights").end()[-2], "[/bin/apprights] [stop] [" + pro + "]");
+  ASSERT_TRUE(rig.click(ID_APP_UNINSTALL));
+  ASSERT_TRUE(rig.click(ID_APP_UNINSTALL));
+  ASSERT_EQ(logged_runs(rig.root, "tuq").size(), 1u);
+  EXPECT_EQ(logged_runs(rig.root, "tuq")[0], "[/bin/tuq] [remove] [" + pro + "]");
+  EXPECT_FALSE(rig.root.exists("/apps/" + pro + ".prog"));
+  EXPECT_TRUE(rig.root.exists("/apps/" + base + ".prog/RIGHTS"));
+  EXPECT_NE(rig.output().find("settings: apps row " + base + " "), std::string::npos);
+}
+
+// A name longer than the table holds is never listed under its first
+// bytes; the list says that an app was left out.
+PAGE_TEST(AppsPage, AnAppWhoseNameIsTooLongIsLeftOutAndSaidSo) {
+  PageRig rig;
+  const std::string long_name(APPS_NAME_MAX + 1, 'm'), cut = long_name.substr(0, APPS_NAME_MAX);
+  rig.root.mkdir("/apps/" + long_name + ".prog");
+  rig.root.mkdir("/apps/" + cut + ".ivp");
+  fake_apprights(rig.root, "app " + long_name + " 0 0 0 0 0 0 data=0\napp " + cut + " 0 0 0 0 0 0 data=0\n");
+  rig.open(PAGE_APPS);
+  ASSERT_EQ(apps_table.count, 1u);
+  EXPECT_EQ(name_of(0), cut);  // the app of that name, listed on its own line
+  EXPECT_EQ(apps_table.names_too_long, 1u);
+  EXPECT_TRUE(rig.shown(ID_APP_FIRST));
+  EXPECT_FALSE(rig.shown(ID_APP_FIRST + 1));
+  rig.png("apps-long-name");
+}
+
+// Every right the manifest declares reaches the tool by its name, the
+// last of the thirteen too.
+PAGE_TEST(AppsPage, TheHighestRightReachesTheTool) {
+  PageRig rig;
+  // A stand-in that lists what /host/list says and keeps every run's
+  // arguments, one run a line.
+  rig.root.write("/host/list", "app a 0 8191 0 0 0 0 data=0\n");
+  rig.root.write("/bin/apprights", "#!/bin/sh\necho \"$*\" >> host/runs\ncat host/list\n");
+  chmod(rig.root.host_path("/bin/apprights").c_str(), 0755);
+  rig.root.mkdir("/apps/a.prog");
+  rig.open(PAGE_APPS);
+  ASSERT_EQ(apps_table.count, 1u);
+  ASSERT_TRUE(rig.click(ID_APP_FIRST));
+  ASSERT_TRUE(rig.shown(ID_APP_RIGHT_LAST));
+  rig.root.write("/host/list", "app a 4096 8191 0 0 0 0 data=0\n");
+  ASSERT_TRUE(rig.click(ID_APP_RIGHT_LAST));
+  std::string runs = rig.root.read("/host/runs");
+  EXPECT_NE(runs.find("\nset a hotkey\n"), std::string::npos) << runs;
+  EXPECT_STREQ(apps_table.status, "Done.");
+  // And all thirteen at once, in bit order.
+  rig.root.write("/host/list", "app a 8191 8191 0 0 0 0 data=0\n");
+  apps_rights_set(0, 8191);
+  runs = rig.root.read("/host/runs");
+  EXPECT_NE(runs.find("\nset a mic camera net fs.home notify clipboard.read clipboard.write audio.play location "
+                      "contacts phone window.float hotkey\n"),
+            std::string::npos)
+      << runs;
 }

@@ -87,7 +87,7 @@ TEST_F(BridgeData, SwitchOffRewritesEveryKeyLineAndKeepsTheRest) {
   };
   for (const Case& c : cases) {
     root.write(FILE_PATH, c.before);
-    ASSERT_TRUE(bridge_switch_off()) << c.before;
+    ASSERT_EQ(bridge_switch_off(), BRIDGE_REWRITTEN) << c.before;
     EXPECT_EQ(root.read(FILE_PATH), c.after) << c.before;
   }
 }
@@ -97,7 +97,7 @@ TEST_F(BridgeData, SwitchOffNeverCutsTheFile) {
   // bytes a line: both are rewritten whole.
   std::string long_line = "screenshot" + std::string(1500, ' ') + "= yes\n# after\ninput = yes\n";
   root.write(FILE_PATH, long_line);
-  ASSERT_TRUE(bridge_switch_off());
+  ASSERT_EQ(bridge_switch_off(), BRIDGE_REWRITTEN);
   EXPECT_EQ(root.read(FILE_PATH), "screenshot" + std::string(1500, ' ') + "= no\n# after\ninput = no\n");
   std::string many, want;
   while (many.size() + 7 <= BRIDGE_FILE_READ) {
@@ -105,28 +105,28 @@ TEST_F(BridgeData, SwitchOffNeverCutsTheFile) {
     want += "input= no\n";
   }
   root.write(FILE_PATH, many);
-  ASSERT_TRUE(bridge_switch_off());
+  ASSERT_EQ(bridge_switch_off(), BRIDGE_REWRITTEN);
   EXPECT_EQ(root.read(FILE_PATH), want + "\nscreenshot = no");
   EXPECT_GT(want.size(), 2200u);
 
   // Longer than is read: writing it back would lose its end, so nothing is written.
   std::string big = "screenshot = yes\n" + std::string(BRIDGE_FILE_READ, '#') + "\ninput = yes\n";
   root.write(FILE_PATH, big);
-  EXPECT_FALSE(bridge_switch_off());
+  EXPECT_EQ(bridge_switch_off(), BRIDGE_TOO_LONG);
   EXPECT_EQ(root.read(FILE_PATH), big);
   // Missing or empty: nothing is written.
   root.write(FILE_PATH, "");
-  EXPECT_FALSE(bridge_switch_off());
+  EXPECT_EQ(bridge_switch_off(), BRIDGE_NO_FILE);
   EXPECT_EQ(root.read(FILE_PATH), "");
   root.remove(FILE_PATH);
-  EXPECT_FALSE(bridge_switch_off());
+  EXPECT_EQ(bridge_switch_off(), BRIDGE_NO_FILE);
   EXPECT_FALSE(root.exists(FILE_PATH));
 }
 
 TEST_F(BridgeData, TheFileKeepsItsModeAndNoSideFileStays) {
   root.write(FILE_PATH, "screenshot = yes\n");
   chmod(root.host_path(FILE_PATH).c_str(), 0640);
-  ASSERT_TRUE(bridge_switch_off());
+  ASSERT_EQ(bridge_switch_off(), BRIDGE_REWRITTEN);
   struct stat st;
   ASSERT_EQ(stat(root.host_path(FILE_PATH).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -193,19 +193,55 @@ PAGE_TEST(BridgePage, SwitchingOffStopsTheBridgeAndWithdrawsBothRights) {
   EXPECT_NE(rig.root.read("/host/kernel.state").find("bridge_state=0"), std::string::npos);
   EXPECT_STREQ(bridge.rights, "Screenshots: not allowed  Input: not allowed");
   EXPECT_STREQ(bridge.typing, "The bridge is idle.");
-  EXPECT_EQ(rig.status(), "Ready");
+  EXPECT_EQ(rig.status(), "Both rights are withdrawn: the permission file says no.");
   rig.png("bridge-after");
   EXPECT_NE(card_pixels(rig), before);
 }
 
-// Without a permission file the switch-off still reaches the kernel, writes
-// nothing, and the texts stay as they were.
-PAGE_TEST(BridgePage, WithoutAFileOnlyTheKernelHearsIt) {
-  PageRig rig("bridge=1\nbridge_state=2\n");
-  rig.open(PAGE_BRIDGE);
-  rig.root.remove(FILE_PATH);
-  ASSERT_TRUE(rig.click(ID_BRIDGE_OFF));
-  EXPECT_FALSE(rig.root.exists(FILE_PATH));
-  EXPECT_NE(rig.root.read("/host/kernel.state").find("bridge_state=0"), std::string::npos);
-  EXPECT_STREQ(bridge.typing, "The assistant is using the bridge now.");  // not composed again
+// The switch-off reaches the kernel whatever the file is, and the status
+// says what became of the rights in the file: a file too long to rewrite,
+// or one that cannot be written, keeps its "yes", and the page says so.
+TEST(BridgePage, TheStatusSaysWhatBecameOfTheRights) {
+  const std::string too_long = "screenshot = yes\n" + std::string(BRIDGE_FILE_READ, '#') + "\ninput = yes\n";
+  struct Case {
+    const char* what;
+    std::string file;  // "": none
+    bool unwritable;
+    const char* status;
+    const char* rights;  // the rights line afterwards
+  } cases[] = {
+      {"no file", "", false, "There is no permission file: no rights to withdraw.", ""},
+      // Its input line lies past what is read.
+      {"too long", too_long, false, "The permission file is too long to rewrite: its rights stay.",
+       "Screenshots: allowed  Input: not allowed"},
+      {"unwritable", "screenshot = yes\n", true, "The permission file could not be written: its rights stay.",
+       "Screenshots: allowed  Input: not allowed"},
+      {"rewritten", "screenshot = yes\n", false, "Both rights are withdrawn: the permission file says no.",
+       "Screenshots: not allowed  Input: not allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig("bridge=1\nbridge_state=2\n");
+      if (c.file.empty()) {
+        rig.root.remove(FILE_PATH);
+      } else {
+        rig.root.write(FILE_PATH, c.file);
+      }
+      rig.open(PAGE_BRIDGE);
+      // The rewrite goes through a side file beside it: a folder in its way.
+      if (c.unwritable) rig.root.mkdir("/etc/quillo/permissions.conf~new");
+      ASSERT_TRUE(rig.click(ID_BRIDGE_OFF));
+      EXPECT_EQ(rig.status(), c.status);
+      EXPECT_STREQ(bridge.rights, c.rights);
+      if (c.file.empty()) {
+        EXPECT_FALSE(rig.root.exists(FILE_PATH));
+      } else if (std::string(c.what) != "rewritten") {
+        EXPECT_EQ(rig.root.read(FILE_PATH), c.file);
+      }
+      // The kernel's bridge is off, and the page shows it.
+      EXPECT_NE(rig.root.read("/host/kernel.state").find("bridge_state=0"), std::string::npos);
+      EXPECT_STREQ(bridge.typing, "The bridge is idle.");
+    });
+  }
 }

@@ -52,7 +52,7 @@ TEST_F(DisplayData, DisplayTextsFromTheDriver) {
   root.host_conf("display_card=0\n");
   display_modes_text();
   EXPECT_EQ(display_page.mode_count, 0u);
-  EXPECT_STREQ(display_page.modes_text, "No display adapter");
+  EXPECT_STREQ(display_page.modes_text, "No display adapter\n");
   display_card_text();
   EXPECT_STREQ(display_page.card_line, "Card not probed");
   EXPECT_STREQ(display_page.depth_line, "Colour depth unknown");
@@ -111,7 +111,8 @@ TEST(DisplayPage, ApplyForEveryAnswer) {
        "settings.status.mode_ok 800 x 600"},
       {"no service", [](RigService& s) { s.absent(); }, 2, "display_brightness=200",
        "settings.status.mode_ok 1024 x 768"},
-      {"no mode", [](RigService&) {}, 99, nullptr, "settings.status.mode_fail"},
+      // No row marked: the mode on the screen stays, and the status says so.
+      {"no mode", [](RigService&) {}, 99, nullptr, "settings.status.mode_kept 1920 x 1080"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,4 +226,67 @@ TEST(DisplayPage, CustomModeCheckAndSet) {
       EXPECT_EQ(state_has(rig, "display_width=1368"), c.saved) << kernel_state(rig);
     });
   }
+}
+
+// Every mode the driver names is a row of the list, the last one too: the
+// list marks the mode in force, the last row can be chosen and applied, and
+// a machine without a card says so in the list.
+PAGE_TEST(DisplayPage, EveryModeIsARowOfTheList) {
+  PageRig rig;
+  rig.open(PAGE_DISPLAY);
+  i64 slot = table_index(ID_DISPLAY_MODES);
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(table_text_rows(display_page.modes_text, false), 10u);
+  EXPECT_STREQ(table_cell_text((u64)slot, 9, 0), "3840 x 2160");
+  EXPECT_EQ(table_selected_row(ID_DISPLAY_MODES), 7);  // 1920 x 1080, the mode in force
+  ASSERT_TRUE(rig.click_row(ID_DISPLAY_MODES, 0));
+  rig.key("End");
+  ASSERT_EQ(table_selected_row(ID_DISPLAY_MODES), 9);
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  EXPECT_EQ(rig.status(), std::string(msg_text("settings.status.mode_ok")) + "3840 x 2160");
+  ASSERT_TRUE(rig.click(ID_DISPLAY_KEEP));
+  EXPECT_TRUE(state_has(rig, "display_width=3840")) << kernel_state(rig);
+  EXPECT_EQ(table_selected_row(ID_DISPLAY_MODES), 9);
+  rig.png("display-modes");
+}
+
+PAGE_TEST(DisplayPage, WithoutACardTheListSaysSo) {
+  PageRig rig("display_card=0\n");
+  rig.open(PAGE_DISPLAY);
+  i64 slot = table_index(ID_DISPLAY_MODES);
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(table_text_rows(display_page.modes_text, false), 1u);
+  EXPECT_STREQ(table_cell_text((u64)slot, 0, 0), msg_text("settings.display.nocard"));
+  // The row names no mode: Apply switches nothing.
+  ASSERT_TRUE(rig.click_row(ID_DISPLAY_MODES, 0));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  EXPECT_EQ(kernel_state(rig).find("display_width="), std::string::npos) << kernel_state(rig);
+  EXPECT_EQ(rig.status(), msg_text("settings.status.mode_fail"));
+}
+
+// With a custom mode in force the list marks no row, so an Apply made for
+// the brightness alone leaves the screen's mode as it is; a mode tried and
+// reverted leaves the mark on the mode in force again.
+PAGE_TEST(DisplayPage, ACustomModeMarksNoRowAndApplyKeepsIt) {
+  PageRig rig;
+  rig.open(PAGE_DISPLAY);
+  ASSERT_TRUE(rig.set_text(ID_CUSTOM_WIDTH, "1368"));
+  ASSERT_TRUE(rig.set_text(ID_CUSTOM_HEIGHT, "768"));
+  ASSERT_TRUE(rig.click(ID_CUSTOM_SET));
+  ASSERT_TRUE(state_has(rig, "display_width=1368")) << kernel_state(rig);
+  EXPECT_LT(table_selected_row(ID_DISPLAY_MODES), 0);
+  ASSERT_TRUE(rig.choose(ID_DISPLAY_BRIGHTNESS, 4));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  EXPECT_TRUE(state_has(rig, "display_width=1368")) << kernel_state(rig);
+  EXPECT_TRUE(state_has(rig, "display_height=768")) << kernel_state(rig);
+  EXPECT_EQ(rig.status(), std::string(msg_text("settings.status.mode_kept")) + "1368 x 768");
+  EXPECT_EQ(display_countdown_text(), 0u);  // no mode under test
+
+  // A list mode tried, then reverted: the mark follows the mode in force.
+  ASSERT_TRUE(rig.click_row(ID_DISPLAY_MODES, 1));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  ASSERT_TRUE(rig.click(ID_DISPLAY_REVERT));
+  EXPECT_LT(table_selected_row(ID_DISPLAY_MODES), 0);
+  ASSERT_TRUE(rig.click(ID_DISPLAY_APPLY));
+  EXPECT_TRUE(state_has(rig, "display_width=1368")) << kernel_state(rig);
 }

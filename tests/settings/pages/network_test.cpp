@@ -75,6 +75,54 @@ TEST(Network, ParsesDottedAddresses) {
   for (auto& c : cases) EXPECT_EQ(parse_ipv4(c.first), c.second) << c.first;
 }
 
+// A fixed address as typed: four octets without leading zeros, an address
+// a machine can have within its mask, a mask of ones then zeros, and a
+// gateway that is none (empty or 0.0.0.0) or one a machine can have.
+TEST(Network, FixedAddressChecks) {
+  struct Case {
+    const char *address, *mask, *gateway;
+    NetFixedCheck want;
+  } cases[] = {
+      {"10.0.0.5", "255.255.255.0", "", NET_FIXED_OK},
+      {"10.0.0.5", "255.255.255.0", "0.0.0.0", NET_FIXED_OK},
+      {"10.0.0.5", "255.255.255.0", "10.0.0.1", NET_FIXED_OK},
+      {"192.168.1.1", "255.255.255.254", "", NET_FIXED_OK},  // two addresses, both a machine's
+      {"192.168.1.7", "255.255.255.255", "", NET_FIXED_OK},
+      {"172.16.0.1", "255.240.0.0", "", NET_FIXED_OK},
+      {"01.02.03.04", "255.0.0.0", "", NET_FIXED_UNREADABLE},
+      {"010.0.0.5", "255.255.255.0", "", NET_FIXED_UNREADABLE},
+      {"10.0.0.5", "255.255.255.00", "", NET_FIXED_UNREADABLE},
+      {"300.1.1.1", "255.0.0.0", "", NET_FIXED_UNREADABLE},
+      {"", "255.255.255.0", "", NET_FIXED_UNREADABLE},
+      {"10.0.0.5", "", "", NET_FIXED_UNREADABLE},
+      {"10.0.0.5", "0.0.0.0", "", NET_FIXED_BAD_MASK},
+      {"10.0.0.5", "255.0.255.0", "", NET_FIXED_BAD_MASK},
+      {"10.0.0.5", "0.255.255.255", "", NET_FIXED_BAD_MASK},
+      {"255.255.255.255", "255.255.255.0", "", NET_FIXED_NOT_HOST},
+      {"0.0.0.0", "255.255.255.0", "", NET_FIXED_NOT_HOST},
+      {"0.1.2.3", "255.0.0.0", "", NET_FIXED_NOT_HOST},
+      {"127.0.0.1", "255.0.0.0", "", NET_FIXED_NOT_HOST},
+      {"224.0.0.1", "255.255.255.0", "", NET_FIXED_NOT_HOST},
+      {"240.1.2.3", "255.255.255.0", "", NET_FIXED_NOT_HOST},
+      {"10.0.0.0", "255.255.255.0", "", NET_FIXED_NOT_HOST},    // the network itself
+      {"10.0.0.255", "255.255.255.0", "", NET_FIXED_NOT_HOST},  // its broadcast
+      {"10.0.0.5", "255.255.255.0", "10.0.0", NET_FIXED_BAD_GATEWAY},
+      {"10.0.0.5", "255.255.255.0", "010.0.0.1", NET_FIXED_BAD_GATEWAY},
+      {"10.0.0.5", "255.255.255.0", "255.255.255.255", NET_FIXED_BAD_GATEWAY},
+      {"10.0.0.5", "255.255.255.0", "127.0.0.1", NET_FIXED_BAD_GATEWAY},
+  };
+  for (const Case& c : cases) {
+    NetFixedAddress a;
+    EXPECT_EQ(net_fixed_check(c.address, c.mask, c.gateway, &a), c.want)
+        << c.address << " " << c.mask << " " << c.gateway;
+  }
+  NetFixedAddress a;
+  ASSERT_EQ(net_fixed_check("10.0.0.5", "255.255.255.0", "10.0.0.1", &a), NET_FIXED_OK);
+  EXPECT_EQ(a.address, 0x0A000005u);
+  EXPECT_EQ(a.mask, 0xFFFFFF00u);
+  EXPECT_EQ(a.gateway, 0x0A000001u);
+}
+
 TEST_F(NetworkData, NetworkTextsAndTheirHash) {
   root.host_conf("net_link=1\nnet_speed=1000\nnet_sent=2048\nnet_received=1536\nnet_rate_up=0\nnet_rate_down=0\n");
   net_samples = NetSamples{};
@@ -162,7 +210,7 @@ TEST(NetworkPage, FixedAddressForEveryAnswer) {
        "call settings.net.fixed\nip=10.0.0.5\nmask=255.255.255.0\ngw=10.0.0.1\n",
        "No answer in time, not confirmed: net.fixed", nullptr},
       {"bad address", [](RigService&) {}, "300.1.1.1", "", nullptr, "settings.status.net_bad", nullptr},
-      {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_bad",
+      {"bad gateway", [](RigService&) {}, "10.0.0.5", "10.0.0", nullptr, "settings.status.net_badgw",
        nullptr},
   };
   for (const Case& c : cases) {
@@ -289,4 +337,116 @@ PAGE_TEST(NetworkPage, TrafficAndRoundTripOverVirtualTime) {
     for (int s = 0; s < 5; s++) rig.advance_ms(1000);
     EXPECT_STREQ(net_texts.round_trip, "Round trip to the gateway: no answer") << mode;
   }
+}
+
+// Once a fixed address without a gateway is in force, the fields show the
+// gateway as 0.0.0.0, which is none: the next Apply goes through, and the
+// service is sent no gateway.
+TEST(NetworkPage, AFixedAddressWithoutAGatewayAppliesAgain) {
+  for (bool service : {false, true}) {
+    SCOPED_TRACE(service ? "service" : "no service");
+    page_rig_isolated([service] {
+      PageRig rig;
+      if (service) rig.service.ok("call settings.net.fixed");
+      else rig.service.absent();
+      rig.open(PAGE_NETWORK);
+      type_address(rig, "10.0.0.5", "255.255.255.0", "");
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      if (service) {
+        // What the service made the kernel take, as the host's would.
+        rig.root.host_conf("net_address=10.0.0.5\nnet_mask=255.255.255.0\nnet_gateway=0.0.0.0\n");
+        ASSERT_TRUE(rig.click(ID_ADDRESS_CONFIRM));
+      }
+      rig.settle();
+      ASSERT_EQ(rig.text(ID_GATEWAY), "0.0.0.0");
+      size_t asked = rig.service.requests().size();
+      ASSERT_TRUE(rig.set_text(ID_ADDRESS, "10.0.0.6"));
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      if (service) {
+        ASSERT_EQ(rig.service.requests().size(), asked + 1);
+        EXPECT_EQ(rig.service.requests().back(), "call settings.net.fixed\nip=10.0.0.6\nmask=255.255.255.0\n");
+        EXPECT_EQ(rig.status(), "Done: net.fixed");
+      } else {
+        EXPECT_EQ(rig.status(), shown("settings.status.net_written"));
+        EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=fest\nip=10.0.0.6\nmaske=255.255.255.0\ngateway=0.0.0.0\n");
+        EXPECT_EQ(rig.text(ID_ADDRESS), "10.0.0.6");
+      }
+    });
+  }
+}
+
+// An address no machine can have, or one written so that others read it
+// otherwise, goes nowhere; the status names what is wrong, and the fields
+// keep what was typed.
+TEST(NetworkPage, WhatIsNoHostAddressIsRefusedAndKept) {
+  struct Case {
+    const char *address, *mask, *gateway, *status;
+  } cases[] = {
+      {"255.255.255.255", "255.255.255.0", "", "settings.status.net_nohost"},
+      {"01.02.03.04", "255.0.0.0", "", "settings.status.net_bad"},
+      {"10.0.0.0", "255.255.255.0", "", "settings.status.net_nohost"},
+      {"10.0.0.5", "255.0.255.0", "", "settings.status.net_badmask"},
+      {"10.0.0.5", "255.255.255.0", "10.0.0.256", "settings.status.net_badgw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.service.absent();
+      rig.open(PAGE_NETWORK);
+      std::string state = rig.root.exists("/host/kernel.state") ? rig.root.read("/host/kernel.state") : "";
+      type_address(rig, c.address, c.mask, c.gateway);
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      EXPECT_EQ(rig.status(), shown(c.status));
+      EXPECT_FALSE(rig.root.exists("/etc/network.conf"));
+      EXPECT_EQ(rig.root.exists("/host/kernel.state") ? rig.root.read("/host/kernel.state") : "", state);
+      EXPECT_EQ(rig.text(ID_ADDRESS), c.address);
+      EXPECT_EQ(rig.text(ID_MASK), c.mask);
+      EXPECT_EQ(rig.text(ID_GATEWAY), c.gateway);
+    });
+  }
+}
+
+// DHCP without the service: a /etc/network.conf that cannot be written is
+// said, whether /bin/dhcp started or not.
+TEST(NetworkPage, DhcpSaysWhatWasNotWritten) {
+  for (bool program : {true, false}) {
+    SCOPED_TRACE(program ? "dhcp started" : "no dhcp program");
+    page_rig_isolated([program] {
+      PageRig rig;
+      rig.service.absent();
+      if (!program) rig.root.remove("/bin/dhcp");
+      rig.root.mkdir("/etc/network.conf~new");  // the side file of the rewrite cannot be made
+      rig.open(PAGE_NETWORK);
+      ASSERT_TRUE(rig.choose(ID_ADDRESS_MODE, 0));
+      ASSERT_TRUE(rig.click(ID_ADDRESS_APPLY));
+      EXPECT_FALSE(rig.root.exists("/etc/network.conf"));
+      if (program) {
+        std::string want = shown("settings.status.dhcp_unsaved");
+        EXPECT_EQ(rig.status().substr(0, want.size()), want);
+        EXPECT_GT(number_at_end(rig.status()), 0u);
+      } else {
+        EXPECT_EQ(rig.status(), shown("settings.status.dhcp_nothing"));
+      }
+    });
+  }
+}
+
+// What was typed into the address fields stays through refreshes of the
+// overview that change no address (a zone applied on the time page); a
+// change of the addresses in force shows in the fields.
+PAGE_TEST(NetworkPage, TypedAddressesStayUntilTheAddressesInForceChange) {
+  PageRig rig;
+  rig.service.absent();
+  rig.open(PAGE_NETWORK);
+  type_address(rig, "10.1.2.3", "255.255.0.0", "10.1.0.1");
+  rig.open(PAGE_TIME);
+  ASSERT_TRUE(rig.click(ID_TIME_APPLY));
+  rig.open(PAGE_NETWORK);
+  EXPECT_EQ(rig.text(ID_ADDRESS), "10.1.2.3");
+  EXPECT_EQ(rig.text(ID_MASK), "255.255.0.0");
+  EXPECT_EQ(rig.text(ID_GATEWAY), "10.1.0.1");
+  rig.root.host_conf("net_address=192.168.7.9\n");
+  ASSERT_TRUE(rig.click(ID_ADDRESS_CONFIRM));  // a page action: the overview is built again
+  EXPECT_EQ(rig.text(ID_ADDRESS), "192.168.7.9");
 }

@@ -14,6 +14,8 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/package/package_page.h"
 #include "lib/base/msg.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/scroll_area.h"
 #include "lib/settingsman/manifest.h"
 #include "tests/support/page_rig.h"
 
@@ -275,4 +277,75 @@ PAGE_TEST(PackagePages, SixteenSwitchesAtMost) {
   for (u64 d = 0; d < PACKAGE_RECORDS_SHOWN; d++)
     found = found || std::string(package_pages.status_texts[d]) == msg("notiz.folder") + ": ready";
   EXPECT_TRUE(found);
+}
+
+// A change that was not made leaves no switch flipped: the switch shows the
+// value in force again, at once and after the page is entered again, while
+// a text typed into a field stays for another try.
+TEST(PackagePages, ASwitchWhoseChangeWasNotMadeGoesBack) {
+  struct Case {
+    const char* what;
+    const char* setter;  // the manifest's write line for both fields
+    void (*after_entry)(RigService&);
+    const char* status;
+  } cases[] = {
+      {"another app's setter", "player.set", [](RigService&) {}, "settings.pkg.deny"},
+      {"refused", "notiz.set", [](RigService& s) { s.refuse(NOTIZ_SET); }, "settings.pkg.err"},
+      {"no service", "notiz.set", [](RigService& s) { s.absent(); }, "settings.pkg.nobus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_rig_isolated([&c] {
+      PageRig rig;
+      rig.root.write("/apps/notiz.prog/SETTINGS",
+                     std::string("manifest 1\napp notiz\npage notiz-main notiz.title note apps\n"
+                                 "field autosave bool notiz.autosave yes\nread notiz.get\nwrite ") +
+                         c.setter + "\nfield folder text notiz.folder\nread notiz.get\nwrite " + c.setter + "\n");
+      rig.service.answer(NOTIZ_GET, "ok\nautosave=yes\nfolder=/users/ada/notes\n");
+      open_notiz(rig);
+      i32 autosave = field("autosave"), folder = field("folder");
+      ASSERT_EQ(rig.value(autosave), 1);
+      c.after_entry(rig.service);
+      ASSERT_TRUE(rig.click(autosave));
+      EXPECT_EQ(pkg_status(), msg(c.status));
+      EXPECT_EQ(rig.value(autosave), 1) << "the switch stays where the click put it";
+      ASSERT_TRUE(rig.set_text(folder, "/users/ada/elsewhere"));
+      rig.key("Enter");
+      EXPECT_EQ(pkg_status(), msg(c.status));
+      EXPECT_EQ(rig.text(folder), "/users/ada/elsewhere");
+      // Entered again: the same value.
+      ASSERT_TRUE(rig.click((i32)page_nav_id(rig.page())));
+      EXPECT_EQ(rig.value(autosave), 1);
+    });
+  }
+}
+
+// A page of more fields than a card lays out in one column: every field has
+// its place, in order, and the page scrolls as a page taller than the
+// window does, with the window's status line below it.
+PAGE_TEST(PackagePages, ALongPageScrolls) {
+  PageRig rig;
+  std::string m = "manifest 1\napp notiz\npage notiz-main notiz.title note apps\n";
+  for (int i = 0; i < 73; i++) m += "field t" + std::to_string(i) + " text notiz.folder\n";
+  m += "read notiz.get\n";
+  m += "field state status notiz.folder\nread notiz.get\n";
+  rig.root.write("/apps/notiz.prog/SETTINGS", m);
+  rig.service.answer(NOTIZ_GET, "ok\nt72=last\nstate=ready\n");
+  open_notiz(rig);
+  int64_t y = -1;
+  for (int i = 0; i < 73; i++) {
+    i32 id = field(("t" + std::to_string(i)).c_str());
+    i64 node = element_find(id);
+    ASSERT_GE(node, 0) << i;
+    EXPECT_GT(element_width(node), 0) << i;
+    EXPECT_GT(element_height(node), 0) << i;
+    EXPECT_GT(element_y(node), y) << i;  // one column, in order
+    y = element_y(node);
+  }
+  EXPECT_EQ(rig.text(field("t72")), "last");
+  EXPECT_GT(scroll_area_content_height(0), scroll_area_viewport_height(0));
+  // The page's own status line stays in the window.
+  std::string out = rig.output();
+  EXPECT_EQ(out.find("x=0 y=0 w=0 h=0"), std::string::npos);
+  rig.png("package-long");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/overview_texts.h"
@@ -32,6 +33,12 @@ void type_passwords(PageRig& rig, const std::string& a, const std::string& b) {
   ASSERT_TRUE(rig.set_text(ID_PASSWORD_AGAIN, b));
 }
 
+// A long text typed in pieces the window's event queue takes whole.
+void type_long(PageRig& rig, i32 id, const std::string& text) {
+  ASSERT_TRUE(rig.set_text(id, ""));
+  for (size_t at = 0; at < text.size(); at += 32) ASSERT_TRUE(rig.type(id, text.substr(at, 32)));
+}
+
 void type_pins(PageRig& rig, const std::string& old_pin, const std::string& new_pin) {
   ASSERT_TRUE(rig.set_text(ID_PIN_OLD, old_pin));
   ASSERT_TRUE(rig.set_text(ID_PIN_NEW, new_pin));
@@ -48,6 +55,8 @@ PAGE_TEST(PasswordPage, ChecksComeBeforeTheShadowFile) {
     const char* key;
   } cases[] = {
       {"abc", "abc", "settings.status.pw_short"},
+      // Characters, not bytes: three umlauts are six bytes and still short.
+      {"\xc3\xa4\xc3\xb6\xc3\xbc", "\xc3\xa4\xc3\xb6\xc3\xbc", "settings.status.pw_short"},
       {"abcd", "abce", "settings.status.pw_mismatch"},  // the mismatch is tested first
       {"ab", "abc", "settings.status.pw_mismatch"},
   };
@@ -157,5 +166,104 @@ PAGE_TEST(PasswordPage, TheLayoutHasItsTenControls) {
     int64_t now = element_y(element_find(id));
     EXPECT_GT(now, y) << id;  // one column, top to bottom in this order
     y = now;
+  }
+}
+
+// A password longer than the old 60-byte field is set whole: it verifies,
+// and its first 59 bytes do not. One that fills the field to its last byte
+// may have lost what was typed after it, and is refused.
+PAGE_TEST(PasswordPage, ALongPasswordIsSetWholeOrRefused) {
+  PageRig rig;
+  rig.open(PAGE_PASSWORD);
+  std::string seventy;
+  for (int i = 0; i < 70; i++) seventy += (char)('a' + i % 26);
+  type_long(rig, ID_PASSWORD_NEW, seventy);
+  type_long(rig, ID_PASSWORD_AGAIN, seventy);
+  ASSERT_EQ(rig.text(ID_PASSWORD_NEW), seventy);
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pw_ok") + "ada");
+  std::string hash = shadow_hash(rig.root, "ada");
+  EXPECT_TRUE(password_verify(hash.c_str(), seventy.c_str()));
+  EXPECT_FALSE(password_verify(hash.c_str(), seventy.substr(0, 59).c_str()));
+
+  std::string longest(254, 'x'), too_long(300, 'y');
+  type_long(rig, ID_PASSWORD_NEW, longest);
+  type_long(rig, ID_PASSWORD_AGAIN, longest);
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pw_ok") + "ada");
+  EXPECT_TRUE(password_verify(shadow_hash(rig.root, "ada").c_str(), longest.c_str()));
+  hash = shadow_hash(rig.root, "ada");
+  type_long(rig, ID_PASSWORD_NEW, too_long);
+  type_long(rig, ID_PASSWORD_AGAIN, too_long);
+  ASSERT_EQ(rig.text(ID_PASSWORD_NEW), too_long.substr(0, 255));  // the field took what it holds
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pw_long"));
+  EXPECT_EQ(shadow_hash(rig.root, "ada"), hash);
+}
+
+// The shadow file cannot be replaced: the page says the password was not
+// set, and the file stays as it was.
+PAGE_TEST(PasswordPage, AFailedWriteIsNotShownAsSet) {
+  PageRig rig;
+  rig.open(PAGE_PASSWORD);
+  type_passwords(rig, "first1", "first1");
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  std::string before = rig.root.read("/etc/shadow");
+  rig.root.mkdir("/etc/shadow.neu");  // the new file cannot be made
+  type_passwords(rig, "second", "second");
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pw_fail"));
+  EXPECT_EQ(rig.root.read("/etc/shadow"), before);
+  EXPECT_EQ(rig.text(ID_PASSWORD_NEW), "second");  // kept for another try
+}
+
+// A quick second press on the fields the first press emptied keeps the
+// first press's message and changes nothing.
+PAGE_TEST(PasswordPage, ASecondPressKeepsTheFirstMessage) {
+  PageRig rig;
+  rig.open(PAGE_PASSWORD);
+  type_passwords(rig, "secret1", "secret1");
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  ASSERT_TRUE(rig.click(ID_PASSWORD_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pw_ok") + "ada");
+  EXPECT_TRUE(password_verify(shadow_hash(rig.root, "ada").c_str(), "secret1"));
+  // The PIN: set, then pressed again on the emptied fields.
+  type_pins(rig, "", "2580");
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pin_ok"));
+  EXPECT_EQ(pin_status("ada", nullptr, nullptr), PIN_OK);
+  // A wrong PIN twice: the second press says the same.
+  type_pins(rig, "1111", "7391");
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pin_wrong"));
+  // Another page's action in between: the press says the PIN's outcome again.
+  ASSERT_TRUE(rig.click(ID_LOCK_APPLY));
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pin_wrong"));
+  // Typed again: a new action, as always.
+  type_pins(rig, "2580", "7391");
+  ASSERT_TRUE(rig.click(ID_PIN_SET));
+  EXPECT_EQ(rig.status(), msg("settings.status.pin_ok"));
+}
+
+// The four fields never show what is typed: a field of four narrow letters
+// looks as one of four wide ones.
+PAGE_TEST(PasswordPage, TheFieldsAreMasked) {
+  PageRig rig;
+  rig.open(PAGE_PASSWORD);
+  for (i32 id : {ID_PASSWORD_NEW, ID_PASSWORD_AGAIN, ID_PIN_OLD, ID_PIN_NEW}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(rig.set_text(id, "iiii"));
+    std::vector<u32> narrow;
+    i64 n = element_find(id);
+    for (i64 y = 0; y < element_height(n); y++)
+      for (i64 x = 0; x < element_width(n); x++) narrow.push_back(rig.pixel_in(id, x, y));
+    ASSERT_TRUE(rig.set_text(id, "WWWW"));
+    std::vector<u32> wide;
+    for (i64 y = 0; y < element_height(n); y++)
+      for (i64 x = 0; x < element_width(n); x++) wide.push_back(rig.pixel_in(id, x, y));
+    EXPECT_EQ(narrow, wide);
   }
 }

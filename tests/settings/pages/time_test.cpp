@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "kernel/user/settings/build.h"
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/overview_texts.h"
 #include "kernel/user/settings/pages/time_page.h"
 #include "lib/base/msg.h"
 #include "lib/base/tz.h"
+#include "lib/qex/scene/tree/scene.h"
+#include "lib/qexapp/builders.h"
+#include "lib/qexapp/ui_state.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -133,4 +139,48 @@ PAGE_TEST(TimePage, ChoosingARegionListsItsZones) {
   tz_city(tz_nth_of_region('A', 0), city);
   EXPECT_STREQ(dropdowns.captions[ID_TIME_ZONE % DROPDOWN_CAPTIONS], city);
   EXPECT_EQ(std::string(dropdowns.choices[ID_TIME_ZONE]), time_zone_list_of_region(3));
+}
+
+namespace {
+
+// The pixels of the page's first line, the clock line.
+std::vector<u32> clock_pixels(const PageRig& rig) {
+  SceneNode* card = scene_node(ui_scene(), card_left_node - 1);
+  std::vector<u32> px;
+  if (!card) return px;
+  i64 line = (i64)card->first_child;
+  for (i64 y = element_y(line); y < element_y(line) + element_height(line); y++)
+    for (i64 x = element_x(line); x < element_x(line) + element_width(line); x++) px.push_back(rig.pixel(x, y));
+  return px;
+}
+
+}  // namespace
+
+// The clock line shows the time of the zone just applied, and goes on with
+// the minutes while the page shows (15 January 2024, 20:34:30 UTC; the
+// kernel's zone Berlin, UTC+1).
+PAGE_TEST(TimePage, TheClockLineFollowsTheZoneAndTheMinute) {
+  PageRig rig("clock_epoch=1705350870\nzone_minutes=60\nzone_flags=1\n");
+  rig.open(PAGE_TIME);
+  const std::string label = msg_text("settings.label.clock");
+  EXPECT_EQ(overview.clock_line, label + "2024-01-15 21:34");
+  u64 zone = tz_find_city("New York");
+  ASSERT_NE(zone, TZ_NONE);
+  u64 p = 0;
+  while (tz_nth_of_region(tz_region(zone), p) != zone) p++;
+  ASSERT_TRUE(rig.choose(ID_TIME_REGION, time_region_of_letter(tz_region(zone))));
+  ASSERT_TRUE(rig.choose(ID_TIME_ZONE, p));
+  std::vector<u32> before = clock_pixels(rig);
+  ASSERT_TRUE(rig.click(ID_TIME_APPLY));
+  EXPECT_EQ(overview.clock_line, label + "2024-01-15 15:34");
+  std::vector<u32> applied = clock_pixels(rig);
+  EXPECT_NE(applied, before);
+  // Within the minute nothing changes; past it the line and the page do.
+  rig.advance_ms(20000);
+  EXPECT_EQ(overview.clock_line, label + "2024-01-15 15:34");
+  rig.advance_ms(10000);
+  EXPECT_EQ(overview.clock_line, label + "2024-01-15 15:35");
+  EXPECT_NE(clock_pixels(rig), applied);
+  rig.advance_ms(3600000);
+  EXPECT_EQ(overview.clock_line, label + "2024-01-15 16:35");
 }

@@ -2,6 +2,8 @@
 
 #include "kernel/user/settings/build.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/shell_traces.h"
 #include "lib/base/file.h"
 #include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
@@ -119,12 +121,13 @@ void bridge_texts() {
   line_append_decimal(c, p, bridge_number(BRIDGE_SEL_COUNT2));
 }
 
-bool bridge_switch_off() {
+BridgeRewrite bridge_switch_off() {
   char text[BRIDGE_FILE_READ + 1];
   bool whole = false;
   u64 length = permissions_read(text, &whole);
+  if (length == 0) return BRIDGE_NO_FILE;
   // Writing back a cut file would lose the assistant's other rules.
-  if (length == 0 || !whole) return false;
+  if (!whole) return BRIDGE_TOO_LONG;
   static Out out;
   out.n = 0;
   out.overflow = false;
@@ -158,15 +161,21 @@ bool bridge_switch_off() {
   }
   if (!seen_screenshot) put_text(&out, "\nscreenshot = no");
   if (!seen_input) put_text(&out, "\ninput = no");
-  if (out.overflow) return false;
-  return write_file(BRIDGE_PERMISSIONS, out.bytes, out.n) != 0;
+  if (out.overflow) return BRIDGE_TOO_LONG;
+  return write_file(BRIDGE_PERMISSIONS, out.bytes, out.n) != 0 ? BRIDGE_REWRITTEN : BRIDGE_WRITE_FAILED;
 }
 
 void bridge_load() { bridge_texts(); }
 
+// The status says what became of the rights in the file; the page's lines
+// show the file and the kernel's bridge as they are now.
 void bridge_switch_off_pressed(i32) {
   sys_call(KSYS_BRIDGE, BRIDGE_OP_OFF, 0, 0);
-  if (bridge_switch_off()) bridge_texts();
+  static constexpr const char* STATUS[] = {"settings.status.bridge_off", "settings.status.bridge_nofile",
+                                           "settings.status.bridge_toolong", "settings.status.bridge_failed"};
+  status_set(STATUS[bridge_switch_off()]);
+  bridge_texts();
+  trace_state();
 }
 
 void bridge_page_build(i64 left, i64) {

@@ -31,13 +31,19 @@ struct BridgeTexts {
 };
 extern BridgeTexts bridge;
 
-// Composes every line (at start-up and after a switch-off that wrote the file).
+// Composes every line (at start-up and after every switch-off).
 void bridge_texts();
+// What the switch-off did to the permission file.
+enum BridgeRewrite : u8 {
+  BRIDGE_REWRITTEN = 0,     // both rights say "no"
+  BRIDGE_NO_FILE = 1,       // missing or empty: nothing to withdraw, nothing written
+  BRIDGE_TOO_LONG = 2,      // longer than is read: written back it would lose its end
+  BRIDGE_WRITE_FAILED = 3,  // the file stays as it was
+};
 // Rewrites the permission file with every screenshot and input line saying
 // "no" (appending a line for a key the file lacks), through a side file and a
-// rename. False when the file is missing, empty, longer than is read, or the
-// write failed; nothing is written then.
-bool bridge_switch_off();
+// rename. Nothing is written unless the whole new text is.
+BridgeRewrite bridge_switch_off();
 // Some line begins with the key, blanks, "=", blanks and "yes".
 bool line_says_yes(const char* text, const char* key);
 // The key's bytes stand at the position, followed by a blank, "=" or TAB.

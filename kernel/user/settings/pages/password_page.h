@@ -4,8 +4,12 @@
 #pragma once
 #include "lib/base/types.h"
 
-constexpr u64 PASSWORD_FIELD_CAP = 60;  // text fields 74 and 75
-constexpr u64 PIN_FIELD_CAP = 14;       // text fields 110 and 113
+// Text fields 74 and 75 hold as much as a text field can (255 bytes and a
+// NUL): a password is kept whole, never cut to a smaller buffer. A field
+// filled to the last byte may have refused what was typed after it, so such
+// a password is refused: at most 254 bytes are set.
+constexpr u64 PASSWORD_FIELD_CAP = 256;
+constexpr u64 PIN_FIELD_CAP = 14;  // text fields 110 and 113
 
 extern char password_new[PASSWORD_FIELD_CAP];
 extern char password_again[PASSWORD_FIELD_CAP];

@@ -29,6 +29,32 @@ constexpr u64 PASSWORD_MIN_CHARS = 4;
 constexpr i64 FIELD_HEIGHT = 28;
 constexpr u64 BUTTON_CLAMP = 160;
 
+// A press on fields that the last action of the same buttons emptied, with
+// nothing typed since, repeats nothing: the status of that action shows
+// again (a quick double press keeps the message of the first press).
+struct EmptiedFields {
+  bool emptied;
+  char status[STATUS_LINE_SLOT];
+};
+EmptiedFields password_done;
+EmptiedFields pin_done;
+
+bool repeated_on_emptied(EmptiedFields& done, const char* a, const char* b) {
+  if (!done.emptied) return false;
+  if (a[0] != 0 || b[0] != 0) {
+    done.emptied = false;
+    return false;
+  }
+  str_copy_bounded(overview.status_line, done.status, STATUS_LINE_SLOT);
+  trace_state();
+  return true;
+}
+
+void emptied_after(EmptiedFields& done) {
+  done.emptied = true;
+  str_copy_bounded(done.status, overview.status_line, STATUS_LINE_SLOT);
+}
+
 // The overview names a user it cannot find "?": nothing is written for one.
 bool user_known() { return overview.user_name[0] != 0 && !str_equal(overview.user_name, "?"); }
 
@@ -57,8 +83,11 @@ void fixed_button(i64 card, const char* key, i32 id) {
 }  // namespace
 
 void password_set(i32) {
+  if (repeated_on_emptied(password_done, password_new, password_again)) return;
   if (!str_equal(password_new, password_again)) {
     status_set("settings.status.pw_mismatch");
+  } else if (field_registry_full(ID_PASSWORD_NEW)) {
+    status_set("settings.status.pw_long");
   } else if (wlib_text_cp_count(password_new, str_len(password_new)) < PASSWORD_MIN_CHARS) {
     status_set("settings.status.pw_short");
   } else if (!user_known()) {
@@ -75,6 +104,7 @@ void password_set(i32) {
                       STATUS_LINE_SLOT, overview.user_name);
       field_registry_wipe(ID_PASSWORD_NEW);
       field_registry_wipe(ID_PASSWORD_AGAIN);
+      emptied_after(password_done);
     } else {
       status_set("settings.status.pw_fail");
     }
@@ -83,6 +113,7 @@ void password_set(i32) {
 }
 
 void pin_action(i32 id) {
+  if (repeated_on_emptied(pin_done, pin_old, pin_new)) return;
   bool remove = id == ID_PIN_REMOVE;
   if (!user_known()) {
     status_set("settings.status.pin_nouser");
@@ -93,6 +124,7 @@ void pin_action(i32 id) {
   }
   field_registry_wipe(ID_PIN_NEW);
   field_registry_wipe(ID_PIN_OLD);
+  emptied_after(pin_done);
   trace_state();
 }
 

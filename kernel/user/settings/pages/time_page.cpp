@@ -13,6 +13,8 @@
 #include "lib/qexapp/a11y_nodes.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
+#include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/event_loop.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ constexpr i64 DROPDOWN_H = 28;
 constexpr i64 BUTTON_W = 140;
 constexpr i64 BUTTON_H = 28;
 char zone_list[ZONE_LIST_BYTES];
+constexpr u64 SECONDS_PER_MINUTE = 60;
+constexpr u64 TICKS_PER_SECOND = 100;
+constexpr u64 MS_PER_TICK = 10;
+// The clock tick from which the minute the clock line shows may be over.
+u64 clock_due_tick = 0;
 
 // The table line of the saved zone name of the file text, or TZ_NONE.
 u64 saved_zone(const char* text, u64 length, i64 offset, u64 rule) {
@@ -127,7 +134,20 @@ void time_apply(i32) {
   u64 rule = tz_rule(zone);
   sys_call(KSYS_ZONE_SET, minutes, west << ZONE_WEST_BIT | rule);
   status_set(write_file(TIME_CONF, text, n) == 1 ? "settings.status.time_written" : "settings.status.time_failed");
+  // The clock line shows the new zone's time.
+  overview_texts();
   trace_state();
+}
+
+void time_clock_tick() {
+  u64 now = sys_clock_ticks();
+  if (now >= clock_due_tick) {
+    if (overview_clock_refresh()) ui_request_rebuild();
+    i64 second = sys_call(KSYS_CLOCK, CLOCK_SECOND);
+    u64 s = sys_failed(second) || (u64)second >= SECONDS_PER_MINUTE ? 0 : (u64)second;
+    clock_due_tick = now + (SECONDS_PER_MINUTE - s) * TICKS_PER_SECOND;
+  }
+  wlib_wake_within((clock_due_tick - now) * MS_PER_TICK);
 }
 
 void time_page_build(i64 card, i64) {

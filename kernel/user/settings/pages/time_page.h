@@ -24,8 +24,11 @@ void time_zone_selection_load();
 // The three lines of /etc/time.conf for a zone of the table; their length.
 u64 time_conf_text(u64 zone, char* out, u64 cap);
 
-// Rows of the page table: the start selection, the layout.
+// Rows of the page table: the start selection, the layout, and the tick
+// that keeps the clock line current while the page shows: it looks at the
+// clock once the shown minute may be over, and an idle loop wakes then.
 void time_load();
+void time_clock_tick();
 void time_page_build(i64 left, i64 right);
 // Routes of the dispatch: a new region starts at its first zone; apply sets
 // the kernel's zone and writes /etc/time.conf.

@@ -11,7 +11,8 @@ AppsTable apps_table;
 
 namespace {
 
-constexpr u64 APP_PATH_SLOT = 64;
+constexpr u64 NAME_READ_MAX = 255;  // a longer name in the list is no app's
+constexpr u64 APP_PATH_SLOT = NAME_READ_MAX + 16;
 constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
 
 bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
@@ -69,33 +70,35 @@ void apps_table_set(u64 slot, u64 column, u64 value) {
   }
 }
 
-bool apps_row_parse(const char* line, u64 length, u64 slot) {
+AppsRow apps_row_parse(const char* line, u64 length, u64 slot) {
   // A line with fewer columns shows 0 for the missing ones, never what an
   // earlier line left in the slot.
   AppEntry& a = apps_table.apps[slot];
   a = AppEntry{};
   u64 p = 0;
   while (p < length && line[p] != ' ') p++;
-  if (!apps_name_ok(line, p)) return false;
-  u64 keep = p < APPS_NAME_KEEP ? p : APPS_NAME_KEEP;
-  for (u64 i = 0; i < keep; i++) a.name[i] = line[i];
-  a.name[keep] = 0;
+  if (p > NAME_READ_MAX || !apps_name_ok(line, p) || !apps_installed(line, p)) return APPS_ROW_SKIPPED;
+  if (p > APPS_NAME_MAX) return APPS_ROW_TOO_LONG;
+  for (u64 i = 0; i < p; i++) a.name[i] = line[i];
+  a.name[p] = 0;
   for (u64 column = 0; column < APPS_COLUMNS && p < length; column++) {
     while (p < length && line[p] == ' ') p++;
     u64 value = p < length && line[p] == 'd' ? digits_at(line, length, p + DATA_PREFIX) : digits_at(line, length, p);
     apps_table_set(slot, column, value);
     while (p < length && line[p] != ' ') p++;
   }
-  return true;
+  return APPS_ROW_LISTED;
 }
 
-bool apps_installed(const char* name) {
+bool apps_installed(const char* name, u64 length) {
   char path[APP_PATH_SLOT];
-  LineBuf l = line_text_buf(path, sizeof path);
-  u64 base = line_append(l, line_append(l, 0, "/apps/"), name);
-  line_append(l, base, ".ivp");
+  if (length > NAME_READ_MAX) return false;
+  u64 base = text_append_bounded(path, 0, sizeof path, "/apps/");
+  for (u64 i = 0; i < length; i++) path[base++] = name[i];
+  path[base] = 0;
+  text_append_bounded(path, base, sizeof path, ".ivp");
   if (dir_exists(path)) return true;
-  line_append(l, base, ".prog");
+  text_append_bounded(path, base, sizeof path, ".prog");
   return dir_exists(path);
 }
 
@@ -103,6 +106,7 @@ void apps_refresh() {
   AppsTable& t = apps_table;
   t.count = 0;
   t.cpu_sum = 0;
+  t.names_too_long = 0;
   const char* argv[] = {APPS_TOOL, "list"};
   apps_tool_run(APPS_TOOL, argv, 2);
   u64 length = apps_output_read();
@@ -111,10 +115,14 @@ void apps_refresh() {
     u64 end = p;
     while (end < length && out[end] != '\n') end++;
     u64 n = end - p;
-    if (n > 4 && out[p] == 'a' && out[p + 1] == 'p' && out[p + 2] == 'p' && out[p + 3] == ' ' &&
-        apps_row_parse(out + p + 4, n - 4, t.count) && apps_installed(t.apps[t.count].name)) {
-      t.cpu_sum += t.apps[t.count].cpu;
-      t.count++;
+    if (n > 4 && out[p] == 'a' && out[p + 1] == 'p' && out[p + 2] == 'p' && out[p + 3] == ' ') {
+      AppsRow row = apps_row_parse(out + p + 4, n - 4, t.count);
+      if (row == APPS_ROW_LISTED) {
+        t.cpu_sum += t.apps[t.count].cpu;
+        t.count++;
+      } else if (row == APPS_ROW_TOO_LONG) {
+        t.names_too_long++;
+      }
     }
     p = end + 1;
   }

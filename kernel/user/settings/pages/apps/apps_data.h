@@ -16,11 +16,13 @@
 
 // ---- Capacities and the table ---------------------------------------------------
 constexpr u64 APPS_MAX = 16;
-constexpr u64 APPS_NAME_SLOT = 24;
-constexpr u64 APPS_NAME_KEEP = 19;         // bytes of a listed name that are kept
+// A name is kept whole or not at all: cut, it could be another app's name,
+// and the tools would act on that app. A longer name's row is left out.
+constexpr u64 APPS_NAME_MAX = 40;
+constexpr u64 APPS_NAME_SLOT = APPS_NAME_MAX + 1;
 constexpr u64 APPS_OUTPUT_SLOT = 2048;
 constexpr u64 APPS_OUTPUT_KEEP = 2040;     // bytes of a tool's output that are read
-constexpr u64 APPS_ROW_TEXT_SLOT = 96;
+constexpr u64 APPS_ROW_TEXT_SLOT = 128;
 constexpr u64 APPS_DETAIL_LINES = 5;
 constexpr u64 APPS_DETAIL_SLOT = 256;
 constexpr u64 APPS_RIGHTS_NOTE_SLOT = 768;
@@ -71,6 +73,7 @@ struct AppsTable {
   u64 selected = APPS_NONE;  // the app whose detail view is open
   char selected_name[APPS_NAME_SLOT];
   u64 uninstall_armed;
+  u64 names_too_long;  // installed apps of the last list left out for their names' length
 };
 extern AppsTable apps_table;
 
@@ -92,15 +95,22 @@ bool apps_output_contains(const char* text);
 // Runs "apprights list", rebuilds the table and the row texts and finds the
 // selected app again by its name.
 void apps_refresh();
-// Parses one list line after its "app " into the slot; false when the name
-// is none an app can have (the line is then skipped).
-bool apps_row_parse(const char* line, u64 length, u64 slot);
+// What became of one list line.
+enum AppsRow : u8 {
+  APPS_ROW_LISTED = 0,    // an installed app: the slot holds it
+  APPS_ROW_SKIPPED = 1,   // a name no app can have, or an app that is not installed
+  APPS_ROW_TOO_LONG = 2,  // an installed app whose name the table cannot hold
+};
+// Parses one list line after its "app " into the slot and tells whether the
+// app is listed.
+AppsRow apps_row_parse(const char* line, u64 length, u64 slot);
 void apps_table_set(u64 slot, u64 column, u64 value);
 // A name that may go into a path or an argument: the bytes a..z, 0..9, "-",
 // "_" and ".", not beginning with "-" and holding no "..".
 bool apps_name_ok(const char* name, u64 length);
-// "/apps/<name>.ivp" or "/apps/<name>.prog" is a folder.
-bool apps_installed(const char* name);
+// "/apps/<name>.ivp" or "/apps/<name>.prog" is a folder (the name's first
+// length bytes).
+bool apps_installed(const char* name, u64 length);
 const char* apps_name_slot(u64 i);
 u64 apps_cpu_percent(u64 i);
 bool apps_right_granted(u64 i, u64 bit);

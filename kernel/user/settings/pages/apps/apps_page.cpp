@@ -65,6 +65,8 @@ i64 button(i64 card, const char* key_or_text, i32 id, bool enabled = true) {
 
 void list_view_build(i64 card) {
   if (apps_table.count == 0) label_wrapped_create(card, msg_text("settings.apps.none"));
+  // Never listed under a cut name, which could be another app's.
+  if (apps_table.names_too_long != 0) label_wrapped_create(card, msg_text("settings.apps.toolong"));
   for (u64 i = 0; i < apps_table.count; i++) button(card, apps_table.row_texts[i], ID_APP_FIRST + (i32)i);
   button(card, msg_text("settings.apps.ref"), ID_APPS_REFRESH);
   label_wrapped_create(card, apps_table.status);

@@ -64,7 +64,7 @@ void display_modes_text() {
   DisplayPage& d = display_page;
   d.mode_count = 0;
   if (!card_present()) {
-    text_line(d.modes_text, DISPLAY_MODES_TEXT).key("settings.display.nocard");
+    text_line(d.modes_text, DISPLAY_MODES_TEXT).key("settings.display.nocard").text("\n");
     return;
   }
   TextLine l = text_line(d.modes_text, DISPLAY_MODES_TEXT);
@@ -73,11 +73,24 @@ void display_modes_text() {
   for (u64 i = 0; i < n && i < DISPLAY_MODES_MAX; i++) {
     i64 packed = display_query(DSEL_MODE_FIRST + i);
     if (sys_failed(packed)) continue;
-    l.number(((u64)packed >> 32) & 0xFFFF).key("settings.display.save.x").number(((u64)packed >> 16) & 0xFFFF);
-    l.text("\n");
-    d.mode_count++;
+    char row[DISPLAY_MODE_ROW];
+    TextLine r = text_line(row, sizeof row);
+    r.number(((u64)packed >> 32) & 0xFFFF).key("settings.display.save.x").number(((u64)packed >> 16) & 0xFFFF);
+    r.text("\n");
+    // A row that does not fit whole is no row: the list would count it
+    // short, or show a mode the driver never named.
+    if (row[r.pos - 1] != '\n' || l.pos + r.pos >= DISPLAY_MODES_TEXT) break;
+    l.text(row);
+    d.mode_of_row[d.mode_count++] = i;
   }
-  if (l.pos > 0 && l.buf[l.pos - 1] == '\n') l.buf[l.pos - 1] = 0;
+}
+
+i64 display_current_mode_row() {
+  i64 index = display_query(DSEL_MODE_INDEX);
+  if (sys_failed(index)) return -1;
+  for (u64 r = 0; r < display_page.mode_count; r++)
+    if (display_page.mode_of_row[r] == (u64)index) return (i64)r;
+  return -1;
 }
 
 void display_card_text() {

@@ -6,6 +6,7 @@
 
 constexpr u64 DISPLAY_MODES_TEXT = 512;
 constexpr u64 DISPLAY_MODES_MAX = 40;
+constexpr u64 DISPLAY_MODE_ROW = 64;  // one row of the mode list
 constexpr u64 DISPLAY_LINE = 128;
 constexpr u64 DISPLAY_COUNTDOWN_LINE = 96;
 constexpr u64 DISPLAY_CHECK_LINE = 160;
@@ -66,8 +67,13 @@ enum AdapterSet : u64 {
 enum DisplayStepTable : u64 { DSTEP_BRIGHTNESS = 0, DSTEP_GAMMA = 1, DSTEP_SATURATION = 2 };
 
 struct DisplayPage {
+  // The rows of the mode list, each ended by a line feed as the list counts
+  // them (the last one too); without a card the one row says so.
   char modes_text[DISPLAY_MODES_TEXT];
   u64 mode_count;
+  // The driver's index of the mode of each row: a mode the driver does not
+  // answer for is left out, so the rows and the driver's list can differ.
+  u64 mode_of_row[DISPLAY_MODES_MAX];
   char card_line[DISPLAY_LINE];
   char depth_line[DISPLAY_LINE];
   char countdown_line[DISPLAY_COUNTDOWN_LINE];
@@ -89,6 +95,9 @@ u64 display_gamma_step(u64 index);
 u64 display_saturation_step(u64 index);
 u64 display_nearest_step(u64 value, u64 table);
 void display_modes_text();
+// The row of the mode list that is the driver's current mode, or -1 when the
+// current mode is none of the list (a custom mode) or the driver does not say.
+i64 display_current_mode_row();
 void display_card_text();
 // 1 while a test mode runs, else 0.
 u64 display_countdown_text();

@@ -41,6 +41,15 @@ constexpr i64 ROW_GAP = 8;
 u64 last_test_running = 0;
 u64 display_key = 0;  // countdown seconds x 2 + running, as last shown
 
+// The mode list marks the mode the screen shows, and no row when that is a
+// mode of its own (a custom one): Apply switches to the marked row, so a row
+// left marked after the screen moved away from it would switch the screen
+// back when only the brightness was meant.
+void mode_row_select_current() {
+  display_modes_text();
+  table_select_row(ID_DISPLAY_MODES, display_current_mode_row());
+}
+
 // A decimal into a field buffer, cut at its capacity.
 void field_decimal(char* field, u64 cap, u64 value) {
   char digits[24];
@@ -69,7 +78,7 @@ void display_state_load() {
   field_decimal(mode_depth_text, MODE_DEPTH_CAP, (u64)display_query(DSEL_DEPTH));
   display_saved_mode_text();
   table_register(ID_DISPLAY_MODES);
-  table_select_row(ID_DISPLAY_MODES, display_query(DSEL_MODE_INDEX));
+  mode_row_select_current();
   dropdowns.selected[ID_DISPLAY_SCALE] = (u64)display_query(DSEL_SCALE);
   dropdowns.selected[ID_DISPLAY_ROTATION] = (u64)display_query(DSEL_ROTATION) / 90;
   dropdowns.selected[ID_DISPLAY_BRIGHTNESS] = display_nearest_step((u64)display_query(DSEL_BRIGHTNESS), DSTEP_BRIGHTNESS);
@@ -85,6 +94,7 @@ void display_countdown_poll() {
   if (running == 1) display_kept = 0;
   if (last_test_running == 1 && running == 0 && display_kept == 0) {
     status_set("settings.status.revert");
+    mode_row_select_current();
     trace_state();
   }
   last_test_running = running;
@@ -141,18 +151,25 @@ void display_apply(i32) {
   display_set(DSET_SCALE, dropdowns.selected[ID_DISPLAY_SCALE]);
   display_set(DSET_ROTATION, dropdowns.selected[ID_DISPLAY_ROTATION] * DEGREES_PER_TURN);
   i64 row = table_selected_row(ID_DISPLAY_MODES);
-  bool switched = false;
+  // No row marked: the screen shows a mode of its own, which stays; the
+  // other settings were applied all the same.
+  const char* outcome = "settings.status.mode_kept";
+  bool failed = false;
   if (row >= 0 && (u64)row < display_page.mode_count) {
-    i64 m = display_query(DSEL_MODE_FIRST + (u64)row);
+    i64 m = display_query(DSEL_MODE_FIRST + display_page.mode_of_row[row]);
     u64 w = ((u64)m >> 32) & 0xFFFF, h = ((u64)m >> 16) & 0xFFFF;
-    switched = !sys_failed(m) && !sys_failed(display_set(DSET_MODE, w << 16 | h));
+    bool switched = !sys_failed(m) && !sys_failed(display_set(DSET_MODE, w << 16 | h));
+    failed = !switched;
+    outcome = "settings.status.mode_ok";
   }
-  if (switched) {
-    TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
-    l.key("settings.status.mode_ok").number((u64)display_query(DSEL_WIDTH)).text(" x ");
-    l.number((u64)display_query(DSEL_HEIGHT));
-  } else {
+  // The mode the driver shows now; a driver that does not say (no card)
+  // has shown no mode.
+  i64 width = display_query(DSEL_WIDTH), height = display_query(DSEL_HEIGHT);
+  if (failed || sys_failed(width) || sys_failed(height)) {
     status_set("settings.status.mode_fail");
+  } else {
+    TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
+    l.key(outcome).number((u64)width).text(" x ").number((u64)height);
   }
   overview_texts();
   trace_state();
@@ -167,7 +184,7 @@ void display_custom_mode(i32 id) {
   display_modes_text();
   display_saved_mode_text();
   display_countdown_text();
-  table_select_row(ID_DISPLAY_MODES, display_query(DSEL_MODE_INDEX));
+  mode_row_select_current();
   trace_state();
 }
 
@@ -183,6 +200,7 @@ void display_keep(i32) {
 void display_revert(i32) {
   display_set(DSET_REVERT, 0);
   overview_texts();
+  mode_row_select_current();
   status_set("settings.status.revert");
   trace_state();
 }

@@ -317,25 +317,69 @@ u64 net_texts_hash() {
   return hash;
 }
 
-u32 parse_ipv4(const char* text) {
+namespace {
+
+// The address of a dotted text of four octets 0..255; false when it is none.
+// Strict: an octet written with a leading zero is refused too, since other
+// systems read such an octet as octal (010 as 8).
+bool ipv4_read(const char* text, bool strict, u32* out) {
   u64 result = 0, octet = 0, digits = 0, octets = 0;
+  bool leading_zero = false;
   for (u64 i = 0;; i++) {
-    if (i > IPV4_TEXT_MAX) return 0;
+    if (i > IPV4_TEXT_MAX) return false;
     char c = text[i];
     if (c >= '0' && c <= '9') {
+      if (digits == 1 && octet == 0) leading_zero = true;
       octet = octet * 10 + (u64)(c - '0');
       digits++;
-      if (octet > 255 || digits > 3) return 0;
+      if (octet > 255 || digits > 3) return false;
     } else if (c == '.' || c == 0) {
-      if (digits == 0 || octets == 4) return 0;
+      if (digits == 0 || octets == 4) return false;
       result = result * 256 + octet;
       octets++;
       octet = 0;
       digits = 0;
       if (c == 0) break;
     } else {
-      return 0;
+      return false;
     }
   }
-  return octets == 4 ? (u32)result : 0;
+  if (octets != 4 || (strict && leading_zero)) return false;
+  *out = (u32)result;
+  return true;
+}
+
+constexpr u32 LOOPBACK_NET = 127;
+constexpr u32 MULTICAST_FROM = 224;  // 224 and up: multicast, reserved, broadcast
+
+// An address a machine's interface or a gateway can have: not in network 0,
+// not loopback, not multicast, reserved or the broadcast address.
+bool unicast(u32 address) {
+  u32 first = address >> 24;
+  return first != 0 && first != LOOPBACK_NET && first < MULTICAST_FROM;
+}
+
+}  // namespace
+
+u32 parse_ipv4(const char* text) {
+  u32 address = 0;
+  return ipv4_read(text, false, &address) ? address : 0;
+}
+
+NetFixedCheck net_fixed_check(const char* address, const char* mask, const char* gateway, NetFixedAddress* out) {
+  *out = NetFixedAddress{};
+  if (!ipv4_read(address, true, &out->address) || !ipv4_read(mask, true, &out->mask)) return NET_FIXED_UNREADABLE;
+  u32 host_bits = ~out->mask;
+  // Ones, then zeros: the host bits are one run from the low end.
+  if (out->mask == 0 || (host_bits & (host_bits + 1)) != 0) return NET_FIXED_BAD_MASK;
+  // With more than two addresses in the network, its first (the network
+  // itself) and its last (its broadcast) are no machine's.
+  u32 host = out->address & host_bits;
+  bool network_or_broadcast = host_bits > 1 && (host == 0 || host == host_bits);
+  if (!unicast(out->address) || network_or_broadcast) return NET_FIXED_NOT_HOST;
+  // No gateway: empty, or 0.0.0.0 as the page shows one that is not set.
+  if (gateway[0] == 0) return NET_FIXED_OK;
+  if (!ipv4_read(gateway, true, &out->gateway)) return NET_FIXED_BAD_GATEWAY;
+  if (out->gateway != 0 && !unicast(out->gateway)) return NET_FIXED_BAD_GATEWAY;
+  return NET_FIXED_OK;
 }

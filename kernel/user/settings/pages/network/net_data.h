@@ -81,3 +81,20 @@ u64 net_texts_hash();
 
 // The address of a dotted IPv4 text; 0 when it is not one.
 u32 parse_ipv4(const char* text);
+
+// A fixed address as typed: address, mask and gateway (0: none).
+struct NetFixedAddress {
+  u32 address;
+  u32 mask;
+  u32 gateway;
+};
+enum NetFixedCheck : u8 {
+  NET_FIXED_OK = 0,
+  NET_FIXED_UNREADABLE = 1,   // address or mask not four octets, or one with a leading zero
+  NET_FIXED_BAD_MASK = 2,     // not ones followed by zeros, or 0
+  NET_FIXED_NOT_HOST = 3,     // no machine can have the address
+  NET_FIXED_BAD_GATEWAY = 4,  // typed but no address, or none a gateway can have
+};
+// Checks the three field texts of a fixed address and reads them into *out.
+// The gateway may be empty or 0.0.0.0, both meaning none.
+NetFixedCheck net_fixed_check(const char* address, const char* mask, const char* gateway, NetFixedAddress* out);

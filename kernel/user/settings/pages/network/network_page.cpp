@@ -78,25 +78,27 @@ TextLine& dotted(TextLine& l, u32 address) {
 
 // Without the service: the kernel takes the lease from /bin/dhcp, started
 // with its own path as its first argument and not waited for.
+// A file that could not be written is said, whether or not DHCP started.
 void dhcp_without_service() {
   const char text[] = "modus=dhcp\n";
-  write_file(NETWORK_CONF, text, sizeof text - 1);
+  bool written = write_file(NETWORK_CONF, text, sizeof text - 1) == 1;
   dhcp_collect();
   static const char* const argv[] = {DHCP_PROGRAM, nullptr};
   i64 pid = sys_call(KSYS_SPAWN, (u64)DHCP_PROGRAM, (u64)argv, 1);
   if (sys_failed(pid) || pid <= 0) {
-    status_set("settings.status.dhcp_failed");
+    status_set(written ? "settings.status.dhcp_failed" : "settings.status.dhcp_nothing");
     return;
   }
   dhcp_remember(pid);
   TextLine l = text_line(overview.status_line, STATUS_LINE_SLOT);
-  l.key("settings.status.dhcp_started").number((u64)pid);
+  l.key(written ? "settings.status.dhcp_started" : "settings.status.dhcp_unsaved").number((u64)pid);
 }
 
-void fixed_without_service(u32 address, u32 mask, u32 gateway) {
+// True when the kernel took the address.
+bool fixed_without_service(u32 address, u32 mask, u32 gateway) {
   if (sys_failed(sys_call(KSYS_NET_FIXED, address, mask, gateway))) {
     status_set("settings.status.net_denied");
-    return;
+    return false;
   }
   char text[NETWORK_CONF_TEXT];
   TextLine l = text_line(text, sizeof text);
@@ -105,6 +107,7 @@ void fixed_without_service(u32 address, u32 mask, u32 gateway) {
   dotted(l.text("\ngateway="), gateway).text("\n");
   bool written = write_file(NETWORK_CONF, text, l.pos) == 1;
   status_set(written ? "settings.status.net_written" : "settings.status.net_notwritten");
+  return true;
 }
 
 // Fields, the dropdown and the buttons keep their own width in a row of
@@ -155,7 +158,25 @@ void network_timers() {
 
 void network_watch() { dhcp_collect(); }
 
+namespace {
+
+// The status of a fixed address the page refuses to send.
+const char* fixed_refusal(NetFixedCheck check) {
+  switch (check) {
+    case NET_FIXED_BAD_MASK: return "settings.status.net_badmask";
+    case NET_FIXED_NOT_HOST: return "settings.status.net_nohost";
+    case NET_FIXED_BAD_GATEWAY: return "settings.status.net_badgw";
+    default: return "settings.status.net_bad";
+  }
+}
+
+}  // namespace
+
+// What was applied: the addresses in use are shown again, and the fields
+// take them. A fixed address that was refused, or waits for a confirmation,
+// changed nothing: the fields keep what was typed.
 void address_apply(i32) {
+  bool changed = true;
   if (dropdowns.selected[ID_ADDRESS_MODE] == ADDRESS_DHCP) {
     if (bus_set_key("net.dhcp", "true") == BUS_NO_BUS) {
       dhcp_without_service();
@@ -163,22 +184,24 @@ void address_apply(i32) {
       status_from_bus();
     }
   } else {
-    u32 address = parse_ipv4(overview.address_field);
-    u32 mask = parse_ipv4(overview.mask_field);
-    u32 gateway = parse_ipv4(overview.gateway_field);
-    // The gateway may be left empty; one that was typed must be an address,
-    // or the address would go out without the gateway the user meant.
-    bool gateway_bad = overview.gateway_field[0] != 0 && gateway == 0;
-    if (address == 0 || mask == 0 || gateway_bad) {
-      status_set("settings.status.net_bad");
-    } else if (net_fixed_request(overview.address_field, overview.mask_field, overview.gateway_field) ==
-               BUS_NO_BUS) {
-      fixed_without_service(address, mask, gateway);
+    NetFixedAddress fixed;
+    NetFixedCheck check = net_fixed_check(overview.address_field, overview.mask_field, overview.gateway_field, &fixed);
+    // A gateway of 0.0.0.0 is none: the service is sent none.
+    const char* gateway = fixed.gateway == 0 ? "" : overview.gateway_field;
+    if (check != NET_FIXED_OK) {
+      status_set(fixed_refusal(check));
+      changed = false;
     } else {
-      status_from_bus();
+      BusResult r = net_fixed_request(overview.address_field, overview.mask_field, gateway);
+      if (r == BUS_NO_BUS) {
+        changed = fixed_without_service(fixed.address, fixed.mask, fixed.gateway);
+      } else {
+        status_from_bus();
+        changed = r == BUS_OK;
+      }
     }
   }
-  overview_texts();
+  if (changed) overview_texts();
   trace_state();
 }
 

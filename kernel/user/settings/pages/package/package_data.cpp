@@ -221,5 +221,5 @@ PackageApply package_field_send(u64 record, bool on, const char* text) {
       break;
   }
   package_values_load(j);
-  return PACKAGE_APPLY_SENT;
+  return result == BUS_OK ? PACKAGE_APPLY_TAKEN : PACKAGE_APPLY_SENT;
 }

@@ -62,7 +62,8 @@ void package_values_load(u64 j);
 enum PackageApply : u8 {
   PACKAGE_APPLY_NOTHING = 0,  // no field of the current package page
   PACKAGE_APPLY_REBUILD = 1,  // nothing sent; the page is built again
-  PACKAGE_APPLY_SENT = 2,     // a request went out and the values were read again
+  PACKAGE_APPLY_SENT = 2,     // sent, but not made (refused, to be confirmed, no service); values read again
+  PACKAGE_APPLY_TAKEN = 3,    // the service made the change; values read again
 };
 // Applies the field of manifest record `record` with the switch state and the
 // text of its control (null when it has no text entry).

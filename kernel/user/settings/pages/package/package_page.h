@@ -6,6 +6,11 @@
 #include "kernel/user/settings/pages/package/package_data.h"
 #include "lib/base/types.h"
 
+// A package page is as long as its app's manifest makes it (up to 80
+// records): its cards scroll at every window height, as a page taller than
+// the window does.
+constexpr u64 PACKAGE_SCROLL_BELOW = ~0ull;
+
 // The status line of package page j (empty for a page beyond the count).
 const char* package_page_status(u64 j);
 // Lays out package page j into its cards.
