@@ -315,7 +315,7 @@ std::string bus_serve_escape(const std::string& text) {
   return out;
 }
 
-void bus_serve_log(const char* log_path, const BusServeRequest& p) {
+void bus_serve_log(const char* log_path, const BusServeRequest& p, const std::vector<std::string>& hidden) {
   char head[400];
   snprintf(head, sizeof head, "request from=%s pid=%llu id=%u bytes=%zu program=%s\n", p.sender,
            (unsigned long long)p.pid, p.id, p.text.size(),
@@ -325,7 +325,14 @@ void bus_serve_log(const char* log_path, const BusServeRequest& p) {
   while (pos < p.text.size()) {
     size_t end = p.text.find('\n', pos);
     if (end == std::string::npos) end = p.text.size();
-    entry += "| " + bus_serve_escape(p.text.substr(pos, end - pos)) + "\n";
+    std::string line = p.text.substr(pos, end - pos);
+    size_t eq = line.find('=');
+    bool hide = pos > 0 && eq != std::string::npos;
+    if (hide) {
+      hide = false;
+      for (const std::string& key : hidden) hide = hide || line.compare(0, eq, key) == 0;
+    }
+    entry += "| " + (hide ? bus_serve_escape(line.substr(0, eq)) + "=\\hidden" : bus_serve_escape(line)) + "\n";
     pos = end + 1;
   }
   entry += "end\n";

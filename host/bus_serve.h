@@ -92,10 +92,13 @@ int64_t bus_serve_bind(const char* name);
 //   request from=NAME pid=PID id=ID bytes=N program=WHO
 // then one line "| TEXT" per line of the request (a last line without a
 // line feed too), and "end". WHO is the program's path inside the root, or
-// "outside", "gone" or "unknown". In TEXT every byte below 0x20, 0x7F and
-// above, and the backslash, are written as \xHH, so no request can add a
-// line of its own to the log.
-void bus_serve_log(const char* log_path, const BusServeRequest& request);
+// "outside", "gone", "unknown" or "unbound". In TEXT every byte below 0x20,
+// 0x7F and above, and the backslash, are written as \xHH, so no request can
+// add a line of its own to the log. A pair line (after the command line)
+// whose key is one of `hidden` is written "| KEY=\hidden": a backslash that
+// begins no \xHH, so no text that was sent reads the same.
+void bus_serve_log(const char* log_path, const BusServeRequest& request,
+                   const std::vector<std::string>& hidden = {});
 // The line "dropped from=NAME pid=PID id=ID bytes=N reason=WHY", or for an
 // answer "undelivered to=NAME ...".
 void bus_serve_log_dropped(const char* log_path, const BusGatherDropped& dropped);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -634,6 +635,55 @@ TEST_F(TravinTrust, AClientThatNeverReadsHoldsNoOneUp) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(go[1]);
   close(ready[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A value typed into an app's secret field is kept for the app's getter but
+// never written to the log; the service's files are its own alone, and an
+// earlier run's wider modes are narrowed when it starts.
+TEST_F(TravinTrust, SecretValuesStayOutOfTheLogAndTheFilesAreTheServicesAlone) {
+  root.write("/apps/post.prog/SETTINGS",
+             "manifest 1\napp post\n\npage post-main post.title mail apps\ncolumn left\n"
+             "field apitoken secret post.token\nread post.get\nwrite post.set\n"
+             "field server text post.server mail.example\nread post.get\nwrite post.set\n");
+  root.write("/var/travin/apps/notiz", "font=serif\n");
+  root.write("/host/log/travin.log", "");
+  const char* wide[][2] = {{"/var/travin", "0777"},          {"/var/travin/apps", "0755"},
+                           {"/var/travin/rights", "0644"},   {"/var/travin/apps/notiz", "0666"},
+                           {"/host/log/travin.log", "0644"}, {"/host/log", "0777"}};
+  for (const auto& w : wide) ASSERT_EQ(chmod(root.host_path(w[0]).c_str(), (mode_t)strtol(w[1], nullptr, 8)), 0);
+  start();
+  const std::string secret = "s3cr3t-Token_42";
+  ASSERT_EQ(call("call post.set", {{"apitoken", secret}, {"server", "imap.example"}}), BUS_OK) << answer;
+  ASSERT_EQ(call("call post.get"), BUS_OK) << answer;
+  EXPECT_EQ(line_starting("apitoken="), "apitoken=" + secret);
+  std::string log = root.read("/host/log/travin.log");
+  EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  EXPECT_NE(log.find("| apitoken=\\hidden\n| server=imap.example\n"), std::string::npos) << log;
+  // A stored secret that is not valid is reported without its value.
+  root.write("/var/travin/apps/post", "apitoken=" + secret + "\x1b\n");
+  ASSERT_EQ(call("call post.get"), BUS_OK) << answer;
+  log = root.read("/host/log/travin.log");
+  EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  EXPECT_NE(log.find("stored value of post.apitoken is not valid (secret)"), std::string::npos) << log;
+
+  auto mode = [&](const std::string& rel) {
+    struct stat st {};
+    EXPECT_EQ(lstat(root.host_path(rel).c_str(), &st), 0) << rel;
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("/var/travin"), 0700u);
+  EXPECT_EQ(mode("/var/travin/apps"), 0700u);
+  EXPECT_EQ(mode("/host/log") & 022, 0u);
+  EXPECT_EQ(mode("/host/log/travin.log"), 0600u);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.host_path("/var/travin")))
+    if (e.is_regular_file()) {
+      EXPECT_EQ(mode(e.path().string().substr(root.path.size())), 0600u) << e.path();
+    }
+  EXPECT_NE(log.find("travin: /var/travin/apps/notiz narrowed from mode 0666 to 0600"), std::string::npos) << log;
 }
 
 }  // namespace
