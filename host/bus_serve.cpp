@@ -362,8 +362,9 @@ void bus_serve_pause_ms(long ms) {
 namespace {
 
 // Who sent a whole request: its session's word, or without one what the
-// sender is now, which never makes it a program.
-void name_sender(BusServeRequest* done, pid_t cred_pid) {
+// sender is now, which makes it a program only for a service without
+// sessions.
+void name_sender(BusServeRequest* done, pid_t cred_pid, bool sessions) {
   if (done->session.serial != 0) {
     done->peer = done->session.kind;
     memcpy(done->program, done->session.program, sizeof done->program);
@@ -374,7 +375,8 @@ void name_sender(BusServeRequest* done, pid_t cred_pid) {
   done->peer = done->pidfd >= 0   ? host_peer_program(done->pidfd, &live, program, sizeof program)
                : cred_pid > 0 ? HOST_PEER_GONE
                               : HOST_PEER_UNKNOWN;
-  if (done->peer == HOST_PEER_PROGRAM) done->peer = HOST_PEER_UNBOUND;
+  if (done->peer == HOST_PEER_PROGRAM && sessions) done->peer = HOST_PEER_UNBOUND;
+  if (done->peer == HOST_PEER_PROGRAM) memcpy(done->program, program, sizeof program);
 }
 
 // The first frame of a request without a valid session from a process that
@@ -398,7 +400,7 @@ bool open_session(const uint8_t* frame, uint64_t pid, const char* name, int pidf
 
 }  // namespace
 
-void bus_serve_run(BusServeHandler handler, void* user, const char* log_path) {
+void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions) {
   uint64_t last_sweep = monotonic_ms();
   std::vector<BusGatherDropped> dropped;
   for (;;) {
@@ -418,10 +420,10 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path) {
       memcpy(name, record + 16, 32);
       name[31] = 0;
       BusServeRequest done;
-      if (!session && open_session(frame, pid, name, pidfd, log_path)) {
+      if (sessions && !session && open_session(frame, pid, name, pidfd, log_path)) {
         close_fd(pidfd);
       } else if (bus_gather_frame(frame, pid, name, pidfd, now, &done, &dropped, session)) {
-        name_sender(&done, cred_pid);
+        name_sender(&done, cred_pid, sessions);
         answer(handler, user, done, now, &dropped);
         close_fd(done.pidfd);
       }

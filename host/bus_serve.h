@@ -118,8 +118,10 @@ size_t bus_outbox_frames();
 void bus_outbox_reset();
 // Receives and answers requests until the handler's process ends; drops are
 // logged to log_path (inside the root), mode 0600. A request is answered only
-// at the endpoint its sending process holds.
-[[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path);
+// at the endpoint its sending process holds. Without sessions (a stand-in
+// that decides nothing by its sender) every request is handed on at once,
+// its sender's program looked up when it is whole.
+[[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true);
 // Sleeps in real time.
 void bus_serve_pause_ms(long ms);
 // A text with the bytes escaped as in the log.
