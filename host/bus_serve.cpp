@@ -4,9 +4,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <array>
 #include <deque>
 
 #include "host/host.h"
@@ -37,14 +37,21 @@ size_t g_bytes = 0;
 
 using Frame = std::array<uint8_t, BUS_FRAME_SIZE>;
 
+// An answer waiting in a client's queue.
+struct Waiting {
+  uint32_t id;
+  size_t bytes;
+  size_t frames;  // of its frames still in the queue
+};
+
 // The answers a client's endpoint has not taken yet.
 struct Outbox {
   int64_t handle;
   uint64_t pid;
   char name[32];
   std::deque<Frame> frames;
-  std::deque<std::pair<uint32_t, size_t>> answers;  // id and frame count, oldest first
-  uint64_t moved_ms;  // when it was made or last took a frame
+  std::deque<Waiting> answers;  // oldest first
+  uint64_t moved_ms;            // when it was made or last took a frame
 };
 
 std::vector<Outbox> g_outboxes;
@@ -104,8 +111,8 @@ std::vector<Frame> reply_frames(uint32_t id, const std::string& text) {
 
 void outbox_drop(size_t i, const char* reason, std::vector<BusGatherDropped>* dropped) {
   Outbox& o = g_outboxes[i];
-  for (const auto& a : o.answers) {
-    BusGatherDropped d{o.pid, {}, a.first, a.second * BUS_FRAME_SIZE, reason, true};
+  for (const Waiting& a : o.answers) {
+    BusGatherDropped d{o.pid, {}, a.id, a.bytes, reason, true};
     memcpy(d.sender, o.name, sizeof d.sender);
     if (dropped) dropped->push_back(d);
   }
@@ -121,7 +128,7 @@ bool outbox_send(Outbox& o, uint64_t now_ms) {
     if (r < 0) return false;
     o.frames.pop_front();
     o.moved_ms = now_ms;
-    if (--o.answers.front().second == 0) o.answers.pop_front();
+    if (--o.answers.front().frames == 0) o.answers.pop_front();
   }
   return true;
 }
@@ -271,7 +278,7 @@ bool bus_outbox_put(int64_t handle, uint64_t pid, const char* sender, uint32_t i
   }
   if (o.frames.empty()) o.moved_ms = now_ms;
   o.frames.insert(o.frames.end(), frames.begin(), frames.end());
-  o.answers.emplace_back(id, frames.size());
+  o.answers.push_back(Waiting{id, text.size(), frames.size()});
   if (!outbox_send(o, now_ms)) {
     outbox_drop(i, "gone", dropped);
     return false;

@@ -65,7 +65,7 @@ struct BusGatherDropped {
   char sender[32];
   uint32_t id;
   size_t bytes;
-  const char* reason;  // "gone", "stale", "long", "room"; for answers "full", "stale", "gone"
+  const char* reason;  // "gone", "stale", "long", "room"; for answers "full", "stale", "gone", "room"
   bool answer = false;
 };
 
