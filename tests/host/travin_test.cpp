@@ -239,7 +239,9 @@ TEST_F(TravinTest, ARevokeOrBlockThatLocksEveryoneOutOfTheRightsIsRefused) {
     allow_self(c.more);
     for (size_t i = 0; i < c.commands.size(); i++) {
       EXPECT_EQ(call(c.commands[i].c_str()), c.results[i]) << c.more << c.commands[i] << ": " << answer;
-      if (c.results[i] == BUS_REFUSED) EXPECT_EQ(line(0), lockout);
+      if (c.results[i] == BUS_REFUSED) {
+        EXPECT_EQ(line(0), lockout);
+      }
     }
   }
   // The refusal is audited, and the settings program's rule is still there.
