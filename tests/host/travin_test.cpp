@@ -184,8 +184,9 @@ TEST_F(TravinTest, ClientLinesCarryOneCellPerColumnOfTheClientsTable) {
     if (l.compare(0, 2, "cl") != 0) continue;
     clients++;
     EXPECT_EQ(1 + (size_t)std::count(l.begin(), l.end(), '='), columns) << l;
-    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0)
+    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0) {
       EXPECT_NE(l.find(" writes=2"), std::string::npos) << l;  // the set and its undo
+    }
   }
   EXPECT_EQ(clients, 1u);
 }
