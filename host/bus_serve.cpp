@@ -4,8 +4,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "host/host.h"
 #include "lib/base/bus_frame.h"
@@ -13,10 +15,11 @@
 
 namespace {
 
-constexpr int BUSY_GIVE_UP_MS = 2000;
 constexpr size_t SENDER_RECORD = 48;  // pid (8 at offset 8), name (32 at offset 16)
 constexpr uint64_t RECEIVE_WAIT_MS = 200;
+constexpr uint64_t OUTBOX_WAIT_MS = 2;  // while answers wait, the queues are tried this often
 constexpr uint64_t SWEEP_EVERY_MS = 100;
+constexpr int LOG_MODE = 0600;
 
 // An unfinished request: one per sending process.
 struct Partial {
@@ -26,10 +29,32 @@ struct Partial {
   std::string text;
   int pidfd;  // the process that sent the first frame
   uint64_t last_ms;
+  HostSessionPeer session;  // the first frame's
 };
 
 std::vector<Partial> g_partials;
 size_t g_bytes = 0;
+
+using Frame = std::array<uint8_t, BUS_FRAME_SIZE>;
+
+// An answer waiting in a client's queue.
+struct Waiting {
+  uint32_t id;
+  size_t bytes;
+  size_t frames;  // of its frames still in the queue
+};
+
+// The answers a client's endpoint has not taken yet.
+struct Outbox {
+  int64_t handle;
+  uint64_t pid;
+  char name[32];
+  std::deque<Frame> frames;
+  std::deque<Waiting> answers;  // oldest first
+  uint64_t moved_ms;            // when it was made or last took a frame
+};
+
+std::vector<Outbox> g_outboxes;
 
 int64_t port(uint64_t op, uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
   return host_kernel_call(KSYS_PORT, op, a, b, c, d, 0);
@@ -65,33 +90,51 @@ size_t oldest_other(size_t keep) {
   return best;
 }
 
-// Sends the text as reply frames; false when the client cannot be reached.
-bool send_reply(int64_t handle, uint32_t id, const std::string& text) {
+// The text as reply frames.
+std::vector<Frame> reply_frames(uint32_t id, const std::string& text) {
+  std::vector<Frame> out;
   size_t sent = 0;
   bool first = true;
   while (first || sent < text.size()) {
     size_t chunk = text.size() - sent < BUS_PAYLOAD_MAX ? text.size() - sent : BUS_PAYLOAD_MAX;
-    uint8_t frame[BUS_FRAME_SIZE] = {BUS_MAGIC, BUS_TYPE_REPLY, 0, (uint8_t)chunk};
+    Frame frame{BUS_MAGIC, BUS_TYPE_REPLY, 0, (uint8_t)chunk};
     frame[BUS_OFF_FLAGS] =
         (uint8_t)((first ? BUS_FLAG_FIRST : 0) | (sent + chunk >= text.size() ? BUS_FLAG_LAST : 0));
-    for (int i = 0; i < 4; i++) frame[BUS_OFF_ID + i] = (uint8_t)(id >> (8 * i));
-    memcpy(frame + BUS_OFF_PAYLOAD, text.data() + sent, chunk);
-    int64_t r;
-    int waited = 0;
-    while ((r = port(BUS_OP_SEND, (uint64_t)handle, (uint64_t)frame, BUS_FRAME_SIZE, 0)) == BUS_BUSY &&
-           waited < BUSY_GIVE_UP_MS * 10) {
-      timespec t{0, 100000};
-      nanosleep(&t, nullptr);
-      waited++;
-    }
-    if (r < 0) return false;
+    bus_put_u32le(frame.data(), BUS_OFF_ID, id);
+    memcpy(frame.data() + BUS_OFF_PAYLOAD, text.data() + sent, chunk);
+    out.push_back(frame);
     first = false;
     sent += chunk;
+  }
+  return out;
+}
+
+void outbox_drop(size_t i, const char* reason, std::vector<BusGatherDropped>* dropped) {
+  Outbox& o = g_outboxes[i];
+  for (const Waiting& a : o.answers) {
+    BusGatherDropped d{o.pid, {}, a.id, a.bytes, reason, true};
+    memcpy(d.sender, o.name, sizeof d.sender);
+    if (dropped) dropped->push_back(d);
+  }
+  g_outboxes.erase(g_outboxes.begin() + (long)i);
+}
+
+// Sends queued frames until the endpoint is busy; false when it cannot be
+// reached any more.
+bool outbox_send(Outbox& o, uint64_t now_ms) {
+  while (!o.frames.empty()) {
+    int64_t r = port(BUS_OP_SEND, (uint64_t)o.handle, (uint64_t)o.frames.front().data(), BUS_FRAME_SIZE, 0);
+    if (r == BUS_BUSY) return true;
+    if (r < 0) return false;
+    o.frames.pop_front();
+    o.moved_ms = now_ms;
+    if (--o.answers.front().frames == 0) o.answers.pop_front();
   }
   return true;
 }
 
-void answer(BusServeHandler handler, void* user, const BusServeRequest& request) {
+void answer(BusServeHandler handler, void* user, const BusServeRequest& request, uint64_t now_ms,
+            std::vector<BusGatherDropped>* dropped) {
   BusServeAnswer a = handler(user, request);
   if (a.silent || !request.sender[0]) return;
   if (a.delay_ms > 0) bus_serve_pause_ms(a.delay_ms);
@@ -100,12 +143,13 @@ void answer(BusServeHandler handler, void* user, const BusServeRequest& request)
   if (request.pid == 0 || host_port_holder(request.sender) != (pid_t)request.pid) return;
   int64_t handle = port(BUS_OP_OPEN, (uint64_t)request.sender, strlen(request.sender), 0, 0);
   if (handle < 0) return;
-  if (a.wrong_id) send_reply(handle, request.id ^ 0x5a5a5a5au, "ok wrong id\n");
-  send_reply(handle, request.id, a.text);
+  if (a.wrong_id)
+    bus_outbox_put(handle, request.pid, request.sender, request.id ^ 0x5a5a5a5au, "ok wrong id\n", now_ms, dropped);
+  bus_outbox_put(handle, request.pid, request.sender, request.id, a.text, now_ms, dropped);
 }
 
 void append_log(const char* log_path, const std::string& entry) {
-  int fd = host_open_in_root(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = host_open_in_root(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, LOG_MODE);
   if (fd < 0) return;
   ssize_t w = write(fd, entry.data(), entry.size());  // one write keeps an entry whole
   (void)w;
@@ -115,7 +159,9 @@ void append_log(const char* log_path, const std::string& entry) {
 }  // namespace
 
 bool bus_gather_frame(const uint8_t* frame, uint64_t pid, const char* sender, int pidfd, uint64_t now_ms,
-                      BusServeRequest* done, std::vector<BusGatherDropped>* dropped) {
+                      BusServeRequest* done, std::vector<BusGatherDropped>* dropped, const HostSessionPeer* session) {
+  HostSessionPeer none;
+  if (!session) session = &none;
   if (frame[BUS_OFF_MAGIC] != BUS_MAGIC || frame[BUS_OFF_TYPE] != BUS_TYPE_REQUEST ||
       frame[BUS_OFF_LENGTH] > BUS_PAYLOAD_MAX) {
     close_fd(pidfd);
@@ -138,6 +184,7 @@ bool bus_gather_frame(const uint8_t* frame, uint64_t pid, const char* sender, in
       close_fd(p.pidfd);
       p.pidfd = pidfd;
       p.id = id;
+      p.session = *session;
       memcpy(p.sender, name, sizeof name);
     } else if (flags & BUS_FLAG_LAST) {
       // A request of one frame never waits in the table.
@@ -146,17 +193,21 @@ bool bus_gather_frame(const uint8_t* frame, uint64_t pid, const char* sender, in
       done->id = id;
       done->text.assign((const char*)frame + BUS_OFF_PAYLOAD, length);
       done->pidfd = pidfd;
+      done->session = *session;
       return true;
     } else {
       while (g_partials.size() >= BUS_GATHER_SENDERS) drop(oldest_other(g_partials.size()), "room", dropped);
-      g_partials.push_back(Partial{pid, {}, id, {}, pidfd, now_ms});
+      g_partials.push_back(Partial{pid, {}, id, {}, pidfd, now_ms, *session});
       memcpy(g_partials.back().sender, name, sizeof name);
       i = g_partials.size() - 1;
     }
   } else {
-    // A later frame: the first frame's pidfd already pins the sender.
+    // A later frame: the first frame's pidfd already pins the sender, and
+    // its session stands for the whole request.
     close_fd(pidfd);
-    if (i == g_partials.size() || g_partials[i].id != id || strcmp(g_partials[i].sender, name) != 0) return false;
+    if (i == g_partials.size() || g_partials[i].id != id || strcmp(g_partials[i].sender, name) != 0 ||
+        g_partials[i].session.serial != session->serial)
+      return false;
   }
   Partial* p = &g_partials[i];
   p->last_ms = now_ms;
@@ -183,6 +234,7 @@ bool bus_gather_frame(const uint8_t* frame, uint64_t pid, const char* sender, in
   done->id = p->id;
   done->text = std::move(p->text);
   done->pidfd = p->pidfd;
+  done->session = p->session;
   g_bytes -= done->text.size();
   g_partials.erase(g_partials.begin() + (long)i);
   return true;
@@ -202,6 +254,56 @@ void bus_gather_reset() {
   while (!g_partials.empty()) drop(g_partials.size() - 1, "reset", nullptr);
 }
 
+bool bus_outbox_put(int64_t handle, uint64_t pid, const char* sender, uint32_t id, const std::string& text,
+                    uint64_t now_ms, std::vector<BusGatherDropped>* dropped) {
+  size_t i = 0;
+  while (i < g_outboxes.size() && !(g_outboxes[i].pid == pid && g_outboxes[i].handle == handle)) i++;
+  if (i == g_outboxes.size()) {
+    while (g_outboxes.size() >= BUS_OUTBOX_CLIENTS) {
+      size_t oldest = 0;
+      for (size_t k = 1; k < g_outboxes.size(); k++)
+        if (g_outboxes[k].moved_ms < g_outboxes[oldest].moved_ms) oldest = k;
+      outbox_drop(oldest, "room", dropped);
+    }
+    g_outboxes.push_back(Outbox{handle, pid, {}, {}, {}, now_ms});
+    strncpy(g_outboxes.back().name, sender, sizeof g_outboxes.back().name - 1);
+  }
+  Outbox& o = g_outboxes[i];
+  std::vector<Frame> frames = reply_frames(id, text);
+  if (o.frames.size() + frames.size() > BUS_OUTBOX_FRAMES) {
+    BusGatherDropped d{pid, {}, id, text.size(), "full", true};
+    memcpy(d.sender, o.name, sizeof d.sender);
+    if (dropped) dropped->push_back(d);
+    return false;
+  }
+  if (o.frames.empty()) o.moved_ms = now_ms;
+  o.frames.insert(o.frames.end(), frames.begin(), frames.end());
+  o.answers.push_back(Waiting{id, text.size(), frames.size()});
+  if (!outbox_send(o, now_ms)) {
+    outbox_drop(i, "gone", dropped);
+    return false;
+  }
+  if (o.frames.empty()) g_outboxes.erase(g_outboxes.begin() + (long)i);
+  return true;
+}
+
+void bus_outbox_flush(uint64_t now_ms, std::vector<BusGatherDropped>* dropped) {
+  for (size_t i = g_outboxes.size(); i-- > 0;) {
+    Outbox& o = g_outboxes[i];
+    if (!outbox_send(o, now_ms)) outbox_drop(i, "gone", dropped);
+    else if (o.frames.empty()) g_outboxes.erase(g_outboxes.begin() + (long)i);
+    else if (now_ms - o.moved_ms > BUS_OUTBOX_STALE_MS) outbox_drop(i, "stale", dropped);
+  }
+}
+
+size_t bus_outbox_frames() {
+  size_t n = 0;
+  for (const Outbox& o : g_outboxes) n += o.frames.size();
+  return n;
+}
+
+void bus_outbox_reset() { g_outboxes.clear(); }
+
 int64_t bus_serve_bind(const char* name) { return port(BUS_OP_BIND, (uint64_t)name, strlen(name), 1, 0); }
 
 std::string bus_serve_escape(const std::string& text) {
@@ -220,7 +322,7 @@ std::string bus_serve_escape(const std::string& text) {
   return out;
 }
 
-void bus_serve_log(const char* log_path, const BusServeRequest& p) {
+void bus_serve_log(const char* log_path, const BusServeRequest& p, const std::vector<std::string>& hidden) {
   char head[400];
   snprintf(head, sizeof head, "request from=%s pid=%llu id=%u bytes=%zu program=%s\n", p.sender,
            (unsigned long long)p.pid, p.id, p.text.size(),
@@ -230,7 +332,14 @@ void bus_serve_log(const char* log_path, const BusServeRequest& p) {
   while (pos < p.text.size()) {
     size_t end = p.text.find('\n', pos);
     if (end == std::string::npos) end = p.text.size();
-    entry += "| " + bus_serve_escape(p.text.substr(pos, end - pos)) + "\n";
+    std::string line = p.text.substr(pos, end - pos);
+    size_t eq = line.find('=');
+    bool hide = pos > 0 && eq != std::string::npos;
+    if (hide) {
+      hide = false;
+      for (const std::string& key : hidden) hide = hide || line.compare(0, eq, key) == 0;
+    }
+    entry += "| " + (hide ? bus_serve_escape(line.substr(0, eq)) + "=\\hidden" : bus_serve_escape(line)) + "\n";
     pos = end + 1;
   }
   entry += "end\n";
@@ -239,8 +348,16 @@ void bus_serve_log(const char* log_path, const BusServeRequest& p) {
 
 void bus_serve_log_dropped(const char* log_path, const BusGatherDropped& d) {
   char line[200];
-  snprintf(line, sizeof line, "dropped from=%s pid=%llu id=%u bytes=%zu reason=%s\n", d.sender,
-           (unsigned long long)d.pid, d.id, d.bytes, d.reason);
+  snprintf(line, sizeof line, "%s=%s pid=%llu id=%u bytes=%zu reason=%s\n",
+           d.answer ? "undelivered to" : "dropped from", d.sender, (unsigned long long)d.pid, d.id, d.bytes, d.reason);
+  append_log(log_path, line);
+}
+
+void bus_serve_log_session(const char* log_path, const char* sender, uint64_t pid, uint32_t id,
+                           const HostSessionPeer& peer) {
+  char line[400];
+  snprintf(line, sizeof line, "session from=%s pid=%llu id=%u program=%s\n", sender, (unsigned long long)pid, id,
+           peer.kind == HOST_PEER_PROGRAM ? peer.program : host_peer_word(peer.kind));
   append_log(log_path, line);
 }
 
@@ -249,36 +366,78 @@ void bus_serve_pause_ms(long ms) {
   nanosleep(&t, nullptr);
 }
 
-void bus_serve_run(BusServeHandler handler, void* user, const char* log_path) {
+namespace {
+
+// Who sent a whole request: its session's word, or without one what the
+// sender is now, which makes it a program only for a service without
+// sessions.
+void name_sender(BusServeRequest* done, pid_t cred_pid, bool sessions) {
+  if (done->session.serial != 0) {
+    done->peer = done->session.kind;
+    memcpy(done->program, done->session.program, sizeof done->program);
+    return;
+  }
+  pid_t live = 0;
+  char program[sizeof done->program];
+  done->peer = done->pidfd >= 0   ? host_peer_program(done->pidfd, &live, program, sizeof program)
+               : cred_pid > 0 ? HOST_PEER_GONE
+                              : HOST_PEER_UNKNOWN;
+  if (done->peer == HOST_PEER_PROGRAM && sessions) done->peer = HOST_PEER_UNBOUND;
+  if (done->peer == HOST_PEER_PROGRAM) memcpy(done->program, program, sizeof program);
+}
+
+// The first frame of a request without a valid session from a process that
+// holds its endpoint: a session is opened and granted there, and the frame
+// is dropped (the request comes again with the token). False when the
+// sender cannot be given one.
+bool open_session(const uint8_t* frame, uint64_t pid, const char* name, int pidfd, const char* log_path) {
+  if (frame[BUS_OFF_MAGIC] != BUS_MAGIC || frame[BUS_OFF_TYPE] != BUS_TYPE_REQUEST ||
+      !(frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) || pidfd < 0 || pid == 0 || !name[0] ||
+      host_port_holder(name) != (pid_t)pid)
+    return false;
+  int64_t handle = port(BUS_OP_OPEN, (uint64_t)name, strlen(name), 0, 0);
+  uint8_t token[HOST_SESSION_TOKEN];
+  HostSessionPeer peer;
+  if (handle < 0 || !host_session_open(pidfd, (pid_t)pid, token, &peer)) return false;
+  uint32_t id = bus_get_u32le(frame, BUS_OFF_ID);
+  bus_serve_log_session(log_path, name, pid, id, peer);
+  host_port_grant((uint64_t)handle, id, token);
+  return true;
+}
+
+}  // namespace
+
+void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions) {
   uint64_t last_sweep = monotonic_ms();
   std::vector<BusGatherDropped> dropped;
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
     uint8_t record[SENDER_RECORD];
-    int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, RECEIVE_WAIT_MS);
+    uint64_t wait = g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
+    int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, wait);
     uint64_t now = monotonic_ms();
     if (n > 0) {
       pid_t cred_pid = 0;
       int pidfd = host_port_take_sender(&cred_pid);
+      uint8_t token[HOST_SESSION_TOKEN];
+      const HostSessionPeer* session = host_port_take_token(token) ? host_session_find(token, cred_pid) : nullptr;
       uint64_t pid;
       memcpy(&pid, record + 8, 8);
       char name[32];
       memcpy(name, record + 16, 32);
       name[31] = 0;
       BusServeRequest done;
-      if (bus_gather_frame(frame, pid, name, pidfd, now, &done, &dropped)) {
-        if (done.pidfd >= 0) {
-          pid_t live = 0;
-          done.peer = host_peer_program(done.pidfd, &live, done.program, sizeof done.program);
-        } else {
-          done.peer = cred_pid > 0 ? HOST_PEER_GONE : HOST_PEER_UNKNOWN;
-        }
-        answer(handler, user, done);
+      if (sessions && !session && open_session(frame, pid, name, pidfd, log_path)) {
+        close_fd(pidfd);
+      } else if (bus_gather_frame(frame, pid, name, pidfd, now, &done, &dropped, session)) {
+        name_sender(&done, cred_pid, sessions);
+        answer(handler, user, done, now, &dropped);
         close_fd(done.pidfd);
       }
     } else if (n < 0) {
       bus_serve_pause_ms(10);
     }
+    bus_outbox_flush(now, &dropped);
     if (now - last_sweep >= SWEEP_EVERY_MS) {
       bus_gather_sweep(now, &dropped);
       last_sweep = now;

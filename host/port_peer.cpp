@@ -1,12 +1,13 @@
 // The program of a message's sender, looked up while a pidfd pins the
-// process: every look at /proc/<pid> is followed by a check that the pidfd's
-// process still runs, so the id cannot have passed to another process in
-// between. The program file found there is then looked up again from the
+// process: its /proc folder is opened once and every look goes through it;
+// a check that the pidfd's process still runs follows, so the id cannot have
+// passed to another process before the folder was opened. The program file found there is then looked up again from the
 // root folder, one folder at a time and no link followed, and must be the
 // same file.
 #include "host/port_peer.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -107,11 +108,19 @@ bool same_program_file(const char* rel, const struct stat& exe) {
   return ok && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0 && st.st_dev == exe.st_dev && st.st_ino == exe.st_ino;
 }
 
-// The user namespace a process lives in, by its inode.
-bool user_namespace(const char* proc_dir, struct stat* st) {
-  char path[64];
-  snprintf(path, sizeof path, "%s/ns/user", proc_dir);
-  return stat(path, st) == 0;
+// The process's folder in /proc, opened without following a link on the way
+// (openat2, which the C library does not wrap); -1 when it cannot be opened.
+// Whatever is opened through it belongs to the process the folder was opened
+// for, even when that process ends and its id passes to another.
+int open_proc_dir(pid_t pid) {
+  char path[32];
+  snprintf(path, sizeof path, "/proc/%d", (int)pid);
+  open_how how;
+  memset(&how, 0, sizeof how);
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  return fd < 0 ? -1 : (int)fd;
 }
 
 }  // namespace
@@ -121,6 +130,7 @@ const char* host_peer_word(HostPeerKind kind) {
     case HOST_PEER_PROGRAM: return "program";
     case HOST_PEER_OUTSIDE: return "outside";
     case HOST_PEER_GONE: return "gone";
+    case HOST_PEER_UNBOUND: return "unbound";
     default: return "unknown";
   }
 }
@@ -138,18 +148,19 @@ HostPeerKind host_peer_program(int pidfd, pid_t* pid_out, char* path, size_t cap
   pid_t pid = pidfd_pid(pidfd);
   if (pid <= 0) return HOST_PEER_GONE;
   if (pid_out) *pid_out = pid;
-  char proc[32];
-  snprintf(proc, sizeof proc, "/proc/%d", (int)pid);
-  char link[64], target[PATH_CAP];
-  snprintf(link, sizeof link, "%s/exe", proc);
-  // The file itself, held open: the name read next may be replaced meanwhile.
-  int exe = open(link, O_PATH | O_CLOEXEC);
-  ssize_t n = exe < 0 ? -1 : readlink(link, target, sizeof target - 1);
+  // The program file itself, held open: the name read next may be replaced
+  // meanwhile.
+  int proc = open_proc_dir(pid);
+  int exe = proc < 0 ? -1 : openat(proc, "exe", O_PATH | O_CLOEXEC);
+  char target[PATH_CAP];
+  ssize_t n = exe < 0 ? -1 : readlinkat(proc, "exe", target, sizeof target - 1);
   struct stat exe_st, their_ns, own_ns;
-  bool looked = exe >= 0 && n > 0 && fstat(exe, &exe_st) == 0 && user_namespace(proc, &their_ns) &&
-                user_namespace("/proc/self", &own_ns);
+  bool looked = exe >= 0 && n > 0 && fstat(exe, &exe_st) == 0 && fstatat(proc, "ns/user", &their_ns, 0) == 0 &&
+                stat("/proc/self/ns/user", &own_ns) == 0;
   if (exe >= 0) close(exe);
-  // Everything above was the pinned process's only if it still runs now.
+  if (proc >= 0) close(proc);
+  // The folder was the pinned process's only if that still runs now: the id
+  // may have passed to another process before the folder was opened.
   if (!host_peer_alive(pidfd) || pidfd_pid(pidfd) != pid) return HOST_PEER_GONE;
   if (!looked) return HOST_PEER_UNKNOWN;
   // In a user namespace of its own a process may give itself another program

@@ -10,6 +10,7 @@
 // replace) is a live process that is not one of the programs.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 
 enum HostPeerKind {
@@ -17,9 +18,12 @@ enum HostPeerKind {
   HOST_PEER_OUTSIDE = 1,  // a live process running something else
   HOST_PEER_GONE = 2,     // the process ended before it could be looked at
   HOST_PEER_UNKNOWN = 3,  // it cannot be told (no credentials, /proc refuses, another user namespace)
+  HOST_PEER_UNBOUND = 4,  // a live process whose message came without a session (host/port_session.h):
+                          // what it ran when it wrote the message cannot be told
 };
 
-// The word for a kind in logs: "program", "outside", "gone", "unknown".
+// The word for a kind in logs: "program", "outside", "gone", "unknown",
+// "unbound".
 const char* host_peer_word(HostPeerKind kind);
 
 // The process behind the pidfd (its Linux process id in *pid) and, for
@@ -36,6 +40,14 @@ bool host_peer_alive(int pidfd);
 // or it had already ended), and its process id as the credentials give it.
 // Taking it twice gives -1 the second time.
 int host_port_take_sender(pid_t* pid);
+// The session token (HOST_SESSION_TOKEN bytes) that came with the frame the
+// last receive returned; false when it came without one.
+bool host_port_take_token(uint8_t* token);
+// Hands a session token to the endpoint behind a handle, naming the request
+// it was made for: the host layer of the process there keeps the token for
+// that endpoint and sends the request again with it. Never waits: 0 when
+// sent, -1 when the receiver is busy, other failures negated errnos.
+int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token);
 
 // The process that holds the endpoint's name now; 0 when none does.
 pid_t host_port_holder(const char* name);

@@ -22,6 +22,14 @@
 // for host_port_take_sender (host/port_peer.h). A kernel without SCM_PIDFD
 // gets a pidfd opened from the credentials' process id, and a process that
 // started after the datagram arrived (its id reused) does not count.
+//
+// Datagrams: a frame (64 bytes); a frame followed by the session token the
+// receiving endpoint handed this process (80 bytes, host/port_session.h);
+// and a grant, which hands such a token over: "ivsg", the id of the request
+// it was made for (32 bits, little-endian) and the token. A grant is taken
+// only from the process that holds an endpoint this process looked up; the
+// request it names, when it was the last message sent there, is sent again
+// at once with the token.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -40,7 +48,9 @@
 
 #include "host/host.h"
 #include "host/port_peer.h"
+#include "host/port_session.h"
 #include "host/ports_internal.h"
+#include "lib/base/bus_frame.h"
 
 namespace {
 
@@ -54,6 +64,11 @@ constexpr long BUSY_PAUSE_NS = 50000;  // lets a busy receiver drain before the 
 constexpr int SO_PASSPIDFD_ = 76;
 constexpr int SCM_PIDFD_ = 4;
 constexpr size_t CONTROL_FDS = 8;  // descriptors a stranger may push along are closed at once
+constexpr size_t FRAME_WITH_TOKEN = FRAME + HOST_SESSION_TOKEN;
+constexpr uint8_t GRANT_MAGIC[4] = {'i', 'v', 's', 'g'};
+constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
+constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
+constexpr int RESEND_BUSY_TRIES = 5000;
 
 struct Lookup {
   bool used;
@@ -61,6 +76,18 @@ struct Lookup {
   dev_t dev;
   ino_t ino;
   pid_t holder;  // the process that held the endpoint's lock at look-up
+  bool has_token;  // the endpoint granted this process a session
+  uint8_t token[HOST_SESSION_TOKEN];
+};
+
+// The frames of the last message sent, to send again when its receiver
+// grants a session for it.
+struct LastMessage {
+  uint64_t handle;
+  uint32_t id;
+  bool whole;  // every frame since the first is kept
+  size_t count;
+  uint8_t frames[RESEND_FRAMES][FRAME];
 };
 
 struct Own {
@@ -76,6 +103,9 @@ int g_anon = -1;  // sends of a process that has no endpoint of its own
 bool g_pid_fallback = false;  // the kernel hands over no pidfds: they are opened from the credentials
 int g_sender_fd = -1;         // the pidfd of the last frame's sender, until taken
 pid_t g_sender_pid = 0;
+bool g_sender_has_token = false;  // the session token that came with the last frame, until taken
+uint8_t g_sender_token[HOST_SESSION_TOKEN];
+LastMessage g_last;
 
 // Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
 // beginning with "." (so no name is "." or ".." or hidden).
@@ -180,25 +210,32 @@ uint64_t handle_of(const char* name, pid_t pid) {
   return 0;
 }
 
-// Fills the 48-byte sender record: handle, process id, endpoint name.
-void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, const ucred* cred) {
-  uint8_t rec[RECORD];
-  memset(rec, 0, sizeof rec);
-  uint64_t pid = cred ? (uint64_t)cred->pid : 0;
-  uint64_t handle = 0;
-  // Endpoints are bound as ".../<name>"; an anonymous sender has no path.
+// The endpoint name a sender's address gives ("<folder>/<name>"), and the
+// handle of that endpoint when the credentials vouch for it; false when the
+// address names no endpoint (an anonymous sender has no path).
+bool sender_endpoint(const sockaddr_un& from, socklen_t from_len, const ucred* cred, char* name, uint64_t* handle) {
+  *handle = 0;
   size_t path_len = from_len > offsetof(sockaddr_un, sun_path) ? from_len - offsetof(sockaddr_un, sun_path) : 0;
   if (path_len > sizeof from.sun_path) path_len = sizeof from.sun_path;
   char path[sizeof from.sun_path + 1];
   memcpy(path, from.sun_path, path_len);
   path[path_len] = 0;
   const char* slash = strrchr(path, '/');
+  if (!path[0] || !slash || !cred || !name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name))
+    return false;
+  // The name is what the sender's address says; only the handle vouches.
+  *handle = handle_of(name, cred->pid);
+  return true;
+}
+
+// Fills the 48-byte sender record: handle, process id, endpoint name.
+void fill_sender(void* record, const sockaddr_un& from, socklen_t from_len, const ucred* cred) {
+  uint8_t rec[RECORD];
+  memset(rec, 0, sizeof rec);
+  uint64_t pid = cred ? (uint64_t)cred->pid : 0;
+  uint64_t handle = 0;
   char name[NAME_MAX_ + 1];
-  if (path[0] && slash && cred && name_from((uint64_t)(slash + 1), strnlen(slash + 1, NAME_MAX_ + 1), name)) {
-    // The name is what the sender's address says; only the handle vouches.
-    handle = handle_of(name, cred->pid);
-    memcpy(rec + 16, name, strlen(name));
-  }
+  if (sender_endpoint(from, from_len, cred, name, &handle)) memcpy(rec + 16, name, strlen(name));
   memcpy(rec, &handle, 8);
   memcpy(rec + 8, &pid, 8);
   memcpy(record, rec, sizeof rec);
@@ -249,6 +286,7 @@ void keep_sender(msghdr* msg, const ucred* cred) {
   if (g_sender_fd >= 0) close(g_sender_fd);
   g_sender_fd = -1;
   g_sender_pid = cred ? cred->pid : 0;
+  g_sender_has_token = false;
   const timespec* arrived = nullptr;
   bool had_pidfd = false;
   for (cmsghdr* c = CMSG_FIRSTHDR(msg); c; c = CMSG_NXTHDR(msg, c)) {
@@ -282,6 +320,87 @@ void forget_inherited() {
   g_own = Own{};
 }
 
+// Sends one datagram to the endpoint a handle stands for: 0 when sent, -1
+// when the receiver is busy (after a short pause when asked), else a negated
+// errno.
+int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool pause_when_busy) {
+  const Lookup& l = g_lookups[handle - 1];
+  forget_inherited();
+  int s = g_own.sock;
+  if (s < 0) {
+    if (g_anon < 0) g_anon = new_socket();
+    if (g_anon < 0) return g_anon;
+    s = g_anon;
+  }
+  int dir = host_run_dir("ports");
+  if (dir < 0) return dir;
+  Endpoint e;
+  int r = endpoint_at(dir, l.name, &e);
+  // The endpoint looked up is gone when its socket file or its owner changed
+  // (a socket's inode number can come back for the next one).
+  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lock_holder(l.name) != l.holder)))
+    r = -ECONNREFUSED;
+  if (r == 0 && sendto(s, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0) r = -errno;
+  close(dir);
+  if (r == -EAGAIN || r == -EWOULDBLOCK) {
+    timespec pause{0, BUSY_PAUSE_NS};
+    if (pause_when_busy) nanosleep(&pause, nullptr);
+    return -1;  // busy: the caller tries again
+  }
+  if (r == -EPERM) return -EACCES;
+  return r;  // -1 means busy and nothing else
+}
+
+// A frame as it goes to a handle's endpoint: with the session token that
+// endpoint granted, when it granted one.
+int64_t send_frame(uint64_t handle, const uint8_t* frame, bool pause_when_busy) {
+  const Lookup& l = g_lookups[handle - 1];
+  uint8_t d[FRAME_WITH_TOKEN];
+  memcpy(d, frame, FRAME);
+  if (l.has_token) memcpy(d + FRAME, l.token, HOST_SESSION_TOKEN);
+  return send_datagram(handle, d, l.has_token ? FRAME_WITH_TOKEN : FRAME, pause_when_busy);
+}
+
+// Keeps a frame that went out as part of the last message.
+void keep_sent(uint64_t handle, const uint8_t* frame) {
+  uint32_t id = bus_get_u32le(frame, BUS_OFF_ID);
+  if (frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) {
+    g_last.handle = handle;
+    g_last.id = id;
+    g_last.whole = true;
+    g_last.count = 0;
+  } else if (g_last.handle != handle || g_last.id != id) {
+    return;
+  }
+  if (g_last.count == RESEND_FRAMES) {
+    g_last.whole = false;
+    return;
+  }
+  memcpy(g_last.frames[g_last.count++], frame, FRAME);
+}
+
+// A grant: kept for the endpoint when the process holding it sent it, and
+// the request it names sent again with the token when that request was the
+// last message sent there.
+void take_grant(const uint8_t* d, const sockaddr_un& from, socklen_t from_len, const ucred* cred) {
+  char name[NAME_MAX_ + 1];
+  uint64_t handle = 0;
+  if (memcmp(d, GRANT_MAGIC, sizeof GRANT_MAGIC) != 0 || !sender_endpoint(from, from_len, cred, name, &handle) ||
+      handle == 0)
+    return;
+  Lookup& l = g_lookups[handle - 1];
+  memcpy(l.token, d + sizeof GRANT_MAGIC + 4, HOST_SESSION_TOKEN);
+  l.has_token = true;
+  if (g_last.handle != handle || g_last.id != bus_get_u32le(d, sizeof GRANT_MAGIC) || !g_last.whole) return;
+  for (size_t i = 0; i < g_last.count; i++) {
+    int64_t r;
+    int tries = 0;
+    while ((r = send_frame(handle, g_last.frames[i], true)) == -1 && ++tries < RESEND_BUSY_TRIES) {
+    }
+    if (r != 0) return;
+  }
+}
+
 }  // namespace
 
 int host_port_take_sender(pid_t* pid) {
@@ -289,6 +408,22 @@ int host_port_take_sender(pid_t* pid) {
   g_sender_fd = -1;
   if (pid) *pid = g_sender_pid;
   return fd;
+}
+
+bool host_port_take_token(uint8_t* token) {
+  bool had = g_sender_has_token;
+  if (had) memcpy(token, g_sender_token, HOST_SESSION_TOKEN);
+  g_sender_has_token = false;
+  return had;
+}
+
+int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token) {
+  if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
+  uint8_t d[GRANT];
+  memcpy(d, GRANT_MAGIC, sizeof GRANT_MAGIC);
+  bus_put_u32le(d, sizeof GRANT_MAGIC, id);
+  memcpy(d + sizeof GRANT_MAGIC + 4, token, HOST_SESSION_TOKEN);
+  return send_datagram(handle, d, sizeof d, false);
 }
 
 pid_t host_port_holder(const char* name) {
@@ -389,6 +524,8 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   l.dev = e.dev;
   l.ino = e.ino;
   l.holder = holder;
+  l.has_token = false;
+  if (g_last.handle == free_slot + 1) g_last.handle = 0;
   return (int64_t)(free_slot + 1);
 }
 
@@ -396,32 +533,9 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
   if (!frame) return -EFAULT;
   if (length != FRAME) return -EINVAL;
-  const Lookup& l = g_lookups[handle - 1];
-  forget_inherited();
-  int s = g_own.sock;
-  if (s < 0) {
-    if (g_anon < 0) g_anon = new_socket();
-    if (g_anon < 0) return g_anon;
-    s = g_anon;
-  }
-  int dir = host_run_dir("ports");
-  if (dir < 0) return dir;
-  Endpoint e;
-  int r = endpoint_at(dir, l.name, &e);
-  // The endpoint looked up is gone when its socket file or its owner changed
-  // (a socket's inode number can come back for the next one).
-  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lock_holder(l.name) != l.holder)))
-    r = -ECONNREFUSED;
-  if (r == 0 && sendto(s, (const void*)frame, FRAME, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0)
-    r = -errno;
-  close(dir);
-  if (r == -EAGAIN || r == -EWOULDBLOCK) {
-    timespec pause{0, BUSY_PAUSE_NS};
-    nanosleep(&pause, nullptr);
-    return -1;  // busy: the caller tries again
-  }
-  if (r == -EPERM) return -EACCES;
-  return r;  // -1 means busy and nothing else
+  int64_t r = send_frame(handle, (const uint8_t*)frame, true);
+  if (r == 0) keep_sent(handle, (const uint8_t*)frame);
+  return r;
 }
 
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {
@@ -431,7 +545,7 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
   if (capacity < FRAME) return -EINVAL;
   bool waited = false;
   for (;;) {
-    uint8_t buf[FRAME + 1];
+    uint8_t buf[FRAME_WITH_TOKEN + 1];
     sockaddr_un from;
     memset(&from, 0, sizeof from);
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(timespec)) +
@@ -451,7 +565,16 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
       for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) cred = (const ucred*)CMSG_DATA(c);
       keep_sender(&msg, cred);
-      if (n != (ssize_t)FRAME) continue;  // not a frame: dropped
+      if (n == (ssize_t)GRANT) {
+        take_grant(buf, from, msg.msg_namelen, cred);
+        pid_t granter;
+        int fd = host_port_take_sender(&granter);
+        if (fd >= 0) close(fd);
+        continue;
+      }
+      if (n != (ssize_t)FRAME && n != (ssize_t)FRAME_WITH_TOKEN) continue;  // not a frame: dropped
+      g_sender_has_token = n == (ssize_t)FRAME_WITH_TOKEN;
+      if (g_sender_has_token) memcpy(g_sender_token, buf + FRAME, HOST_SESSION_TOKEN);
       memcpy((void*)frame, buf, FRAME);
       if (sender) fill_sender((void*)sender, from, msg.msg_namelen, cred);
       return (int64_t)FRAME;

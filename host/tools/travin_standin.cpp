@@ -143,5 +143,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "travin_standin: cannot bind %s (%lld)\n", g_name.c_str(), (long long)r);
     return 1;
   }
-  bus_serve_run(answer, nullptr, g_log.c_str());
+  bus_serve_run(answer, nullptr, g_log.c_str(), false);  // it decides nothing by its sender
 }

@@ -14,6 +14,10 @@
 //   /var/travin/update    the update state
 //   /var/travin/apps/<app> the values of an app's fields
 // None may grow past TRAVIN_FILE_MAX: a larger one is refused, never cut.
+// The state files and the request log are the service's alone (mode 0600,
+// folders 0700); wider modes left by an earlier run are narrowed at start.
+// A value of an app's secret field is kept in the app's file, which the
+// getter answers from, but never written to the log.
 //
 // Clients are programs, named by what the kernel vouches for: a program
 // file /bin/<name> is the client <name>, a program of an app's folder
@@ -31,6 +35,8 @@ constexpr const char* TRAVIN_DIR = "/var/travin";
 constexpr const char* TRAVIN_LOG = "/host/log/travin.log";
 constexpr size_t TRAVIN_FILE_MAX = 1 << 20;
 constexpr size_t TRAVIN_CLIENTS_MAX = 128;  // lines of the clients file; the oldest gives way
+constexpr int TRAVIN_FILE_MODE = 0600;
+constexpr int TRAVIN_DIR_MODE = 0700;
 
 // The client name of a program's path inside the root; false when the path
 // is no program of /bin or of an app's folder.
@@ -43,6 +49,9 @@ std::string travin_refuse_sender(const std::string& text, const char* why);
 // Checks the state files at start: false (each reported on standard error
 // and in the log) when one is larger than the service can hold.
 bool travin_state_files_fit();
+// Makes the service's folders and narrows the modes of its folders, state
+// files and log to the owner's alone (each narrowing reported).
+void travin_narrow_modes();
 
 // A request split into its command line and its pair lines.
 struct TravinRequest {
@@ -113,3 +122,6 @@ std::string travin_update_call(const TravinRequest& r, const std::string& what);
 
 // Apps: "call <app>.<binding>".
 bool travin_app_call(const TravinRequest& r, const std::string& binding, std::string* answer);
+// The keys of a request's pair lines whose values are secret: the secret
+// fields of the app an app call names (its manifest's "secret" fields).
+std::vector<std::string> travin_secret_keys(const std::string& text);

@@ -16,6 +16,7 @@ constexpr size_t MANIFEST_MAX = 3072;
 constexpr size_t VALUE_MAX = 200;
 constexpr uint64_t FIELD = 3;
 constexpr uint64_t TYPE_BOOL = 1;
+constexpr uint64_t TYPE_SECRET = 4;
 constexpr uint64_t TYPE_ACTION = 5;
 constexpr uint64_t TYPE_STATUS = 6;
 
@@ -75,7 +76,8 @@ bool travin_app_call(const TravinRequest& r, const std::string& binding, std::st
       const char* extra = manifest_field_extra(i);
       if (v.empty() && values.find(std::string(key) + "=") == std::string::npos && extra) v = extra;
       if (!value_fits(v)) {
-        travin_report("travin: stored value of " + app + "." + key + " is not valid (" + travin_escape(v, 64) +
+        std::string shown = type == TYPE_SECRET ? std::string("secret") : travin_escape(v, 64);
+        travin_report("travin: stored value of " + app + "." + key + " is not valid (" + shown +
                       "); its default stands in");
         v = extra ? extra : "";
       }
@@ -108,4 +110,17 @@ bool travin_app_call(const TravinRequest& r, const std::string& binding, std::st
   travin_audit(r.client, "app", binding, "allow", "ok");
   *answer = "ok set " + binding + "\n";
   return true;
+}
+
+std::vector<std::string> travin_secret_keys(const std::string& text) {
+  std::vector<std::string> keys;
+  std::string command = text.substr(0, text.find('\n'));
+  if (command.compare(0, 5, "call ") != 0) return keys;
+  std::string binding = command.substr(5);
+  std::string app = binding.substr(0, binding.find('.'));
+  if (app.size() == binding.size() || !app_name_ok(app) || !load(app)) return keys;
+  for (uint64_t i = 0; i < manifest_record_count(); i++)
+    if (manifest_record_kind(i) == FIELD && manifest_field_type(i) == TYPE_SECRET && manifest_record_key(i))
+      keys.push_back(manifest_record_key(i));
+  return keys;
 }

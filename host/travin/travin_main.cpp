@@ -18,7 +18,7 @@
 namespace {
 
 BusServeAnswer serve(void*, const BusServeRequest& in) {
-  bus_serve_log(TRAVIN_LOG, in);
+  bus_serve_log(TRAVIN_LOG, in, travin_secret_keys(in.text));
   BusServeAnswer a;
   std::string client;
   if (in.peer != HOST_PEER_PROGRAM || !travin_client_of(in.program, &client))
@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
   host_process_register(getpid(), "travin");
   host_clock_use_real();  // a service waits in real time
   signal(SIGCHLD, SIG_IGN);              // programs it starts are not waited for
-  root_make_dirs(TRAVIN_DIR);
-  root_make_dirs("/host/log");
+  travin_narrow_modes();
   // A state file it cannot hold whole is never cut and written back.
   if (!travin_state_files_fit()) return 1;
   int64_t r = bus_serve_bind(name);

@@ -41,7 +41,7 @@ std::string too_large(const std::string& path, long long size) {
 
 void travin_report(const std::string& line) {
   fprintf(stderr, "%s\n", line.c_str());
-  root_file_append(TRAVIN_LOG, line + "\n");
+  root_file_append(TRAVIN_LOG, line + "\n", TRAVIN_FILE_MODE);
 }
 
 std::string travin_escape(const std::string& text, size_t max) {
@@ -62,8 +62,10 @@ std::string travin_escape(const std::string& text, size_t max) {
   return out;
 }
 
-bool travin_state_files_fit() {
-  bool fit = true;
+namespace {
+
+// The state files there are: the fixed ones and every app's.
+std::vector<std::string> state_files() {
   std::vector<std::string> paths;
   for (const char* name : {"settings", "state", "pending", "undo", "audit", "rights", "clients", "update"})
     paths.push_back(std::string(TRAVIN_DIR) + "/" + name);
@@ -73,7 +75,43 @@ bool travin_state_files_fit() {
   for (dirent* e; d && (e = readdir(d));)
     if (e->d_name[0] != '.') paths.push_back(std::string(TRAVIN_DIR) + "/apps/" + e->d_name);
   if (d) closedir(d);
-  for (const std::string& path : paths) {
+  return paths;
+}
+
+// Takes every permission bit outside `keep` away from the file or folder
+// (never through a link) and reports it.
+void narrow(const std::string& path, mode_t keep) {
+  int fd = host_open_in_root(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && (st.st_mode & 07777 & ~keep) != 0 &&
+      fchmod(fd, st.st_mode & keep) == 0) {
+    char line[64];
+    snprintf(line, sizeof line, "%04o to %04o", (unsigned)(st.st_mode & 07777), (unsigned)(st.st_mode & keep));
+    travin_report("travin: " + path + " narrowed from mode " + line);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+void travin_narrow_modes() {
+  std::string apps = std::string(TRAVIN_DIR) + "/apps";
+  root_make_dirs("/var");
+  root_make_dirs(apps.c_str(), TRAVIN_DIR_MODE);
+  root_make_dirs("/host/log");
+  narrow(TRAVIN_DIR, TRAVIN_DIR_MODE);
+  narrow(apps, TRAVIN_DIR_MODE);
+  // The log's folder is shared with the sibling programs' logs: only its
+  // write bits for others are taken.
+  narrow("/host/log", 0755);
+  narrow(TRAVIN_LOG, TRAVIN_FILE_MODE);
+  for (const std::string& path : state_files()) narrow(path, TRAVIN_FILE_MODE);
+}
+
+bool travin_state_files_fit() {
+  bool fit = true;
+  for (const std::string& path : state_files()) {
     long long size = file_size(path);
     if (size > (long long)TRAVIN_FILE_MAX) {
       travin_report(too_large(path, size));
@@ -109,7 +147,7 @@ std::string travin_read(const std::string& path) {
 
 bool travin_write(const std::string& path, const std::string& text) {
   if (g_refused.count(path) || text.size() > TRAVIN_FILE_MAX) return false;
-  if (!root_file_replace(path.c_str(), text)) return false;
+  if (!root_file_replace(path.c_str(), text, TRAVIN_FILE_MODE)) return false;
   g_good[path] = text;
   return true;
 }

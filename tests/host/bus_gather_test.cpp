@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "host/bus_serve.h"
+#include "host/host.h"
 #include "lib/base/bus_frame.h"
+#include "lib/base/sys_abi.h"
+#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -42,10 +45,11 @@ class BusGather : public ::testing::Test {
 
   // Feeds a frame from the sender; true when it completed a request.
   bool feed(uint64_t pid, uint32_t id, uint8_t flags, const std::string& payload, uint64_t now = 0,
-            int pidfd = -2) {
+            int pidfd = -2, const HostSessionPeer* session = nullptr) {
     std::vector<uint8_t> f = frame(id, flags, payload);
     done = BusServeRequest{};
-    bool whole = bus_gather_frame(f.data(), pid, "r.1", pidfd == -2 ? own_pidfd() : pidfd, now, &done, &dropped);
+    bool whole = bus_gather_frame(f.data(), pid, "r.1", pidfd == -2 ? own_pidfd() : pidfd, now, &done, &dropped,
+                                  session);
     if (whole && done.pidfd >= 0) close(done.pidfd);
     return whole;
   }
@@ -127,6 +131,88 @@ TEST_F(BusGather, BeginningAgainReplacesTheUnfinishedRequest) {
   ASSERT_TRUE(feed(40, 8, BUS_FLAG_LAST, "x\n"));
   EXPECT_EQ(done.text, "call x\n");
   EXPECT_TRUE(dropped.empty());
+}
+
+// A request is its first frame's session's: a later frame without that
+// session does not continue it.
+TEST_F(BusGather, ALaterFrameCountsOnlyWithTheFirstFramesSession) {
+  HostSessionPeer settings, other;
+  settings.serial = 1;
+  settings.kind = HOST_PEER_PROGRAM;
+  other.serial = 2;
+  other.kind = HOST_PEER_OUTSIDE;
+  EXPECT_FALSE(feed(10, 5, BUS_FLAG_FIRST, "call settings.", 0, -2, &settings));
+  EXPECT_FALSE(feed(10, 5, BUS_FLAG_LAST, "set\n", 0, -2, nullptr));
+  EXPECT_FALSE(feed(10, 5, BUS_FLAG_LAST, "set\n", 0, -2, &other));
+  ASSERT_TRUE(feed(10, 5, BUS_FLAG_LAST, "get\n", 0, -2, &settings));
+  EXPECT_EQ(done.text, "call settings.get\n");
+  EXPECT_EQ(done.session.serial, 1u);
+  EXPECT_EQ(done.session.kind, HOST_PEER_PROGRAM);
+  // Without a session from the first frame on, it stays without one.
+  EXPECT_FALSE(feed(10, 6, BUS_FLAG_FIRST, "call settings.", 0, -2, nullptr));
+  EXPECT_FALSE(feed(10, 6, BUS_FLAG_LAST, "set\n", 0, -2, &settings));
+  ASSERT_TRUE(feed(10, 6, BUS_FLAG_LAST, "get\n", 0, -2, nullptr));
+  EXPECT_EQ(done.session.serial, 0u);
+}
+
+int64_t port(uint64_t op, uint64_t a, uint64_t b, uint64_t c = 0, uint64_t d = 0) {
+  return host_kernel_call(KSYS_PORT, op, a, b, c, d, 0);
+}
+
+// Answers a client's endpoint does not take wait in its queue, never more
+// than the queue holds, go out as the client reads, and are dropped once the
+// queue has not moved for its time.
+TEST_F(BusGather, AnswersAClientDoesNotTakeWaitBoundedThenGoStale) {
+  TempRoot root;
+  const std::string name = "slow";
+  int ask[2], told[2];
+  ASSERT_EQ(pipe(ask), 0);
+  ASSERT_EQ(pipe(told), 0);
+  pid_t client = fork();
+  if (client == 0) {
+    // Binds its endpoint, then reads what reached it each time it is asked.
+    char c = port(BUS_OP_BIND, (uint64_t)name.data(), name.size(), 1) == 0 ? 'b' : 'x';
+    while (write(told[1], &c, 1) == 1 && read(ask[0], &c, 1) == 1 && c == 'r') {
+      uint8_t in[BUS_FRAME_SIZE], record[48];
+      while (port(BUS_OP_RECEIVE, (uint64_t)in, BUS_FRAME_SIZE, (uint64_t)record, 0) > 0) {
+      }
+    }
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(told[0], &c, 1), 1);
+  ASSERT_EQ(c, 'b');
+  int64_t handle = port(BUS_OP_OPEN, (uint64_t)name.data(), name.size());
+  ASSERT_GT(handle, 0);
+  const std::string text(BUS_PAYLOAD_MAX * 100, 'a');  // 100 frames
+  size_t queued = 0;
+  for (uint32_t id = 1; id <= 20; id++)
+    queued += bus_outbox_put(handle, (uint64_t)client, "slow", id, text, 0, &dropped);
+  size_t waiting = bus_outbox_frames();
+  EXPECT_GT(waiting, 0u);
+  EXPECT_LE(waiting, BUS_OUTBOX_FRAMES);
+  EXPECT_LT(queued, 20u);
+  for (const BusGatherDropped& d : dropped) {
+    EXPECT_TRUE(d.answer);
+    EXPECT_STREQ(d.reason, "full");
+  }
+  // The client reads what reached it: more goes out.
+  c = 'r';
+  ASSERT_EQ(write(ask[1], &c, 1), 1);
+  ASSERT_EQ(read(told[0], &c, 1), 1);
+  bus_outbox_flush(1, &dropped);
+  EXPECT_LT(bus_outbox_frames(), waiting);
+  // Then it reads no more.
+  dropped.clear();
+  bus_outbox_flush(2 + BUS_OUTBOX_STALE_MS, &dropped);
+  EXPECT_EQ(bus_outbox_frames(), 0u);
+  ASSERT_FALSE(dropped.empty());
+  for (const BusGatherDropped& d : dropped) EXPECT_STREQ(d.reason, "stale");
+  bus_outbox_reset();
+  c = 'q';
+  ASSERT_EQ(write(ask[1], &c, 1), 1);
+  waitpid(client, nullptr, 0);
+  for (int fd : {ask[0], ask[1], told[0], told[1]}) close(fd);
 }
 
 }  // namespace

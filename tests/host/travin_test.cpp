@@ -184,8 +184,9 @@ TEST_F(TravinTest, ClientLinesCarryOneCellPerColumnOfTheClientsTable) {
     if (l.compare(0, 2, "cl") != 0) continue;
     clients++;
     EXPECT_EQ(1 + (size_t)std::count(l.begin(), l.end(), '='), columns) << l;
-    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0)
+    if (l.compare(0, 7 + own_client().size(), "client " + own_client()) == 0) {
       EXPECT_NE(l.find(" writes=2"), std::string::npos) << l;  // the set and its undo
+    }
   }
   EXPECT_EQ(clients, 1u);
 }
@@ -239,7 +240,9 @@ TEST_F(TravinTest, ARevokeOrBlockThatLocksEveryoneOutOfTheRightsIsRefused) {
     allow_self(c.more);
     for (size_t i = 0; i < c.commands.size(); i++) {
       EXPECT_EQ(call(c.commands[i].c_str()), c.results[i]) << c.more << c.commands[i] << ": " << answer;
-      if (c.results[i] == BUS_REFUSED) EXPECT_EQ(line(0), lockout);
+      if (c.results[i] == BUS_REFUSED) {
+        EXPECT_EQ(line(0), lockout);
+      }
     }
   }
   // The refusal is audited, and the settings program's rule is still there.

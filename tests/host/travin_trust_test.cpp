@@ -2,8 +2,10 @@
 // root would: names of programs and sockets, confirmations, unfinished
 // requests, state files and bytes that reach its files.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+#include "host/port_session.h"
 #include "lib/base/bus_frame.h"
+#include "lib/base/sys.h"
+#include "lib/base/sys_abi.h"
 #include "tests/host/travin_fixture.h"
 
 namespace {
@@ -60,6 +66,72 @@ bool send_raw(const TempRoot& root, const std::string& from, const std::string& 
   return true;
 }
 
+
+// An endpoint bound by hand as the host layer binds one (its lock held, its
+// socket at the endpoint's path), as any process of the root can; with
+// keep, both survive an exec.
+struct RawEndpoint {
+  int sock = -1;
+  int lock = -1;
+};
+
+RawEndpoint bind_raw(const TempRoot& root, const std::string& name, bool keep) {
+  RawEndpoint e;
+  e.lock = open(root.host_path("/run/ports.lock/" + name).c_str(), O_RDWR | O_CREAT | (keep ? 0 : O_CLOEXEC), 0600);
+  struct flock hold {};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  if (e.lock < 0 || fcntl(e.lock, F_SETLK, &hold) != 0) return RawEndpoint{};
+  e.sock = socket(AF_UNIX, SOCK_DGRAM | (keep ? 0 : SOCK_CLOEXEC), 0);
+  sockaddr_un me{};
+  me.sun_family = AF_UNIX;
+  std::string path = root.host_path("/run/ports/" + name);
+  unlink(path.c_str());
+  snprintf(me.sun_path, sizeof me.sun_path, "%s", path.c_str());
+  if (bind(e.sock, (sockaddr*)&me, sizeof me) != 0) return RawEndpoint{};
+  return e;
+}
+
+// Sends the request's frames to the service from a socket, each followed by
+// a token when one is given.
+bool send_frames(const TempRoot& root, int sock, uint32_t id, const std::string& text, const uint8_t* token) {
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  snprintf(to.sun_path, sizeof to.sun_path, "%s", root.host_path("/run/ports/travin.bus").c_str());
+  for (auto f : frames_of(id, text)) {
+    if (token) f.insert(f.end(), token, token + HOST_SESSION_TOKEN);
+    if (sendto(sock, f.data(), f.size(), 0, (sockaddr*)&to, sizeof to) != (ssize_t)f.size()) return false;
+  }
+  return true;
+}
+
+// Waits up to five seconds for a grant at the socket: "ivsg", the request id
+// and the token.
+bool read_grant(int sock, uint8_t* token) {
+  for (int i = 0; i < 50; i++) {
+    pollfd p{sock, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    uint8_t d[128];
+    ssize_t n = recv(sock, d, sizeof d, 0);
+    if (n == (ssize_t)(8 + HOST_SESSION_TOKEN) && !memcmp(d, "ivsg", 4)) {
+      memcpy(token, d + 8, HOST_SESSION_TOKEN);
+      return true;
+    }
+  }
+  return false;
+}
+
+void tell(int fd, char c) {
+  ssize_t w = write(fd, &c, 1);
+  (void)w;
+}
+
+char hear(int fd) {
+  char c = 0;
+  ssize_t r = read(fd, &c, 1);
+  return r == 1 ? c : 0;
+}
+
 class TravinTrust : public TravinTest {
  protected:
   void pause_service() { ASSERT_EQ(kill(service.pid, SIGSTOP), 0); }
@@ -67,6 +139,31 @@ class TravinTrust : public TravinTest {
   std::string last_audit() {
     std::vector<std::string> lines = audit_lines();
     return lines.size() >= 2 ? lines[lines.size() - 2] : "";
+  }
+  // Waits until the request log holds the text.
+  bool log_shows(const std::string& text) {
+    for (int i = 0; i < 500; i++) {
+      if (root.read("/host/log/travin.log").find(text) != std::string::npos) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  // Waits until the process runs the program at the Linux path.
+  bool runs(pid_t pid, const std::string& program) {
+    for (int i = 0; i < 500; i++) {
+      char exe[512] = {};
+      if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+          std::string(exe) == program)
+        return true;
+      usleep(2000);
+    }
+    return false;
+  }
+  std::vector<LoggedRequest> requests_of(long pid) {
+    std::vector<LoggedRequest> out;
+    for (const LoggedRequest& r : service.requests())
+      if (r.pid == pid) out.push_back(r);
+    return out;
   }
 };
 
@@ -378,8 +475,8 @@ TEST_F(TravinTrust, ClientBytesReachTheFilesEscaped) {
             "call settings.get\nkey=lock.idle\nend\nrequest from=settings pid=1 id=1 bytes=5 program=/bin/settings\n"
             "| undo\n");
   // Client names in the clients file are the programs' own, one per line.
-  for (const std::string& name : {"settings"})
-    EXPECT_NE(root.read("/var/travin/clients").find("client " + name + " "), std::string::npos);
+  for (const char* name : {"settings"})
+    EXPECT_NE(root.read("/var/travin/clients").find(std::string("client ") + name + " "), std::string::npos);
 }
 
 TEST_F(TravinTrust, StoredValuesAreCheckedWhenRead) {
@@ -407,6 +504,186 @@ TEST_F(TravinTrust, StoredValuesAreCheckedWhenRead) {
     EXPECT_NE(log.find(std::string("travin: stored value of ") + key + " is not valid"), std::string::npos) << key;
   EXPECT_EQ(root.read("/var/travin/settings"),
             "display.brightness=50\nsound.volume=60\nmouse.speed=250\nlocale.language=en\nupdate.channel=stable\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A process without rights asks and then execs the root's settings program:
+// the request counts as what wrote it, never as the program the process runs
+// when the service reads it.
+TEST_F(TravinTrust, ARequestIsTheProgramThatWroteItNotTheOneItExecsLater) {
+  struct Case {
+    const char* what;
+    bool own_session;    // it first gets a session as itself and asks with that session's token
+    bool keep_endpoint;  // its endpoint survives the exec, and a child that kept it tries the token granted then
+    bool stopped;        // the service reads the request only after the exec
+  } cases[] = {
+      {"exec before the service reads", false, false, true},
+      {"a session of its own first", true, false, true},
+      {"the endpoint kept across the exec, a child tries the token", false, true, true},
+      {"no pause: whatever the order", false, false, false},
+  };
+  start();
+  const std::string settings = root.host_path("/bin/settings");
+  const std::string text = "call settings.set\nkey=sound.volume\nvalue=66\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int go[2], ready[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    pid_t asker = fork();
+    if (asker == 0) {
+      RawEndpoint e = bind_raw(root, "r." + std::to_string(getpid()), c.keep_endpoint);
+      uint8_t token[HOST_SESSION_TOKEN];
+      // Its first request opens a session for what it is: a program outside the root.
+      if (e.sock < 0 || (c.own_session && (!send_frames(root, e.sock, 41, "call settings.get\nkey=lock.idle\n", nullptr) ||
+                                           !read_grant(e.sock, token))))
+        _exit(1);
+      tell(ready[1], 'r');
+      if (hear(go[0]) != 'g' || !send_frames(root, e.sock, 42, text, c.own_session ? token : nullptr)) _exit(1);
+      if (c.keep_endpoint && fork() == 0) {
+        uint8_t granted[HOST_SESSION_TOKEN];
+        _exit(read_grant(e.sock, granted) && send_frames(root, e.sock, 43, text, granted) ? 0 : 1);
+      }
+      std::string env = "IVRA_ROOT=" + root.path;
+      char* argv[] = {(char*)"settings", (char*)"--sleep", (char*)"3000", nullptr};
+      char* envp[] = {(char*)env.c_str(), nullptr};
+      execve(settings.c_str(), argv, envp);
+      _exit(127);
+    }
+    close(go[0]);
+    close(ready[1]);
+    ASSERT_EQ(hear(ready[0]), 'r');
+    if (c.stopped) pause_service();
+    tell(go[1], 'g');
+    EXPECT_TRUE(runs(asker, settings));
+    if (c.stopped) resume_service();
+    std::string pid = std::to_string(asker), from = "from=r." + pid + " pid=" + pid + " id=";
+    if (c.own_session) {
+      EXPECT_TRUE(log_shows("session " + from + "41 program=outside\n"));
+      EXPECT_TRUE(log_shows("request " + from + "42 bytes=44 program=outside\n"));
+    } else if (c.keep_endpoint) {
+      // The session opened now is the settings program's, but the request
+      // that opened it is not acted on, and the child is another process.
+      EXPECT_TRUE(log_shows("session " + from + "42 program=/bin/settings\n"));
+      EXPECT_TRUE(log_shows(" id=43 bytes=44 program="));  // outside, or gone once it has ended
+    } else if (c.stopped) {
+      EXPECT_TRUE(log_shows("request " + from + "42 bytes=44 program=unbound\n"));
+    } else {
+      EXPECT_TRUE(log_shows(from + "42 "));
+    }
+    for (const LoggedRequest& r : service.requests())
+      if (r.text == text) {
+        EXPECT_NE(r.program, "/bin/settings") << r.pid << " " << r.id;
+      }
+    EXPECT_EQ(value_of("sound.volume"), "60");
+    kill(asker, SIGKILL);
+    int status;
+    waitpid(asker, &status, 0);
+    close(go[1]);
+    close(ready[0]);
+  }
+  EXPECT_EQ(root.read("/var/travin/audit").find("verb=set action=sound.volume decision=allow"), std::string::npos);
+}
+
+// A client that sends requests and never reads the answers holds no one up:
+// another client's round trip completes while those answers wait unread.
+TEST_F(TravinTrust, AClientThatNeverReadsHoldsNoOneUp) {
+  constexpr uint32_t REQUESTS = 40;  // more answers than a client's endpoint holds unread
+  start();
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t idle = fork();
+  if (idle == 0) {
+    host_clock_use_real();
+    // A round trip first, which gives it a session (as a program outside
+    // the root, answered "err sender outside" from then on).
+    bus_begin("call settings.get");
+    bus_add_pair("key", "lock.idle");
+    if (bus_call(BUS_CALL_TIMEOUT) != BUS_REFUSED) _exit(1);
+    i64 handle = sys_call(KSYS_PORT, BUS_OP_OPEN, (u64) "travin.bus", 10, 0, 0, 0);
+    for (uint32_t i = 0; i < REQUESTS; i++)
+      for (const auto& f : frames_of(100 + i, "call settings.get\nkey=lock.idle\n")) {
+        i64 r;
+        while ((r = sys_call(KSYS_PORT, BUS_OP_SEND, (u64)handle, (u64)f.data(), BUS_FRAME_SIZE, 0, 0)) == BUS_BUSY) {
+        }
+        if (r < 0) _exit(1);
+      }
+    tell(ready[1], 'r');
+    hear(go[0]);
+    // What waits unread at its endpoint now.
+    uint8_t frame[BUS_FRAME_SIZE], record[48];
+    int unread = 0;
+    while (sys_call(KSYS_PORT, BUS_OP_RECEIVE, (u64)frame, BUS_FRAME_SIZE, (u64)record, 0, 0) > 0) unread++;
+    tell(ready[1], (char)(unread > 100 ? 100 : unread));
+    _exit(0);
+  }
+  close(go[0]);
+  close(ready[1]);
+  ASSERT_EQ(hear(ready[0]), 'r');
+  std::string pid = std::to_string(idle);
+  ASSERT_TRUE(log_shows(" pid=" + pid + " id=" + std::to_string(100 + REQUESTS - 1) + " "));
+  EXPECT_EQ(call("call settings.get", {{"key", "lock.idle"}}), BUS_OK) << answer;
+  EXPECT_EQ(line_starting("value="), "value=300");
+  tell(go[1], 'g');
+  EXPECT_GT(hear(ready[0]), 0);  // its answers were there, unread, all the while
+  int status;
+  waitpid(idle, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(go[1]);
+  close(ready[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A value typed into an app's secret field is kept for the app's getter but
+// never written to the log; the service's files are its own alone, and an
+// earlier run's wider modes are narrowed when it starts.
+TEST_F(TravinTrust, SecretValuesStayOutOfTheLogAndTheFilesAreTheServicesAlone) {
+  root.write("/apps/post.prog/SETTINGS",
+             "manifest 1\napp post\n\npage post-main post.title mail apps\ncolumn left\n"
+             "field apitoken secret post.token\nread post.get\nwrite post.set\n"
+             "field server text post.server mail.example\nread post.get\nwrite post.set\n");
+  root.write("/var/travin/apps/notiz", "font=serif\n");
+  root.write("/host/log/travin.log", "");
+  const char* wide[][2] = {{"/var/travin", "0777"},          {"/var/travin/apps", "0755"},
+                           {"/var/travin/rights", "0644"},   {"/var/travin/apps/notiz", "0666"},
+                           {"/host/log/travin.log", "0644"}, {"/host/log", "0777"}};
+  for (const auto& w : wide) ASSERT_EQ(chmod(root.host_path(w[0]).c_str(), (mode_t)strtol(w[1], nullptr, 8)), 0);
+  start();
+  const std::string secret = "s3cr3t-Token_42";
+  ASSERT_EQ(call("call post.set", {{"apitoken", secret}, {"server", "imap.example"}}), BUS_OK) << answer;
+  ASSERT_EQ(call("call post.get"), BUS_OK) << answer;
+  EXPECT_EQ(line_starting("apitoken="), "apitoken=" + secret);
+  std::string log = root.read("/host/log/travin.log");
+  EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  EXPECT_NE(log.find("| apitoken=\\hidden\n| server=imap.example\n"), std::string::npos) << log;
+  // A stored secret that is not valid is reported without its value.
+  root.write("/var/travin/apps/post", "apitoken=" + secret + "\x1b\n");
+  ASSERT_EQ(call("call post.get"), BUS_OK) << answer;
+  log = root.read("/host/log/travin.log");
+  EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  EXPECT_NE(log.find("stored value of post.apitoken is not valid (secret)"), std::string::npos) << log;
+
+  auto mode = [&](const std::string& rel) {
+    struct stat st {};
+    EXPECT_EQ(lstat(root.host_path(rel).c_str(), &st), 0) << rel;
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("/var/travin"), 0700u);
+  EXPECT_EQ(mode("/var/travin/apps"), 0700u);
+  EXPECT_EQ(mode("/host/log") & 022, 0u);
+  EXPECT_EQ(mode("/host/log/travin.log"), 0600u);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.host_path("/var/travin")))
+    if (e.is_regular_file()) {
+      EXPECT_EQ(mode(e.path().string().substr(root.path.size())), 0600u) << e.path();
+    }
+  EXPECT_NE(log.find("travin: /var/travin/apps/notiz narrowed from mode 0666 to 0600"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -217,3 +217,60 @@ TEST_F(Service, UndoDepthAndPendingConfirmationsAreExactlyTheirLimits) {
   EXPECT_FALSE(ok(confirm(asked[0])));
   for (int i = 1; i <= PENDING_MAX; i++) EXPECT_TRUE(ok(confirm(asked[i]))) << "confirmation " << i;
 }
+
+// A rule that allows reading grants no writing; a timed grant counts until
+// its time and not after.
+TEST_F(Service, ReadRulesGrantNoWriteAndTimedGrantsLapse) {
+  const long long now = host_clock_epoch_now();
+  root.write(RIGHTS, MAY_WRITE_ALL + "rule 5 allow reader settings.sound.* read permanent\n" +
+                         "rule 6 allow lapsed settings.sound.* write until=" + std::to_string(now - 1) + "\n" +
+                         "rule 7 allow timed settings.sound.* write until=" + std::to_string(now + 3600) + "\n");
+  EXPECT_EQ(set("sound.volume", "10", "reader"), "err denied sound.volume\n");
+  EXPECT_TRUE(travin_allowed("reader", "sound.volume", TRAVIN_READ));
+  EXPECT_EQ(set("sound.volume", "20", "lapsed"), "err denied sound.volume\n");
+  EXPECT_EQ(root.read(RIGHTS).find("rule 6 "), std::string::npos);  // dropped from the file
+  EXPECT_TRUE(ok(set("sound.volume", "30", "timed")));
+  EXPECT_EQ(get("sound.volume"), "30");
+}
+
+// The kernel refuses the confirmed fixed address: the answer says so and
+// DHCP stays on.
+TEST_F(Service, AFixedAddressTheKernelRefusesLeavesDhcpOn) {
+  root.write("/host/kernel.state/blocked", "");  // a folder where the kernel keeps its state
+  EXPECT_EQ(confirm(fixed("10.0.0.5", "255.255.255.0")), "err kernel refused the address\n");
+  EXPECT_EQ(get("net.dhcp"), "true");
+  EXPECT_FALSE(program_started());
+}
+
+// The client name of a program path, on its own (the host layer's own check
+// of the program file is tested with the ports).
+TEST(ServiceClients, AClientIsNamedByItsProgramFolderAndAPlainName) {
+  struct Case {
+    const char* program;
+    const char* client;  // null: no client
+  } cases[] = {
+      {"/bin/settings", "settings"},
+      {"/apps/notiz.prog/settings", "notiz.prog"},
+      {"/apps/wetter.ivp/run", "wetter.ivp"},
+      {"/bin/", nullptr},
+      {"/apps/notiz.prog", nullptr},
+      {"/usr/bin/settings", nullptr},
+      {"bin/settings", nullptr},
+      {"/bin/a b", nullptr},
+      {"/bin/a=b", nullptr},
+      {"/bin/a\nclient settings", nullptr},
+      {"/apps/x y.prog/run", nullptr},
+      {"/bin/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", nullptr},  // 41 bytes
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string client = "<none>";
+    bool named = travin_client_of(c.program, &client);
+    EXPECT_EQ(named, c.client != nullptr) << c.program;
+    if (c.client) {
+      EXPECT_EQ(client, c.client) << c.program;
+    }
+  }
+  std::string client;
+  EXPECT_FALSE(travin_client_of(nullptr, &client));
+}
