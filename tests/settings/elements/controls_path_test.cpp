@@ -74,6 +74,7 @@ PAGE_TEST(DropdownMenu, MarksTheCurrentChoice) {
   i64 x = ui_state()->popup.x + POPUP_INSET + 7;
   EXPECT_NE(rig.pixel(x, row_pixel(1)), rig.pixel(x, row_pixel(0)));
   EXPECT_EQ(rig.pixel(x, row_pixel(0)), rig.pixel(x, row_pixel(2)));
+  rig.png("dropdown-current-choice");
   rig.key("Enter");
   EXPECT_FALSE(popup_menu_is_open());
   EXPECT_EQ(dropdowns.selected[ID_TRANSPARENCY], 1u);

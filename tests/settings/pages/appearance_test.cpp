@@ -561,6 +561,7 @@ PAGE_TEST(AppearancePage, FilesOverTheLimitAreLeftAlone) {
   ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
   EXPECT_EQ(rig.root.read("/etc/taskbar.conf"), big_taskbar);
   EXPECT_EQ(rig.status(), "Not changed, over 64 KiB: /etc/theme.conf; Not changed, over 64 KiB: /etc/taskbar.conf");
+  rig.png("appearance-files-too-large");
 }
 
 // A taskbar file that cannot be replaced: the look is applied, but the status
