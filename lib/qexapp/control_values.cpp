@@ -42,6 +42,7 @@ void control_value_set(ElementId id, i64 value) {
   if (i < 0) return;
   ControlValueTable& t = table();
   t.values[i] = value;
+  t.unreported[i] = 0;  // the page's value replaces a change still waiting
   show_value(t.nodes[i], value);
   ui_request_rebuild();
 }
@@ -64,21 +65,42 @@ void control_value_register(i64 node, ElementId id, i64 initial) {
     // The page's own state changed since the last build: show it.
     t.values[i] = initial;
     t.initials[i] = initial;
+    t.unreported[i] = 0;
   }
   t.nodes[i] = node;
   show_value(node, t.values[i]);
 }
 
-i64 control_value_changed() {
+i64 control_value_changed(i64 reported) {
   ControlValueTable& t = table();
   SceneTree* scene = ui_scene();
-  i64 changed = 0;
   for (u64 i = 0; i < t.count; ++i) {
     if (!element_node_live(scene, t.nodes[i])) continue;
     i64 v = (i64)widget_value(scene_widget(scene, (u64)t.nodes[i]));
     if (v == t.values[i]) continue;
     t.values[i] = v;
-    changed = (i64)(u32)t.ids[i];
+    t.unreported[i] = 1;
   }
-  return changed;
+  i64 last = -1;
+  for (u64 i = 0; i < t.count; ++i) {
+    if (!t.unreported[i]) continue;
+    if (reported != 0 && (i64)(u32)t.ids[i] == reported) t.unreported[i] = 0;
+    else last = (i64)i;
+  }
+  if (reported != 0 || last < 0) return 0;
+  t.unreported[last] = 0;
+  return (i64)(u32)t.ids[last];
+}
+
+bool control_value_waiting() {
+  ControlValueTable& t = table();
+  for (u64 i = 0; i < t.count; ++i)
+    if (t.unreported[i]) return true;
+  return false;
+}
+
+void control_value_reshow(i64 node) {
+  ControlValueTable& t = table();
+  for (u64 i = 0; i < t.count; ++i)
+    if (t.nodes[i] == node) show_value(node, t.values[i]);
 }

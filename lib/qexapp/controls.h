@@ -45,7 +45,8 @@ void label_width_budget_set(u64 width);
 void element_size_for_text(i64 node, const char* text, u64 width);
 
 // ---- Slider labels ----------------------------------------------------------------------
-// Finds or appends the label of the id (a ninth id is refused).
+// Finds or appends the label of the id (a ninth id is refused). The build
+// sets the labels of the sliders it adds: each rebuild starts with none.
 void slider_label_set(ElementId id, i64 low, i64 high, bool percent);
 // The value text of label entry `index`; valid until the next call.
 const char* slider_label_text(u64 index);

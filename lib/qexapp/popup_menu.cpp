@@ -58,6 +58,13 @@ void popup_menu_open(i64 x, i64 y, i64 width, const char* items, u64 count) {
   ui_request_repaint();
 }
 
+void popup_menu_highlight(u64 item) {
+  PopupMenu* m = menu();
+  if (m->open == 0 || item >= m->count) return;
+  m->highlight = (i64)item;
+  ui_request_repaint();
+}
+
 bool popup_menu_is_open() { return menu()->open != 0; }
 
 u64 popup_menu_take_choice() {

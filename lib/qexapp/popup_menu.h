@@ -15,6 +15,9 @@ constexpr i64 POPUP_INSET = 4;
 
 // x, y, width in canvas pixels; items NUL-separated and alive while open.
 void popup_menu_open(i64 x, i64 y, i64 width, const char* items, u64 count);
+// Highlights an item of the open menu (a dropdown's current choice, so that
+// Enter keeps it and the eye finds it); an item beyond the last is ignored.
+void popup_menu_highlight(u64 item);
 bool popup_menu_is_open();
 u64 popup_menu_take_choice();  // item + 1, 0 none; cleared
 i64 popup_menu_item_at(i64 px, i64 py);

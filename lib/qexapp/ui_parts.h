@@ -18,8 +18,17 @@ void text_entry_click(i64 x, i64 y);  // caret by a primary press
 void text_caret_restart();             // caret shown now, blink from now
 
 // ---- Controls ---------------------------------------------------------------------
-// The change poll: id of the last toggle or slider the toolkit changed, 0 none.
-i64 control_value_changed();
+// The change poll: stores every value the toolkit changed, each control then
+// waiting to be reported. The id the step reports anyway (an activated
+// toggle; 0 none) counts as reported. With nothing else to report (reported
+// 0) the result is the last waiting control's id, which counts as reported
+// now; else 0. A control still waiting is reported by a later pass, so that
+// every change is reported once.
+i64 control_value_changed(i64 reported);
+bool control_value_waiting();
+// After a rebuild re-pressed a held widget: the widget shows its stored
+// value again (a re-press is no move of a slider).
+void control_value_reshow(i64 node);
 void slider_labels_paint();
 // Where slider value label i is drawn (canvas pixels); false when it is not.
 bool slider_label_box(u64 index, i64* x, i64* y, i64* w, i64* h);

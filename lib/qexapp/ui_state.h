@@ -248,6 +248,7 @@ struct ControlValueTable {
   i64 values[UI_CONTROL_VALUES];  // 0/1 toggle, 0..1000 slider
   i64 nodes[UI_CONTROL_VALUES];   // UI_NONE outside the current tree
   i64 initials[UI_CONTROL_VALUES];  // the initial value the page passed last
+  u8 unreported[UI_CONTROL_VALUES];  // changed by the user, not yet reported by the input step
   u64 count;
 };
 

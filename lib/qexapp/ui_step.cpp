@@ -160,13 +160,16 @@ i64 step_key(i64 key, i64 result) {
 }
 
 // The router's activation as an element id: not for text entries and the
-// text area (their Enter is reported above), nor for tables that opted out.
+// text area (their Enter is reported above), nor for tables that opted out,
+// nor for sliders: a slider is reported by the change of its value, once per
+// change, and the release that ends a press or a drag changes nothing.
 i64 take_activation() {
   UiState* s = ui_state();
   u64 a = router_take_activated(&s->router);
   if (a == SCENE_NONE || a >= scene_node_count(&s->scene)) return 0;
   u32 id = scene_id(&s->scene, a);
   if (id == 0 || text_field_index_of_node((i64)a) >= 0 || (i64)a == s->text_area.node) return 0;
+  if (scene_widget(&s->scene, a)->type == WIDGET_SLIDER) return 0;
   i64 table = table_index_of_node((i64)a);
   if (table >= 0 && s->tables.slots[table].no_router_activation) return 0;
   return (i64)id;
@@ -326,14 +329,19 @@ i64 ui_step() {
     ui_request_repaint();
   }
 
-  i64 changed = control_value_changed();
+  i64 changed = control_value_changed(result > 0 ? result : 0);
   i64 final = result ? result : changed ? changed : s->a11y.pending;
   s->a11y.pending = 0;
+  // A change another result held back is reported by the next pass.
+  if (control_value_waiting()) wlib_wake_within(0);
 
   if (s->rebuild_flag) ui_rebuild();
   if (router_needs_redraw(&s->router)) {
     ui_paint_frame();
-    router_rehover(&s->router);
+    // Hover is looked at again where the pointer rests; a slider held in a
+    // drag is not, as that would take its value from the pointer anew and
+    // undo the step its page just put it on: only pointer input moves it.
+    if (router_interaction(&s->router)->drag == -1) router_rehover(&s->router);
     ui_repress_after_rebuild();
   }
   return final;

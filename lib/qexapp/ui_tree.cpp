@@ -125,6 +125,9 @@ void ui_rebuild() {
   // Accessible names are given by the build, as the elements are: a page that
   // is gone takes its names with it.
   s->a11y.name_count = 0;
+  // So are the sliders' value labels: the slots of a page left behind are
+  // free for the next page's sliders.
+  s->slider_label_count = 0;
 
   detach_nodes(s->images.nodes, UI_IMAGE_VIEWS);
   detach_nodes(s->docs.nodes, UI_DOC_AREAS);
@@ -166,7 +169,10 @@ void ui_repress_after_rebuild() {
   double x = scene_x(&s->scene, (u64)node), y = scene_y(&s->scene, (u64)node);
   double w = scene_width(&s->scene, (u64)node), h = scene_height(&s->scene, (u64)node);
   double px = (double)s->pointer_x, py = (double)s->pointer_y;
-  if (x <= px && px < x + w && y <= py && py < y + h) router_button_down(&s->router, 1, px, py);
+  if (x <= px && px < x + w && y <= py && py < y + h) {
+    router_button_down(&s->router, 1, px, py);
+    control_value_reshow(node);
+  }
 }
 
 bool ui_caret_old() { return g_tree.caret_old; }

@@ -70,6 +70,8 @@ u64 theme_spacing(u64 step) { return step < SPACING_STEPS ? theme_metric(METRIC_
 
 u64 theme_radius() { return theme_min(g_shape_metrics.slot[METRIC_RADIUS_WINDOW], THEME_RADIUS_MAX); }
 
+i64 theme_radius_override() { return g_theme_settings.radius; }
+
 u64 theme_radius_fit(u64 w, u64 h) { return theme_min(theme_radius(), theme_min(w / 2, h / 2)); }
 
 u64 theme_font_px() {

@@ -65,6 +65,10 @@ extern ShapeMetrics g_shape_metrics;
 u64 theme_metric(u64 slot);    // scaled when a length; 0 above 35
 u64 theme_spacing(u64 step);   // steps 0..3; 0 above
 u64 theme_radius();            // min(slot 0, 24), unscaled
+// The radius that beats the shape's four radii (theme.conf or the setter):
+// 0..24, or THEME_RADIUS_NONE when the shape's own radii stand.
+constexpr i64 THEME_RADIUS_NONE = -1;
+i64 theme_radius_override();
 u64 theme_radius_fit(u64 w, u64 h);
 u64 theme_font_px();
 u64 theme_font_px_variant(u64 kind);  // 0 small, 3 larger, 4 largest

@@ -114,6 +114,40 @@ TEST(UiControls, SliderDragAndArrowsReportThroughThePoll) {
   r.save_png("qexapp_slider");
 }
 
+// A slider is reported once per change: not again by the release that ends
+// the press, not by a rebuild while the button is held (the page put the
+// slider on its own step), and a change another result held back in its
+// pass comes in the next one.
+TEST(UiControls, SliderIsReportedOncePerChange) {
+  ControlsRoot r;
+  ASSERT_TRUE(r.start(build_controls));
+  i64 x0 = element_x(g_slider), y = UiRoot::cy(g_slider), w = element_width(g_slider);
+  r.press(x0 + w / 3, y);
+  EXPECT_EQ(ui_step(), SLIDER);
+  i64 pressed = control_value(SLIDER);
+  // The page maps the position to its own step and shows that.
+  control_value_set(SLIDER, pressed + 3);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(control_value(SLIDER), pressed + 3);
+  r.release(x0 + w / 3, y);
+  EXPECT_EQ(ui_step(), 0);
+  // Enter on the focused slider changes nothing and reports nothing.
+  r.key("Enter");
+  EXPECT_EQ(ui_step(), 0);
+
+  // A toggle clicked and the slider pressed in one pass: the toggle first,
+  // the slider in the next pass, then nothing more.
+  r.click(UiRoot::cx(g_toggle), UiRoot::cy(g_toggle));
+  r.press(x0 + 2 * w / 3, y);
+  EXPECT_EQ(ui_step(), TOGGLE);
+  EXPECT_EQ(ui_step(), SLIDER);
+  EXPECT_GT(control_value(SLIDER), pressed + 3);
+  r.release(x0 + 2 * w / 3, y);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(ui_step(), 0);
+}
+
 TEST(UiControls, SegmentAndDropdownReportTheirOwnIds) {
   ControlsRoot r;
   ASSERT_TRUE(r.start(build_controls));

@@ -96,6 +96,10 @@ const Composed COMPOSED[] = {
     {"status", STATUS_LINE_SLOT, MSG_LANG_MAX, {"settings.status.lang_ok"}},
     {"status", STATUS_LINE_SLOT, SCHEME_SLOT - 1, {"settings.status.scheme_ok"}},
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.wallpaper_ok"}},
+    // A file the appearance page did not write, by its path; two of them.
+    {"status", STATUS_LINE_SLOT, 17, {"settings.status.conf_unreadable"}},
+    {"status", STATUS_LINE_SLOT, 15 + 2 + 17, {"settings.status.conf_large", "settings.status.conf_large"}},
+    {"status", STATUS_LINE_SLOT, 15 + 2 + 17, {"settings.status.conf_failed", "settings.status.conf_unreadable"}},
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.preset_linked"}},
     {"status", STATUS_LINE_SLOT, DIGITS, {"settings.status.preset_restored"}},
     {"status", STATUS_LINE_SLOT, OVERVIEW_LINE - 1, {"settings.status.pw_ok"}},

@@ -76,6 +76,11 @@ class DeviceJourney : public ScreenTest {
   // Opens a dropdown by its name and takes the row (from 0) with the keys.
   static bool choose(RunningSettings& app, const std::string& name, int row) {
     if (!app.click_name(name, "dropdown") || !app.idle()) return false;
+    // The menu opens on the current choice: up to the first item (Up stays
+    // there), then down to the row.
+    constexpr int MENU_ITEMS_MAX = 8;
+    for (int i = 0; i + 1 < MENU_ITEMS_MAX; i++)
+      if (!app.key("Up")) return false;
     for (int i = 0; i < row; i++)
       if (!app.key("Down")) return false;
     return app.key("Enter") && app.idle();

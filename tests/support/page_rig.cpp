@@ -392,6 +392,21 @@ int64_t PageRig::slide(i32 id, uint64_t permille) {
   return control_value(id);
 }
 
+void PageRig::press_at(int64_t x, int64_t y) {
+  host_wm_inject_pointer(ui_window_handle(), WIN_EV_PRESS, (u64)x, (u64)y, 1);
+  settle();
+}
+
+void PageRig::drag_to(int64_t x, int64_t y) {
+  host_wm_inject_pointer(ui_window_handle(), WIN_EV_MOVE, (u64)x, (u64)y, 1);
+  settle();
+}
+
+void PageRig::release_at(int64_t x, int64_t y) {
+  host_wm_inject_pointer(ui_window_handle(), WIN_EV_RELEASE, (u64)x, (u64)y, 0);
+  settle();
+}
+
 bool PageRig::shown(i32 id) const { return element_find(id) >= 0; }
 
 std::string PageRig::text(i32 id) const {

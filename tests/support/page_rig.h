@@ -166,6 +166,11 @@ class PageRig {
   // Presses a slider where its position comes nearest to the per mille and
   // releases it; the position it reached (-1 when there is no such slider).
   int64_t slide(i32 id, uint64_t permille);
+  // The pointer's own steps, the loop settling after each: a press held over
+  // passes, moves with the button held, the release.
+  void press_at(int64_t x, int64_t y);
+  void drag_to(int64_t x, int64_t y);
+  void release_at(int64_t x, int64_t y);
   // A named key as the window server names it ("Enter", "Esc", "Ctrl+F").
   void key(const std::string& name);
 

@@ -124,6 +124,7 @@ void dropdown_open(u64 id) {
   i64 w = element_width(node);
   if (w < (i64)DROPDOWN_MENU_MIN_W) w = (i64)DROPDOWN_MENU_MIN_W;
   popup_menu_open(x, y, w, dropdowns.menu_items, count);
+  popup_menu_highlight(dropdowns.selected[id]);
   dropdowns.open_id = id;
   u64 window = (u64)ui_window();
   trace_menu_open(id, (u64)x + wlib_window_client_x(window), (u64)y + wlib_window_client_y(window), count);

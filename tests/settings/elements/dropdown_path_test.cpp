@@ -103,9 +103,13 @@ TEST_F(DropdownPath, TheRigsSliderPressReachesThePosition) {
   i64 node = element_find(ID_MOUSE_ACCEL);
   ASSERT_GE(node, 0);
   for (u64 permille : {0u, 1u, 333u, 500u, 999u, 1000u}) {
+    i64 before = control_value(ID_MOUSE_ACCEL);
     UiRoot::click(rig_slider_x(node, permille), element_y(node) + element_height(node) / 2);
-    EXPECT_EQ(ui_step(), ID_MOUSE_ACCEL) << permille;
+    i64 reported = ui_step();
     i64 got = control_value(ID_MOUSE_ACCEL);
+    // A slider is reported when its value changed, not for a click that
+    // leaves it where it was.
+    EXPECT_EQ(reported, got != before ? ID_MOUSE_ACCEL : 0) << permille;
     // The nearest position from above: one pixel of the track is 1000 / travel.
     i64 pixel = 1000 / (element_width(node) - element_height(node)) + 1;
     EXPECT_GE(got, (i64)permille) << permille;

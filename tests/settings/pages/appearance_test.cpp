@@ -11,6 +11,7 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/pages/appearance/taskbar_settings.h"
+#include "lib/base/conf_keep.h"
 #include "lib/base/file.h"
 #include "lib/qexapp/table.h"
 #include "lib/qexapp/ui_state.h"
@@ -82,14 +83,24 @@ TEST(Taskbar, SizeTextFollowsTheEdge) {
   EXPECT_EQ(taskbar.height, 40u);
 }
 
-TEST_F(AppearanceData, TaskbarFileOnlyItsFirstBytesAreRead) {
+// The whole file is read: a key far down is the value in force, which the
+// next save writes again instead of a stale one.
+TEST_F(AppearanceData, TaskbarFileIsReadWhole) {
   taskbar = TASKBAR_DEFAULTS;
-  root.write("/etc/taskbar.conf", "edge=top\n# " + std::string(250, 'x') + "\nontop=0\n");
+  root.write("/etc/taskbar.conf", "edge=top\n# " + std::string(5000, 'x') + "\nontop=0\n");
   taskbar_load();
   EXPECT_EQ(taskbar.edge, 1u);
-  EXPECT_EQ(taskbar.ontop, 1u);  // the line lies beyond byte 255
+  EXPECT_EQ(taskbar.ontop, 0u);
+  // Past the limit, only whole lines count: a value cut at the limit is not taken.
+  taskbar = TASKBAR_DEFAULTS;
+  std::string head = "# " + std::string(CONF_KEEP_MAX - 11, 'x') + "\n";
+  root.write("/etc/taskbar.conf", head + "height=39\n");
+  ASSERT_EQ(head.size() + 8, CONF_KEEP_MAX);  // "height=3" within, "9" beyond
+  taskbar_load();
+  EXPECT_EQ(taskbar.height, 28u);
   root.remove("/etc/taskbar.conf");
   taskbar.height = 33;
+  taskbar.edge = 1;
   taskbar_load();
   EXPECT_EQ(taskbar.edge, 1u);
   EXPECT_STREQ(taskbar_size_text, "33");
@@ -152,20 +163,20 @@ TEST_F(AppearanceData, ThemeConfWrittenWhole) {
   u64 before = file_write_count;
   root.write("/etc/theme.conf", "scheme=nord\n# a comment\ndark_scheme=midnight\nmode=dark\naa_old=1\r\nnoequals\n");
   ThemeConfLook look = {"ocean", 2, "", "classic", 20, 80, 25, 0, 18, 0};
-  ASSERT_TRUE(theme_conf_write(look));
+  ASSERT_EQ(theme_conf_write(look), CONF_KEEP_OK);
   EXPECT_EQ(file_write_count, before + 1);
   std::string t = root.read("/etc/theme.conf");
   const std::string head = "scheme=ocean\nmode=auto\nshape=classic\nlift=20\ntilt=80\nswing=25\nblur=0\nblur_tint=18\n";
   EXPECT_EQ(t.substr(0, head.size()), head);
   EXPECT_NE(t.find("\nblur_noise=0\naccent=\nlight_start="), std::string::npos) << t;
-  // The keys the page does not write follow, in their order; comments and
-  // lines without a key do not.
+  // Every line the page does not write follows byte for byte, in its order:
+  // other keys, comments, lines without a key.
   size_t tail = t.find("\ntransparency=");
   ASSERT_NE(tail, std::string::npos) << t;
   tail = t.find('\n', tail + 1) + 1;
-  EXPECT_EQ(t.substr(tail), "dark_scheme=midnight\naa_old=1\r\n");
+  EXPECT_EQ(t.substr(tail), "# a comment\ndark_scheme=midnight\naa_old=1\r\nnoequals\n");
   look = {"x", 1, "2f6fde", "modern", 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(theme_conf_write(look));
+  ASSERT_EQ(theme_conf_write(look), CONF_KEEP_OK);
   t = root.read("/etc/theme.conf");
   EXPECT_NE(t.find("mode=dark\nshape=modern\n"), std::string::npos);
   EXPECT_NE(t.find("accent=2f6fde\n"), std::string::npos);
@@ -229,7 +240,7 @@ PAGE_TEST(AppearancePage, ModeOptionWritesTheLookKeepingTheRest) {
   EXPECT_EQ(rig.status(), "Look applied: nord");
   std::string tb = rig.root.read("/etc/taskbar.conf");
   EXPECT_EQ(tb, "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=top\nheight=30\nwidth=104\n"
-                "autohide=0\nontop=1\nalign=left\nclock=24h\n");
+                "autohide=0\nontop=1\nalign=left\nclock=24h\n# mine\n");
   EXPECT_EQ(dropdowns.selected[ID_THEME_MODE], 1u);
   rig.advance_ms(1000);  // the window library's theme watcher looks every 25 ticks
   EXPECT_NE(rig.pixel(500, 30), before);  // the window took the dark look
@@ -424,27 +435,30 @@ TEST(AppearancePageWallpaper, OnlyAReadableRegularFileIsCopied) {
     });
 }
 
-// The taskbar writer: the six keys after the header, then the lines of other
-// keys of the old file in their order; comments, lines without "=" and the
-// six keys' old lines are not kept; a carriage return stays with its line.
+// The taskbar writer: the six keys after the header, then every other line
+// of the old file byte for byte in its order, whatever its length: other
+// keys, comments, empty lines, lines without "=", a carriage return with its
+// line. Only the six keys' old lines and the writer's own header go.
 TEST_F(AppearanceData, TaskbarWriterKeepsForeignLines) {
-  const std::string HEAD = "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=left\nheight=28\n"
-                           "width=90\nautohide=0\nontop=1\nalign=left\n";
+  const std::string HEADER = "# taskbar.conf -- written by /bin/taskbar and /bin/settings\n";
+  const std::string HEAD = HEADER + "edge=left\nheight=28\nwidth=90\nautohide=0\nontop=1\nalign=left\n";
+  std::string many;  // a long file of other keys and comments
+  for (int i = 0; i < 400; i++) many += "# note " + std::to_string(i) + "\nkey" + std::to_string(i) + "=value\n";
   struct Case {
     const char* name;
     std::string old;
     std::string tail;
   } cases[] = {
       {"none", "", ""},
-      {"foreign and comment", "theme=dark\n# note\nedge=top\nclock=24h", "theme=dark\nclock=24h\n"},
-      {"blanks around the sign", "edge = right\nnoequals\n\n", "edge = right\n"},
+      {"foreign and comment", "theme=dark\n# note\nedge=top\nclock=24h", "theme=dark\n# note\nclock=24h\n"},
+      {"blanks around the sign", "edge = right\nnoequals\n\n", "edge = right\nnoequals\n\n"},
       {"carriage returns", "theme=dark\r\nheight=30\r\n", "theme=dark\r\n"},
-      // Kept only while the text stays below 1000 bytes; a shorter later line
-      // still fits.
-      {"too long", "a=" + std::string(800, 'x') + "\nb=" + std::string(100, 'y') + "\nc=1\n",
-       "a=" + std::string(800, 'x') + "\nc=1\n"},
-      // Beyond the 1023 bytes looked at, the cut line is dropped, not written half.
-      {"cut", "k=" + std::string(500, 'x') + "\nm=" + std::string(600, 'y') + "\n", "k=" + std::string(500, 'x') + "\n"},
+      {"own header once", HEADER + "edge=top\nx=1\n", "x=1\n"},
+      {"long lines", "a=" + std::string(800, 'x') + "\nb=" + std::string(100, 'y') + "\nc=1\n",
+       "a=" + std::string(800, 'x') + "\nb=" + std::string(100, 'y') + "\nc=1\n"},
+      {"past the first kilobyte", "k=" + std::string(500, 'x') + "\nm=" + std::string(600, 'y') + "\n",
+       "k=" + std::string(500, 'x') + "\nm=" + std::string(600, 'y') + "\n"},
+      {"long file", "edge=top\n" + many + "height=30\n", many},
   };
   for (const Case& c : cases) {
     if (c.old.empty()) root.remove("/etc/taskbar.conf");
@@ -452,7 +466,7 @@ TEST_F(AppearanceData, TaskbarWriterKeepsForeignLines) {
     taskbar = TASKBAR_DEFAULTS;
     taskbar.edge = 2;
     taskbar.width = 90;
-    ASSERT_EQ(taskbar_save(), 1u) << c.name;
+    ASSERT_EQ(taskbar_save(), CONF_KEEP_OK) << c.name;
     EXPECT_EQ(root.read("/etc/taskbar.conf"), HEAD + c.tail) << c.name;
   }
 }
@@ -468,4 +482,156 @@ PAGE_TEST(AppearancePage, FieldsTakeNoMoreThanTheirBuffers) {
   EXPECT_EQ(rig.text(ID_TASKBAR_SIZE), "1234567");
   ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
   EXPECT_EQ(std::string(taskbar_size_text), "1234567");
+}
+
+// ---- Files the page shares, and what it says about them ----------------------
+
+namespace {
+
+// A theme file of over 3 KiB and a taskbar file of over 1 KiB as people and
+// other programs leave them: comments, keys the page does not write, lines
+// without a key, all of it past the first kilobytes.
+std::string foreign_theme_lines() {
+  std::string s = "# The look of this machine, with notes of its own.\n";
+  for (int i = 0; i < 43; i++)
+    s += "# note " + std::to_string(i) + " on the key below\nextra_key_" + std::to_string(i) + "=a value of " +
+         std::to_string(i * 7) + " for another program to read\n";
+  return s + "\nplain words\r\n";
+}
+
+std::string foreign_taskbar_lines() {
+  std::string s;
+  for (int i = 0; i < 18; i++) s += "# clock note " + std::to_string(i) + "\nclock_" + std::to_string(i) + "=24h ........\n";
+  return s + std::string(600, '#') + "\n";
+}
+
+}  // namespace
+
+// One click on Dark rewrites both files whole: the page's own keys first, then
+// every other line byte for byte and in its order, comments too.
+PAGE_TEST(AppearancePage, LongSharedFilesKeepEveryLine) {
+  PageRig rig;
+  std::string theme_tail = foreign_theme_lines(), taskbar_tail = foreign_taskbar_lines();
+  rig.root.write("/etc/theme.conf", "scheme=nord\nmode=light\nshape=soft\n" + theme_tail + "accent=88c0d0\n");
+  rig.root.write("/etc/taskbar.conf", "edge=top\n" + taskbar_tail + "height=30\n");
+  ASSERT_GT(rig.root.read("/etc/theme.conf").size(), 3324u);
+  ASSERT_GT(rig.root.read("/etc/taskbar.conf").size(), 1000u);
+  ASSERT_TRUE(rig.start({"debug"}));
+  ASSERT_TRUE(rig.click(ID_MODE_OPTION_FIRST + 1));  // dark
+  EXPECT_EQ(rig.status(), "Look applied: nord");
+  std::string t = rig.root.read("/etc/theme.conf");
+  EXPECT_EQ(conf_value(t, "mode"), "dark");
+  EXPECT_EQ(conf_value(t, "accent"), "88c0d0");
+  size_t own_end = t.find("\ntransparency=");
+  ASSERT_NE(own_end, std::string::npos) << t;
+  EXPECT_EQ(t.substr(t.find('\n', own_end + 1) + 1), theme_tail);
+  EXPECT_EQ(rig.root.read("/etc/taskbar.conf"),
+            "# taskbar.conf -- written by /bin/taskbar and /bin/settings\nedge=top\nheight=30\nwidth=104\n"
+            "autohide=0\nontop=1\nalign=left\n" + taskbar_tail);
+}
+
+// A file over the limit is not rewritten by any of the page's writers: the
+// status says which and why, and the running look stays the one in force.
+PAGE_TEST(AppearancePage, FilesOverTheLimitAreLeftAlone) {
+  PageRig rig;
+  const std::string big_theme = "scheme=nord\nmode=light\nshape=soft\n" + std::string(CONF_KEEP_MAX, '#') + "\n";
+  rig.root.write("/etc/theme.conf", big_theme);
+  ASSERT_TRUE(rig.start({"debug"}));
+  rig.open(PAGE_APPEARANCE);
+  bool shadow = theme_shadow_on();
+  ASSERT_TRUE(rig.click(ID_SHADOW_SWITCH));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(rig.root.read("/etc/theme.conf"), big_theme);
+  EXPECT_EQ(rig.status(), "Not changed, over 64 KiB: /etc/theme.conf");
+  EXPECT_EQ(theme_shadow_on(), shadow);
+  // The sliders and the transparency change nothing either.
+  u64 radius = theme_radius(), transparency = theme_transparency();
+  rig.slide(ID_RADIUS_SLIDER, 900);
+  EXPECT_EQ(theme_radius(), radius);
+  EXPECT_EQ(rig.value(ID_RADIUS_SLIDER), (int64_t)(radius * 1000 / 24));
+  EXPECT_EQ(rig.status(), "Not changed, over 64 KiB: /etc/theme.conf");
+  ASSERT_TRUE(rig.choose(ID_TRANSPARENCY, 2));
+  EXPECT_EQ(theme_transparency(), transparency);
+  EXPECT_EQ(dropdowns.selected[ID_TRANSPARENCY], transparency);
+  EXPECT_EQ(rig.root.read("/etc/theme.conf"), big_theme);
+
+  // The taskbar file likewise; both failures stand side by side.
+  const std::string big_taskbar = "edge=top\n" + std::string(CONF_KEEP_MAX, '#') + "\n";
+  rig.root.write("/etc/taskbar.conf", big_taskbar);
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(rig.root.read("/etc/taskbar.conf"), big_taskbar);
+  EXPECT_EQ(rig.status(), "Not changed, over 64 KiB: /etc/theme.conf; Not changed, over 64 KiB: /etc/taskbar.conf");
+  rig.png("appearance-files-too-large");
+}
+
+// A taskbar file that cannot be replaced: the look is applied, but the status
+// says what was not written instead of claiming success.
+PAGE_TEST(AppearancePage, FailedTaskbarWriteIsReported) {
+  PageRig rig;
+  rig.root.write("/etc/taskbar.conf", "edge=top\n");
+  rig.root.mkdir("/etc/taskbar.conf~new");  // the side file cannot be made
+  rig.root.write("/etc/taskbar.conf~new/stuck", "");
+  rig.open(PAGE_APPEARANCE);
+  ASSERT_TRUE(rig.click(ID_MODE_OPTION_FIRST + 1));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "mode"), "dark");
+  EXPECT_EQ(rig.root.read("/etc/taskbar.conf"), "edge=top\n");
+  EXPECT_EQ(rig.status(), "Not written: /etc/taskbar.conf");
+  // A folder where the file should be cannot be read: nothing is written there.
+  rig.root.remove("/etc/taskbar.conf~new");
+  rig.root.remove("/etc/taskbar.conf");
+  rig.root.mkdir("/etc/taskbar.conf");
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(rig.status(), "Not changed, cannot be read: /etc/taskbar.conf");
+}
+
+// Apply writes no radius of its own: the shape's radii stay the shape's, so a
+// later shape brings its own corners. Only the radius slider sets a radius
+// that holds against the shape.
+PAGE_TEST(AppearancePage, RadiusFollowsTheShapeUnlessTheSliderSetOne) {
+  PageRig rig;
+  rig.open(PAGE_APPEARANCE);  // the default look: the soft shape, radius 10
+  ASSERT_EQ(theme_radius(), 10u);
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "radius"), "?");
+  ASSERT_TRUE(rig.choose(ID_SHAPE, 0));  // classic: square corners
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "shape"), "classic");
+  EXPECT_EQ(theme_radius(), 0u);
+  EXPECT_EQ(theme_metric(METRIC_RADIUS_BUTTON), 0u);
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "radius"), "?");
+  // The slider's radius is the user's: it is written and outlives a shape.
+  rig.slide(ID_RADIUS_SLIDER, 250);
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "radius"), "6");
+  ASSERT_TRUE(rig.choose(ID_SHAPE, 1));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(theme_radius(), 6u);
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "radius"), "6");
+}
+
+// An accent the theme would reject is refused in its field: no file is
+// written, the typed text stays, and the status says what to give.
+PAGE_TEST(AppearancePage, InvalidAccentIsRefusedInPlace) {
+  PageRig rig;
+  rig.root.write("/etc/theme.conf", THEME_WITH_EXTRAS);
+  rig.open(PAGE_APPEARANCE);
+  const std::string theme = rig.root.read("/etc/theme.conf"), taskbar_file = rig.root.read("/etc/taskbar.conf");
+  for (const char* bad : {"zz12", "2563e", "#2563eb", "2563eb0"}) {
+    ASSERT_TRUE(rig.set_text(ID_ACCENT_FIELD, bad));
+    ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+    EXPECT_EQ(rig.root.read("/etc/theme.conf"), theme) << bad;
+    EXPECT_EQ(rig.root.read("/etc/taskbar.conf"), taskbar_file) << bad;
+    EXPECT_EQ(rig.text(ID_ACCENT_FIELD), bad);
+    EXPECT_EQ(rig.status(), "Accent not applied: give six hex digits (such as 2563eb) or none.") << bad;
+  }
+  // The mode options apply through the same door.
+  ASSERT_TRUE(rig.click(ID_MODE_OPTION_FIRST + 1));
+  EXPECT_EQ(rig.root.read("/etc/theme.conf"), theme);
+  // Six digits of either case, or none, are taken.
+  ASSERT_TRUE(rig.set_text(ID_ACCENT_FIELD, "D64045"));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "accent"), "D64045");
+  ASSERT_TRUE(rig.set_text(ID_ACCENT_FIELD, ""));
+  ASSERT_TRUE(rig.click(ID_APPLY_LOOK));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "accent"), "");
+  EXPECT_EQ(rig.status(), "Look applied: nord");
 }

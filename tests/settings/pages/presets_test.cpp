@@ -162,6 +162,41 @@ PAGE_TEST(PresetsPage, LinkAndRestore) {
   EXPECT_TRUE(rig.root.exists("/etc/themes.local/Mine"));
 }
 
+// The selection stays on the preset the user chose, by its name, when the
+// list changes under it: a preset saved or imported under a name that comes
+// first, and presets restored from the user's folder. "Use" then applies the
+// preset the page shows as chosen.
+PAGE_TEST(PresetsPage, SelectionStaysOnItsPresetByName) {
+  PageRig rig;
+  user_home(rig.root);
+  rig.open(PAGE_PRESETS);
+  ASSERT_TRUE(rig.click(tile_of("forest")));
+  auto selected = [] { return std::string(preset_id(preset_page.preset_selected)); };
+  ASSERT_EQ(selected(), "forest");
+
+  ASSERT_TRUE(rig.set_text(ID_PRESET_NAME, "My look"));
+  ASSERT_TRUE(rig.click(ID_PRESET_SAVE));
+  ASSERT_EQ(rig.status(), "Preset saved.");
+  EXPECT_EQ(selected(), "forest");
+
+  rig.root.write("/users/ada/aaa.preset", "name=Aaa\nscheme=ocean\n");
+  ASSERT_EQ(chown(rig.root.host_path("/users/ada/aaa.preset").c_str(), 1000, 1000), 0);
+  ASSERT_TRUE(rig.set_text(ID_PRESET_FILE, "/users/ada/aaa.preset"));
+  ASSERT_TRUE(rig.set_text(ID_PRESET_NAME, "Aaa"));
+  ASSERT_TRUE(rig.click(ID_PRESET_IMPORT));
+  ASSERT_EQ(rig.status(), "Preset imported.");
+  EXPECT_EQ(selected(), "forest");
+
+  rig.root.write("/users/ada/config/themes/Again", "name=Again\nscheme=nord\n");
+  ASSERT_TRUE(rig.click(ID_PRESET_RESTORE));
+  ASSERT_EQ(rig.status(), "Presets restored from your folder: 1");
+  EXPECT_EQ(selected(), "forest");
+  EXPECT_EQ(std::string(preset_page.ratio_line).rfind("Forest: ", 0), 0u) << preset_page.ratio_line;
+
+  ASSERT_TRUE(rig.click(ID_PRESET_USE));
+  EXPECT_EQ(conf_value(rig.root.read("/etc/theme.conf"), "scheme"), "forest");
+}
+
 // The preview tiles are painted from each preset's own colours: the tile's
 // background, the taskbar on the preset's edge with its accent marker, and
 // the small window; the selected tile has the focus-ring frame.

@@ -3,6 +3,7 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
+#include "lib/base/conf_keep.h"
 #include "lib/base/file.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
@@ -10,6 +11,7 @@
 #include "lib/base/user_tree.h"
 #include "lib/base/utf8.h"
 #include "lib/theme/theme.h"
+#include "lib/theme/theme_file.h"
 
 AppearancePage appearance;
 char accent_text[ACCENT_TEXT_CAP];
@@ -24,7 +26,6 @@ constexpr const char* THEME_CONF_KEYS[] = {"scheme",  "mode",        "shape",   
                                            "shadow",  "transparency"};
 
 char theme_conf_text[THEME_CONF_TEXT];
-char old_conf_text[THEME_CONF_TEXT];
 
 }  // namespace
 
@@ -130,7 +131,7 @@ void accent_text_of_theme(char out[ACCENT_TEXT_CAP]) {
   colour_hex6(out, (u32)(accent == THEME_ACCENT_BLACK ? 0 : accent & 0xFFFFFF));
 }
 
-bool theme_conf_write(const ThemeConfLook& look) {
+ConfKeepResult theme_conf_write(const ThemeConfLook& look) {
   TextLine c = text_line(theme_conf_text, THEME_CONF_TEXT);
   conf_line(c, "scheme=", look.scheme);
   conf_line(c, "mode=", look.mode == 0 ? "light" : look.mode == 1 ? "dark" : "auto");
@@ -147,15 +148,21 @@ bool theme_conf_write(const ThemeConfLook& look) {
   c.text("\ndark_start=");
   c.pos = text_append_hhmm(c.buf, c.pos, c.cap, theme_dark_start());
   c.text("\n");
-  conf_line_number(c, "radius=", theme_radius());
+  // Only a radius set on purpose is written: the shape's own radius written
+  // here would hold all four radii against every later shape.
+  if (theme_radius_override() != THEME_RADIUS_NONE) conf_line_number(c, "radius=", theme_radius());
   conf_line_number(c, "taskbar_alpha=", theme_taskbar_alpha());
   conf_line_number(c, "window_alpha=", theme_window_alpha());
   conf_line(c, "shadow=", theme_shadow_on() ? "on" : "off");
   u64 t = theme_transparency();
   conf_line(c, "transparency=", t == 0 ? "off" : t == 2 ? "strong" : "subtle");
-  u64 length = conf_keep_foreign_lines_of(THEME_CONF_PATH, old_conf_text, THEME_CONF_TEXT, THEME_CONF_KEYS, c.buf,
-                                          c.pos, THEME_CONF_TEXT);
-  return write_file(THEME_CONF_PATH, c.buf, length) == 1;
+  return conf_keep_rewrite(THEME_CONF_PATH, c.buf, c.pos, ConfOwned{THEME_CONF_KEYS, nullptr});
+}
+
+bool accent_text_valid(const char* text) {
+  u64 n = str_len(text);
+  u64 colour;
+  return n == 0 || theme_parse_hex6(text, n, &colour);
 }
 
 u64 wallpaper_copy(const char* path) { return user_file_copy_out(path, WALLPAPER_FILE, WALLPAPER_MAX, WALLPAPER_MODE); }

@@ -3,6 +3,7 @@
 // /etc/theme.conf, the accent and wallpaper field buffers, the wallpaper copy
 // and the shape trace line. Nothing here needs a window.
 #pragma once
+#include "lib/base/conf_keep.h"
 #include "lib/base/types.h"
 
 constexpr u64 SCHEME_MAX = 12;
@@ -11,7 +12,7 @@ constexpr u64 SCHEME_NAME_KEEP = 30;
 constexpr u64 SCHEME_NAMES_BYTES = 512;
 constexpr u64 APPEARANCE_LINE = 96;
 constexpr u64 GLASS_LINE = 80;
-constexpr u64 THEME_CONF_TEXT = 2048;
+constexpr u64 THEME_CONF_TEXT = 2048;  // the lines the page owns
 constexpr const char* SCHEMES_DIR = "/etc/schemas";
 constexpr u64 ACCENT_TEXT_CAP = 12;     // text field 7: six hex digits
 constexpr u64 WALLPAPER_PATH_CAP = 90;  // text field 9
@@ -75,10 +76,13 @@ const char* shape_name_of_choice(u64 shape);
 void accent_text_of_theme(char out[ACCENT_TEXT_CAP]);
 
 // Writes /etc/theme.conf whole, through a side file renamed over it: the
-// seventeen lines of the look, then the lines of every other key of the
-// file on disk in their order (the dark scheme, for one), as room allows;
-// comment lines are not kept. True when every byte was written.
-bool theme_conf_write(const ThemeConfLook& look);
+// lines of the look (a radius line only while a radius override is set),
+// then every other line of the file on disk byte for byte in its order (the
+// dark scheme, comments). A file over CONF_KEEP_MAX bytes, or one that
+// cannot be read, is left as it is; the result says what happened.
+ConfKeepResult theme_conf_write(const ThemeConfLook& look);
+// An accent the field may hold: empty (none) or six hex digits.
+bool accent_text_valid(const char* text);
 // Copies the file the user named to /etc/wallpaper: only a regular file, not
 // through a link, that the logged-in user may read, of 1 byte to 32 MiB; the
 // bytes copied, 0 when refused or failed (/etc/wallpaper is then unchanged).

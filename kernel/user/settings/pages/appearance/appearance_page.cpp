@@ -21,6 +21,7 @@
 #include "kernel/user/settings/shell_traces.h"
 #include "kernel/user/settings/text_line.h"
 #include "kernel/user/settings/trace_lines.h"
+#include "lib/base/conf_keep.h"
 #include "lib/base/msg.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
@@ -34,6 +35,7 @@
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_tree.h"
 #include "lib/theme/theme.h"
+#include "lib/theme/theme_file.h"
 #include "lib/theme/theme_load.h"
 #include "lib/wlib/bridge.h"
 #include "lib/wlib/platform.h"
@@ -120,7 +122,7 @@ ThemeConfLook look_of_page() {
 
 // The look of the theme in force, for the writes that change one value of
 // the running theme (a slider, the transparency).
-bool look_in_force_write() {
+ConfKeepResult look_in_force_write() {
   ThemeConfLook l;
   theme_look_in_force(&l, in_force_accent);
   return theme_conf_write(l);
@@ -146,6 +148,26 @@ namespace {
 
 // The main status line, emptied: every action's status replaces the last.
 TextLine status_begin() { return text_line(overview.status_line, sizeof overview.status_line); }
+
+// Why a file was not written, and which.
+void conf_failure(TextLine& l, const char* path, ConfKeepResult r) {
+  l.key(r == CONF_KEEP_TOO_LARGE    ? "settings.status.conf_large"
+        : r == CONF_KEEP_UNREADABLE ? "settings.status.conf_unreadable"
+                                    : "settings.status.conf_failed")
+      .text(path);
+}
+
+// The line for a step that failed, in an action of several steps: the first
+// failure replaces the status, a later one joins it; no later success hides
+// them.
+TextLine failure_line(bool* failed) {
+  if (!*failed) {
+    *failed = true;
+    return status_begin();
+  }
+  TextLine l{overview.status_line, sizeof overview.status_line, str_len(overview.status_line)};
+  return l.text("; ");
+}
 
 // The elements the first frame's trace names, when the page is shown.
 constexpr TraceName FIRST_FRAME_NAMES[] = {{"edge", ID_TASKBAR_EDGE},
@@ -220,9 +242,20 @@ void appearance_watch() {
 // ---- Actions -----------------------------------------------------------------
 
 void appearance_apply(i32) {
+  // A colour the theme would reject is refused in its field: nothing is
+  // written, and the text stays for the user to mend.
+  if (!accent_text_valid(accent_text)) {
+    status_begin().key("settings.status.accent_bad");
+    element_focus(ID_ACCENT_FIELD);
+    trace_state();
+    return;
+  }
+  bool failed = false;
+  u64 shadow_before = theme_shadow_on() ? 1 : 0;
   theme_set_shadow(control_value(ID_SHADOW_SWITCH) != 0 ? 1 : 0);
   ThemeConfLook look = look_of_page();
-  if (theme_conf_write(look)) {
+  ConfKeepResult written = theme_conf_write(look);
+  if (written == CONF_KEEP_OK) {
     char scheme[SCHEME_SLOT];
     str_copy_bounded(scheme, look.scheme, sizeof scheme);
     theme_load();
@@ -231,14 +264,16 @@ void appearance_apply(i32) {
     appearance_controls_from_theme();
     status_begin().key("settings.status.scheme_ok").text(scheme);
   } else {
-    status_begin().key("settings.status.scheme_fail");
+    theme_set_shadow(shadow_before);  // the running look stays the one in the file
+    TextLine l = failure_line(&failed);
+    conf_failure(l, THEME_CONF_PATH, written);
   }
   if (!str_equal(wallpaper_path, WALLPAPER_FILE)) {
     u64 copied = wallpaper_copy(wallpaper_path);
-    if (copied > 0) {
+    if (copied == 0) {
+      failure_line(&failed).key("settings.status.wallpaper_fail");
+    } else if (!failed) {
       status_begin().key("settings.status.wallpaper_ok").number(copied);
-    } else {
-      status_begin().key("settings.status.wallpaper_fail");
     }
   }
   taskbar.edge = dropdowns.selected[ID_TASKBAR_EDGE];
@@ -246,17 +281,29 @@ void appearance_apply(i32) {
   taskbar.ontop = control_value(ID_TASKBAR_ONTOP) != 0 ? 1 : 0;
   taskbar.align = dropdowns.selected[ID_TASKBAR_ALIGN];
   taskbar_size_field_parse(taskbar_size_text);
-  taskbar_save();
+  ConfKeepResult saved = taskbar_save();
+  if (saved != CONF_KEEP_OK) {
+    TextLine l = failure_line(&failed);
+    conf_failure(l, TASKBAR_CONF, saved);
+  }
   trace_taskbar();
   trace_state();
 }
 
 void appearance_slider_changed(i32 id) {
-  for (const GlassSlider& g : GLASS_SLIDERS)
-    if (g.id == id) g.set(slider_value_get((u64)id, g.low, g.high));
+  // A theme file the page may not rewrite keeps the running look as it is.
+  ConfKeepResult r = conf_keep_check(THEME_CONF_PATH);
+  if (r == CONF_KEEP_OK) {
+    for (const GlassSlider& g : GLASS_SLIDERS)
+      if (g.id == id) g.set(slider_value_get((u64)id, g.low, g.high));
+  }
   // The engine clamps: a slider pulled past what it takes snaps back.
   for (const GlassSlider& g : GLASS_SLIDERS) slider_value_set((u64)g.id, g.low, g.high, g.in_force());
-  look_in_force_write();
+  if (r == CONF_KEEP_OK) r = look_in_force_write();
+  if (r != CONF_KEEP_OK) {
+    TextLine l = status_begin();
+    conf_failure(l, THEME_CONF_PATH, r);
+  }
   glass_status_text();
   trace_glass();
 }
@@ -429,8 +476,16 @@ void wallpaper_tile_paint(u64, i64 x, i64 y, i64 w, i64 h, u32) {
 // ---- Glass -------------------------------------------------------------------
 
 void theme_apply(u64 transparency) {
-  theme_set_transparency(transparency);
-  look_in_force_write();
+  ConfKeepResult r = conf_keep_check(THEME_CONF_PATH);
+  if (r == CONF_KEEP_OK) {
+    theme_set_transparency(transparency);
+    r = look_in_force_write();
+  }
+  if (r != CONF_KEEP_OK) {
+    dropdowns.selected[ID_TRANSPARENCY] = theme_transparency();
+    TextLine l = status_begin();
+    conf_failure(l, THEME_CONF_PATH, r);
+  }
   trace_glass();
 }
 

@@ -2,6 +2,7 @@
 
 #include "kernel/user/settings/pages/conf_lines.h"
 #include "kernel/user/settings/text_line.h"
+#include "lib/base/conf_keep.h"
 #include "lib/base/file.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
@@ -17,7 +18,6 @@ constexpr const char* TASKBAR_HEADER = "# taskbar.conf -- written by /bin/taskba
 constexpr const char* TASKBAR_KEYS[] = {"edge", "height", "width", "autohide", "ontop", "align"};
 
 char file_buffer[TASKBAR_FILE_BUF];
-char old_file_buffer[TASKBAR_OLD_READ + 1];
 
 // The digits among the bytes of a value, other bytes skipped: "3x2" gives
 // 32, "-5" gives 5.
@@ -86,8 +86,10 @@ void taskbar_parse(const char* text, u64 length) {
 }
 
 void taskbar_load() {
-  char text[TASKBAR_READ_MAX + 1];
-  u64 length = read_small_file(TASKBAR_CONF, text, sizeof text);
+  // The whole file, as its writer keeps it: a key further down than the
+  // first bytes is still the value in force, and the next save writes it.
+  u64 length;
+  const char* text = conf_keep_read(TASKBAR_CONF, &length);
   taskbar_parse(text, length);
   taskbar_size_field_refresh();
 }
@@ -120,12 +122,7 @@ void trace_taskbar() {
   trace_newline();
 }
 
-u64 taskbar_keep_foreign_lines(char* buffer, u64 position) {
-  return conf_keep_foreign_lines_of(TASKBAR_CONF, old_file_buffer, sizeof old_file_buffer, TASKBAR_KEYS, buffer,
-                                    position, TASKBAR_KEEP_BELOW);
-}
-
-u64 taskbar_save() {
+ConfKeepResult taskbar_save() {
   TextLine t = text_line(file_buffer, TASKBAR_FILE_BUF);
   t.text(TASKBAR_HEADER);
   conf_line(t, "edge=", taskbar_edge_name(taskbar.edge));
@@ -134,6 +131,5 @@ u64 taskbar_save() {
   conf_line_number(t, "autohide=", taskbar.autohide);
   conf_line_number(t, "ontop=", taskbar.ontop);
   conf_line(t, "align=", taskbar.align == 1 ? "center" : "left");
-  u64 length = taskbar_keep_foreign_lines(file_buffer, t.pos);
-  return write_file(TASKBAR_CONF, file_buffer, length) == 1 ? 1 : 0;
+  return conf_keep_rewrite(TASKBAR_CONF, t.buf, t.pos, ConfOwned{TASKBAR_KEYS, TASKBAR_HEADER});
 }

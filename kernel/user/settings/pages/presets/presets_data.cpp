@@ -41,10 +41,20 @@ u64 preset_tiles_shown() {
 
 void presets_load() {
   PresetPage& p = preset_page;
+  // The selection stays on its preset, wherever a rescan puts it: a preset
+  // saved or imported under a name that sorts before it moves it along.
+  char selected_id[PRESET_ID_CAP] = {};
+  if (p.preset_selected < p.preset_count) str_copy_bounded(selected_id, preset_id(p.preset_selected), PRESET_ID_CAP);
   p.preset_count = presets_scan();
   for (u64 i = 0; i < preset_tiles_shown(); i++) {
     preset_contrast_check(i);
     attributes_fill(i);
+  }
+  for (u64 i = 0; i < p.preset_count && selected_id[0] != 0; i++) {
+    if (str_equal(preset_id(i), selected_id)) {
+      p.preset_selected = i;
+      return;
+    }
   }
   if (p.preset_selected >= p.preset_count) p.preset_selected = 0;
 }
