@@ -1,9 +1,9 @@
 // What the settings program costs while nobody touches it: ten seconds of
 // the host's virtual clock with the program in its main loop, counted as
-// wake-ups (passes of the loop, each of which ended a wait), system calls
-// and the thread's processor time. Three states: the start page with nothing
-// due, the search field focused (its caret blinks twice a second), and the
-// network page (a traffic sample once a second).
+// wake-ups (waits that ended), passes of the loop, system calls and the
+// thread's processor time. Three states: the start page with nothing
+// due, the network page (a traffic sample once a second), and the search
+// field focused (its caret blinks twice a second).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -24,7 +24,8 @@ namespace {
 
 constexpr u64 SPAN_MS = 10000;
 
-enum IdleState { START_PAGE = 0, SEARCH_FOCUSED = 1, NETWORK_PAGE = 2 };
+// One program serves all three, in this order: the focus, once given, stays.
+enum IdleState { START_PAGE = 0, NETWORK_PAGE = 1, SEARCH_FOCUSED = 2 };
 
 // The program on a default root, headless, on the virtual clock, which moves
 // only while the program waits.
@@ -74,12 +75,14 @@ void BM_IdleTenSeconds(benchmark::State& state) {
   }
   ui_request_rebuild();
   settle();
-  u64 wakes = 0, calls = 0, cpu = 0, spent = 0;
+  u64 passes = 0, wakes = 0, calls = 0, cpu = 0, spent = 0;
   for (auto _ : state) {
     u64 start = host_clock_ms(), traps = host_trap_count(), t0 = thread_cpu_ns();
     while (host_clock_ms() - start < SPAN_MS) {
+      u64 before = host_clock_ms();
       main_loop_pass();
-      ++wakes;
+      ++passes;
+      if (host_clock_ms() != before) ++wakes;  // the pass waited, and something ended the wait
     }
     cpu += thread_cpu_ns() - t0;
     calls += host_trap_count() - traps;
@@ -88,11 +91,12 @@ void BM_IdleTenSeconds(benchmark::State& state) {
   // Per ten seconds of the clock (a wait may run past the span).
   double per = (double)SPAN_MS / (double)spent;
   state.counters["wakeups_per_10s"] = benchmark::Counter((double)wakes * per);
+  state.counters["passes_per_10s"] = benchmark::Counter((double)passes * per);
   state.counters["syscalls_per_10s"] = benchmark::Counter((double)calls * per);
   state.counters["cpu_us_per_10s"] = benchmark::Counter((double)cpu / 1000.0 * per);
 }
 
 }  // namespace
 
-BENCHMARK(BM_IdleTenSeconds)->Arg(START_PAGE)->Arg(SEARCH_FOCUSED)->Arg(NETWORK_PAGE)->ArgName("state")
+BENCHMARK(BM_IdleTenSeconds)->Arg(START_PAGE)->Arg(NETWORK_PAGE)->Arg(SEARCH_FOCUSED)->ArgName("state")
     ->Unit(benchmark::kMillisecond);
