@@ -13,6 +13,8 @@ namespace {
 constexpr u64 POLL_NEVER = 0xFFFFFFFFFFFF;
 constexpr u64 FINGERPRINT_START = 0xcbf29ce484222325;
 constexpr u64 FINGERPRINT_PRIME = 0x100000001B3;
+constexpr u64 TICKS_PER_SECOND = 100;
+constexpr u64 TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
 
 bool has_slash(const char* name) {
   for (; *name; name++)
@@ -213,8 +215,9 @@ u64 theme_flip_due_tick() {
     if (minutes == 0) minutes = THEME_DAY_MINUTES;  // crossed at the start of this minute
     if (minutes < nearest) nearest = minutes;
   }
-  // In ticks of 10 ms, rounded up: the check comes at or after the crossing.
-  return now + nearest * 6000 - (u64)second * 100;
+  // The clock tells whole seconds: the check comes at the crossing or less
+  // than a second after it, never before.
+  return now + nearest * TICKS_PER_MINUTE - (u64)second * TICKS_PER_SECOND;
 }
 
 u64 theme_mode() { return g_theme_settings.mode; }
