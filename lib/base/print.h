@@ -32,6 +32,7 @@ u64 print_dropped_count();
 // output and one write instead of one of each per line. Each line is still
 // written whole; a line the output cannot take is dropped and counted as
 // above. Parts of a line longer than PRINT_LINE_MAX are written as before.
-constexpr u64 PRINT_GATHER_MAX = 8192;
+// A block is at most what a pipe that reports room takes without waiting.
+constexpr u64 PRINT_GATHER_MAX = 4096;
 void print_gather_begin();
 void print_gather_end();
