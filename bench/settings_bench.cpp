@@ -15,6 +15,7 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/dispatch.h"
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
@@ -30,6 +31,7 @@
 #include "lib/qexapp/text_entry.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/settings_in_process.h"
 
 namespace {
@@ -273,5 +275,20 @@ BENCHMARK(BM_AccountPagesAction)
     ->Arg(ID_PACKAGE_FIELD_FIRST)
     ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+// The quiet pass after a page switch on the mouse page, which writes the
+// traces of the layout, the page's elements and the state: without the UI
+// trace only the lines that are always written (element rectangles,
+// navigation rows) go out. Run with standard output sent elsewhere.
+void BM_TracedQuietPass(benchmark::State& state) {
+  if (!app().ok) return state.SkipWithError("no window");
+  page_switch(PAGE_MOUSE);
+  ui_step();
+  for (auto _ : state) {
+    trace_pending = 1;
+    wlib_wake_within(0);
+    main_loop_pass();
+  }
+}
+BENCHMARK(BM_TracedQuietPass)->Unit(benchmark::kMicrosecond);
 
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/window_server.h"
 
 namespace {
 char g_root[4096];
@@ -28,6 +29,7 @@ bool host_set_root(const char* root) {
   }
   if (g_root_fd >= 0) close(g_root_fd);
   g_root_fd = fd;
+  host_file_watch_reset();  // files of the old root
   // Keep the canonical form so that children and diagnostics see one name.
   char* real = realpath(root, nullptr);
   strncpy(g_root, real ? real : root, sizeof g_root - 1);

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,11 +251,14 @@ int64_t blit(HostWin* w, uint64_t pos, uint64_t size, const uint8_t* pixels, uin
 // One look at every source of input at once (the control socket and its
 // clients, the display), waiting up to timeout_ms for one of them: a single
 // poll, then only the ready ones are read. True when one was ready.
+// A change of a watched file (call 2118) counts as input; other files of
+// its folder do not.
 bool sources_look(int timeout_ms, int* error) {
   int fds[HOST_WM_WAIT_FDS];
-  unsigned control = wm_control_fds(fds, HOST_WM_WAIT_FDS - 1), n = control;
-  int display = wm_x11_wait_fd();
+  unsigned control = wm_control_fds(fds, HOST_WM_WAIT_FDS - 2), n = control;
+  int display = wm_x11_wait_fd(), files = host_file_watch_fd();
   if (display >= 0) fds[n++] = display;
+  if (files >= 0) fds[n++] = files;
   pollfd p[HOST_WM_WAIT_FDS];
   for (unsigned i = 0; i < n; i++) p[i] = pollfd{fds[i], POLLIN, 0};
   int r = n ? poll(p, n, timeout_ms) : 0;
@@ -268,8 +272,10 @@ bool sources_look(int timeout_ms, int* error) {
   for (unsigned i = 0; i < control; i++)
     if (p[i].revents) ready[k++] = p[i].fd;
   if (k) wm_control_serve(ready, k);
-  wm_x11_poll(display >= 0 && p[n - 1].revents != 0);
-  return true;
+  bool file_changed = files >= 0 && p[n - 1].revents != 0 && host_file_watch_drain();
+  bool shown = display >= 0 && p[control].revents != 0;
+  wm_x11_poll(shown);
+  return k > 0 || shown || file_changed;
 }
 
 int64_t next_event(HostWin* w, void* out) {
@@ -300,16 +306,31 @@ bool events_queued() {
 // traffic from the display) or the time is up. Before it sleeps it shows
 // what was painted and writes the images due. On the virtual clock the time
 // passes at once when nothing is there.
+int64_t mono_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
 int64_t wait_for_input(uint64_t ms) {
   if (host_config()->wm_wait_off) return -ENOSYS;
   wm_x11_poll(false);
   if (events_queued() || wm_control_waiting()) return 1;
   wm_control_sleep();
   bool virtual_clock = host_config()->clock_virtual;
+  bool forever = ms == WIN_WAIT_FOREVER && !virtual_clock;
   if (ms > HOST_WM_WAIT_MAX_MS) ms = HOST_WM_WAIT_MAX_MS;
-  int error = 0;
-  if (sources_look(virtual_clock ? 0 : (int)ms, &error)) return 1;
-  if (error) return -error;
+  // Events of a watched folder for other files end no wait: the poll goes
+  // on for the time that is left (real time, whatever the program's clock).
+  int64_t end = mono_ms() + (int64_t)ms;
+  for (;;) {
+    int64_t left = end - mono_ms();
+    int timeout = virtual_clock ? 0 : forever ? -1 : left > 0 ? (int)left : 0;
+    int error = 0;
+    if (sources_look(timeout, &error)) return 1;
+    if (error) return -error;
+    if (timeout == 0 || (!forever && mono_ms() >= end)) break;
+  }
   if (virtual_clock) host_clock_advance_ms(ms);
   return 0;
 }
@@ -491,6 +512,7 @@ uint64_t host_wm_a11y_window_of(const HostA11yNode& node) {
 void host_wm_reset() {
   for (HostWin& w : g_win)
     if (w.open) window_close(&w);
+  host_file_watch_reset();
   g_stats = HostWmStats{};
   g_a11y_count = g_a11y_pending_count = 0;
   g_a11y_open = false;
@@ -568,6 +590,7 @@ int64_t host_window_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
     case KSYS_GLYPH: return -ENOSYS;  // no rasteriser of its own: the font manager draws
     case KSYS_KERN: return 0;
     case KSYS_WIN_WAIT: return wait_for_input(a);
+    case KSYS_FILE_WATCH: return host_file_watch_call(a, b);
     default: break;
   }
   HostWin* w = a ? wm_find(a) : nullptr;

@@ -17,7 +17,8 @@ constexpr unsigned HOST_WM_SIDE_MAX = 16384;
 constexpr unsigned HOST_WM_DISPLAY_SIDE_MAX = 8192;  // the widest display a window is clamped to
 constexpr unsigned HOST_WM_A11Y_NODES = 1024;
 constexpr unsigned HOST_WM_WAIT_FDS = 16;        // descriptors a wait (call 2117) watches
-constexpr uint64_t HOST_WM_WAIT_MAX_MS = 60000;  // the longest wait one call makes
+constexpr uint64_t HOST_WM_WAIT_MAX_MS = 60000;  // the longest timed wait one call makes (virtual clock: any wait)
+constexpr unsigned HOST_FILE_WATCHES = 8;        // files of call 2118
 
 struct HostWmWindow {
   uint64_t handle;
@@ -87,6 +88,14 @@ bool host_wm_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
 void host_wm_x11_disconnect();
 // Forgets every window and counter (tests).
 void host_wm_reset();
+
+// Watched files (call 2118, host/file_watch.cpp): the descriptor a wait
+// watches (-1 while no file is watched); reading what came, true when a
+// watched file changed; forgetting every watch (tests).
+int host_file_watch_fd();
+bool host_file_watch_drain();
+int64_t host_file_watch_call(uint64_t selector, uint64_t argument);
+void host_file_watch_reset();
 
 // Injection. Handle 0 means the newest open window. False when the window is
 // unknown or its queue is full.

@@ -15,6 +15,9 @@ struct PrintState {
   bool part_out;  // a part of the line under way has been written
   bool cut;       // the line under way lost a part: the rest of it goes too
   bool unended;   // the output holds a line that lost its end
+  bool gathering;
+  u64 gathered;   // bytes of whole lines in block
+  char block[PRINT_GATHER_MAX];
 };
 PrintState g_print;
 
@@ -58,9 +61,39 @@ bool report_dropped() {
   return false;
 }
 
+u64 lines_in(const char* bytes, u64 n) {
+  u64 lines = 0;
+  for (u64 i = 0; i < n; i++) lines += bytes[i] == '\n';
+  return lines;
+}
+
+// The gathered lines in one write; those the output did not take are
+// dropped and counted, a line cut short among them.
+void flush_gathered() {
+  PrintState& s = g_print;
+  u64 n = s.gathered;
+  s.gathered = 0;
+  if (n == 0) return;
+  if (s.dropped > 0 && !report_dropped()) {
+    s.dropped += lines_in(s.block, n);
+    return;
+  }
+  u64 w = write_now(s.block, n);
+  if (w == n) return;
+  s.dropped += lines_in(s.block + w, n - w);
+  if (w > 0 && s.block[w - 1] != '\n') s.unended = true;
+}
+
 // One part of a line; ends is true when it holds the line's newline.
 void emit(const char* bytes, u64 n, bool ends) {
   PrintState& s = g_print;
+  if (s.gathering && ends && !s.part_out && !s.cut) {
+    if (s.gathered + n > PRINT_GATHER_MAX) flush_gathered();
+    for (u64 i = 0; i < n; i++) s.block[s.gathered + i] = bytes[i];
+    s.gathered += n;
+    return;
+  }
+  flush_gathered();  // what was gathered goes first
   if (s.cut) {
     if (ends) s.cut = false;
     return;
@@ -113,3 +146,10 @@ void print_drain() {
 }
 
 u64 print_dropped_count() { return g_print.dropped; }
+
+void print_gather_begin() { g_print.gathering = true; }
+
+void print_gather_end() {
+  g_print.gathering = false;
+  flush_gathered();
+}

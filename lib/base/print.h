@@ -25,3 +25,14 @@ void print_bytes(const void* buf, u64 len);
 void print_drain();
 // Lines dropped and not yet reported.
 u64 print_dropped_count();
+
+// Whole lines printed between print_gather_begin and print_gather_end are
+// gathered and go out together at the end, in one write (or one per
+// PRINT_GATHER_MAX bytes): a run of many short lines costs one look at the
+// output and one write instead of one of each per line. Each line is still
+// written whole; a line the output cannot take is dropped and counted as
+// above. Parts of a line longer than PRINT_LINE_MAX are written as before.
+// A block is at most what a pipe that reports room takes without waiting.
+constexpr u64 PRINT_GATHER_MAX = 4096;
+void print_gather_begin();
+void print_gather_end();

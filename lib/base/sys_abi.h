@@ -104,7 +104,17 @@ enum KernelNr : u64 {
   KSYS_SURFACE_ATTACH = 2140,
   KSYS_SURFACE_PRESENT = 2141,
   KSYS_WIN_WAIT = 2117,    // (milliseconds) -> 1 when input may wait, 0 when the time passed
+  KSYS_FILE_WATCH = 2118,  // (selector, argument): files whose change ends the wait of call 2117
 };
+
+// Selectors of the file-watch call. A watched file's change (written,
+// replaced, removed, created) ends a wait for input at once, as input does.
+enum FileWatchSel : u64 {
+  FILE_WATCH_ADD = 0,      // (path) -> watch number
+  FILE_WATCH_CHANGES = 1,  // (watch number) -> changes seen so far
+};
+// The milliseconds of call 2117 that wait until input comes, however long.
+constexpr u64 WIN_WAIT_FOREVER = ~0ull;
 
 // Selectors of the clock call.
 enum ClockSel : u64 {

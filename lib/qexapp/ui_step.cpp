@@ -302,6 +302,9 @@ i64 ui_step() {
   if (s->frames_painted == 0) {
     ui_rebuild();
     ui_paint_frame();
+    // The caller goes on with its first frame at once (start-up traces it):
+    // this step takes the input that is there and does not wait for more.
+    wlib_wake_within(0);
   }
   if (title_strip_on() && s->frames_painted > 0) title_strip_step();
   tooltip_timer();

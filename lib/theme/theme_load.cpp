@@ -13,6 +13,8 @@ namespace {
 constexpr u64 POLL_NEVER = 0xFFFFFFFFFFFF;
 constexpr u64 FINGERPRINT_START = 0xcbf29ce484222325;
 constexpr u64 FINGERPRINT_PRIME = 0x100000001B3;
+constexpr u64 TICKS_PER_SECOND = 100;
+constexpr u64 TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
 
 bool has_slash(const char* name) {
   for (; *name; name++)
@@ -43,7 +45,7 @@ u64 fingerprint_mix(u64 h, u64 v) { return (h ^ v) * FINGERPRINT_PRIME; }
 
 }  // namespace
 
-ThemeLoadState g_theme_load = {0, 0, 0, POLL_NEVER};
+ThemeLoadState g_theme_load = {0, 0, 0, POLL_NEVER, {-1, 0}};
 
 u64 theme_reload(bool reuse) {
   ThemeSettings& s = g_theme_settings;
@@ -69,7 +71,11 @@ u64 theme_reload(bool reuse) {
   g_scheme_palette.label[0] = 0;
 
   u64 n = 0;
-  if (!(reuse && s.copy_length > 0)) theme_conf_read();
+  if (!(reuse && s.copy_length > 0)) {
+    // Watched before it is read: a write after the read is a change seen.
+    file_watch_start(&g_theme_load.conf_watch, THEME_CONF_PATH);
+    theme_conf_read();
+  }
   if (s.copy_length > 0) n = theme_parse_lines(s.copy, s.copy_length, THEME_FILE_CONF);
 
   g_theme_load.system_high_contrast = sys_high_contrast();
@@ -160,10 +166,24 @@ u64 theme_fingerprint() {
   return fingerprint_mix(h, g_theme_settings.transparency);
 }
 
+namespace {
+
+// theme.conf may differ from the copy: its watch saw a change, or it is not
+// watched.
+bool conf_may_differ() {
+  const FileWatch* w = &g_theme_load.conf_watch;
+  return !file_watch_active(w) || file_watch_pending(w);
+}
+
+}  // namespace
+
 bool theme_recheck() {
   bool reload = sys_high_contrast() != (g_theme_load.system_high_contrast != 0);
   // The poll may be due while the bytes are unchanged; compare only then.
-  if (!reload) reload = theme_conf_poll_due() && theme_conf_changed();
+  if (!reload && conf_may_differ() && theme_conf_poll_due()) {
+    file_watch_changed(&g_theme_load.conf_watch);  // taken: the bytes are compared now
+    reload = theme_conf_changed();
+  }
   if (reload) {
     u64 before = theme_fingerprint();
     theme_reload(true);
@@ -174,6 +194,30 @@ bool theme_recheck() {
   u64 before = theme_fingerprint();
   theme_rebuild();
   return theme_fingerprint() != before;
+}
+
+u64 theme_conf_due_tick() {
+  if (!conf_may_differ()) return THEME_NO_DUE;
+  u64 last = g_theme_load.last_poll;
+  if (last == POLL_NEVER) return 0;
+  return last + THEME_POLL_TICKS;
+}
+
+u64 theme_flip_due_tick() {
+  if (g_theme_settings.mode != THEME_MODE_AUTO) return THEME_NO_DUE;
+  u64 now;
+  u64 m = theme_clock_minutes();
+  i64 second = sys_call(KSYS_CLOCK, CLOCK_SECOND);
+  if (m >= THEME_DAY_MINUTES || sys_failed(second) || !sys_clock_read_ticks(&now)) return THEME_NO_DUE;
+  u64 nearest = THEME_DAY_MINUTES;
+  for (u64 start : {g_theme_settings.light_start, g_theme_settings.dark_start}) {
+    u64 minutes = (start + THEME_DAY_MINUTES - m) % THEME_DAY_MINUTES;
+    if (minutes == 0) minutes = THEME_DAY_MINUTES;  // crossed at the start of this minute
+    if (minutes < nearest) nearest = minutes;
+  }
+  // The clock tells whole seconds: the check comes at the crossing or less
+  // than a second after it, never before.
+  return now + nearest * TICKS_PER_MINUTE - (u64)second * TICKS_PER_SECOND;
 }
 
 u64 theme_mode() { return g_theme_settings.mode; }

@@ -7,6 +7,7 @@
 // rebuilds when the high-contrast flag, the bytes of theme.conf or the part of
 // the day change, and tells whether anything visible changed.
 #pragma once
+#include "lib/base/file_watch.h"
 #include "lib/base/types.h"
 
 constexpr u64 THEME_POLL_TICKS = 50;          // theme.conf compared at most every 50 ticks of 10 ms
@@ -15,12 +16,14 @@ constexpr u64 THEME_PATH_CAP = 64;            // scheme and shape paths
 constexpr const char* THEME_SCHEMES_DIR = "/etc/schemas/";
 constexpr const char* THEME_SHAPES_DIR = "/etc/shapes/";
 constexpr const char* THEME_CONTRAST_SCHEME = "contrast";
+constexpr u64 THEME_NO_DUE = ~0ull;           // theme_recheck has no work ahead
 
 struct ThemeLoadState {
   u64 loaded;                // 1 after the first load
   u64 system_high_contrast;  // the system's answer at the last load
   u64 scheme_keys;           // lines recognised in the scheme file at the last load
   u64 last_poll;             // tick of the last theme.conf comparison
+  FileWatch conf_watch;      // theme.conf: a change ends an idle wait; id -1 unwatched
 };
 
 extern ThemeLoadState g_theme_load;
@@ -30,8 +33,17 @@ u64 theme_load();
 // The whole load; with reuse, a non-empty theme.conf copy is parsed instead
 // of reading the file.
 u64 theme_reload(bool reuse);
-// The periodic check; true when what painters read changed.
+// The periodic check; true when what painters read changed. theme.conf is
+// compared only when its watch saw a change (always where it is not watched).
 bool theme_recheck();
+// The clock tick by which theme_recheck has work: a change of theme.conf
+// waiting for its poll to be due (where the file is not watched, the next
+// poll), THEME_NO_DUE when none. Between them an idle program need not run
+// the re-check.
+u64 theme_conf_due_tick();
+// The tick at which the clock next crosses light_start or dark_start in
+// automatic mode, THEME_NO_DUE in a fixed mode or without a readable clock.
+u64 theme_flip_due_tick();
 // Loads first if needed, clears the role overrides, reads the file (unless
 // the system asks for high contrast) and rebuilds; lines recognised.
 u64 theme_load_role_overrides(const char* path);

@@ -24,6 +24,7 @@ struct LoopState {
   u64 wake_at;        // wlib_clock_ms by which the next idle wait ends, NO_WAKE for none
   u64 theme_tick;
   bool theme_watched;
+  u64 theme_flip;  // tick of the next day/night flip, THEME_NO_DUE for none
   u64 theme_changes;
   u64 menu;  // window, 6 = none
   u64 menu_result;
@@ -34,6 +35,7 @@ struct LoopState {
 LoopState fresh_state() {
   LoopState s{};
   s.wake_at = NO_WAKE;
+  s.theme_flip = THEME_NO_DUE;
   s.menu = WLIB_NO_WINDOW;
   s.dialog.window = WLIB_NO_WINDOW;
   return s;
@@ -145,13 +147,14 @@ void settle_dialog() {
   }
 }
 
-// Waits for input or the due work; false when the server cannot wait.
+// Waits for input or the due work, without a time limit when nothing is
+// due; false when the server cannot wait.
 bool wait_for_input(u64 wake_at) {
-  u64 ms = WLIB_IDLE_WAIT_MAX_MS;
+  u64 ms = WIN_WAIT_FOREVER;
   if (wake_at != NO_WAKE) {
     u64 now = wlib_clock_ms();
     if (wake_at <= now) return true;  // due now: the next pass comes at once
-    if (wake_at - now < ms) ms = wake_at - now;
+    ms = wake_at - now;
   }
   if (!sys_failed(sys_window_wait(ms))) return true;
   g_loop.wait_refused = true;
@@ -160,9 +163,10 @@ bool wait_for_input(u64 wake_at) {
 
 // The end of a pass. A pass that took events or painted hands its work to
 // the layers above and comes back at once. Otherwise, where the server offers
-// the wait, the pass waits for input or the earliest work that is due (what
-// the layers above asked for, the next step of a running animation), at most
-// a second; without the wait it yields or sleeps by the idle count.
+// the wait, the pass waits for input (a watched file's change included) or
+// the earliest work that is due (what the layers above asked for, the theme
+// watcher's next work, the next step of a running animation), however long
+// that is; without the wait it yields or sleeps by the idle count.
 void idle_back_off(bool busy, bool painted, bool animating) {
   u64 wake_at = g_loop.wake_at;
   g_loop.wake_at = NO_WAKE;
@@ -212,15 +216,34 @@ void wlib_wake_within(u64 ms) {
 u64 wlib_idle_count() { return g_loop.idle; }
 u64 wlib_theme_change_count() { return g_loop.theme_changes; }
 
+namespace {
+
+// The idle wait ends by the time the re-check has work (theme.conf changed
+// and its poll due, the day/night flip), and not before the watcher may run.
+void theme_wake(u64 now) {
+  u64 due = theme_conf_due_tick();
+  if (g_loop.theme_flip < due) due = g_loop.theme_flip;
+  if (due == THEME_NO_DUE) return;
+  u64 allowed = g_loop.theme_tick + WLIB_THEME_WATCH_TICKS;
+  if (due < allowed) due = allowed;
+  wlib_wake_within(due > now ? (due - now) * WLIB_TICK_MS : 0);
+}
+
+}  // namespace
+
 void wlib_theme_watch() {
   u64 now = wlib_ticks();
-  if (g_loop.theme_watched && now - g_loop.theme_tick < WLIB_THEME_WATCH_TICKS) return;
-  g_loop.theme_watched = true;
-  g_loop.theme_tick = now;
-  if (!theme_recheck()) return;
-  ++g_loop.theme_changes;
-  for (u64 w = 0; w < wlib_window_count(); ++w)
-    if (wlib_window_open_slot(w)) wlib_damage_reset(w);
+  if (!g_loop.theme_watched || now - g_loop.theme_tick >= WLIB_THEME_WATCH_TICKS) {
+    g_loop.theme_watched = true;
+    g_loop.theme_tick = now;
+    if (theme_recheck()) {
+      ++g_loop.theme_changes;
+      for (u64 w = 0; w < wlib_window_count(); ++w)
+        if (wlib_window_open_slot(w)) wlib_damage_reset(w);
+    }
+    g_loop.theme_flip = theme_flip_due_tick();
+  }
+  theme_wake(now);
 }
 
 void wlib_menu_attach(u64 window) {

@@ -15,7 +15,7 @@ constexpr u64 WLIB_IDLE_SHORT_PASSES = 500;  // up to here an idle pass sleeps 8
 constexpr u64 WLIB_IDLE_SHORT_MS = 8;
 constexpr u64 WLIB_IDLE_LONG_MS = 40;
 constexpr u64 WLIB_ANIM_STEP_MS = 10;        // a running animation moves once per clock tick
-constexpr u64 WLIB_IDLE_WAIT_MAX_MS = 1000;  // the longest idle wait
+constexpr u64 WLIB_TICK_MS = 10;             // one clock tick
 constexpr u64 WLIB_THEME_WATCH_TICKS = 25;
 constexpr u64 WLIB_MENU_CANCELLED = 0xffff;
 constexpr u64 WLIB_DIALOG_BUTTONS = 8;
@@ -25,11 +25,11 @@ enum DialogState : u64 { DIALOG_OPEN = 0, DIALOG_ACCEPTED = 2, DIALOG_CANCELLED 
 // The widget index of the step's result, 224 when none.
 u64 wlib_event_step();
 // Lets idle passes sleep. Where the window server offers the wait for input
-// (call 2117), every pass that took no event and painted nothing waits there
-// until input may have come or the earliest work that is due
-// (wlib_wake_within, the caret, the next step of a running animation), at
-// most a second: an untouched window wakes about once a second, and no pass
-// runs without input or due work. Without that call passes 1..200 yield,
+// (call 2117), every pass that took no event and painted nothing waits there until
+// input may have come (a change of a watched file counts) or the earliest
+// work that is due (wlib_wake_within, the caret, the theme watcher's next
+// work, the next step of a running animation), without a time limit: an
+// untouched window does not wake, and no pass runs without input or due work. Without that call passes 1..200 yield,
 // 201..500 sleep 8 ms and later ones 40 ms, and a running animation keeps the
 // loop busy. Without the switch idle passes only yield.
 void wlib_idle_sleep_enable();
@@ -40,7 +40,8 @@ void wlib_wake_within(u64 ms);
 u64 wlib_idle_count();
 u64 wlib_theme_change_count();
 // At most every 25 clock ticks: re-checks the theme, damages every open
-// window whole on a change.
+// window whole on a change. Every call asks the idle wait to end when the
+// re-check next has work (wlib_wake_within).
 void wlib_theme_watch();
 
 // The open popup menu (a window of type 1) whose items the pointer and keys

@@ -124,3 +124,28 @@ TEST_F(FullOutput, ReaderGoneDropsInsteadOfStopping) {
   print_drain();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "base: output dropped=2\n");
 }
+
+// Lines gathered go out in one write: the pipe, which takes one write and
+// then reports itself full, holds all of them. Gathered lines that the output
+// cannot take are dropped whole and counted, like any other.
+TEST_F(FullOutput, GatheredLinesGoOutInOneWrite) {
+  print_gather_begin();
+  line("settings: rect name=a x=1");
+  line("settings: rect name=b x=2");
+  line("wlib: tab i=0 x=3");
+  print_gather_end();
+  std::string held = drain();
+  line("settings: fills the pipe");
+  print_gather_begin();
+  line("settings: one");
+  line("settings: two");
+  print_gather_end();
+  u64 dropped = print_dropped_count();
+  drain();
+  print_drain();
+  drain();
+  restore();
+  EXPECT_EQ(held, "settings: rect name=a x=1\nsettings: rect name=b x=2\nwlib: tab i=0 x=3\n");
+  EXPECT_EQ(dropped, 2u);
+}
+

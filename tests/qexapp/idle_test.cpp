@@ -1,6 +1,7 @@
 // The element layer's idle loop on the virtual clock: an untouched window
-// sleeps a second at a time, and only the work that is due (a blinking
-// caret, a tooltip delay, a frame still owed) ends a sleep sooner.
+// sleeps until input comes (on the virtual clock, the server's longest wait
+// passes), and only the work that is due (a blinking caret, a tooltip delay,
+// a frame still owed) ends a sleep sooner.
 #include <gtest/gtest.h>
 
 #include "lib/qexapp/text_entry.h"
@@ -34,12 +35,12 @@ void settle() {
 
 }  // namespace
 
-TEST(UiIdle, UntouchedWindowSleepsASecondAtATime) {
+TEST(UiIdle, UntouchedWindowSleepsUntilInput) {
   UiRoot r;
   ASSERT_TRUE(r.start(build_field_and_button));
   settle();
   u64 frames = ui_state()->frames_painted;
-  for (int i = 0; i < 5; i++) EXPECT_EQ(step_ms(), WLIB_IDLE_WAIT_MAX_MS) << "idle step " << i;
+  for (int i = 0; i < 5; i++) EXPECT_EQ(step_ms(), HOST_WM_WAIT_MAX_MS) << "idle step " << i;
   EXPECT_EQ(ui_state()->frames_painted, frames) << "nothing is painted while asleep";
 
   // Input wakes it at once; a frame owed after it is painted without a wait.
@@ -78,5 +79,5 @@ TEST(UiIdle, TooltipDelayEndsTheSleep) {
   ui_step();
   EXPECT_TRUE(tooltip_shown());
   settle();
-  EXPECT_EQ(step_ms(), WLIB_IDLE_WAIT_MAX_MS) << "nothing due once it is shown";
+  EXPECT_EQ(step_ms(), HOST_WM_WAIT_MAX_MS) << "nothing due once it is shown";
 }

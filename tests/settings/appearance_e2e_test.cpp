@@ -147,3 +147,17 @@ TEST_F(AppearanceJourney, LookAndPresetsByName) {
   EXPECT_NE(app.out().find("settings: stand reiter=7 schemas=6 "), std::string::npos);
   EXPECT_EQ(app.close_and_wait(), 0);
 }
+
+// theme.conf rewritten by another program while the settings program sleeps
+// is taken: the program wakes by itself (nothing is sent to it), reloads and
+// traces the new radius.
+TEST_F(AppearanceJourney, ThemeConfWrittenByAnotherProgramIsTaken) {
+  root.write("/etc/theme.conf", "mode=dark\nradius=4\n");
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(app.idle());
+  size_t mark = app.mark();
+  root.write("/etc/theme.conf", "mode=dark\nradius=12\n");
+  EXPECT_TRUE(app.wait_out("settings: glas radius=12 ", mark)) << app.out_since(mark);
+  EXPECT_EQ(app.close_and_wait(), 0);
+}

@@ -169,6 +169,16 @@ bool RunningSettings::wait_name(const std::string& text, const std::string& role
   return false;
 }
 
+bool RunningSettings::wait_out(const std::string& text, size_t since, int seconds) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    std::string o = out();
+    if (o.size() > since && o.find(text, since) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 std::string RunningSettings::out() const {
   std::ifstream f(out_path_);
   std::stringstream s;

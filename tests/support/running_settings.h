@@ -57,6 +57,9 @@ class RunningSettings {
   // Output written after a mark taken with mark().
   size_t mark() const { return out().size(); }
   std::string out_since(size_t mark) const { return out().substr(mark); }
+  // A bounded wait, without a word to the program, until its output after
+  // the mark holds the text: what the program does on its own.
+  bool wait_out(const std::string& text, size_t since, int seconds = 10) const;
   // The last "settings: rect name=<name> " line (or "wlib: tab i=<i> ") since a mark.
   Rect rect(const std::string& name, size_t since = 0) const;
   Rect tab(int page, size_t since = 0) const;

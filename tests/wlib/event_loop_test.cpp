@@ -5,7 +5,11 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/window_server.h"
+#include "lib/base/sys.h"
 #include "lib/theme/shape.h"
+#include "lib/theme/palette.h"
+#include "lib/theme/theme_load.h"
 #include "lib/wlib/anim.h"
 #include "lib/wlib/painter.h"
 #include "lib/wlib/platform.h"
@@ -181,10 +185,13 @@ TEST(WlibLoop, IdleBackOffWithoutTheWaitOnTheVirtualClock) {
 
 // With the server's wait, an idle loop sleeps until input or the work that
 // is due: the pass that takes input comes back at once, every other one
-// waits, one wake a second when nothing is due.
+// waits, and with nothing due it does not wake (on the virtual clock the
+// server's longest wait passes).
 TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  w.r.root.write("/etc/theme.conf", "mode=dark\n");
+  theme_load();  // watched: its changes end a wait, no poll does
   wlib_idle_sleep_enable();
   settle();
   ASSERT_TRUE(w.move(5, 5));
@@ -193,13 +200,13 @@ TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   EXPECT_EQ(host_clock_ms(), t0) << "the pass that takes input does not wait";
   ASSERT_EQ(wlib_idle_count(), 0u);
 
-  // Nothing due: ten idle passes are ten seconds; the theme watcher runs at
-  // each of them and finds nothing.
+  // Nothing due: each idle pass waits as long as the server lets it; the
+  // theme watcher runs at each of them and finds nothing.
   u64 polls = host_wm_stats().polls, themes = wlib_theme_change_count();
   for (int i = 0; i < 10; i++) {
     u64 before = host_clock_ms();
     w.step();
-    ASSERT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "idle pass " << i;
+    ASSERT_EQ(host_clock_ms() - before, HOST_WM_WAIT_MAX_MS) << "idle pass " << i;
   }
   EXPECT_LE(host_wm_stats().polls - polls, 10u) << "one look at the server per wake";
   EXPECT_EQ(wlib_theme_change_count(), themes);
@@ -208,7 +215,7 @@ TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
     u64 within_ms;
     u64 slept_ms;
   };
-  const Due dues[] = {{30, 30}, {0, 0}, {999, 999}, {5000, WLIB_IDLE_WAIT_MAX_MS}};
+  const Due dues[] = {{30, 30}, {0, 0}, {999, 999}, {5000, 5000}, {90000, HOST_WM_WAIT_MAX_MS}};
   for (const Due& d : dues) {
     wlib_wake_within(d.within_ms);
     u64 before = host_clock_ms();
@@ -222,7 +229,7 @@ TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   EXPECT_EQ(host_clock_ms() - before, 70u) << "the earliest due work counts";
   before = host_clock_ms();
   w.step();
-  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "a pass uses up what was due";
+  EXPECT_EQ(host_clock_ms() - before, HOST_WM_WAIT_MAX_MS) << "a pass uses up what was due";
 
   // Input ends the wait without the time passing; the pass that takes it
   // comes back at once, and the one after it waits again.
@@ -234,7 +241,65 @@ TEST(WlibLoop, IdleLoopSleepsUntilInputOrDueWork) {
   EXPECT_EQ(wlib_idle_count(), 0u);
   EXPECT_EQ(host_clock_ms(), before);
   w.step();
-  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS);
+  EXPECT_EQ(host_clock_ms() - before, HOST_WM_WAIT_MAX_MS);
+}
+
+// theme.conf rewritten by another program while the loop sleeps: the
+// file's watch ends the wait at once and the watcher takes the new look,
+// with no timer involved; a change that comes right after a comparison waits
+// only until its poll is due.
+TEST(WlibLoop, ThemeConfWrittenElsewhereEndsTheIdleWait) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  w.r.root.write("/etc/theme.conf", "mode=dark\n");
+  theme_load();  // watched from here on
+  wlib_idle_sleep_enable();
+  settle();
+  u64 before = host_clock_ms();
+  w.step();
+  ASSERT_EQ(host_clock_ms() - before, HOST_WM_WAIT_MAX_MS) << "asleep while nothing changes";
+
+  u64 themes = wlib_theme_change_count();
+  w.r.root.write("/etc/theme.conf", "mode=light\n");
+  before = host_clock_ms();
+  for (int i = 0; i < 3 && wlib_theme_change_count() == themes; i++) w.step();
+  EXPECT_EQ(wlib_theme_change_count(), themes + 1);
+  EXPECT_FALSE(theme_is_dark());
+  EXPECT_EQ(host_clock_ms(), before) << "the change ended the wait";
+
+  w.r.root.write("/etc/theme.conf", "mode=dark\n");
+  for (int i = 0; i < 3 && wlib_theme_change_count() == themes + 1; i++) w.step();
+  EXPECT_EQ(wlib_theme_change_count(), themes + 2);
+  EXPECT_TRUE(theme_is_dark());
+  EXPECT_EQ(host_clock_ms() - before, THEME_POLL_TICKS * WLIB_TICK_MS) << "compared at most every 50 ticks";
+}
+
+// In automatic mode the idle wait ends when the clock crosses dark_start,
+// and the look turns dark then.
+TEST(WlibLoop, IdleLoopWakesForTheDayNightFlip) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  w.r.root.write("/etc/theme.conf", "mode=light\n");
+  theme_load();
+  wlib_idle_sleep_enable();
+  settle();
+  // The clock at 18:59:30 UTC, whatever virtual time passed before.
+  constexpr i64 DAY_START = 1699920000;  // 2023-11-14 00:00:00 UTC
+  i64 epoch = DAY_START + 18 * 3600 + 59 * 60 + 30 - (i64)(host_clock_ms() / 1000);
+  w.r.root.host_conf("clock_epoch=" + std::to_string(epoch) + "\n");
+  i64 secs = sys_call(KSYS_CLOCK, CLOCK_HOUR) * 3600 + sys_call(KSYS_CLOCK, CLOCK_MINUTE) * 60 +
+             sys_call(KSYS_CLOCK, CLOCK_SECOND);
+  ASSERT_EQ(secs, 18 * 3600 + 59 * 60 + 30);
+  u64 to_flip = 30000 - host_clock_ms() % 1000;
+
+  w.r.root.write("/etc/theme.conf", "mode=auto\nlight_start=07:00\ndark_start=19:00\n");
+  u64 before = host_clock_ms();
+  for (int i = 0; i < 4 && host_clock_ms() == before; i++) w.step();
+  // The clock's seconds are whole: the wake comes within a second after.
+  EXPECT_GE(host_clock_ms() - before, to_flip) << "asleep until dark_start";
+  EXPECT_LT(host_clock_ms() - before, to_flip + 1000) << "asleep until dark_start";
+  for (int i = 0; i < 3 && !theme_is_dark(); i++) w.step();
+  EXPECT_TRUE(theme_is_dark());
 }
 
 // A running animation is work due at the next clock tick: a pass that did
@@ -266,7 +331,7 @@ TEST(WlibLoop, AnimationPassesWaitATickEach) {
   EXPECT_LE(passes, 2 * (theme_motion_ms(0) / WLIB_ANIM_STEP_MS) + 4);
   u64 before = host_clock_ms();
   w.step();
-  EXPECT_EQ(host_clock_ms() - before, WLIB_IDLE_WAIT_MAX_MS) << "asleep once it is over";
+  EXPECT_EQ(host_clock_ms() - before, HOST_WM_WAIT_MAX_MS) << "asleep once it is over";
 
   ASSERT_TRUE(w.move(210, 110));
   w.step();

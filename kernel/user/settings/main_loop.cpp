@@ -137,9 +137,7 @@ bool main_loop_pass() {
     // about to go.
     if (trace_pending && !ui_state()->rebuild_flag) {
       trace_pending = 0;
-      trace_layout();
-      trace_page_elements();
-      trace_state();
+      trace_quiet_pass();
     }
   } else {
     dispatch(id);

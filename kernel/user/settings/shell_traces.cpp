@@ -9,6 +9,7 @@
 #include "kernel/user/settings/pages/appearance/appearance_data.h"
 #include "kernel/user/settings/trace_lines.h"
 #include "lib/base/file.h"
+#include "lib/base/print.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/qexapp/builders.h"
@@ -157,7 +158,16 @@ void trace_layout() {
   pages_trace_theme();
 }
 
+void trace_quiet_pass() {
+  print_gather_begin();
+  trace_layout();
+  trace_page_elements();
+  trace_state();
+  print_gather_end();
+}
+
 void trace_first_frame(u64 window_w, u64 window_h) {
+  print_gather_begin();
   for (const PageRow& r : page_rows())
     if (r.first_frame_head) r.first_frame_head();
   u64 win = host_window();
@@ -173,4 +183,5 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_state();
   trace_layout();
   trace_page_elements();
+  print_gather_end();
 }

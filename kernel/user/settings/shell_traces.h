@@ -22,6 +22,9 @@ void trace_menu_took(u64 id, u64 row);
 void trace_state();
 void trace_page_elements();
 void trace_layout();
+// The traces of a quiet pass after a change: the layout, the page's elements
+// and the state, written together in one write.
+void trace_quiet_pass();
 // The traces of the first frame, right after it was painted; the pages' own
-// first-frame lines and steps come from their rows.
+// first-frame lines and steps come from their rows. Written together.
 void trace_first_frame(u64 window_w, u64 window_h);

@@ -134,11 +134,43 @@ void glyph_raster_line(GlyphRaster* r, float x0, float y0, float x1, float y1) {
   edge(r, clampf(x0, r->right), clampf(y0, r->bottom), clampf(x1, r->right), clampf(y1, r->bottom));
 }
 
+namespace {
+
+constexpr u64 SQUARES_BELOW_MAX = GLYPH_RASTER_MAX_SEGMENTS * GLYPH_RASTER_MAX_SEGMENTS;
+
+// ceil(sqrt(k)) for k = 0 .. 4095 in the low 7 bits, bit 7 set where k is a
+// square. For q in [k, k + 1) with k not a square, sqrt(q) lies strictly
+// between two integers n - 1 and n, further from n - 1 than the rounding of
+// sqrtf can reach, so sqrtf(q) rounded up is n; only q just above a square
+// needs the root itself.
+constexpr struct RootTable {
+  u8 v[SQUARES_BELOW_MAX];
+  constexpr RootTable() : v() {
+    u64 n = 0;
+    for (u64 k = 0; k < SQUARES_BELOW_MAX; k++) {
+      while (n * n < k) n++;
+      v[k] = (u8)(n | (n * n == k ? 0x80 : 0));
+    }
+  }
+} ROOTS;
+
+// 1 / n in single precision for n = 1 .. 64, as the division gives it.
+constexpr struct Reciprocals {
+  float v[GLYPH_RASTER_MAX_SEGMENTS + 1];
+  constexpr Reciprocals() : v() {
+    for (u64 n = 1; n <= GLYPH_RASTER_MAX_SEGMENTS; n++) v[n] = 1.0f / (float)n;
+  }
+} RECIPROCALS;
+
+}  // namespace
+
 u64 glyph_raster_segments(float second_difference) {
   // n^2 >= |D| / (4 * flatness); the L1 size bounds |D| from above.
   float q = second_difference * (1 / (4 * GLYPH_RASTER_FLATNESS));
   if (!(q > 1)) return 1;
-  if (q >= (float)(GLYPH_RASTER_MAX_SEGMENTS * GLYPH_RASTER_MAX_SEGMENTS)) return GLYPH_RASTER_MAX_SEGMENTS;
+  if (q >= (float)SQUARES_BELOW_MAX) return GLYPH_RASTER_MAX_SEGMENTS;
+  u8 root = ROOTS.v[(u64)q];
+  if (!(root & 0x80)) return root;
   float s = __builtin_sqrtf(q);
   u64 n = (u64)s;
   return n + ((float)n < s);
@@ -158,7 +190,7 @@ void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, f
   // Forward differences over t = i / n: the points are convex combinations of
   // the clamped control points, inside the box up to a rounding far below a
   // pixel, which the cell right of each row and the spare row below take.
-  float h = 1.0f / (float)n;
+  float h = RECIPROCALS.v[n];
   float h2 = h * h;
   float fx = 2 * h * (cx - x0) + h2 * ddx, fy = 2 * h * (cy - y0) + h2 * ddy;
   float sx = 2 * h2 * ddx, sy = 2 * h2 * ddy;

@@ -113,6 +113,27 @@ TEST(GlyphRaster, CurveSegmentsByFlatness) {
   EXPECT_EQ(glyph_raster_segments(INFINITY), GLYPH_RASTER_MAX_SEGMENTS);
 }
 
+// The count is the single-precision root rounded up, found without the root
+// wherever it can be: the same for every value at and around each whole
+// number of the range, squares and their neighbours included, so curves are
+// cut exactly as before.
+TEST(GlyphRaster, CurveSegmentsAgreeWithTheRoot) {
+  auto by_root = [](float q) -> u64 {
+    if (!(q > 1)) return 1;
+    if (q >= (float)(GLYPH_RASTER_MAX_SEGMENTS * GLYPH_RASTER_MAX_SEGMENTS)) return GLYPH_RASTER_MAX_SEGMENTS;
+    float s = std::sqrt(q);
+    u64 n = (u64)s;
+    return n + ((float)n < s);
+  };
+  const float per = 1 / (4 * GLYPH_RASTER_FLATNESS);  // a power of two: q / per is exact
+  for (u64 k = 0; k <= GLYPH_RASTER_MAX_SEGMENTS * GLYPH_RASTER_MAX_SEGMENTS; k++) {
+    float whole = (float)k;
+    for (float q : {whole, std::nextafter(whole, 1e9f), std::nextafter(std::nextafter(whole, 1e9f), 1e9f),
+                    whole + 0.25f, whole + 0.5f, std::nextafter(whole + 1, 0.0f)})
+      ASSERT_EQ(glyph_raster_segments(q / per), by_root(q)) << q;
+  }
+}
+
 // A disc of quadratic arcs covers its area within what the flatness allows
 // (each cut loses at most two thirds of flatness x chord), and every byte is
 // within a few levels of the exact disc's.

@@ -1,6 +1,7 @@
 // The main loop asleep on the virtual clock: an idle pass sleeps until the
-// page's own timer is due (the network sample, the display countdown), at
-// most a second.
+// page's own timer is due (the network sample, the display countdown), and
+// with nothing due until input comes (on the virtual clock, the server's
+// longest wait passes).
 #include <gtest/gtest.h>
 
 #include "kernel/user/settings/pages/display/display_page.h"
@@ -44,9 +45,9 @@ class LoopIdle : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(LoopIdle, QuietPageSleepsASecondAtATime) {
+TEST_F(LoopIdle, QuietPageSleepsUntilInput) {
   settle();
-  for (int i = 0; i < 3; i++) EXPECT_EQ(pass_ms(), WLIB_IDLE_WAIT_MAX_MS) << i;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(pass_ms(), HOST_WM_WAIT_MAX_MS) << i;
 }
 
 TEST_F(LoopIdle, NetworkPageWakesForTheNextSample) {
@@ -65,7 +66,7 @@ TEST_F(LoopIdle, NetworkPageWakesForTheNextSample) {
 TEST_F(LoopIdle, DisplayCountdownIsLookedAtWhileItRuns) {
   page_table.current = PAGE_DISPLAY;
   settle();
-  EXPECT_EQ(pass_ms(), WLIB_IDLE_WAIT_MAX_MS) << "no test running";
+  EXPECT_EQ(pass_ms(), HOST_WM_WAIT_MAX_MS) << "no test running";
   ASSERT_EQ(display_set(DISPLAY_SET_MODE, MODE_1024_768), 0);
   ASSERT_TRUE(main_loop_pass());
   settle();

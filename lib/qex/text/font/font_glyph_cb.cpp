@@ -10,12 +10,12 @@
 namespace {
 
 void put_header(u8* buffer, u64 width, u64 height, i64 left, i64 top, i64 advance) {
-  bytes_put_le64(buffer, width);
-  bytes_put_le64(buffer + 8, height);
-  bytes_put_le64(buffer + 16, (u64)left);
-  bytes_put_le64(buffer + 24, (u64)top);
-  bytes_put_le64(buffer + 32, (u64)advance);
-  bytes_put_le64(buffer + 40, width * height);
+  const u64 words[6] = {width, height, (u64)left, (u64)top, (u64)advance, width * height};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  __builtin_memcpy(buffer, words, sizeof words);  // the words' bytes are already in order
+#else
+  for (u64 i = 0; i < 6; i++) bytes_put_le64(buffer + 8 * i, words[i]);
+#endif
 }
 
 // Largest kerning size the 26.6 conversion is kept exact for.

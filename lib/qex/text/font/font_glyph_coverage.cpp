@@ -14,6 +14,7 @@ namespace {
 struct Placed {
   u64 points;
   u64 contours;
+  float lo_x, hi_x, lo_y, hi_y;  // the points' extent, 0 included
   u16 ends[FONT_COVERAGE_CONTOURS_MAX];
   u8 flags[FONT_COVERAGE_POINTS_MAX];
   float x[FONT_COVERAGE_POINTS_MAX];
@@ -49,29 +50,6 @@ inline i32 axis_next(const u8** at, i32 v, u8 f, u8 short_bit, u8 same_bit) {
   return v + (is_short ? small : wide);
 }
 
-// One coordinate list (x or y) read with a check of every byte, for data
-// that may run short: values placed as base + v * scale. False when it does.
-bool read_axis(const u8** at, const u8* end, const u8* flags, u64 n, u8 short_bit, u8 same_bit, float base,
-               float scale, float* out) {
-  const u8* q = *at;
-  i32 v = 0;
-  for (u64 i = 0; i < n; i++) {
-    u8 f = flags[i];
-    if (f & short_bit) {
-      if (q >= end) return false;
-      i32 d = *q++;
-      v += (f & same_bit) ? d : -d;
-    } else if (!(f & same_bit)) {
-      if (end - q < 2) return false;
-      v += s16(q);
-      q += 2;
-    }
-    out[i] = base + (float)v * scale;
-  }
-  *at = q;
-  return true;
-}
-
 // Decodes the simple glyph at p (len bytes) with x placed as v * scale - left
 // and y as top - v * scale. False for anything the general path should take.
 bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g) {
@@ -102,24 +80,38 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
     x_bytes += (AXIS_BYTES.v[flag] & 15u) * (i - from);
     y_bytes += (AXIS_BYTES.v[flag] >> 4) * (i - from);
   }
-  if ((u64)(end - q) >= x_bytes + y_bytes + 2) {
-    // Both lists are there, and two bytes past them (a point reads two bytes
-    // wherever its value starts, even one that takes none): one unchecked
-    // pass reads x and y side by side.
-    const u8* qx = q;
-    const u8* qy = q + x_bytes;
-    i32 x = 0, y = 0;
-    for (u64 i = 0; i < points; i++) {
-      u8 f = g->flags[i];
-      x = axis_next(&qx, x, f, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE);
-      y = axis_next(&qy, y, f, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE);
-      g->x[i] = -left + (float)x * scale;
-      g->y[i] = top + (float)y * -scale;
-    }
-  } else {
-    if (!read_axis(&q, end, g->flags, points, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE, -left, scale, g->x)) return false;
-    if (!read_axis(&q, end, g->flags, points, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE, top, -scale, g->y)) return false;
+  u64 coords = x_bytes + y_bytes;
+  if ((u64)(end - q) < coords) return false;
+  // A point reads two bytes wherever its value starts, even one that takes
+  // none: where the glyph's data ends without two bytes past the lists, the
+  // lists are read from a copy that has them. Then one unchecked pass reads
+  // x and y side by side.
+  u8 padded[4 * FONT_COVERAGE_POINTS_MAX + 2];
+  if ((u64)(end - q) < coords + 2) {
+    for (u64 i = 0; i < coords; i++) padded[i] = q[i];
+    padded[coords] = padded[coords + 1] = 0;
+    q = padded;
   }
+  const u8* qx = q;
+  const u8* qy = q + x_bytes;
+  i32 x = 0, y = 0;
+  float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+  for (u64 i = 0; i < points; i++) {
+    u8 f = g->flags[i];
+    x = axis_next(&qx, x, f, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE);
+    y = axis_next(&qy, y, f, FONT_Y_SHORT, FONT_Y_SAME_OR_POSITIVE);
+    float px = -left + (float)x * scale, py = top + (float)y * -scale;
+    g->x[i] = px;
+    g->y[i] = py;
+    lo_x = px < lo_x ? px : lo_x;
+    hi_x = px > hi_x ? px : hi_x;
+    lo_y = py < lo_y ? py : lo_y;
+    hi_y = py > hi_y ? py : hi_y;
+  }
+  g->lo_x = lo_x;
+  g->hi_x = hi_x;
+  g->lo_y = lo_y;
+  g->hi_y = hi_y;
   g->points = points;
   g->contours = (u64)nc;
   return true;
@@ -127,15 +119,8 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
 
 // True when every point lies in [0, w] x [0, h], give or take the slack.
 bool inside(const Placed& g, float w, float h) {
-  float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
-  for (u64 i = 0; i < g.points; i++) {
-    lo_x = g.x[i] < lo_x ? g.x[i] : lo_x;
-    hi_x = g.x[i] > hi_x ? g.x[i] : hi_x;
-    lo_y = g.y[i] < lo_y ? g.y[i] : lo_y;
-    hi_y = g.y[i] > hi_y ? g.y[i] : hi_y;
-  }
   const float s = FONT_COVERAGE_BOX_SLACK;
-  return lo_x >= -s && lo_y >= -s && hi_x <= w + s && hi_y <= h + s;
+  return g.lo_x >= -s && g.lo_y >= -s && g.hi_x <= w + s && g.hi_y <= h + s;
 }
 
 // ------------------------------------------- contours to lines and curves

@@ -513,6 +513,7 @@ void glass_status_text() {
 }
 
 void trace_glass() {
+  if (!trace_on) return;  // what it reports is looked up only for the trace
   trace_pair("settings: glas radius=", (i64)theme_radius());
   trace_pair(" tba=", (i64)theme_taskbar_alpha());
   trace_pair(" wa=", (i64)theme_window_alpha());
