@@ -11,7 +11,7 @@
 constexpr u64 WLIB_WINDOWS = 6;
 constexpr u64 WLIB_NO_WINDOW = WLIB_WINDOWS;
 constexpr u64 WIN_FIELDS = 14;
-constexpr u64 WLIB_TITLE_BYTES = 40;  // 39 text bytes and a NUL
+constexpr u64 WLIB_TITLE_BYTES = 256;  // 255 text bytes and a NUL: the accessibility export names the window by it
 constexpr u64 WLIB_TRACE_LINE = 180;  // state trace line, the newline aside
 constexpr u64 WLIB_CARET_MS = 500;
 // Client-area offsets used when the server does not answer.

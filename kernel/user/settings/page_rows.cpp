@@ -1,5 +1,6 @@
 #include "kernel/user/settings/page_rows.h"
 
+#include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
@@ -39,7 +40,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .tick = display_countdown_poll,
                         .build = display_page_build,
                         .two_columns = two_columns_always,
-                        .trace_names = DISPLAY_TRACE_NAMES},
+                        .trace_names = DISPLAY_TRACE_NAMES,
+                        .retext = display_retext},
     /* PAGE_TIME */ {.load = time_load, .build = time_page_build},
     /* PAGE_NETWORK */ {.load = network_load,
                         .tick = network_timers,
@@ -47,7 +49,8 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .build = network_page_build,
                         .two_columns = two_columns_always,
                         .trace_names = NETWORK_TRACE_NAMES,
-                        .first_frame = network_first_frame},
+                        .first_frame = network_first_frame,
+                        .retext = net_refresh_texts},
     /* PAGE_PASSWORD */ {.load = password_load, .build = password_page_build},
     /* PAGE_NETVIEW */ {.load = netview_load, .build = netview_page_build},
     /* PAGE_LANGUAGE */ {.load = language_load, .build = language_page_build},
@@ -59,9 +62,10 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                          .build = acct_bind,
                          .two_columns = two_columns_always,
                          .trace_names = ACCOUNTS_TRACE_NAMES,
-                         .trace_state = accounts_trace_state},
+                         .trace_state = accounts_trace_state,
+                         .retext = booking_state_text},
     /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build},
-    /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build},
+    /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build, .retext = bridge_texts},
     /* PAGE_SYSTEM */ {.enter = system_page_enter,
                        .build = system_page_build,
                        .trace_names = SYSTEM_TRACE_NAMES,
@@ -115,4 +119,9 @@ void pages_watch() {
 void pages_trace_theme() {
   for (const PageRow& r : ROWS)
     if (r.trace_theme) r.trace_theme();
+}
+
+void pages_retext() {
+  for (const PageRow& r : ROWS)
+    if (r.retext) r.retext();
 }

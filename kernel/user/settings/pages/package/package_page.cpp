@@ -93,7 +93,7 @@ void package_page_build(i64 left, i64 right, u64 j) {
         i64 f = text_field_create(card, id, 0, package_pages.text_values[d]);
         element_set_size(f, 0, FIELD_HEIGHT);
         if (manifest_field_type(r) == MANIFEST_SECRET) text_field_set_secret(id, true);
-        else if (manifest_record_label(r) != nullptr) a11y_name_set(id, t);
+        if (manifest_record_label(r) != nullptr) a11y_name_set(id, t);  // a secret too: by its label
         break;
       }
       default:  // choice and list fields are not shown on package pages
