@@ -312,14 +312,15 @@ TEST(WlibA11y, LongNamesGoWholeThroughTheNameTable) {
   ASSERT_EQ(named("Kurz").size(), 1u);
   EXPECT_EQ(named("Kurz")[0].long_name, nullptr) << "a short name needs no table";
   // A change past the field's 39 bytes is a change of the tree: sent again.
-  u64 commits = host_wm_stats().a11y_commits;
+  u64 commits = 0;
   static char changing[] = "Eine Zeile, die weit mehr als neununddreissig Bytes hat: A";
   InputWindow::add(WK_LABEL, changing, 0, 60, 300, 20, false);
-  w.step();
+  for (int i = 0; i < 16 && named("Bytes hat: A").empty(); i++) w.step();
   ASSERT_EQ(named("Bytes hat: A").size(), 1u);
+  commits = host_wm_stats().a11y_commits;
   changing[sizeof changing - 2] = 'B';
   for (int i = 0; i < 16 && named("Bytes hat: B").empty(); i++) w.step();
-  EXPECT_GT(host_wm_stats().a11y_commits, commits + 1);
+  EXPECT_GT(host_wm_stats().a11y_commits, commits);
   EXPECT_EQ(named("Bytes hat: A").size(), 0u);
   EXPECT_EQ(named("Bytes hat: B").size(), 1u);
 }

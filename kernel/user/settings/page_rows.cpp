@@ -5,6 +5,7 @@
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
+#include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/pages/info_page.h"
 #include "kernel/user/settings/pages/language_page.h"
@@ -14,6 +15,7 @@
 #include "kernel/user/settings/pages/package/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
+#include "kernel/user/settings/pages/presets/presets_data.h"
 #include "kernel/user/settings/pages/presets/presets_page.h"
 #include "kernel/user/settings/pages/protocol_page.h"
 #include "kernel/user/settings/pages/rights_page.h"
@@ -35,6 +37,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                            .two_columns = two_columns_always,
                            .trace_theme = trace_glass,
                            .first_frame = appearance_first_frame,
+                           .retext = appearance_retext,
                            .scroll_below = APPEARANCE_SCROLL_BELOW},
     /* PAGE_DISPLAY */ {.load = display_load,
                         .tick = display_countdown_poll,
@@ -57,19 +60,21 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
     /* PAGE_PRESETS */ {.start = presets_start,
                         .build = presets_page_build,
                         .two_columns = two_columns_always,
-                        .first_frame_head = presets_first_frame_head},
+                        .first_frame_head = presets_first_frame_head,
+                        .retext = presets_retext},
     /* PAGE_ACCOUNTS */ {.load = accounts_load,
                          .build = acct_bind,
                          .two_columns = two_columns_always,
                          .trace_names = ACCOUNTS_TRACE_NAMES,
                          .trace_state = accounts_trace_state,
                          .retext = booking_state_text},
-    /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build},
+    /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build, .retext = sync_texts},
     /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build, .retext = bridge_texts},
     /* PAGE_SYSTEM */ {.enter = system_page_enter,
                        .build = system_page_build,
                        .trace_names = SYSTEM_TRACE_NAMES,
-                       .trace_more = system_trace_row_height},
+                       .trace_more = system_trace_row_height,
+                       .retext = bus_status_retext},
     /* PAGE_RIGHTS */ {.enter = rights_page_enter, .build = rights_page_build, .trace_names = RIGHTS_TRACE_NAMES},
     /* PAGE_PROTOCOL */ {.enter = protocol_page_enter, .build = protocol_page_build},
     /* PAGE_UPDATE */ {.enter = update_page_enter, .build = update_page_build, .trace_names = UPDATE_TRACE_NAMES},
