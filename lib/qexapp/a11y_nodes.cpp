@@ -3,6 +3,7 @@
 #include "lib/qexapp/a11y_nodes.h"
 
 #include "lib/base/mem.h"
+#include "lib/qex/scene/input/scroll_view.h"
 #include "lib/qex/scene/tree/scene.h"
 #include "lib/wlib/a11y_export.h"
 #include "lib/qexapp/canvas_host.h"
@@ -43,6 +44,37 @@ u64 table_value(i64 slot) {
   return t.selected >= 0 && (u64)t.selected < t.rows ? (u64)t.selected : 0;
 }
 
+// Where a node is seen: its rectangle within the scroll areas that hold it
+// and the canvas. A node scrolled out of view keeps the place where it went
+// out, with no height, and is hidden.
+struct SeenRect {
+  double x0, y0, x1, y1;
+  bool hidden;
+};
+
+SeenRect seen_rect(SceneTree* scene, u64 n) {
+  SeenRect r{scene_x(scene, n), scene_y(scene, n), scene_x(scene, n) + scene_width(scene, n),
+             scene_y(scene, n) + scene_height(scene, n), false};
+  double cx0 = 0, cy0 = 0, cx1 = (double)canvas_host_width(), cy1 = (double)canvas_host_height();
+  for (u64 p = scene_parent(scene, n); p != SCENE_NONE && p < scene_node_count(scene); p = scene_parent(scene, p)) {
+    const ScrollView* v = scene_kind(scene, p) == SCENE_SCROLL ? scene_scroll_view(scene, p) : nullptr;
+    if (!v) continue;
+    double vx0 = v->x + v->inset, vy0 = v->y + v->inset;
+    double vx1 = v->x + scroll_visible_width(v) - v->inset, vy1 = v->y + scroll_visible_height(v) - v->inset;
+    if (vx0 > cx0) cx0 = vx0;
+    if (vy0 > cy0) cy0 = vy0;
+    if (vx1 < cx1) cx1 = vx1;
+    if (vy1 < cy1) cy1 = vy1;
+  }
+  auto clamp = [](double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; };
+  r.x0 = clamp(r.x0, cx0, cx1);
+  r.x1 = clamp(r.x1, cx0, cx1);
+  r.y0 = clamp(r.y0, cy0, cy1);
+  r.y1 = clamp(r.y1, cy0, cy1);
+  r.hidden = r.x1 <= r.x0 || r.y1 <= r.y0;
+  return r;
+}
+
 void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
   a11y_node_clear(out);
   WidgetNode* w = scene_widget(scene, n);
@@ -64,9 +96,11 @@ void fill_node(A11yNode* out, SceneTree* scene, u64 n, u64 role, u64 slot) {
   if (role == A11Y_SLIDER) value = (u64)control_value(id);
   if (role == A11Y_LIST || role == A11Y_TABLE) value = table_value(table_index_of_node((i64)n));
   u64 window = (u64)ui_window() & 0xFF;
+  SeenRect seen = seen_rect(scene, n);
+  if (seen.hidden) states |= A11Y_HIDDEN;
   out->head = a11y_head(role, states, window, window, a11y_node_id(slot, n));
-  out->rect = a11y_rect((u64)(i64)scene_x(scene, n), (u64)(i64)scene_y(scene, n), (u64)(i64)scene_width(scene, n),
-                        (u64)(i64)scene_height(scene, n));
+  out->rect = a11y_rect((u64)(i64)seen.x0, (u64)(i64)seen.y0, (u64)(i64)(seen.x1 - seen.x0),
+                        (u64)(i64)(seen.y1 - seen.y0));
   out->value = value;
   const char* accessible = id != 0 ? a11y_name(id) : nullptr;
   if (role == A11Y_LABEL && scene_kind(scene, n) != SCENE_TEXT) {

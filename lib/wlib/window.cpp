@@ -276,7 +276,10 @@ void wlib_window_destroy(u64 window) {
 void wlib_window_title_set(u64 window, const char* title) {
   if (window >= WLIB_WINDOWS) return;
   sys_window_set_title(g_win.rows[window][WF_HANDLE], title);
-  // The accessibility export names the window by the title it shows.
+}
+
+void wlib_window_title_store_set(u64 window, const char* title) {
+  if (window >= WLIB_WINDOWS) return;
   text_append_fit(g_win.titles[window], 0, WLIB_TITLE_BYTES, title ? title : "");
 }
 

@@ -59,7 +59,7 @@ void language_apply(i32) {
     // what each page holds.
     overview_texts();
     pages_retext();
-    wlib_window_title_set((u64)ui_window(), msg_text("settings.title"));
+    wlib_window_title_store_set((u64)ui_window(), msg_text("settings.title"));
     text_line(overview.status_line, STATUS_LINE_SLOT).key("settings.status.lang_ok").text(code);
   } else {
     status_set("settings.status.lang_fail");
