@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,7 +104,9 @@ TEST(UiA11y, ExportedTreeDecodedFromTheServer) {
     EXPECT_EQ(n.x, (unsigned)element_x(c.node)) << c.what;
     EXPECT_EQ(n.y, (unsigned)element_y(c.node)) << c.what;
     EXPECT_EQ(n.w, (unsigned)element_width(c.node)) << c.what;
-    EXPECT_EQ(n.h, (unsigned)element_height(c.node)) << c.what;
+    // As far as it is seen: a node running past the canvas ends at its edge.
+    i64 bottom = std::min<i64>(element_y(c.node) + element_height(c.node), (i64)canvas_host_height());
+    EXPECT_EQ(n.h, (unsigned)(bottom - element_y(c.node))) << c.what;
   }
   // The secret text appears nowhere in the upload.
   const uint8_t* raw = nullptr;

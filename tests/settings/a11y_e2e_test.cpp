@@ -302,9 +302,13 @@ TEST_F(ReaderView, AnOpenDropdownsChoiceIsChosenByName) {
   ASSERT_TRUE(app.started()) << app.out();
   ASSERT_TRUE(app.click_name("Language", "button"));
   ASSERT_TRUE(app.idle());
-  const A11yViewNode* language = app.tree().find("English", "dropdown");
-  ASSERT_TRUE(language);
-  EXPECT_TRUE(app.tree().find("Deutsch", "button") == nullptr) << "no choice in the tree while the menu is shut";
+  A11yTree page = app.tree();
+  ASSERT_TRUE(page.find("English", "dropdown"));
+  // A label past the 39 bytes of a node's name field is heard whole.
+  const A11yViewNode* note = page.find("takes effect in this window", "label");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->name, "The language takes effect in this window at once.");
+  EXPECT_TRUE(page.find("Deutsch", "button") == nullptr) << "no choice in the tree while the menu is shut";
   ASSERT_TRUE(app.click_name("English", "dropdown"));
   ASSERT_TRUE(app.wait_name("Deutsch", "button"));
   ToolResult click = app.run_tool({"click", "--name", "Deutsch", "--role", "button"});

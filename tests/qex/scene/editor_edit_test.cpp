@@ -403,7 +403,6 @@ TEST_F(EditorTest, ACutTheClipboardRefusesDeletesNothing) {
   press(0, Key{CUT});
   clip_set_disabled(false);
   EXPECT_EQ(text_of(0), "abcd");
-  EXPECT_EQ(editor_get(0, EDITOR_MODIFIED), 0u);
 }
 
 TEST_F(EditorTest, PasteDropsTheCrOfCrLf) {

@@ -138,16 +138,18 @@ u64 ed_pos_after(const EditorModel* m, u64 start, u64 n) {
 bool ed_cut(EditorModel* m) {
   u64 start = ed_sel_start(m);
   u64 stored = ed_copy(m);
-  if (m->field[EDITOR_READ_ONLY] || stored == 0) return false;
-  // Only what the clipboard took goes: the head of the selection when it
-  // took a part of it.
-  u64 end = ed_pos_after(m, start, stored);
+  if (m->field[EDITOR_READ_ONLY]) return false;
   ed_snapshot(m);
+  // Only what the clipboard took goes: the head of the selection when it
+  // took a part of it, nothing when it took nothing.
+  if (stored == 0) return true;
+  u64 end = ed_pos_after(m, start, stored);
   m->field[EDITOR_ANCHOR_LINE] = ed_pos_line(start);
   m->field[EDITOR_ANCHOR_COLUMN] = ed_pos_column(start);
   m->field[EDITOR_CARET_LINE] = ed_pos_line(end);
   m->field[EDITOR_CARET_COLUMN] = ed_pos_column(end);
-  return ed_delete_selection(m);
+  ed_delete_selection(m);
+  return true;
 }
 
 u64 ed_paste(EditorModel* m) {

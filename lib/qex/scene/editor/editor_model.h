@@ -202,8 +202,8 @@ void ed_word_right(EditorModel* m);
 void ed_move_vertical(EditorModel* m, bool up, u64 n);
 
 // Clipboard. A copy answers the bytes of the selection that the clipboard
-// took, ending on a whole character; a cut deletes only those (nothing when
-// it took nothing) and answers whether it deleted.
+// took, ending on a whole character; a cut (an edit step unless read-only,
+// which it answers) deletes only those, nothing when it took nothing.
 u64 ed_copy(EditorModel* m);
 // The position n bytes of copied text (lines joined by a line feed) after
 // start, at most the end of the text.
