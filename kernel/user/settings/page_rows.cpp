@@ -37,14 +37,12 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                            .two_columns = two_columns_always,
                            .trace_theme = trace_glass,
                            .first_frame = appearance_first_frame,
-                           .retext = appearance_retext,
                            .scroll_below = APPEARANCE_SCROLL_BELOW},
     /* PAGE_DISPLAY */ {.load = display_load,
                         .tick = display_countdown_poll,
                         .build = display_page_build,
                         .two_columns = two_columns_always,
-                        .trace_names = DISPLAY_TRACE_NAMES,
-                        .retext = display_retext},
+                        .trace_names = DISPLAY_TRACE_NAMES},
     /* PAGE_TIME */ {.load = time_load, .build = time_page_build},
     /* PAGE_NETWORK */ {.load = network_load,
                         .tick = network_timers,
@@ -52,29 +50,25 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                         .build = network_page_build,
                         .two_columns = two_columns_always,
                         .trace_names = NETWORK_TRACE_NAMES,
-                        .first_frame = network_first_frame,
-                        .retext = net_refresh_texts},
+                        .first_frame = network_first_frame},
     /* PAGE_PASSWORD */ {.load = password_load, .build = password_page_build},
     /* PAGE_NETVIEW */ {.load = netview_load, .build = netview_page_build},
     /* PAGE_LANGUAGE */ {.load = language_load, .build = language_page_build},
     /* PAGE_PRESETS */ {.start = presets_start,
                         .build = presets_page_build,
                         .two_columns = two_columns_always,
-                        .first_frame_head = presets_first_frame_head,
-                        .retext = presets_retext},
+                        .first_frame_head = presets_first_frame_head},
     /* PAGE_ACCOUNTS */ {.load = accounts_load,
                          .build = acct_bind,
                          .two_columns = two_columns_always,
                          .trace_names = ACCOUNTS_TRACE_NAMES,
-                         .trace_state = accounts_trace_state,
-                         .retext = booking_state_text},
-    /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build, .retext = sync_texts},
-    /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build, .retext = bridge_texts},
+                         .trace_state = accounts_trace_state},
+    /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build},
+    /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build},
     /* PAGE_SYSTEM */ {.enter = system_page_enter,
                        .build = system_page_build,
                        .trace_names = SYSTEM_TRACE_NAMES,
-                       .trace_more = system_trace_row_height,
-                       .retext = bus_status_retext},
+                       .trace_more = system_trace_row_height},
     /* PAGE_RIGHTS */ {.enter = rights_page_enter, .build = rights_page_build, .trace_names = RIGHTS_TRACE_NAMES},
     /* PAGE_PROTOCOL */ {.enter = protocol_page_enter, .build = protocol_page_build},
     /* PAGE_UPDATE */ {.enter = update_page_enter, .build = update_page_build, .trace_names = UPDATE_TRACE_NAMES},
@@ -126,7 +120,24 @@ void pages_trace_theme() {
     if (r.trace_theme) r.trace_theme();
 }
 
+namespace {
+
+// After a language switch: what each page composed earlier (at start, on
+// entry, after an action), composed again in the new language from the
+// state the page holds.
+constexpr void (*RETEXT[])() = {
+    appearance_retext,
+    display_retext,
+    net_refresh_texts,
+    presets_retext,
+    booking_state_text,
+    sync_texts,
+    bridge_texts,
+    bus_status_retext,
+};
+
+}  // namespace
+
 void pages_retext() {
-  for (const PageRow& r : ROWS)
-    if (r.retext) r.retext();
+  for (void (*retext)() : RETEXT) retext();
 }

@@ -49,10 +49,6 @@ struct PageRow {
   // rectangle line, and what it writes or does after it.
   void (*first_frame_head)();
   void (*first_frame)();
-  // After a language switch: the texts the page composed earlier (at start,
-  // on entry, after an action), composed again in the new language from
-  // the state the page holds.
-  void (*retext)();
   // A page taller than the shell's scrolling rule allows for: below this
   // canvas height (logical pixels) its cards scroll in the wide layout too,
   // instead of running over the status line. 0: the shell's rule alone.
@@ -73,4 +69,5 @@ void pages_start();
 void pages_load();
 void pages_watch();
 void pages_trace_theme();
+// After a language switch: every page's composed texts in the new language.
 void pages_retext();
