@@ -34,6 +34,11 @@ unsigned g_a11y_pending_count;
 bool g_a11y_open;
 uint8_t g_a11y[HOST_WM_A11Y_NODES * A11Y_NODE_BYTES];
 unsigned g_a11y_count;
+// The name table of the upload under way and of the last committed one.
+char g_a11y_names_pending[A11Y_NAME_TABLE_MAX];
+size_t g_a11y_names_pending_used;
+char g_a11y_names[A11Y_NAME_TABLE_MAX];
+size_t g_a11y_names_used;
 bool g_reader;  // a reader registered with the accessibility service
 
 int64_t wm_style_set(uint64_t index, uint64_t value) {
@@ -340,6 +345,7 @@ int64_t a11y(uint64_t a, uint64_t b) {
     if (host_config()->a11y_refuse) return -EPERM;
     g_a11y_open = true;
     g_a11y_pending_count = 0;
+    g_a11y_names_pending_used = 0;
     return 0;
   }
   if (!g_a11y_open) return -EINVAL;
@@ -350,8 +356,18 @@ int64_t a11y(uint64_t a, uint64_t b) {
     }
     memcpy(g_a11y, g_a11y_pending, (size_t)g_a11y_pending_count * A11Y_NODE_BYTES);
     g_a11y_count = g_a11y_pending_count;
+    memcpy(g_a11y_names, g_a11y_names_pending, g_a11y_names_pending_used);
+    g_a11y_names_used = g_a11y_names_pending_used;
     g_a11y_open = false;
     g_stats.a11y_commits++;
+    return 0;
+  }
+  if (b & A11Y_NAMES) {
+    // A run of the name table: the whole names the nodes point into.
+    size_t bytes = (size_t)(b & ~A11Y_NAMES);
+    if (a == 0 || bytes > sizeof g_a11y_names_pending - g_a11y_names_pending_used) return -EINVAL;
+    memcpy(g_a11y_names_pending + g_a11y_names_pending_used, (const void*)a, bytes);
+    g_a11y_names_pending_used += bytes;
     return 0;
   }
   if (b > A11Y_RUN_MAX || g_a11y_pending_count + b > HOST_WM_A11Y_NODES) return -EINVAL;
@@ -473,6 +489,10 @@ bool host_wm_a11y_node(unsigned index, HostA11yNode* out) {
   memcpy(&out->value, n + 16, 8);
   memcpy(out->name, n + 24, 40);
   memcpy(out->description, n + 64, 32);
+  // A name longer than the node's field: the whole of it, from the table.
+  size_t at = (size_t)((head >> 32) & 0xFFFF);
+  if (at > 0 && at <= g_a11y_names_used && memchr(g_a11y_names + at - 1, 0, g_a11y_names_used - (at - 1)))
+    out->long_name = g_a11y_names + at - 1;
   return true;
 }
 
@@ -481,12 +501,16 @@ void host_wm_reader_register() { g_reader = true; }
 bool host_wm_reader_listens() { return g_reader; }
 
 uint64_t host_wm_a11y_window_of(const HostA11yNode& node) {
-  // The node holds the title as the program's window library created it, cut
-  // at 39 bytes or a tab or line feed, and the size of its last export.
+  // The node holds the title as the program's window library created it,
+  // each tab or line break heard as a blank, and the size of its last export.
   auto title_fits = [&](const HostWin& w) {
-    size_t n = 0;
-    while (n < 39 && w.title[n] && w.title[n] != '\t' && w.title[n] != '\n') n++;
-    return strlen(node.name) == n && !memcmp(node.name, w.title, n);
+    const char* name = node.whole_name();
+    size_t i = 0;
+    for (; w.title[i] && name[i]; i++) {
+      char c = w.title[i] == '\t' || w.title[i] == '\n' || w.title[i] == '\r' ? ' ' : w.title[i];
+      if (c != name[i]) return false;
+    }
+    return w.title[i] == 0 && name[i] == 0;
   };
   uint64_t best = 0;
   int best_score = 0, open = 0;
@@ -515,6 +539,7 @@ void host_wm_reset() {
   host_file_watch_reset();
   g_stats = HostWmStats{};
   g_a11y_count = g_a11y_pending_count = 0;
+  g_a11y_names_used = g_a11y_names_pending_used = 0;
   g_a11y_open = false;
   g_reader = false;
 }

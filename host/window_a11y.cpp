@@ -1,7 +1,8 @@
 // The accessibility tree as the driving tool reads it: the last upload of the
 // program, one node a line, each widget node with the handle of the window
-// it belongs to. The text of a protected node (a secret field) never leaves
-// the process: its value, name and description go out empty.
+// it belongs to and its whole name. The text of a protected node (a secret
+// field) never leaves the process: its value and description go out empty;
+// its name is the label the program gave it.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -43,8 +44,9 @@ size_t wm_a11y_answer(uint64_t handle, char* out, size_t cap) {
     uint64_t h = window_of[node.window & 0xFF];
     if (handle != 0 && h != handle) continue;
     bool secret = node.role == ROLE_PROTECTED || (node.states & STATE_PROTECTED);
-    char name[2 * sizeof node.name + 2], description[2 * sizeof node.description + 2];
-    size_t nl = hex_field(name, sizeof name, secret ? "" : node.name, sizeof node.name - 1);
+    static char name[2 * A11Y_NAME_TABLE_MAX + 2];
+    char description[2 * sizeof node.description + 2];
+    size_t nl = hex_field(name, sizeof name, node.whole_name(), A11Y_NAME_TABLE_MAX);
     size_t dl = hex_field(description, sizeof description, secret ? "" : node.description,
                           sizeof node.description - 1);
     int r = snprintf(out + n, cap - n, "%" PRIu64 " %u %u %u %u %u %u %u %u %" PRIu64 " %.*s %.*s\n", h, node.widget,

@@ -65,6 +65,10 @@ struct HostA11yNode {
   uint64_t value;
   char name[41];
   char description[33];
+  // The entry of the upload's name table that the node points to, for a
+  // name longer than the field (valid until the next upload); null else.
+  const char* long_name;
+  const char* whole_name() const { return long_name ? long_name : name; }
 };
 bool host_wm_a11y_node(unsigned index, HostA11yNode* out);
 // A screen reader registers with the accessibility service: from then on the

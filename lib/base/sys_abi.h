@@ -340,9 +340,12 @@ enum PointerShape : u64 {
 };
 
 // The accessibility upload (call 1910): (0, 1) begins, (nodes, count) sends
-// a run, (0, 0) commits.
+// a run, (names, A11Y_NAMES | bytes) sends the run of the name table that
+// the nodes' long names point into, (0, 0) commits.
 constexpr u64 A11Y_NODE_BYTES = 96;
 constexpr u64 A11Y_RUN_MAX = 32;
+constexpr u64 A11Y_NAMES = 1ull << 32;
+constexpr u64 A11Y_NAME_TABLE_MAX = 32768;
 
 // Operations of the port call 1960 that the window library asks.
 constexpr u64 PORT_OP_DRAG_END = 17;

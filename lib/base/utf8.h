@@ -15,6 +15,14 @@ inline u32 utf8_cp(Utf8Decoded d) { return (u32)(d >> 3); }
 inline u64 utf8_len(Utf8Decoded d) { return d & 7; }
 inline Utf8Decoded utf8_pack(u32 cp, u64 len) { return ((u64)cp << 3) | len; }
 inline bool utf8_is_continuation(u8 b) { return (b & 0xC0) == 0x80; }
+// Expected length of the character a lead byte starts; 1 for anything that
+// does not start a multi-byte sequence.
+inline u64 utf8_lead_length(u8 lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
 inline u8 utf8_byte_at(const void* text, u64 index) { return ((const u8*)text)[index]; }
 u64 utf8_char_len(const void* text, u64 len, u64 offset);
 u64 utf8_count(const void* text, u64 len);

@@ -8,8 +8,8 @@
 // has an id of its own within the 16-bit field and every node can be reached
 // by an action. An action is carried out only for an id published in the last
 // exported tree, and only while that node still carries the element it
-// carried then. Secret elements go out protected, without name, value or
-// description.
+// carried then. Secret elements go out protected, without value or
+// description, under the name the application gave them (their label).
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qexapp/ui_state.h"
@@ -19,10 +19,14 @@ struct A11yNode;
 constexpr u64 A11Y_ID_BASE = 0x8000;
 constexpr u64 A11Y_SLOT_NODES = 4096;  // ids per state slot
 constexpr u64 A11Y_EXPORTED = 224;     // the window library's whole table
+// The open popup menu's items take the last ids of the slot, counting down.
+constexpr u64 A11Y_POPUP_ITEMS = 64;
 
 // Role code of a scene node, 0 when it is not exported.
 u64 a11y_role_of(SceneTree* scene, i64 node);
 u64 a11y_node_id(u64 slot, u64 node);
+// The node index whose id an item of the open popup menu takes.
+u64 a11y_popup_node(u64 item);
 
 // The extension callbacks handed to wlib_a11y_extension_set.
 u64 a11y_snapshot(void* user, A11yNode* nodes, u64 start, u64 capacity);
@@ -36,8 +40,5 @@ void a11y_activate(void* user, u64 id);
 // field's text, a caption) as the description.
 bool a11y_name_set(ElementId id, const char* name);
 const char* a11y_name(ElementId id);
-// Bytes of the text copied, stopping at a NUL, a tab or a line feed, at most
-// capacity - 1; the destination ends with a NUL.
-u64 a11y_copy_bounded(char* destination, const char* text, u64 length, u64 capacity);
 // Tests: forget the last exported tree.
 void a11y_nodes_reset();

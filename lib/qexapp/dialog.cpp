@@ -82,9 +82,8 @@ void dialog_open_entry(const char* title, const char* message, const char* label
   UiDialogState& d = dialog();
   d.label0 = label0;
   d.label1 = label1;
-  u64 n = 0;
-  if (initial)
-    for (; n < DIALOG_ENTRY_CAPACITY && initial[n] != 0; ++n) d.entry[n] = (u8)initial[n];
+  // A start text longer than the entry is cut on a character boundary.
+  u64 n = text_append_fit((char*)d.entry, 0, DIALOG_ENTRY_CAPACITY + 1, initial ? initial : "");
   for (u64 i = n; i < UI_TEXT_BYTES; ++i) d.entry[i] = 0;
   d.caret = n;
   show();

@@ -227,10 +227,13 @@ void image_view_paint(u64, PaintContext* pc, WidgetNode* w) {
     Picture pic;
     picture_init(&pic, v.pixels, (i64)v.width, (i64)v.height, 0);
     Canvas* c = draw_canvas(dc);
+    // Every push is paired with a pop, a refused one too: the canvas absorbs
+    // the pop of a refused push, so the parent keeps its clip. Without the
+    // clip the picture would spill past the view, so it is not drawn then.
     bool clipped = c && canvas_push_clip(c, (double)x, (double)y, (double)(x + ww), (double)(y + h));
-    if (v.rotation % 4 == 0) picture_draw(dc, &pic, 0, (double)ix, (double)iy, (double)dw, (double)dh);
-    else draw_turned(dc, pic, v, (double)ix, (double)iy, (double)dw, (double)dh);
-    if (clipped) canvas_pop_clip(c);
+    if (clipped && v.rotation % 4 == 0) picture_draw(dc, &pic, 0, (double)ix, (double)iy, (double)dw, (double)dh);
+    else if (clipped) draw_turned(dc, pic, v, (double)ix, (double)iy, (double)dw, (double)dh);
+    if (c) canvas_pop_clip(c);
   }
   if (v.has_selection && v.pixels) {
     double sx = (double)(ix + (i64)(v.sel_x0 * v.zoom / FULL)), sy = (double)(iy + (i64)(v.sel_y0 * v.zoom / FULL));

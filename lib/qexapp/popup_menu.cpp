@@ -97,7 +97,7 @@ i64 popup_menu_input(const InputRecord& r) {
       i64 item = popup_menu_item_at(r.x, r.y);
       close_menu();
       if (item < 0) return 0;
-      m->choice = (u64)item + 1;
+      popup_menu_choose((u64)item);
       return UI_STEP_POPUP_CHOICE;
     }
     case INPUT_KEY:
@@ -117,6 +117,26 @@ i64 popup_menu_input(const InputRecord& r) {
       return 0;
     default: return 0;
   }
+}
+
+u64 popup_menu_count() { return menu()->open ? menu()->count : 0; }
+
+const char* popup_menu_item_text(u64 item) { return item < popup_menu_count() ? item_text(item) : nullptr; }
+
+void popup_menu_item_rect(u64 item, i64* x, i64* y, i64* w, i64* h) {
+  const PopupMenu* m = menu();
+  *x = m->x + ui_scaled(POPUP_INSET);
+  *y = m->y + ui_scaled(POPUP_INSET) + (i64)item * ui_scaled(POPUP_ROW);
+  *w = m->width - 2 * ui_scaled(POPUP_INSET);
+  *h = ui_scaled(POPUP_ROW);
+}
+
+bool popup_menu_item_highlighted(u64 item) { return menu()->highlight == (i64)item; }
+
+void popup_menu_choose(u64 item) {
+  if (item >= menu()->count) return;
+  close_menu();
+  menu()->choice = item + 1;
 }
 
 void popup_menu_paint() {

@@ -24,6 +24,15 @@ i64 popup_menu_item_at(i64 px, i64 py);
 i64 popup_menu_input(const InputRecord& record);
 i64 popup_menu_height();
 void popup_menu_paint();
+// An item of the open menu: its text and its row in canvas pixels (as
+// drawn and as a press finds it).
+u64 popup_menu_count();
+const char* popup_menu_item_text(u64 item);
+void popup_menu_item_rect(u64 item, i64* x, i64* y, i64* w, i64* h);
+bool popup_menu_item_highlighted(u64 item);
+// Chooses an item as a press on it does: the menu closes and the choice is
+// kept for the application.
+void popup_menu_choose(u64 item);
 
 struct TooltipTable {
   ElementId ids[UI_TOOLTIPS];

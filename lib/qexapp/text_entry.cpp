@@ -5,6 +5,8 @@
 #include "lib/wlib/keyboard.h"
 #include "lib/base/mem.h"
 #include "lib/base/print.h"
+#include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/qex/scene/input/edit_buffer.h"
 #include "lib/qex/scene/paint/paint_text_field.h"
 #include "lib/qex/scene/tree/scene.h"
@@ -37,6 +39,20 @@ u64 whole_characters(const u8* text, u64 limit) {
   if (n < limit || text[n] == 0) return n;
   while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
   return n;
+}
+
+// Whether a typed byte may go in at the caret: a lead byte only when its
+// whole character fits the room left, a continuation byte only when the
+// bytes before the caret await it. So a character that does not fit is left
+// out whole, never stored as its lead byte alone.
+bool byte_fits(const u8* text, u64 length, u64 capacity, u64 at, u8 byte) {
+  u64 room = capacity > length ? capacity - length : 0;
+  if (!utf8_is_continuation(byte)) return utf8_lead_length(byte) <= room;
+  u64 start = at;
+  while (start > 0 && at - start < 4 && utf8_is_continuation(text[start - 1])) --start;
+  if (start == 0) return false;
+  u64 lead = start - 1;
+  return utf8_lead_length(text[lead]) > at - lead && room > 0;
 }
 
 }  // namespace
@@ -93,16 +109,8 @@ void text_field_set_text(ElementId id, const char* text) {
     t.capacity[e] = 0;
     t.scroll[e] = 0;
   }
-  u8* dst = t.text[e];
-  u64 cap = text_entry_capacity(e);
-  u64 n = 0;
-  if (text) {
-    for (; n < cap && text[n] != 0; ++n) dst[n] = (u8)text[n];
-    // A text cut at the capacity ends on a whole character.
-    if (n == cap)
-      while (n > 0 && ((u8)text[n] & 0xC0) == 0x80) --n;
-  }
-  dst[n] = 0;
+  // A text cut at the capacity ends on a whole character.
+  u64 n = text_append_fit((char*)t.text[e], 0, text_entry_capacity(e) + 1, text ? text : "");
   t.caret[e] = n;
   ui_request_repaint();
 }
@@ -196,7 +204,7 @@ void text_edit_key(u8* text, u64 capacity, u64* caret, i64 key, bool secret) {
         // One byte at a time, so the bytes of a pasted UTF-8 character pass
         // through unchanged (the buffer's insert drops a lone lead byte).
         u8 byte = (u8)key;
-        editbuf_replace_range(&b, b.cursor, b.cursor, &byte, 1);
+        if (byte_fits(text, b.length, capacity, b.cursor, byte)) editbuf_replace_range(&b, b.cursor, b.cursor, &byte, 1);
       }
       break;
   }

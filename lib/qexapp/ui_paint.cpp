@@ -292,8 +292,8 @@ void ui_draw_text_clipped(i64 x, i64 baseline, i64 width, const char* text, u64 
   Font* previous = draw_font(d);
   Font* bold_font = bold ? font_for_role(FONT_ROLE_BOLD) : nullptr;
   if (bold_font) draw_set_font(d, bold_font);
-  bool clipped = c && canvas_push_clip(c, (double)x, (double)(baseline - (i64)size * 2), (double)(x + width),
-                                       (double)(baseline + (i64)size));
+  if (c) canvas_push_clip(c, (double)x, (double)(baseline - (i64)size * 2), (double)(x + width),
+                          (double)(baseline + (i64)size));
   // Pen positions in one walk; characters past the table are measured alone.
   u64 offsets[TEXT_PENS], pens[TEXT_PENS];
   u64 known = wlib_text_pens(0, size, text, len, offsets, pens, TEXT_PENS);
@@ -307,6 +307,6 @@ void ui_draw_text_clipped(i64 x, i64 baseline, i64 width, const char* text, u64 
     text_draw(d, colour, text + o, n, 0, (double)(x + (i64)pen), (double)baseline, 0, (double)size);
     o += n;
   }
-  if (clipped) canvas_pop_clip(c);
+  if (c) canvas_pop_clip(c);  // a refused push is paired too: the canvas absorbs its pop
   if (bold_font) draw_set_font(d, previous);
 }

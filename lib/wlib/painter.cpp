@@ -1,6 +1,7 @@
 #include "lib/wlib/painter.h"
 
 #include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/theme/roles.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/anim.h"
@@ -107,7 +108,7 @@ u64 wlib_text_ellipsis(u64 font, u64 size, const char* text, u64 len, u64 width)
   if (!text || len == 0 || wlib_text_width(font, size, text, len) <= width) return 0;
   u64 dots = wlib_text_width(font, size, "...", 3);
   u64 n = wlib_text_fit(font, size, text, len, sat_sub(width, dots));
-  if (n > WLIB_ELLIPSIS_KEEP) n = WLIB_ELLIPSIS_KEEP;
+  n = utf8_fit(text, n, WLIB_ELLIPSIS_KEEP);  // a long head still ends on a whole character
   for (u64 i = 0; i < n; ++i) g_ellipsis[i] = text[i];
   g_ellipsis[n] = g_ellipsis[n + 1] = g_ellipsis[n + 2] = '.';
   g_ellipsis[n + 3] = 0;

@@ -10,6 +10,7 @@ constexpr u64 A11Y_BEGIN = 1;
 i64 sys_a11y_begin() { return sys_call(KSYS_A11Y, 0, A11Y_BEGIN); }
 i64 sys_a11y_chunk(const void* nodes, u64 count) { return sys_call(KSYS_A11Y, (u64)nodes, count); }
 i64 sys_a11y_commit() { return sys_call(KSYS_A11Y, 0, 0); }
+i64 sys_a11y_names(const void* names, u64 bytes) { return sys_call(KSYS_A11Y, (u64)names, A11Y_NAMES | bytes); }
 
 i64 sys_window_create(u64 x, u64 y, u64 w, u64 h, const char* title, i64 shm_fd) {
   return sys_call(KSYS_WIN_CREATE, wlib_pack(x, y), wlib_pack(w, h), (u64)title, 0,

@@ -13,6 +13,7 @@ inline u64 wlib_pack(u64 hi, u64 lo) { return (hi << 16) | lo; }
 i64 sys_a11y_begin();                         // failed = upload refused
 i64 sys_a11y_chunk(const void* nodes, u64 count);  // raw result
 i64 sys_a11y_commit();                             // raw result
+i64 sys_a11y_names(const void* names, u64 bytes);  // raw result
 
 // Windows (calls 2100..2141).
 i64 sys_window_create(u64 x, u64 y, u64 w, u64 h, const char* title, i64 shm_fd);  // fd -1 = none

@@ -37,8 +37,6 @@ constexpr u64 MOTION_CLASS = 0;  // the pointer handlers' animation length class
 constexpr u64 TABLE_HEADER_GAP = 5;
 constexpr u64 LIST_TOP_GAP = 2;
 constexpr u64 LIST_V_PAD = 4;
-constexpr u64 MENU_TOP = 2;
-constexpr u64 MENU_ITEM_GAP = 2;
 constexpr u64 HEADER_LEFT = 2;
 
 struct PointerState {
@@ -65,7 +63,6 @@ bool contains(u64 widget, u64 window, u64 x, u64 y) {
          y < wy + wd_get(widget, WD_H);
 }
 bool is_list(u64 kind) { return kind == WK_LIST || kind == WK_TABLE; }
-u64 menu_item_height() { return wlib_row_height() + MENU_ITEM_GAP; }
 u64 result_window(u64 widget) { return wd_get(widget, WD_WINDOW); }
 
 void press_list(u64 widget, u64 x, u64 y, u64 flags) {
@@ -142,17 +139,13 @@ void picture_point(u64 widget, u64 x, u64 y, u64* col, u64* row) {
 }
 
 void menu_press(u64 window, u64 y) {
-  if (wlib_hit_test_off() || y < MENU_TOP) return;
-  u64 item = (y - MENU_TOP) / menu_item_height();
-  if (item >= wlib_win_get(window, WF_MENU_COUNT)) return;
-  wlib_win_set(window, WF_MENU_HOT, item + 1);
-  wlib_damage_reset(window);
-  wlib_result_set(wlib_win_get(window, WF_OWNER), WR_MENU, item, window);
+  if (wlib_hit_test_off() || y < wlib_menu_item_top(0)) return;
+  wlib_menu_choose(window, (y - wlib_menu_item_top(0)) / wlib_menu_item_height());
 }
 
 void menu_move(u64 window, u64 y) {
   u64 count = wlib_win_get(window, WF_MENU_COUNT);
-  u64 item = y < MENU_TOP ? count : (y - MENU_TOP) / menu_item_height();
+  u64 item = y < wlib_menu_item_top(0) ? count : (y - wlib_menu_item_top(0)) / wlib_menu_item_height();
   if (item >= count || wlib_win_get(window, WF_MENU_HOT) == item + 1) return;
   wlib_win_set(window, WF_MENU_HOT, item + 1);
   wlib_damage_reset(window);

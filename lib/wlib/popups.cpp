@@ -133,6 +133,16 @@ u64 wlib_dropdown_open(u64 widget) {
   return wlib_menu_open(widget, (const char*)wd_get(widget, WD_DATA), x, y, wd_get(widget, WD_VALUE) + 1);
 }
 
+u64 wlib_menu_item_top(u64 item) { return item_height() * item + MENU_TOP; }
+u64 wlib_menu_item_height() { return item_height(); }
+
+void wlib_menu_choose(u64 window, u64 item) {
+  if (window >= WLIB_WINDOWS || item >= wlib_win_get(window, WF_MENU_COUNT)) return;
+  wlib_win_set(window, WF_MENU_HOT, item + 1);
+  wlib_damage_reset(window);
+  wlib_result_set(wlib_win_get(window, WF_OWNER), WR_MENU, item, window);
+}
+
 u64 wlib_drag_label_width(const char* text) {
   if (!text) return LABEL_NO_TEXT_W;
   u64 w = wlib_text_width(FONT_UI, wlib_font_px(), text, str_len(text)) + LABEL_PAD;

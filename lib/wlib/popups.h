@@ -26,6 +26,13 @@ void wlib_popup_window_destroy(u64 window);
 u64 wlib_menu_open(u64 owner, const char* texts, u64 x, u64 y, u64 hot);
 // Opens a dropdown's choices under it, its chosen line highlighted.
 u64 wlib_dropdown_open(u64 widget);
+// Where a menu window's item stands in the window: its top and the height
+// of every item.
+u64 wlib_menu_item_top(u64 item);
+u64 wlib_menu_item_height();
+// Chooses a menu window's item as a press on it does (the owner receives
+// the result); nothing for an item the menu does not have.
+void wlib_menu_choose(u64 window, u64 item);
 
 // The drag label.
 u64 wlib_drag_label_width(const char* text);  // 96 for none, else 48..320

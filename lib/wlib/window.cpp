@@ -258,7 +258,7 @@ u64 wlib_window_create(u64 x, u64 y, u64 w, u64 h, const char* title, u64 type) 
   row[WF_SURFACE_BYTES] = surface ? bytes : 0;
   row[WF_X] = x;
   row[WF_Y] = y;
-  str_copy_bounded(g_win.titles[index], title ? title : "", WLIB_TITLE_BYTES);
+  text_append_fit(g_win.titles[index], 0, WLIB_TITLE_BYTES, title ? title : "");
   g_win.current = index;
   wlib_damage_reset(index);
   trace_window_line(index);
@@ -276,6 +276,11 @@ void wlib_window_destroy(u64 window) {
 void wlib_window_title_set(u64 window, const char* title) {
   if (window >= WLIB_WINDOWS) return;
   sys_window_set_title(g_win.rows[window][WF_HANDLE], title);
+}
+
+void wlib_window_title_store_set(u64 window, const char* title) {
+  if (window >= WLIB_WINDOWS) return;
+  text_append_fit(g_win.titles[window], 0, WLIB_TITLE_BYTES, title ? title : "");
 }
 
 bool wlib_window_prop6_set(u64 window, u64 low, u64 high) {

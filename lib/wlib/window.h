@@ -11,7 +11,7 @@
 constexpr u64 WLIB_WINDOWS = 6;
 constexpr u64 WLIB_NO_WINDOW = WLIB_WINDOWS;
 constexpr u64 WIN_FIELDS = 14;
-constexpr u64 WLIB_TITLE_BYTES = 40;  // 39 text bytes and a NUL
+constexpr u64 WLIB_TITLE_BYTES = 256;  // 255 text bytes and a NUL: the accessibility export names the window by it
 constexpr u64 WLIB_TRACE_LINE = 180;  // state trace line, the newline aside
 constexpr u64 WLIB_CARET_MS = 500;
 // Client-area offsets used when the server does not answer.
@@ -92,6 +92,9 @@ u64 wlib_window_count();
 void wlib_window_count_set(u64 count);  // the menu and popup code
 bool wlib_window_open_slot(u64 window);  // index below 6 with a handle
 const char* wlib_window_title_store(u64 window);  // "" beyond the table
+// The title the accessibility export names the window by, given anew (the
+// window's title in another language); the window server's title stays.
+void wlib_window_title_store_set(u64 window, const char* title);
 
 u64 wlib_window_open(u64 x, u64 y, u64 w, u64 h, const char* title);
 u64 wlib_window_create(u64 x, u64 y, u64 w, u64 h, const char* title, u64 type);

@@ -48,9 +48,10 @@ struct BareProgram {
         node(A11Y_WINDOW, A11Y_ENABLED, 0, 0, 0, 0, 400, 300, "Konten"),
         node(A11Y_MENU, A11Y_ENABLED, 1, 0, 0, 0, 120, 80, "Menue"),
         node(A11Y_LABEL, A11Y_ENABLED, 0, 0x8001, 10, 10, 100, 20, "Anmelden"),
-        // A program that forgets to protect its secrets: the server does.
-        node(A11Y_PROTECTED, A11Y_ENABLED | A11Y_FOCUSABLE, 0, 0x8002, 10, 40, 200, 24, "hunter2", 77, "pw"),
-        node(A11Y_TEXT, A11Y_ENABLED | A11Y_PROTECTED_TEXT, 0, 0x8003, 10, 70, 200, 24, "hunter3", 5),
+        // A program that forgets to protect its secrets' values: the server
+        // does, and keeps only the name of the label.
+        node(A11Y_PROTECTED, A11Y_ENABLED | A11Y_FOCUSABLE, 0, 0x8002, 10, 40, 200, 24, "PIN", 77, "hunter2"),
+        node(A11Y_TEXT, A11Y_ENABLED | A11Y_PROTECTED_TEXT, 0, 0x8003, 10, 70, 200, 24, "", 5, "hunter3"),
         node(A11Y_BUTTON, A11Y_ENABLED, 1, 4, 0, 0, 120, 20, "Schliessen"),
     };
     pass();  // the first poll opens the control socket
@@ -91,7 +92,7 @@ TEST(WindowTree, RequestRegistersAReaderAndTheServerKeepsSecrets) {
   EXPECT_EQ(raw.out, m + "0 1 1 0 0 0 400 300 0 4b6f6e74656e -\n" +
                          s + "0 14 1 1 0 0 120 80 0 4d656e7565 -\n" +
                          m + "32769 2 1 0 10 10 100 20 0 416e6d656c64656e -\n" +
-                         m + "32770 6 3 0 10 40 200 24 0 - -\n" +
+                         m + "32770 6 3 0 10 40 200 24 0 50494e -\n" +
                          m + "32771 5 65 0 10 70 200 24 0 - -\n" +
                          s + "4 3 1 1 0 0 120 20 0 5363686c69657373656e -\n");
   // One window's nodes.

@@ -72,30 +72,35 @@ TEST(WmctlView, MalformedLinesAreRefused) {
     EXPECT_FALSE(a11y_view_parse(good + b, &nodes)) << b;
     EXPECT_TRUE(nodes.empty()) << b;
   }
-  // 40 bytes of name do not fit the 39 of the field; 39 do.
+  // A whole name longer than the node's field (from the name table) is read
+  // whole, up to the table's 32,767 bytes.
   std::vector<A11yViewNode> nodes;
-  EXPECT_FALSE(a11y_view_parse(line(1, 2, 1, 0, 0, 1, 1, std::string(40, 'a')), &nodes));
-  EXPECT_TRUE(a11y_view_parse(line(1, 2, 1, 0, 0, 1, 1, std::string(39, 'a')), &nodes));
+  ASSERT_TRUE(a11y_view_parse(line(1, 2, 1, 0, 0, 1, 1, std::string(40, 'a')), &nodes));
+  EXPECT_EQ(nodes[0].name, std::string(40, 'a'));
+  EXPECT_TRUE(a11y_view_parse(line(1, 2, 1, 0, 0, 1, 1, std::string(32767, 'a')), &nodes));
+  EXPECT_FALSE(a11y_view_parse(line(1, 2, 1, 0, 0, 1, 1, std::string(32768, 'a')), &nodes));
 }
 
-TEST(WmctlView, ProtectedNodesKeepNoText) {
-  // Even when a line carries text for a protected node, none is kept or shown.
-  std::string answer = line(32790, 6, 3, 10, 10, 200, 30, "hunter2", 7, "pw") +
-                       line(32791, 5, 3 | 0x40, 10, 50, 200, 30, "hunter3", 9, "");
+TEST(WmctlView, ProtectedNodesKeepOnlyTheNameOfTheirLabel) {
+  // Even when a line carries a value or a description for a protected node,
+  // none is kept or shown; the name (its label) is.
+  std::string answer = line(32790, 6, 3, 10, 10, 200, 30, "New password", 7, "hunter2") +
+                       line(32791, 5, 3 | 0x40, 10, 50, 200, 30, "", 9, "hunter3");
   std::vector<A11yViewNode> nodes = parse(answer);
   ASSERT_EQ(nodes.size(), 2u);
   for (const A11yViewNode& n : nodes) {
     EXPECT_TRUE(n.is_protected());
-    EXPECT_EQ(n.name, "");
     EXPECT_EQ(n.value, 0u);
     EXPECT_EQ(n.description, "");
   }
-  EXPECT_EQ(a11y_view_line(nodes[0]), "32790 password [focusable] 10,10 200x30");
+  EXPECT_EQ(nodes[0].name, "New password");
+  EXPECT_EQ(a11y_view_line(nodes[0]), "32790 password [focusable] 10,10 200x30 \"New password\"");
   EXPECT_EQ(a11y_view_line(nodes[1]), "32791 textfield [focusable protected] 10,50 200x30");
   std::string all = a11y_view_text(nodes) + a11y_view_json(nodes);
   EXPECT_EQ(all.find("hunter"), std::string::npos) << all;
   EXPECT_EQ(all.find("value"), std::string::npos) << all;
   EXPECT_TRUE(a11y_view_find(nodes, "hunter", 0).empty());
+  ASSERT_EQ(a11y_view_find(nodes, "new password", 0).size(), 1u);
 }
 
 TEST(WmctlView, TextViewIndentsByContainment) {
@@ -172,7 +177,7 @@ TEST(WmctlView, JsonReadsBackInPython) {
             "1 32774 button focusable+focused 8,64 232x22 0 'Network'|'' 1\n"
             "2 32775 label  26,66 100x18 0 'Network'|'' 1\n"
             "1 32776 button focusable 8,86 232x22 0 'Net view'|'' 1\n"
-            "1 32777 password focusable+protected 300,100 200x30 - None|None 1\n"
+            "1 32777 password focusable+protected 300,100 200x30 - ''|None 1\n"
             "1 32778 label  8,672 984x20 0 'Ready'|'' 1\n"
             "1 9 label  0,0 1x1 0 'a\"b\\\\c\\x01\\ufffd \\xfc'|'d\\te' 1\n");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ void build_readable() {
   g_name = text_field_create(root, NAME, 200, "abc\tdef");
   g_pin = text_field_create(root, PIN, 200, "geheim");
   text_field_set_secret(PIN, true);
+  a11y_name_set(PIN, "Neues Passwort");
   g_drop = dropdown_create(root, "Deutsch", DROP);
   g_sep = separator_create(root);
   SceneTree* scene = ui_scene();
@@ -78,12 +80,13 @@ TEST(UiA11y, ExportedTreeDecodedFromTheServer) {
     const char* name;
   };
   const Case cases[] = {
-      {"label cut at 39 bytes", g_label, 2, 1, 0, "Netz und Verbindungen mit einem sehr la"},
+      {"label past the 39 bytes of the field, whole", g_label, 2, 1, 0,
+       "Netz und Verbindungen mit einem sehr langen Namen"},
       {"button", g_ok, 3, 3, 0, "OK"},
       {"focused toggle that is on", g_toggle, 4, 1 | 2 | 4 | 32, 1, "WLAN"},
       {"slider", g_slider, 16, 3, 500, ""},
-      {"text field: the entry's text up to the tab", g_name, 5, 3, 0, "abc"},
-      {"password field: protected, nameless", g_pin, 6, 1 | 2 | 64, 0, ""},
+      {"text field: the entry's text, its tab heard as a blank", g_name, 5, 3, 0, "abc def"},
+      {"password field: protected, named by its label", g_pin, 6, 1 | 2 | 64, 0, "Neues Passwort"},
       {"dropdown", g_drop, 11, 3, 0, "Deutsch"},
       {"separator", g_sep, 12, 1, 0, ""},
       {"list without a table slot", g_list, 7, 3, 0, ""},
@@ -94,13 +97,16 @@ TEST(UiA11y, ExportedTreeDecodedFromTheServer) {
     EXPECT_EQ(n.role, c.role) << c.what;
     EXPECT_EQ(n.states, c.states) << c.what;
     EXPECT_EQ(n.value, c.value) << c.what;
-    EXPECT_STREQ(n.name, c.name) << c.what;
+    EXPECT_STREQ(n.whole_name(), c.name) << c.what;
+    EXPECT_EQ(std::string(c.name).rfind(n.name, 0), 0u) << c.what << ": the field holds the name's head";
     EXPECT_STREQ(n.description, "") << c.what;
     EXPECT_EQ(n.window, (unsigned)ui_window()) << c.what;
     EXPECT_EQ(n.x, (unsigned)element_x(c.node)) << c.what;
     EXPECT_EQ(n.y, (unsigned)element_y(c.node)) << c.what;
     EXPECT_EQ(n.w, (unsigned)element_width(c.node)) << c.what;
-    EXPECT_EQ(n.h, (unsigned)element_height(c.node)) << c.what;
+    // As far as it is seen: a node running past the canvas ends at its edge.
+    i64 bottom = std::min<i64>(element_y(c.node) + element_height(c.node), (i64)canvas_host_height());
+    EXPECT_EQ(n.h, (unsigned)(bottom - element_y(c.node))) << c.what;
   }
   // The secret text appears nowhere in the upload.
   const uint8_t* raw = nullptr;
@@ -158,17 +164,6 @@ TEST(UiA11y, IdsReachEveryNodeOfASlot) {
   EXPECT_EQ(a11y_node_id(0, 300), 0x8000u + 300);
   EXPECT_EQ(a11y_node_id(7, 4095), 0xFFFFu);
   EXPECT_NE(a11y_node_id(0, 256), a11y_node_id(1, 0));
-  char out[8];
-  struct Case {
-    const char* text;
-    u64 length;
-    const char* want;
-  };
-  const Case cases[] = {{"abcdefghij", 10, "abcdefg"}, {"ab\tcd", 5, "ab"}, {"ab\ncd", 5, "ab"}, {"abcd", 2, "ab"}, {"", 0, ""}};
-  for (const Case& c : cases) {
-    a11y_copy_bounded(out, c.text, c.length, sizeof out);
-    EXPECT_STREQ(out, c.want) << c.text;
-  }
 }
 
 namespace {

@@ -244,3 +244,27 @@ TEST(UiDialog, EntryIsDrawnWithItsCaret) {
   EXPECT_EQ(ui_step(), UI_STEP_DIALOG_CLOSED);
   EXPECT_EQ(std::string(dialog_entry()), "Profil2");
 }
+
+// A start text longer than the dialog's entry is cut on a character
+// boundary: no lead byte stays alone at its end.
+TEST(UiDialog, ALongStartTextEndsOnAWholeCharacter) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_under));
+  struct Case {
+    std::string start;
+    std::string kept;
+  };
+  std::string ascii(DIALOG_ENTRY_CAPACITY - 1, 'a');
+  const Case cases[] = {
+      {ascii + "\xc3\xa4" "b", ascii},                       // a two-byte character across the end
+      {ascii + "b\xc3\xa4", ascii + "b"},                    // one byte of room: the character stays out
+      {std::string(DIALOG_ENTRY_CAPACITY - 3, 'a') + "\xe2\x82\xac" "x", std::string(DIALOG_ENTRY_CAPACITY - 3, 'a') + "\xe2\x82\xac"},
+  };
+  for (const Case& c : cases) {
+    dialog_open_entry("T", "M", "OK", "Nein", c.start.c_str());
+    const UiDialogState& d = ui_state()->dialog;
+    EXPECT_EQ(std::string((const char*)d.entry), c.kept);
+    EXPECT_EQ(d.caret, c.kept.size());
+    dialog_close();
+  }
+}

@@ -137,3 +137,37 @@ TEST(UiEntryTyping, PlaceholdersOnEveryEntrySlot) {
   EXPECT_EQ(text_field_placeholder(-1), nullptr);
   EXPECT_EQ(text_field_placeholder((i64)UI_TEXT_ENTRIES), nullptr);
 }
+
+// The last entry slot that keeps a placeholder shows it while empty; the
+// first slot past them shows none.
+namespace {
+constexpr ElementId LAST_SLOT = 300, PAST_SLOTS = 301;
+i64 g_last, g_past;
+void build_eight_slots() {
+  // Entries 0 and 1 are NAME and PIN; 2 to 6 have no field of their own.
+  entries_add(240, "abc", &g_name, &g_pin);
+  for (u64 i = ui_state()->text.count; i < UI_PLACEHOLDERS - 1; i++) text_field_set_text((ElementId)(200 + i), "");
+  i64 root = ui_content_parent();
+  g_last = text_field_create(root, LAST_SLOT, 240, "");
+  g_past = text_field_create(root, PAST_SLOTS, 240, "");
+  text_field_set_placeholder(LAST_SLOT, "Suchen");
+  text_field_set_placeholder(PAST_SLOTS, "Suchen");
+}
+bool shows_ink(UiRoot& r, i64 node) {
+  u32 background = r.pixel(element_x(node) + element_width(node) - 20, UiRoot::cy(node));
+  for (i64 x = element_x(node) + 14; x < element_x(node) + 60; ++x)
+    for (i64 y = UiRoot::cy(node) - 4; y <= UiRoot::cy(node) + 4; ++y)
+      if (r.pixel(x, y) != background) return true;
+  return false;
+}
+}  // namespace
+
+TEST(UiEntryTyping, ThePlaceholderOfTheLastSlotIsShown) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_eight_slots));
+  ASSERT_EQ(text_field_index(LAST_SLOT), (i64)UI_PLACEHOLDERS - 1);
+  ASSERT_EQ(text_field_index(PAST_SLOTS), (i64)UI_PLACEHOLDERS);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_TRUE(shows_ink(r, g_last));
+  EXPECT_FALSE(shows_ink(r, g_past));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lib/qexapp/image_view.h"
@@ -228,4 +229,39 @@ TEST(UiImageView, PanningAndClicks) {
   EXPECT_EQ(ui_step(), 0);
   EXPECT_EQ(ui_state()->images.nodes[image_view_index(VIEW)], g_view);
   EXPECT_EQ(v.pan_x, -35);
+}
+
+// Painted on a full clip stack, the view's refused push is paired with its
+// own pop: the parent's next pop still removes the parent's level, and the
+// picture does not spill past the view.
+TEST(UiImageView, ARefusedClipPushKeepsThePushesAndPopsPaired) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_views, 480, 320));
+  Pixels pic = solid(8, 8, RED);
+  image_view_set(VIEW, bytes(pic), 8, 8);
+  image_view_set_zoom(VIEW, 5000, 0);  // 400 x 400: far past the 200 x 120 view
+  EXPECT_EQ(ui_step(), 0);
+  PaintContext* pc = ui_paint_context();
+  Canvas* c = draw_canvas(paint_ctx_draw(pc));
+  ASSERT_NE(c, nullptr);
+  u64 start = c->clip_depth, pushed = 0;
+  while (canvas_push_clip(c, 0, 0, 480, 320)) ++pushed;
+  canvas_pop_clip(c);  // pairs the push that found the stack full
+  u64 full = c->clip_depth;
+  ASSERT_EQ(c->clip_refused, 0u);
+  i64 x = element_x(g_view), y = element_y(g_view);
+  auto canvas_pixel = [c](i64 px, i64 py) {
+    u32 v;
+    memcpy(&v, canvas_pixels(c) + ((u64)py * c->width + (u64)px) * 4, 4);
+    return v;
+  };
+  u32 outside = canvas_pixel(x + 100, y - 3);
+  image_view_paint(0, pc, scene_widget(ui_scene(), (u64)g_view));
+  EXPECT_EQ(c->clip_refused, 0u);
+  EXPECT_EQ(c->clip_depth, full);
+  canvas_pop_clip(c);
+  EXPECT_EQ(c->clip_depth, full - 1) << "the parent's pop removes the parent's level";
+  EXPECT_EQ(canvas_pixel(x + 100, y - 3), outside) << "nothing drawn past the view";
+  while (c->clip_depth > start) canvas_pop_clip(c);
+  EXPECT_GT(pushed, 0u);
 }

@@ -127,9 +127,22 @@ struct Model {
       do ++to;
       while (to < t.size() && cont((unsigned char)t[to]));
       t.erase(caret, to - caret);
-    } else if (character && t.size() < 4095) {
+    } else if (character && fits((unsigned char)k)) {
       t.insert(t.begin() + (long)caret++, (char)k);
     }
+  }
+  // A character goes in whole or not at all: a lead byte when its whole
+  // sequence fits the room left, a continuation byte when the sequence
+  // before the caret still awaits it.
+  bool fits(unsigned char c) const {
+    u64 room = 4095 - t.size();
+    if (!cont(c)) return (c >= 0xF8 ? 1u : c >= 0xF0 ? 4u : c >= 0xE0 ? 3u : c >= 0xC0 ? 2u : 1u) <= room;
+    u64 lead = caret, after = 0;
+    while (lead > 0 && after < 3 && cont((unsigned char)t[lead - 1])) --lead, ++after;
+    if (lead == 0 || room == 0) return false;
+    unsigned char l = (unsigned char)t[lead - 1];
+    u64 need = l >= 0xF8 ? 1 : l >= 0xF0 ? 4 : l >= 0xE0 ? 3 : l >= 0xC0 ? 2 : 1;
+    return need > after + 1;
   }
 };
 
@@ -408,7 +421,7 @@ TEST(UiTextArea, ReaderHearsItsText) {
     if ((nodes[i].head & 0xFF) != A11Y_TEXT || ((nodes[i].head >> 48) & 0xFFFF) != a11y_node_id(0, (u64)g_area))
       continue;
     found = true;
-    EXPECT_STREQ(nodes[i].name, "Notiz eins");
+    EXPECT_STREQ(wlib_a11y_name(&nodes[i]), "Notiz eins zweite Zeile") << "the whole text, its lines joined";
   }
   EXPECT_TRUE(found);
 }

@@ -76,6 +76,73 @@ TEST(UiTextEntry, EditingStep) {
   EXPECT_EQ(full[10], 'a');
 }
 
+// A character typed byte by byte where the text has less room than the
+// character needs is left out whole: no lead byte stays alone, and the bytes
+// after it do not go in either.
+TEST(UiTextEntry, ACharacterAtTheCapacityGoesInWholeOrNotAtAll) {
+  UiRoot r;
+  struct Case {
+    const char* name;
+    u64 length;  // 'a's before the character
+    std::vector<i64> keys;
+    std::string tail;  // what follows the 'a's
+  };
+  const u64 cap = 8;
+  const Case cases[] = {
+      {"two bytes, one byte of room", cap - 1, {0xC3, 0xA9}, ""},
+      {"two bytes, two of room", cap - 2, {0xC3, 0xA9}, "\xC3\xA9"},
+      {"three bytes, two of room", cap - 2, {0xE2, 0x82, 0xAC}, ""},
+      {"four bytes, three of room", cap - 3, {0xF0, 0x9F, 0x98, 0x80}, ""},
+      {"four bytes, four of room", cap - 4, {0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},
+      {"a refused character, then a letter", cap - 1, {0xC3, 0xA9, 'z'}, "z"},
+      {"a stray continuation byte", 2, {0xA9}, ""},
+  };
+  for (const Case& c : cases) {
+    u8 buffer[UI_TEXT_BYTES] = {};
+    memset(buffer, 'a', c.length);
+    u64 caret = c.length;
+    ui_state()->text.select_all = 0;
+    for (i64 key : c.keys) text_edit_key(buffer, cap, &caret, key, false);
+    EXPECT_EQ(std::string((const char*)buffer), std::string(c.length, 'a') + c.tail) << c.name;
+    EXPECT_EQ(caret, c.length + c.tail.size()) << c.name;
+  }
+}
+
+// Tab bytes in a pasted text are dropped and the paste goes on after them;
+// a line feed ends it.
+TEST(UiTextEntry, PasteDropsTabsAndGoesOn) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_entries));
+  element_focus(OTHER);
+  clip_copy("ab\tcd\nef", 8);
+  r.key("Ctrl+V");
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(text_of(OTHER), "abcd");
+}
+
+// A click just above or below an entry, or just past its right edge, does
+// not move its caret; one on its top row does.
+TEST(UiTextEntry, AClickOutsideAnEntryLeavesItsCaret) {
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_entries));
+  element_focus(NAME);
+  ASSERT_EQ(caret_of(NAME), 3u);
+  i64 x = element_x(g_name) + 2, top = element_y(g_name), bottom = top + element_height(g_name);
+  r.click(x, top - 1);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(caret_of(NAME), 3u) << "above";
+  r.click(element_x(g_name) + element_width(g_name), UiRoot::cy(g_name));
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(caret_of(NAME), 3u) << "right of it";
+  r.click(x, top);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(caret_of(NAME), 0u) << "its top row";
+  text_field_set_text(NAME, "abc");
+  r.click(x, bottom);
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(caret_of(NAME), 3u) << "below";
+}
+
 TEST(UiTextEntry, StoreKeepsTextsByIdAndCutsLongOnes) {
   UiRoot r;
   std::string long_text(300, 'x');

@@ -4,6 +4,7 @@
 // name, and the tool's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -247,5 +248,74 @@ TEST_F(ReaderView, ProgramThatNeverExportsATree) {
   }
   // The program still runs and answers.
   EXPECT_TRUE(app.idle());
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+// The narrow window: the list view's rows scroll in their own area. The tree
+// places every row where it is drawn, and a row scrolled out of the area is
+// not heard at a wrapped position: its bounds stay inside the window.
+TEST_F(ReaderView, NarrowListViewBoundsAreTheDrawnRows) {
+  root.host_conf("wm=headless\ndisplay_width=640\ndisplay_height=480\n");
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  for (int scrolled = 0; scrolled < 2; scrolled++) {
+    SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
+    A11yTree t = app.tree();
+    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(app.snapshot(png_path(scrolled ? "a11y-narrow-scrolled" : "a11y-narrow")));
+    for (const A11yViewNode& n : t.nodes) {
+      EXPECT_LE((long)(n.y + n.h), app.height()) << n.name << " at " << n.y;
+      EXPECT_LE((long)(n.x + n.w), app.width()) << n.name << " at " << n.x;
+    }
+    // Each visible row's bounds hold its name's ink, as drawn.
+    long rows = 0;
+    for (const A11yViewNode* row : t.of_role("button")) {
+      if (row->h < 20 || std::find(ROWS.begin(), ROWS.end(), row->name) == ROWS.end()) continue;
+      rows++;
+      long ink_rows = 0, top = -1, bottom = -1;
+      for (long y = row->y; y < (long)(row->y + row->h); y++)
+        for (long x = row->x; x < (long)(row->x + row->w); x++)
+          if (ink(app.pixel(x, y))) {
+            if (top < 0) top = y;
+            bottom = y;
+            ink_rows++;
+            break;
+          }
+      EXPECT_GT(ink_rows, 4) << row->name << " at " << row->y;
+      // A row seen whole holds its name's ink inside, not cut by its edge (a
+      // row the area's edge cuts is exported as far as it is seen).
+      if (row->h < 32) continue;
+      EXPECT_GT(top, (long)row->y) << row->name;
+      EXPECT_LT(bottom, (long)(row->y + row->h - 1)) << row->name;
+    }
+    EXPECT_GT(rows, 5);
+    ASSERT_TRUE(app.tool({"wheel", "down", "20", "100", "300"}));
+    ASSERT_TRUE(app.idle());
+  }
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+// An open dropdown's choices are in the tree where they are drawn: a reader
+// hears them and chooses one by its name.
+TEST_F(ReaderView, AnOpenDropdownsChoiceIsChosenByName) {
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  ASSERT_TRUE(app.click_name("Language", "button"));
+  ASSERT_TRUE(app.idle());
+  A11yTree page = app.tree();
+  ASSERT_TRUE(page.find("English", "dropdown"));
+  // A label past the 39 bytes of a node's name field is heard whole.
+  const A11yViewNode* note = page.find("takes effect in this window", "label");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->name, "The language takes effect in this window at once.");
+  EXPECT_TRUE(page.find("Deutsch", "button") == nullptr) << "no choice in the tree while the menu is shut";
+  ASSERT_TRUE(app.click_name("English", "dropdown"));
+  ASSERT_TRUE(app.wait_name("Deutsch", "button"));
+  ToolResult click = app.run_tool({"click", "--name", "Deutsch", "--role", "button"});
+  ASSERT_EQ(click.status, 0) << click.err;
+  ASSERT_TRUE(app.idle());
+  A11yTree after = app.tree();
+  EXPECT_TRUE(after.find("Deutsch", "dropdown")) << "the dropdown shows the choice";
+  EXPECT_TRUE(after.find("Deutsch", "button") == nullptr) << "the menu closed";
   EXPECT_EQ(app.close_and_wait(), 0);
 }

@@ -4,10 +4,14 @@
 // the blank and the colon where a value joins the text), and each within the
 // room it gets where the program copies or composes it.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -356,5 +360,49 @@ TEST_F(GermanCatalogue, ComposedTextsFitTheirBuffers) {
       }
       EXPECT_LE(text.size() + c.values, c.cap - 1) << c.buffer << ": \"" << text << "\"";
     }
+  }
+}
+
+namespace {
+
+// The message keys the program's pages and shell name in their code: every
+// string literal of the form "settings.x" or "konto.x" (a prefix that code
+// completes, ending in "." or a number, is left out).
+std::set<std::string> keys_in_code(const std::string& dir) {
+  std::set<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name, path = dir + "/" + name;
+    if (name[0] == '.') continue;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      for (const std::string& k : keys_in_code(path)) out.insert(k);
+      continue;
+    }
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".cpp") continue;
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string text = ss.str();
+    static const std::regex literal("\"((settings|konto)\\.[a-z0-9_.]*[a-z0-9_])\"");
+    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) out.insert((*m)[1]);
+  }
+  if (d) closedir(d);
+  return out;
+}
+
+}  // namespace
+
+// Every key the pages and the shell use has its text in both catalogues (a
+// key without one would show as itself).
+TEST_F(GermanCatalogue, HasATextForEveryKeyThePagesUse) {
+  std::set<std::string> used = keys_in_code(std::string(IVRA_SOURCE_DIR) + "/kernel/user/settings");
+  ASSERT_GT(used.size(), 300u);
+  std::set<std::string> known(keys.begin(), keys.end());
+  for (const std::string& k : used) {
+    if (k == "settings.kw") continue;  // completed by the page number
+    EXPECT_EQ(known.count(k), 1u) << k << " is used but has no English text";
+    EXPECT_EQ(de.count(k), 1u) << k << " has no German text";
   }
 }

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/wlib/a11y_export.h"
 #include "lib/wlib/painter.h"
+#include "lib/wlib/popups.h"
+#include "lib/wlib/tabs.h"
 #include "tests/wlib/input_fixture.h"
 
 namespace {
@@ -40,7 +43,8 @@ u64 ext_append(void* user, A11yNode* first, u64, u64 room) {
     u64 states = A11Y_ENABLED | (e->secret ? (u64)A11Y_PROTECTED_TEXT : 0);
     first[i].head = a11y_head(A11Y_TEXT, states, 0, 0, 0x8000 + i);
     first[i].value = 77;
-    a11y_text_fill(first[i].name, WLIB_A11Y_NAME, "geheim");
+    a11y_name_fill(&first[i], "Kennwort", ~0ull);
+    a11y_text_fill(first[i].description, WLIB_A11Y_DESCRIPTION, "geheim");
   }
   return n;
 }
@@ -81,10 +85,10 @@ TEST(WlibA11y, TreeOfWindowsAndWidgets) {
   };
   const Want want[] = {
       {A11Y_WINDOW, A11Y_ENABLED, (unsigned)w.win, 0, "main", 42},
-      {A11Y_MENU, A11Y_ENABLED, (unsigned)menu, 0, "a title of more than thirty-nine bytes,", 0},
-      {A11Y_LABEL, A11Y_ENABLED, 0, (unsigned)label, "Hallo", 0},
+      {A11Y_MENU, A11Y_ENABLED, (unsigned)menu, 0, "a title of more than thirty-nine bytes, cut", 0},
+      {A11Y_LABEL, A11Y_ENABLED, 0, (unsigned)label, "Hallo Welt", 0},
       {A11Y_BUTTON, A11Y_ENABLED | A11Y_FOCUSABLE | A11Y_FOCUSED, 0, (unsigned)button, "Speichern", 0},
-      {A11Y_CHECKBOX, A11Y_ENABLED | A11Y_FOCUSABLE | A11Y_CHECKED, 0, (unsigned)check, "Ton", 1},
+      {A11Y_CHECKBOX, A11Y_ENABLED | A11Y_FOCUSABLE | A11Y_CHECKED, 0, (unsigned)check, "Ton aus", 1},
       {A11Y_TEXT, A11Y_ENABLED | A11Y_FOCUSABLE, 0, (unsigned)field, "eingabe", 0},
       {A11Y_PROTECTED, A11Y_ENABLED | A11Y_FOCUSABLE | A11Y_PROTECTED_TEXT, 0, (unsigned)secret, "", 0},
       {A11Y_LIST, A11Y_ENABLED | A11Y_FOCUSABLE, 0, (unsigned)list, "", 1},
@@ -96,7 +100,8 @@ TEST(WlibA11y, TreeOfWindowsAndWidgets) {
     EXPECT_EQ(n.role, want[i].role);
     EXPECT_EQ(n.states, want[i].states);
     EXPECT_EQ(n.widget, want[i].widget);
-    EXPECT_STREQ(n.name, want[i].name);
+    EXPECT_STREQ(n.whole_name(), want[i].name);
+    EXPECT_EQ(std::string(want[i].name).rfind(n.name, 0), 0u) << "the field holds the name's head";
     EXPECT_EQ(n.value, want[i].value);
     if (i >= 2) { EXPECT_EQ(n.window, (unsigned)w.win); }
   }
@@ -213,13 +218,14 @@ TEST(WlibA11y, ExtensionSecretsAreProtected) {
     HostA11yNode n = node(i);
     EXPECT_EQ(n.role, (unsigned)A11Y_PROTECTED);
     EXPECT_TRUE(n.states & A11Y_PROTECTED_TEXT);
-    EXPECT_STREQ(n.name, "");
+    EXPECT_STREQ(n.name, "Kennwort") << "the label names a secret";
+    EXPECT_STREQ(n.description, "");
     EXPECT_EQ(n.value, 0u);
   }
   ext.secret = false;
   ASSERT_TRUE(w.move(1, 1));
   w.step();
-  EXPECT_STREQ(node(1).name, "geheim");
+  EXPECT_STREQ(node(1).description, "geheim");
   EXPECT_EQ(node(1).value, 77u);
   wlib_a11y_extension_set(nullptr, nullptr, nullptr, nullptr);
 }
@@ -273,4 +279,109 @@ TEST(WlibA11y, ReaderActions) {
   w.step();
   EXPECT_EQ(ext.acted, 0u);
   wlib_a11y_extension_set(nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// The nodes of the last upload with the whole name that holds the text.
+std::vector<HostA11yNode> named(const char* text) {
+  std::vector<HostA11yNode> out;
+  HostA11yNode n;
+  for (unsigned i = 0; host_wm_a11y_node(i, &n); i++)
+    if (strstr(n.whole_name(), text)) out.push_back(n);
+  return out;
+}
+
+}  // namespace
+
+// Names past the 39 bytes of the node's field go whole through the name
+// table; the field keeps the head in whole characters, so a reader that
+// knows no table still hears the start.
+TEST(WlibA11y, LongNamesGoWholeThroughTheNameTable) {
+  InputWindow w(READER);
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  // 38 ASCII bytes, then a two-byte character at bytes 38 and 39.
+  static const char label[] = "Die Sprache gilt sofort in diesem Fens\xc3\xa4ter und im ganzen Programm";
+  InputWindow::add(WK_LABEL, label, 0, 0, 300, 20, false);
+  InputWindow::add(WK_BUTTON, "Kurz", 0, 30, 60, 24);
+  w.step();
+  std::vector<HostA11yNode> hits = named("ganzen Programm");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_STREQ(hits[0].whole_name(), label);
+  EXPECT_STREQ(hits[0].name, "Die Sprache gilt sofort in diesem Fens") << "the head ends on a whole character";
+  ASSERT_EQ(named("Kurz").size(), 1u);
+  EXPECT_EQ(named("Kurz")[0].long_name, nullptr) << "a short name needs no table";
+  // A change past the field's 39 bytes is a change of the tree: sent again.
+  u64 commits = 0;
+  static char changing[] = "Eine Zeile, die weit mehr als neununddreissig Bytes hat: A";
+  InputWindow::add(WK_LABEL, changing, 0, 60, 300, 20, false);
+  for (int i = 0; i < 16 && named("Bytes hat: A").empty(); i++) w.step();
+  ASSERT_EQ(named("Bytes hat: A").size(), 1u);
+  commits = host_wm_stats().a11y_commits;
+  changing[sizeof changing - 2] = 'B';
+  for (int i = 0; i < 16 && named("Bytes hat: B").empty(); i++) w.step();
+  EXPECT_GT(host_wm_stats().a11y_commits, commits);
+  EXPECT_EQ(named("Bytes hat: A").size(), 0u);
+  EXPECT_EQ(named("Bytes hat: B").size(), 1u);
+}
+
+// A dropdown is heard under the choice it shows; a tab bar is one node per
+// tab, each found by its name and selected by a reader action as a press
+// selects it.
+TEST(WlibA11y, DropdownChoiceAndEveryTabByName) {
+  InputWindow w(READER);
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  u64 drop = InputWindow::add(WK_DROPDOWN, "Light\nDark\nBy the clock", 0, 0, 120, 24);
+  wd_set(drop, WD_VALUE, 2);
+  u64 tabs = InputWindow::add(WK_TABS, "General\nNetwork\nAbout", 0, 40, 300, 28);
+  wd_set(tabs, WD_VALUE, 1);
+  w.step();
+  ASSERT_EQ(named("By the clock").size(), 1u);
+  EXPECT_EQ(named("By the clock")[0].role, (unsigned)A11Y_DROPDOWN);
+  EXPECT_TRUE(named("Light").empty());
+  unsigned previous_right = 0;
+  u64 index = 0;
+  for (const char* tab : {"General", "Network", "About"}) {
+    std::vector<HostA11yNode> hits = named(tab);
+    ASSERT_EQ(hits.size(), 1u) << tab;
+    const HostA11yNode& n = hits[0];
+    EXPECT_EQ(n.role, (unsigned)A11Y_TABS) << tab;
+    bool selected = std::string(tab) == "Network";
+    EXPECT_EQ((n.states & A11Y_SELECTED) != 0, selected) << tab;
+    EXPECT_EQ(n.value, selected ? 1u : 0u) << tab;
+    EXPECT_GE(n.x, previous_right) << tab << " stands right of the tab before it";
+    EXPECT_GT(n.w, 0u);
+    EXPECT_EQ(n.y, 40u);
+    previous_right = n.x + n.w;
+    // A press at the node's centre lands on that tab.
+    EXPECT_EQ(wlib_tab_at(tabs, n.x + n.w / 2, n.y + n.h / 2), index++) << tab;
+  }
+  // A reader action on the "About" node selects that tab.
+  ASSERT_TRUE(host_wm_inject_reader(w.handle, named("About")[0].widget));
+  EXPECT_EQ(w.step(), tabs);
+  EXPECT_EQ(w.result().code, (u64)WR_TAB);
+  EXPECT_EQ(w.result().value, 2u);
+  EXPECT_EQ(wd_get(tabs, WD_VALUE), 2u);
+}
+
+// An open menu window lists its items, each a button in the window's own
+// pixels; a reader action on an item chooses it for the owner.
+TEST(WlibA11y, AnOpenDropdownsItemsAreInTheTree) {
+  InputWindow w(READER);
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  u64 drop = InputWindow::add(WK_DROPDOWN, "Light\nDark\nBy the clock", 0, 0, 120, 24);
+  u64 menu = wlib_dropdown_open(drop);
+  ASSERT_LT(menu, (u64)WLIB_WINDOWS);
+  w.step();
+  std::vector<HostA11yNode> dark = named("Dark");
+  ASSERT_EQ(dark.size(), 1u);
+  EXPECT_EQ(dark[0].role, (unsigned)A11Y_BUTTON);
+  EXPECT_EQ(dark[0].window, (unsigned)menu);
+  EXPECT_EQ(dark[0].y, (unsigned)wlib_menu_item_top(1));
+  EXPECT_EQ(dark[0].h, (unsigned)wlib_menu_item_height());
+  ASSERT_EQ(named("By the clock").size(), 1u);
+  ASSERT_TRUE(host_wm_inject_reader(wlib_window_handle(menu), dark[0].widget));
+  EXPECT_EQ(w.step(), drop);
+  EXPECT_EQ(w.result().code, (u64)WR_MENU);
+  EXPECT_EQ(w.result().value, 1u);
 }

@@ -63,6 +63,17 @@ TEST(WlibPainter, FitEllipsisAndWrap) {
   // A cut never splits a multi-byte character.
   const char* umlaut = "\xC3\xA4\xC3\xA4\xC3\xA4";
   for (u64 w = 0; w < 60; ++w) EXPECT_EQ(wlib_text_fit(0, px, umlaut, 6, w) % 2, 0u);
+  // Nor does the ellipsis of a text whose fitting head is longer than the
+  // buffer keeps: one ASCII byte, then two-byte characters, so byte 188 of
+  // the head would be a character's lead byte.
+  std::string wide = "a";
+  for (int i = 0; i < 200; ++i) wide += "\xC3\xA4";
+  u64 wide_w = wlib_text_width(0, px, wide.data(), wide.size());
+  u64 cut = wlib_text_ellipsis(0, px, wide.data(), wide.size(), wide_w - 1);
+  ASSERT_GE(cut, 3u);
+  EXPECT_LE(cut - 3, WLIB_ELLIPSIS_KEEP);
+  EXPECT_EQ((cut - 3) % 2, 1u) << "the head ends after a whole character";
+  EXPECT_EQ(std::string(wlib_ellipsis_buffer() + cut - 3), "...");
   // Wrapping: at the last blank before the fitting length, or at that length.
   u64 fit = wlib_text_fit(0, px, t, len, full / 2);
   u64 brk = wlib_text_wrap_break(0, px, t, len, full / 2);

@@ -194,15 +194,22 @@ TEST(WlibWindows, PositionsAndClientOffsets) {
   EXPECT_EQ(wlib_window_y(w), 200u);
 }
 
-TEST(WlibWindows, TitleCopyKeeps39Bytes) {
+// The title copy the accessibility export names a window by: the whole
+// created title (up to 255 bytes, ending on a whole character); the server's
+// title may change apart from it, and it is given anew on its own.
+TEST(WlibWindows, TitleCopyKeepsTheWholeTitle) {
   WlibRoot r;
   ASSERT_TRUE(wlib_init(false, false));
   std::string title(50, 'x');
   title[38] = 'y';
   u64 w = wlib_window_create(0, 0, 40, 20, title.c_str(), WIN_NORMAL);
-  EXPECT_EQ(std::string(wlib_window_title_store(w)), title.substr(0, 39));
+  EXPECT_EQ(std::string(wlib_window_title_store(w)), title);
+  std::string longer = std::string(254, 'a') + "\xc3\xa4";
+  wlib_window_title_store_set(w, longer.c_str());
+  EXPECT_EQ(std::string(wlib_window_title_store(w)), std::string(254, 'a')) << "cut before the character";
+  wlib_window_title_store_set(w, title.c_str());
   wlib_window_title_set(w, "other");
-  EXPECT_EQ(std::string(wlib_window_title_store(w)), title.substr(0, 39));
+  EXPECT_EQ(std::string(wlib_window_title_store(w)), title);
   HostWmWindow info;
   ASSERT_TRUE(host_wm_window(wlib_window_handle(w), &info));
   EXPECT_STREQ(info.title, "other");

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr unsigned NAME_MAX_BYTES = 40;         // the node's name field
+constexpr unsigned NAME_MAX_BYTES = 32768;      // a whole name: the field or the name table
 constexpr unsigned DESCRIPTION_MAX_BYTES = 32;  // the node's description field
 constexpr unsigned ROLE_PROTECTED = 6;
 
@@ -89,10 +89,10 @@ bool parse_line(const std::string& line, A11yViewNode* n) {
   if (!hex_text(tok[10], NAME_MAX_BYTES - 1, &n->name) ||
       !hex_text(tok[11], DESCRIPTION_MAX_BYTES - 1, &n->description))
     return false;
-  // Whatever came, a protected node keeps no text.
+  // Whatever came, a protected node keeps no value or description: only the
+  // name of its label.
   if (n->is_protected()) {
     n->value = 0;
-    n->name.clear();
     n->description.clear();
   }
   return true;
@@ -275,7 +275,7 @@ std::string a11y_view_line(const A11yViewNode& n) {
   std::vector<std::string> states = a11y_view_state_names(n.states);
   for (size_t i = 0; i < states.size(); i++) s += (i ? " " : "") + states[i];
   s += "] " + std::to_string(n.x) + "," + std::to_string(n.y) + " " + std::to_string(n.w) + "x" + std::to_string(n.h);
-  if (n.is_protected()) return s;
+  if (n.is_protected()) return s + (n.name.empty() ? "" : " " + quoted(n.name));
   s += " value=" + std::to_string(n.value) + " " + quoted(n.name);
   if (!n.description.empty()) s += " description=" + quoted(n.description);
   if (n.is_window()) s += " handle=" + std::to_string(n.handle);
@@ -303,6 +303,8 @@ std::string a11y_view_json(const std::vector<A11yViewNode>& nodes) {
     if (!n.is_protected())
       out += ", \"value\": " + std::to_string(n.value) + ", \"name\": " + json_string(n.name) +
              ", \"description\": " + json_string(n.description);
+    else
+      out += ", \"name\": " + json_string(n.name);
     out += ", \"window\": " + std::to_string(n.handle) + "}";
   }
   return out + (nodes.empty() ? "]\n" : "\n]\n");
@@ -323,7 +325,7 @@ std::vector<const A11yViewNode*> a11y_view_find(const std::vector<A11yViewNode>&
                                                 unsigned role) {
   std::vector<const A11yViewNode*> out;
   for (const A11yViewNode& n : nodes)
-    if ((role == 0 || n.role == role) && !n.is_protected() && a11y_view_name_has(n.name, text)) out.push_back(&n);
+    if ((role == 0 || n.role == role) && a11y_view_name_has(n.name, text)) out.push_back(&n);
   // A control whose name is its value (a drop-down's choice, a field's text)
   // or that shows no text carries what it is in its description.
   if (out.empty())

@@ -4,8 +4,8 @@
 //
 // Depth: the upload is flat, so a node's depth is how many nodes before it
 // (within its window, from the window node down) hold its whole rectangle.
-// A protected node (a secret field) carries no value, name or description
-// here, and none is ever printed for it.
+// A protected node (a secret field) carries no value or description here,
+// and none is ever printed for it; it is found by the name of its label.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,13 +53,13 @@ std::vector<std::string> a11y_view_state_names(unsigned states);
 // One node as a line of the text view (without indent or line feed):
 //   ID ROLE [STATES] X,Y WxH value=V "NAME" description="D" handle=H
 // description only when not empty, handle only on window nodes; a protected
-// node ends after its size.
+// node ends after its size and the name of its label.
 std::string a11y_view_line(const A11yViewNode& n);
 // The whole tree, one line a node, two spaces of indent per depth level.
 std::string a11y_view_text(const std::vector<A11yViewNode>& nodes);
 // The same as a JSON array of objects (keys depth, id, role, role_code,
 // states, x, y, w, h, value, name, description, window; a protected node has
-// no value, name or description). Bytes that are not UTF-8 become U+FFFD.
+// no value or description). Bytes that are not UTF-8 become U+FFFD.
 std::string a11y_view_json(const std::vector<A11yViewNode>& nodes);
 
 // Whether the name holds the text, letters compared without case (ASCII,

@@ -1,9 +1,11 @@
 #include "kernel/user/settings/page_rows.h"
 
+#include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
+#include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/display/display_page.h"
 #include "kernel/user/settings/pages/info_page.h"
 #include "kernel/user/settings/pages/language_page.h"
@@ -14,6 +16,7 @@
 #include "kernel/user/settings/pages/package/package_page.h"
 #include "kernel/user/settings/pages/password_page.h"
 #include "kernel/user/settings/pages/power_page.h"
+#include "kernel/user/settings/pages/presets/presets_data.h"
 #include "kernel/user/settings/pages/presets/presets_page.h"
 #include "kernel/user/settings/pages/protocol_page.h"
 #include "kernel/user/settings/pages/rights_page.h"
@@ -117,4 +120,26 @@ void pages_watch() {
 void pages_trace_theme() {
   for (const PageRow& r : ROWS)
     if (r.trace_theme) r.trace_theme();
+}
+
+namespace {
+
+// After a language switch: what each page composed earlier (at start, on
+// entry, after an action), composed again in the new language from the
+// state the page holds.
+constexpr void (*RETEXT[])() = {
+    appearance_retext,
+    display_retext,
+    net_refresh_texts,
+    presets_retext,
+    booking_state_text,
+    sync_texts,
+    bridge_texts,
+    bus_status_retext,
+};
+
+}  // namespace
+
+void pages_retext() {
+  for (void (*retext)() : RETEXT) retext();
 }

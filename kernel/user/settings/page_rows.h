@@ -69,3 +69,5 @@ void pages_start();
 void pages_load();
 void pages_watch();
 void pages_trace_theme();
+// After a language switch: every page's composed texts in the new language.
+void pages_retext();

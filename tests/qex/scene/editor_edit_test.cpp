@@ -375,6 +375,36 @@ TEST_F(EditorTest, ALongCopyEndsOnAWholeCharacter) {
   EXPECT_EQ(text_of(1), std::string(4095, 'a'));
 }
 
+TEST_F(EditorTest, ACutPastTheClipboardDeletesOnlyWhatTheClipboardTook) {
+  // 6,689 bytes over several lines, the 4,096-byte cut of the clipboard
+  // falling inside a two-byte character: what the clipboard did not take
+  // stays in the editor, so cut and paste lose nothing.
+  std::string text;
+  while (text.size() < 6600) text += "line " + E_ACUTE + E_ACUTE + " of text\n";
+  text += std::string(6689 - text.size(), 'z');
+  ASSERT_EQ(text.size(), 6689u);
+  editor_load(0, (const u8*)text.data(), text.size());
+  press_all(0, key(EDITOR_KEY_SELECT_ALL) + key(CUT));
+  load_marked(1, "|");
+  press(1, Key{PASTE});
+  std::string taken = text_of(1), left = text_of(0);
+  EXPECT_GT(taken.size(), 4000u);
+  EXPECT_LE(taken.size(), 4096u);
+  EXPECT_EQ(taken + left, text) << "the cut took " << taken.size() << " bytes, the editor kept " << left.size();
+  EXPECT_EQ(editor_get(0, EDITOR_CARET_LINE), 0u);
+  EXPECT_EQ(editor_get(0, EDITOR_CARET_COLUMN), 0u);
+  press(0, Key{EDITOR_KEY_UNDO});
+  EXPECT_EQ(text_of(0), text) << "one undo brings the whole text back";
+}
+
+TEST_F(EditorTest, ACutTheClipboardRefusesDeletesNothing) {
+  load_marked(0, "a^bc|d");
+  clip_set_disabled(true);
+  press(0, Key{CUT});
+  clip_set_disabled(false);
+  EXPECT_EQ(text_of(0), "abcd");
+}
+
 TEST_F(EditorTest, PasteDropsTheCrOfCrLf) {
   load_marked(0, "<|>");
   std::string t = "x\r\ny\r";

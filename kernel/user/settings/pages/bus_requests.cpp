@@ -128,23 +128,36 @@ BusKeyPick system_key_at(i64 row, char key[BUS_KEY_SLOT]) {
 
 // ---- Requests and their answers ----------------------------------------------------
 
+void bus_status_set(const char* key, const char* detail) {
+  SystemBusPage& b = system_bus;
+  b.status_key = key;
+  str_copy_bounded(b.status_detail, detail ? detail : "", sizeof b.status_detail);
+  bus_status_retext();
+}
+
+void bus_status_retext() {
+  SystemBusPage& b = system_bus;
+  if (!b.status_key) return;
+  status_line_set(b.status, b.status_key, b.status_detail[0] ? b.status_detail : nullptr);
+}
+
 void bus_answer_show(BusResult result, const char* detail) {
   SystemBusPage& b = system_bus;
   char line[BUS_ANSWER_LINE];
   bus_answer_line(0, line, sizeof line);
   switch (result) {
     case BUS_OK:
-      status_line_set(b.status, "settings.bus.ok", detail);
+      bus_status_set("settings.bus.ok", detail);
       break;
     case BUS_CONFIRM:
       b.pending_id = str_len(line) > PENDING_ID_AT
                          ? text_decimal_prefix(line + PENDING_ID_AT, str_len(line) - PENDING_ID_AT, nullptr)
                          : 0;
       str_copy_bounded(b.pending_key, detail, BUS_PENDING_KEY);
-      status_line_set(b.status, "settings.bus.ask", detail);
+      bus_status_set("settings.bus.ask", detail);
       break;
     case BUS_NO_BUS:
-      status_line_set(b.status, "settings.bus.nobus", nullptr);
+      bus_status_set("settings.bus.nobus", nullptr);
       break;
     case BUS_TIMEOUT:
       // The service has the request and may still carry it out.
@@ -153,9 +166,9 @@ void bus_answer_show(BusResult result, const char* detail) {
     default:
       // The service asks the user in its own dialog: nothing is pending here.
       if (str_find(line, "use_dialog") >= 0) {
-        status_line_set(b.status, "settings.bus.ask", detail);
+        bus_status_set("settings.bus.ask", detail);
       } else {
-        status_line_set(b.status, "settings.bus.refused", line);
+        bus_status_set("settings.bus.refused", line);
       }
       break;
   }
@@ -225,7 +238,7 @@ BusResult net_fixed_request(const char* ip, const char* mask, const char* gw) {
 void bus_confirm_pending() {
   SystemBusPage& b = system_bus;
   if (b.pending_id == 0) {
-    status_line_set(b.status, "settings.bus.pick", nullptr);
+    bus_status_set("settings.bus.pick", nullptr);
     return;
   }
   char command[BUS_COMMAND_CAP];
@@ -246,14 +259,14 @@ void bus_undo() {
     bus_answer_show(r, "");
     return;
   }
-  status_line_set(system_bus.status, "settings.bus.undone", nullptr);
+  bus_status_set("settings.bus.undone", nullptr);
   trace_text("settings: bus answer rc=0 line=[undo]\n");
 }
 
 void bus_send_command(const char* command, const char* detail) {
   system_bus.pending_id = 0;
   if (!bus_connect()) {
-    status_line_set(system_bus.status, "settings.bus.nobus", nullptr);
+    bus_status_set("settings.bus.nobus", nullptr);
     return;
   }
   bus_begin(command);

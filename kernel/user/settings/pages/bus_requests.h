@@ -37,6 +37,10 @@ struct SystemBusPage {
   bool key_too_long[BUS_KEYS];
   u64 key_count;
   char status[STATUS_LINE_CAP];  // the bus status line
+  // What the status line says, in words of no language: its key (none when
+  // empty) and the detail after it, so that it can be said again.
+  const char* status_key;
+  char status_detail[STATUS_LINE_CAP];
   u64 pending_id;                // 0: no confirmation pending
   char pending_key[BUS_PENDING_KEY];
 };
@@ -54,6 +58,11 @@ u64 bus_list_area(const char* area, u64 pos, BusResult* result = nullptr);
 enum BusKeyPick : u8 { BUS_KEY_PICKED = 0, BUS_KEY_NONE = 1, BUS_KEY_TOO_LONG = 2 };
 BusKeyPick system_key_at(i64 row, char key[BUS_KEY_SLOT]);
 
+// The bus status line: the key's text, a blank and the detail (none: the
+// text alone); kept as key and detail. Composed again from them after a
+// language switch.
+void bus_status_set(const char* key, const char* detail);
+void bus_status_retext();
 // The bus status line for a request's result, with the detail; a
 // confirmation the answer asks for becomes pending.
 void bus_answer_show(BusResult result, const char* detail);

@@ -5,13 +5,16 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/page_rows.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/msg.h"
 #include "lib/base/sys.h"
 #include "lib/qexapp/builders.h"
+#include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/controls.h"
+#include "lib/wlib/window.h"
 
 namespace {
 
@@ -53,7 +56,11 @@ void language_apply(i32) {
   BusResult bus;
   if (language_store(code, &bus)) {
     msg_language_switch(code);
+    // Every text composed before the switch follows it: the overview's, and
+    // what each page holds.
     overview_texts();
+    pages_retext();
+    wlib_window_title_store_set((u64)ui_window(), msg_text("settings.title"));
     text_line(overview.status_line, STATUS_LINE_SLOT).key("settings.status.lang_ok").text(code);
   } else {
     status_set(bus == BUS_TIMEOUT ? "settings.status.lang_late" : "settings.status.lang_fail");

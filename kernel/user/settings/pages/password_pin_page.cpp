@@ -74,6 +74,7 @@ void secret_row(i64 card, const char* label_key, i32 id, const char* buffer) {
   i64 f = text_field_create(card, (ElementId)id, 0, buffer);
   element_set_size(f, 0, FIELD_HEIGHT);
   text_field_set_secret((ElementId)id, true);
+  a11y_name_set((ElementId)id, msg_text(label_key));  // heard under its label; its text stays secret
 }
 
 void fixed_button(i64 card, const char* key, i32 id) {

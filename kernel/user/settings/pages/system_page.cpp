@@ -41,10 +41,10 @@ void bus_set_picked() {
       bus_set_value(key, bus_value_text);
       break;
     case BUS_KEY_TOO_LONG:
-      status_line_set(system_bus.status, "settings.bus.toolong", nullptr);
+      bus_status_set("settings.bus.toolong", nullptr);
       break;
     case BUS_KEY_NONE:
-      status_line_set(system_bus.status, "settings.bus.pick", nullptr);
+      bus_status_set("settings.bus.pick", nullptr);
       break;
   }
 }

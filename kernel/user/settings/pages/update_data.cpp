@@ -143,6 +143,6 @@ BusResult update_setting_toggle(u64 which) {
   }
   // These keys have no file of their own to fall back on: the page says
   // that the service could not be reached.
-  if (r == BUS_NO_BUS) status_line_set(system_bus.status, "settings.bus.nobus", nullptr);
+  if (r == BUS_NO_BUS) bus_status_set("settings.bus.nobus", nullptr);
   return r;
 }

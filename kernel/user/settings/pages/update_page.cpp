@@ -72,6 +72,7 @@ void update_pages_refresh() {
 // page is entered again.
 void update_page_enter(SettingsPage) {
   system_bus.status[0] = 0;
+  system_bus.status_key = nullptr;
   update_pages_refresh();
 }
 

@@ -3,6 +3,7 @@
 //   clipboard
 //   keys
 #include "lib/base/clip.h"
+#include "lib/base/utf8.h"
 #include "lib/qex/scene/editor/editor_model.h"
 
 namespace {
@@ -107,8 +108,8 @@ void ed_move_vertical(EditorModel* m, bool up, u64 n) {
 // ---------------------------------------------------------------------------
 // Clipboard
 
-void ed_copy(EditorModel* m) {
-  if (!ed_has_selection(m) || !take_clipboard(m)) return;
+u64 ed_copy(EditorModel* m) {
+  if (!ed_has_selection(m) || !take_clipboard(m)) return 0;
   u8* buf = m->shared->clipboard;
   u64 s = ed_sel_start(m), e = ed_sel_end(m);
   u64 n = 0;
@@ -120,7 +121,35 @@ void ed_copy(EditorModel* m) {
     if (to > l->length) to = l->length;
     for (u64 i = from; i < to && n < EDITOR_CLIPBOARD_BYTES; ++i) buf[n++] = l->text[i];
   }
-  clip_copy(buf, n);
+  return utf8_fit(buf, n, clip_copy(buf, n));
+}
+
+u64 ed_pos_after(const EditorModel* m, u64 start, u64 n) {
+  u64 line = ed_pos_line(start), column = ed_pos_column(start);
+  for (;;) {
+    u64 rest = ed_line_length(m, line) > column ? ed_line_length(m, line) - column : 0;
+    if (n <= rest || line >= last_line(m)) return ed_pos(line, column + (n < rest ? n : rest));
+    n -= rest + 1;  // the line's bytes and the line feed after them
+    ++line;
+    column = 0;
+  }
+}
+
+bool ed_cut(EditorModel* m) {
+  u64 start = ed_sel_start(m);
+  u64 stored = ed_copy(m);
+  if (m->field[EDITOR_READ_ONLY]) return false;
+  ed_snapshot(m);
+  // Only what the clipboard took goes: the head of the selection when it
+  // took a part of it, nothing when it took nothing.
+  if (stored == 0) return true;
+  u64 end = ed_pos_after(m, start, stored);
+  m->field[EDITOR_ANCHOR_LINE] = ed_pos_line(start);
+  m->field[EDITOR_ANCHOR_COLUMN] = ed_pos_column(start);
+  m->field[EDITOR_CARET_LINE] = ed_pos_line(end);
+  m->field[EDITOR_CARET_COLUMN] = ed_pos_column(end);
+  ed_delete_selection(m);
+  return true;
 }
 
 u64 ed_paste(EditorModel* m) {
@@ -236,12 +265,7 @@ u64 ed_key(EditorModel* m, u64 code, u64 page) {
       caret_column(m) = ed_line_length(m, last_line(m));
       return EDITOR_SHOWN;
     case EDITOR_KEY_COPY: ed_copy(m); return EDITOR_DONE;
-    case EDITOR_KEY_CUT:
-      ed_copy(m);
-      if (read_only) return EDITOR_DONE;
-      ed_snapshot(m);
-      ed_delete_selection(m);
-      return after_edit(m, EDITOR_DONE);
+    case EDITOR_KEY_CUT: return ed_cut(m) ? after_edit(m, EDITOR_DONE) : EDITOR_DONE;
     case EDITOR_KEY_PASTE: {
       if (read_only) return EDITOR_DONE;
       ed_snapshot(m);

@@ -201,8 +201,14 @@ void ed_word_left(EditorModel* m);
 void ed_word_right(EditorModel* m);
 void ed_move_vertical(EditorModel* m, bool up, u64 n);
 
-// Clipboard.
-void ed_copy(EditorModel* m);
+// Clipboard. A copy answers the bytes of the selection that the clipboard
+// took, ending on a whole character; a cut (an edit step unless read-only,
+// which it answers) deletes only those, nothing when it took nothing.
+u64 ed_copy(EditorModel* m);
+// The position n bytes of copied text (lines joined by a line feed) after
+// start, at most the end of the text.
+u64 ed_pos_after(const EditorModel* m, u64 start, u64 n);
+bool ed_cut(EditorModel* m);
 u64 ed_paste(EditorModel* m);  // EditorResult bits
 
 // One key code; page is the visible rows that Page Up, Page Down and

@@ -111,22 +111,13 @@ bool editbuf_replace_range(EditBuffer* b, u64 a, u64 z, const u8* bytes, u64 n) 
   return true;
 }
 
-// Expected length of the character a lead byte starts; 1 for anything that
-// does not start a multi-byte sequence.
-static u64 editbuf_lead_length(u8 lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 bool editbuf_insert(EditBuffer* b, const u8* bytes, u64 n) {
   u64 from = 0;
   while (from < n && utf8_is_continuation(bytes[from])) ++from;
   u64 last = n;
   while (last > from && utf8_is_continuation(bytes[last - 1])) --last;
   // last - 1 is the final lead byte; drop its sequence when it is incomplete.
-  if (last > from && n - (last - 1) < editbuf_lead_length(bytes[last - 1])) n = last - 1;
+  if (last > from && n - (last - 1) < utf8_lead_length(bytes[last - 1])) n = last - 1;
   if (n < from) n = from;
   return editbuf_replace_range(b, editbuf_selection_start(b), editbuf_selection_end(b),
                                bytes + from, n - from);

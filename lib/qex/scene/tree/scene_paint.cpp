@@ -172,8 +172,10 @@ void paint_node(SceneTree* t, PaintContext* pc, u64 node) {
     if (scroll_push_clip(pc, v)) {
       if (n->has_paint_callback) n->paint_callback(n->paint_value, pc, &n->widget);
       for (u64 c = n->first_child; c != SCENE_NONE; c = t->nodes[c].next_sibling) paint_subtree(t, pc, c);
-      scroll_pop_clip(pc, v);
     }
+    // Paired with the push even when it was refused: the canvas absorbs that
+    // pop, so the parent keeps its clip.
+    scroll_pop_clip(pc, v);
     scroll_paint_bars(pc, v);
   } else {
     paint_content(t, pc, n);

@@ -197,6 +197,10 @@ bool accounts_conf_write(const char* id, const char* target, const char* name) {
   return write_file(KONTEN_CONF, text, pos) == 1;
 }
 
+namespace {
+bool g_booking_on = false;  // what the booking agent last said
+}  // namespace
+
 void booking_state_load() {
   const char* argv[] = {BOOKING_AGENT_PATH, "v1", "hello"};
   i64 code = run_tool_captured(BOOKING_AGENT_PATH, argv, 3, nullptr);
@@ -210,9 +214,14 @@ void booking_state_load() {
       start = end + 1;
     }
   }
+  g_booking_on = on;
+  booking_state_text();
+}
+
+void booking_state_text() {
   text_line(accounts.booking_line, BOOKING_LINE)
       .key("konto.ui.book.state")
-      .key(on ? "konto.ui.book.on" : "konto.ui.book.off");
+      .key(g_booking_on ? "konto.ui.book.on" : "konto.ui.book.off");
 }
 
 const char* booking_result_key(const char* word, const char* reason) {

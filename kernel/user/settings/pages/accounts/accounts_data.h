@@ -70,7 +70,10 @@ void konten_list_load();
 bool konten_id_at(u64 n, char* buf, u64 cap);
 // Sets the target (and name) of an account id in /etc/konten.conf.
 bool accounts_conf_write(const char* id, const char* target, const char* name);
+// The booking agent's state (running it) and its line; the line alone
+// composed again from the state last heard (after a language switch).
 void booking_state_load();
+void booking_state_text();
 // The message key of a booking result word and its hint.
 const char* booking_result_key(const char* word, const char* reason);
 

@@ -105,7 +105,7 @@ void bind_field(i64 card, u64 r) {
       i64 f = text_field_create(card, (ElementId)id, 0, buffer);
       element_set_size(f, 0, FIELD_HEIGHT);
       if (manifest_field_type(r) == MANIFEST_SECRET) text_field_set_secret((ElementId)id, true);
-      else record_name(id, r);
+      record_name(id, r);  // a secret too is heard under its label
       break;
     }
     case MANIFEST_ACTION: {

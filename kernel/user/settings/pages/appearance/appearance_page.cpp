@@ -498,6 +498,11 @@ u64 glass_alpha_in_force() {
   return theme_taskbar_alpha();
 }
 
+void appearance_retext() {
+  theme_status_texts();
+  glass_status_text();
+}
+
 void glass_status_text() {
   if (appearance.glass_line_enabled == 0) return;
   u64 in_force = glass_alpha_in_force();

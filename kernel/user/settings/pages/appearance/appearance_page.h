@@ -56,4 +56,7 @@ void theme_apply(u64 transparency);
 // configured one.
 u64 glass_alpha_in_force();
 void glass_status_text();
+// The contrast, accent and glass lines composed again (after a language
+// switch).
+void appearance_retext();
 void trace_glass();

@@ -71,6 +71,10 @@ void display_load() {
   display_state_load();
 }
 
+void display_retext() {
+  if (display_query(DSEL_CARD) == 1) display_saved_mode_text();
+}
+
 void display_state_load() {
   if (display_query(DSEL_CARD) != 1) return;
   field_decimal(mode_width_text, MODE_NUMBER_CAP, (u64)display_query(DSEL_WIDTH));

@@ -20,6 +20,8 @@ inline constexpr TraceName DISPLAY_TRACE_NAMES[] = {{"dbright", ID_DISPLAY_BRIGH
 // The driver's display state into the display page's fields, mode list and
 // dropdowns, when a display adapter answers.
 void display_state_load();
+// After a language switch: the saved-mode line composed again.
+void display_retext();
 // One look at the countdown (the page's tick): its line follows the seconds,
 // and a test that ended without "keep" reports that the driver went back.
 void display_countdown_poll();

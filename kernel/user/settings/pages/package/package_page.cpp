@@ -139,7 +139,7 @@ void package_page_build(i64 left, i64 right, u64 j) {
         i64 f = text_field_create(card, id, 0, package_pages.text_values[d]);
         element_set_size(f, 0, FIELD_HEIGHT);
         if (type == MANIFEST_SECRET) text_field_set_secret(id, true);
-        else if (labelled) a11y_name_set(id, t);
+        if (labelled) a11y_name_set(id, t);  // a secret too: by its label
         break;
       }
     }

@@ -83,6 +83,11 @@ void preset_ratio_text() {
   if (preset_low_contrast(i) != 0) l.key("settings.presets.low");
 }
 
+void presets_retext() {
+  preset_ratio_text();
+  preset_account_text();
+}
+
 void preset_account_text() {
   TextLine l = text_line(preset_page.account_line, PRESET_PAGE_LINE);
   if (presets_user_dir_ready()) {

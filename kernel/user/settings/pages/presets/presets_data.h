@@ -53,6 +53,8 @@ u64 preset_attribute(u64 preset, u64 word);
 u64 text_append_ratio(char* buf, u64 pos, u64 cap, u64 ratio);
 void preset_ratio_text();
 void preset_account_text();
+// Both lines composed again (after a language switch).
+void presets_retext();
 void trace_presets();
 
 // Pixels a rounded corner of radius r takes from a straight edge 4 pixels in.
