@@ -93,7 +93,8 @@ bool apps_output_contains(const char* text);
 // selected app again by its name.
 void apps_refresh();
 // Parses one list line after its "app " into the slot; false when the name
-// is none an app can have (the line is then skipped).
+// is none an app can have or a column's number is past 64 bits (the line is
+// then skipped).
 bool apps_row_parse(const char* line, u64 length, u64 slot);
 void apps_table_set(u64 slot, u64 column, u64 value);
 // A name that may go into a path or an argument: the bytes a..z, 0..9, "-",
