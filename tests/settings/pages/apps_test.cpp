@@ -120,6 +120,9 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
       {"app a 1 2 3 4 5 6 dataX7 9", true, "a", 1, 2, 1, 3, 4, 5, 6, 7},   // "d": the number from the sixth byte
       {"app abcdefghijklmnopqrstuvwxyzabcd 1", true, "abcdefghijklmnopqrs", 1, 0, 0, 0, 0, 0, 0, 0},
       {"app x.y 4 4", true, "x.y", 4, 4, 1, 0, 0, 0, 0, 0},
+      {"app a 18446744073709551615 1", true, "a", ~0ull, 1, 1, 0, 0, 0, 0, 0},  // 2^64 - 1 fits
+      {"app a 12345678901234567890123456 1", false},  // a number past 64 bits is refused, never wrapped
+      {"app a 1 2 3 4 5 6 data=18446744073709551616", false},
       {"app b 1 1", false},       // not installed
       {"app ", false},            // exactly the four bytes
       {"app", false},
