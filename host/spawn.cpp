@@ -1,5 +1,5 @@
 // Call 1001: starts a program from inside the root, never through a shell,
-// and enters it in the root's process table. Call 1004: waits for a program
+// and enters it in the root's process table. Call 1005: waits for a program
 // started so, within a time limit.
 //
 // The started program gets the caller's descriptors that are not

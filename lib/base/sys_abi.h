@@ -73,7 +73,7 @@ enum KernelNr : u64 {
   KSYS_SPAWN = 1001,       // (path, argv, argc) -> process id
   KSYS_CLOCK = 1002,       // (selector) -> clock and calendar fields
   KSYS_PROC_TABLE = 1003,  // (slot, field)
-  KSYS_PROC_WAIT = 1004,   // (pid, status word, limit in ms) -> pid, or -ERR_TIMEDOUT once stopped
+  KSYS_PROC_WAIT = 1005,   // (pid, status word, limit in ms) -> pid, or -ERR_TIMEDOUT once stopped
   KSYS_NET_INFO = 1300,
   KSYS_NET_FIXED = 1301,
   KSYS_NETVIEW_GET = 1310,
