@@ -151,6 +151,7 @@ TEST_F(AccountsPagesE2e, ASignInThatNeverEndsIsStopped) {
   // The wrapped status is named by its first line.
   EXPECT_NE(tree.out.find("\"The account tool did not answer in time\"\n"), std::string::npos) << tree.out;
   EXPECT_NE(app.out().find(" konto=[The account tool did not answer in time and was stopped.] "), std::string::npos);
+  EXPECT_TRUE(app.snapshot(png_path("accounts-e2e-stopped")));
   EXPECT_FALSE(root.exists("/etc/konten"));
   EXPECT_FALSE(root.exists("/tmp/konto.aus"));
   EXPECT_EQ(app.close_and_wait(), 0);
