@@ -221,6 +221,21 @@ TEST_F(AccountsData, BookingState) {
   }
 }
 
+// An agent or tool that never ends is stopped (cut short here by the host's
+// spawn_wait_max_ms): the booking line and the status say it did not answer,
+// never "not booked" or an empty choice without a word.
+TEST_F(AccountsData, StoppedToolsSayTheyDidNotAnswer) {
+  root.host_conf("spawn_wait_max_ms=200\n");
+  root.write("/host/fail/marvotelin", "hang\n");
+  root.write("/host/fail/konto", "hang\n");
+  booking_state_load();
+  EXPECT_EQ(accounts.booking_line,
+            std::string(msg_text("konto.ui.book.state")) + msg_text("konto.ui.book.stopped"));
+  konto_providers_load();
+  EXPECT_EQ(accounts.provider_count, 0u);
+  EXPECT_STREQ(accounts.status_line, msg_text("konto.ui.status.stopped"));
+}
+
 TEST_F(AccountsData, BookingOutputNeedsAnAccountLineWithATab) {
   // The agent's output as the page reads it, without the agent: a stand-in
   // program prints the text.

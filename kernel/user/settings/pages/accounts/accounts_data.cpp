@@ -129,7 +129,8 @@ bool konto_answer_value(const char* key, char* buf, u64 cap) {
 
 void konto_providers_load() {
   const char* argv[] = {KONTO_PATH, "anbieter"};
-  konto_run(argv, 2, nullptr);
+  // A tool that had to be stopped is why no provider can be chosen: the page says so.
+  if (konto_run(argv, 2, nullptr) == PROC_STOPPED) accounts_status_set("konto.ui.status.stopped", nullptr);
   accounts.providers[0] = 0;
   accounts.provider_count = 0;
   const char* t = accounts.tool_output;
@@ -233,9 +234,10 @@ void booking_state_load() {
       start = end + 1;
     }
   }
+  // An agent that had to be stopped said nothing either way.
   text_line(accounts.booking_line, BOOKING_LINE)
       .key("konto.ui.book.state")
-      .key(on ? "konto.ui.book.on" : "konto.ui.book.off");
+      .key(code == PROC_STOPPED ? "konto.ui.book.stopped" : on ? "konto.ui.book.on" : "konto.ui.book.off");
 }
 
 const char* booking_result_key(const char* word, const char* reason) {
