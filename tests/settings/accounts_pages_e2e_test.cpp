@@ -137,7 +137,7 @@ TEST_F(AccountsPagesE2e, AccountsJourney) {
 // runs leave room enough), the page says so, and the window answers the
 // driving tool's tree again.
 TEST_F(AccountsPagesE2e, ASignInThatNeverEndsIsStopped) {
-  root.host_conf("spawn_wait_max_ms=3000\n");
+  root.host_conf("spawn_wait_max_ms=5000\n");
   root.write("/host/fail/konto.anmelden", "hang\n");
   RunningSettings app(root, {"debug"});
   ASSERT_TRUE(app.started()) << app.out();

@@ -266,11 +266,12 @@ PAGE_TEST(AccountsPage, SecretsGoOnStandardInputNeverOnTheCommandLine) {
 // A tool that never ends is stopped at its time limit (cut short here by the
 // host's spawn_wait_max_ms), and the page says so; the sign-in under way ends.
 PAGE_TEST(AccountsPage, AToolThatNeverEndsIsStopped) {
-  PageRig rig("spawn_wait_max_ms=300");
+  PageRig rig;
   rig.root.write("/etc/konten", "k-1\tivra-konto\t\tpasswort\tdemo\n");
   open_accounts(rig, "device=manual\n");
   ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
   ASSERT_NE(accounts.device_token[0], 0);
+  rig.root.host_conf("spawn_wait_max_ms=300\n");
   rig.root.write("/host/fail/konto.anmelden", "hang\n");
   rig.root.write("/host/fail/konto.abmelden", "hang\n");
   std::string stopped = msg("konto.ui.status.stopped");
