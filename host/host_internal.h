@@ -11,6 +11,7 @@ int64_t host_clock_call(uint64_t selector);
 int64_t host_nanosleep(const struct timespec* req, struct timespec* rem);
 int64_t host_clock_gettime(int64_t id, struct timespec* ts);
 int64_t host_spawn(const char* path, const char* const* argv, uint64_t argc);
+int64_t host_spawn_wait(int64_t pid, int32_t* status, uint64_t limit_ms);
 
 // Groups of kernel calls, each answered by its own file.
 int64_t host_net_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f);

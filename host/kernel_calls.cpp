@@ -10,6 +10,8 @@ int64_t host_kernel_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64
   switch (nr) {
     case KSYS_SPAWN:
       return host_spawn((const char*)a, (const char* const*)b, c);
+    case KSYS_PROC_WAIT:
+      return host_spawn_wait((int64_t)a, (int32_t*)b, c);
     case KSYS_CLOCK:
       return host_clock_call(a);
     case KSYS_DISPLAY:

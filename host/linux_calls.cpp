@@ -180,6 +180,8 @@ int64_t host_linux_call(uint64_t nr, uint64_t a, uint64_t b, uint64_t c, uint64_
     case SYS_mprotect:
     case SYS_munmap:
     case SYS_pipe:
+    case SYS_pipe2:
+    case SYS_fcntl:
     case SYS_sched_yield:
     case SYS_dup:
     case SYS_dup2:

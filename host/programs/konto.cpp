@@ -1,8 +1,13 @@
 // /bin/konto: accounts with online providers, as the accounts page runs it.
 //   konto anbieter
-//   konto anmelden --anbieter=P --kennung=L [--bereich=T] [--code=C]   (password on stdin)
-//   konto anmelden --anbieter=P --device [--continue=TOKEN] [--exchange]
+//   konto anmelden --anbieter=P --kennung=L [--bereich=T] [--code]
+//   konto anmelden --anbieter=P --device [--continue] [--exchange]
 //   konto abmelden --kennung ID
+// Secrets come on the standard input, never on the command line, where any
+// local user could read them while the tool runs: the password on its first
+// line and, with --code, the one-time code on its second; with --continue
+// the device sign-in's token on its first. A secret given as an argument
+// ("--code=C", "--continue=TOKEN") is a malformed call.
 // Answers are lines "konto: <key> = <value>". Exit status: 0 done, 1
 // refused, 2 malformed call, 11 a device code waits to be confirmed.
 //
@@ -42,8 +47,19 @@ enum Exit { EXIT_OK = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2, EXIT_PENDING = 11 };
 
 struct Args {
   std::string provider, login, tenant, code, token;
-  bool device = false, exchange = false, has_code = false;
+  bool device = false, exchange = false, has_code = false, has_token = false;
 };
+
+// Line n (from 0) of the standard input, without its line feed.
+std::string stdin_line(const std::string& text, size_t n) {
+  size_t start = 0;
+  for (; n > 0; n--) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
 
 void answer(const std::string& key, const std::string& value) { sibling_out("konto: " + key + " = " + value + "\n"); }
 
@@ -140,7 +156,7 @@ int password_login(const Args& a, const std::string& stdin_text) {
     answer("text", "Kennung fehlt");
     return EXIT_USAGE;
   }
-  std::string password = stdin_text.substr(0, stdin_text.find('\n'));
+  std::string password = stdin_line(stdin_text, 0);
   bool ok = false;
   for (const std::string& l : lines(read_text("/host/konto.users"))) {
     std::vector<std::string> w = words(l);
@@ -166,7 +182,7 @@ void show_code(const std::string& code, const std::string& token) {
 
 int device_login(const Args& a) {
   std::string wait = read_text(DEVICE);
-  if (a.token.empty()) {
+  if (!a.has_token) {
     // A new sign-in: a code to confirm elsewhere and a token for the next call.
     std::string code = sibling_random_digits(8), token = sibling_random_hex(16);
     std::vector<std::string> old = lines(wait);
@@ -249,9 +265,12 @@ bool option(const char* arg, const char* name, std::string* value) {
 int main(int argc, char** argv) {
   Sibling s{"konto", {}, {}};
   bool login = argc > 1 && !strcmp(argv[1], "anmelden");
-  bool device = false;
-  for (int i = 2; i < argc; i++) device = device || !strcmp(argv[i], "--device");
-  int early = sibling_begin(&s, argc, argv, login && !device ? SIBLING_SECRET_STDIN : SIBLING_NO_STDIN);
+  bool device = false, token = false;
+  for (int i = 2; i < argc; i++) {
+    device = device || !strcmp(argv[i], "--device");
+    token = token || !strcmp(argv[i], "--continue");
+  }
+  int early = sibling_begin(&s, argc, argv, login && (!device || token) ? SIBLING_SECRET_STDIN : SIBLING_NO_STDIN);
   if (early >= 0) return early;
   if (argc < 2) return EXIT_USAGE;
   std::string verb = argv[1];
@@ -265,13 +284,16 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; i++) {
     const char* arg = argv[i];
     if (option(arg, "--anbieter=", &a.provider) || option(arg, "--kennung=", &a.login) ||
-        option(arg, "--bereich=", &a.tenant) || option(arg, "--continue=", &a.token))
+        option(arg, "--bereich=", &a.tenant))
       continue;
-    if (option(arg, "--code=", &a.code)) a.has_code = true;
+    if (!strcmp(arg, "--code")) a.has_code = true;
+    else if (!strcmp(arg, "--continue")) a.has_token = true;
     else if (!strcmp(arg, "--device")) a.device = true;
     else if (!strcmp(arg, "--exchange")) a.exchange = true;
     else return EXIT_USAGE;
   }
+  if (a.has_code) a.code = stdin_line(s.stdin_text, 1);
+  if (a.has_token) a.token = stdin_line(s.stdin_text, 0);
   if (!known_provider(a.provider)) {
     answer("text", "Anbieter unbekannt");
     return EXIT_REFUSED;

@@ -80,6 +80,16 @@ int sibling_begin(Sibling* s, int argc, char** argv, SiblingStdin reads) {
     sibling_out("\x01\x02 ??? 0000 garbage ===\n");
     return 0;
   }
+  if (word == "hang") {
+    for (;;) pause();
+  }
+  if (word == "flood") {
+    const std::string line(63, 'x');
+    std::string block;
+    for (int i = 0; i < 1024; i++) block += line + "\n";
+    for (size_t done = 0; done < SIBLING_FLOOD_BYTES; done += block.size()) sibling_out(block);
+    return 0;
+  }
   s->failure = word;
   return -1;
 }

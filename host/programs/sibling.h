@@ -11,10 +11,16 @@
 // exists in the root (verb: the first argument), its first word says how to
 // fail: "exit N" ends at once with status N, "crash" ends by a signal,
 // "silent" ends with status 0 and no output, "garbage" writes a line that no
-// reader expects and ends with 0. Any other word is left to the program
-// (sibling_failure gives it).
+// reader expects and ends with 0, "hang" never ends (until it is killed),
+// "flood" writes SIBLING_FLOOD_BYTES of lines and ends with 0. Any other
+// word is left to the program (sibling_failure gives it).
 #pragma once
+#include <cstddef>
 #include <string>
+
+// More than any reader of a sibling's output takes (a kept capture holds at
+// most 1 MiB).
+constexpr size_t SIBLING_FLOOD_BYTES = 2 << 20;
 
 enum SiblingStdin { SIBLING_NO_STDIN, SIBLING_STDIN, SIBLING_SECRET_STDIN };
 

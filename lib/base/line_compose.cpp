@@ -44,6 +44,25 @@ u64 line_append_bytes(const LineBuf& l, u64 pos, const void* bytes, u64 count) {
   return put(l, pos, l.text_stop, src, count);
 }
 
+u64 line_append_escaped(const LineBuf& l, u64 pos, const char* bytes, u64 count) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  for (u64 i = 0; i < count; i++) {
+    u8 c = (u8)bytes[i];
+    bool plain = c >= 0x20 && c < 0x7F && c != '\\';
+    char form[4] = {(char)c, 0, 0, 0};
+    if (!plain) {
+      form[0] = '\\';
+      form[1] = 'x';
+      form[2] = HEX[c >> 4];
+      form[3] = HEX[c & 15];
+    }
+    u64 n = plain ? 1 : 4;
+    if (room_below(l, pos, l.text_stop) < n) break;
+    pos = put(l, pos, l.text_stop, form, n);
+  }
+  return pos;
+}
+
 u64 line_digits(char out[20], u64 value) {
   char reversed[20];
   u64 n = 0;

@@ -32,6 +32,13 @@ inline LineBuf line_text_buf(char* bytes, u64 size) {
 // A NUL-terminated text; it is read no further than the stop needs.
 u64 line_append(const LineBuf& l, u64 pos, const char* text);
 u64 line_append_bytes(const LineBuf& l, u64 pos, const void* bytes, u64 count);
+// The bytes with every byte below 0x20, 0x7F and above, and the backslash
+// written as \xHH (lower-case hex), as the settings service escapes a
+// client's bytes: text from outside the program (a sibling's answer) can put
+// neither a terminal's control sequence nor a line of its own into a trace
+// line. Stops before the first byte whose form does not fit: an escape is
+// never cut.
+u64 line_append_escaped(const LineBuf& l, u64 pos, const char* bytes, u64 count);
 // Decimal digits ("0" for 0), most significant first; a cut keeps the leading ones.
 u64 line_append_decimal(const LineBuf& l, u64 pos, u64 value);
 // The same with a leading '-' for a negative value.

@@ -30,6 +30,7 @@ enum SysNr : u64 {
   SYS_RECVFROM = 45,
   SYS_EXIT = 60,
   SYS_WAIT4 = 61,
+  SYS_FCNTL = 72,
   SYS_FSYNC = 74,
   SYS_FTRUNCATE = 77,
   SYS_RENAME = 82,
@@ -48,6 +49,7 @@ enum SysNr : u64 {
   SYS_SYNC = 162,
   SYS_GETDENTS64 = 217,
   SYS_CLOCK_GETTIME = 228,
+  SYS_PIPE2 = 293,
   SYS_GETRANDOM = 318,
   SYS_MEMFD_CREATE = 319,
   // Calls relative to a folder's descriptor: a walk that holds each folder
@@ -71,6 +73,7 @@ enum KernelNr : u64 {
   KSYS_SPAWN = 1001,       // (path, argv, argc) -> process id
   KSYS_CLOCK = 1002,       // (selector) -> clock and calendar fields
   KSYS_PROC_TABLE = 1003,  // (slot, field)
+  KSYS_PROC_WAIT = 1005,   // (pid, status word, limit in ms) -> pid, or -ERR_TIMEDOUT once stopped
   KSYS_NET_INFO = 1300,
   KSYS_NET_FIXED = 1301,
   KSYS_NETVIEW_GET = 1310,
@@ -181,6 +184,9 @@ enum OpenFlag : u64 {
   O_NOFOLLOW_ = 0400000,
   O_CLOEXEC_ = 02000000,
 };
+
+// The fcntl call's duplicate that is closed in a started program (Linux value).
+constexpr u64 F_DUPFD_CLOEXEC_ = 1030;
 
 // Clock of the clock_gettime call (Linux value).
 constexpr u64 CLOCK_MONOTONIC_ = 1;

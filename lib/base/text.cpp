@@ -101,14 +101,22 @@ u64 str_to_uint(const char* text) {
   return v;
 }
 
-u64 text_decimal_prefix(const char* text, u64 n, u64* digits) {
+bool text_decimal_fits(const char* text, u64 n, u64* value, u64* digits) {
   u64 v = 0, i = 0;
+  bool fits = true;
   for (; i < n && text[i] >= '0' && text[i] <= '9'; i++) {
     u64 d = (u64)(text[i] - '0');
-    v = v > (~0ull - d) / 10 ? ~0ull : v * 10 + d;
+    fits = fits && v <= (~0ull - d) / 10;
+    if (fits) v = v * 10 + d;
   }
   if (digits) *digits = i;
-  return v;
+  *value = fits ? v : 0;
+  return fits;
+}
+
+u64 text_decimal_prefix(const char* text, u64 n, u64* digits) {
+  u64 v = 0;
+  return text_decimal_fits(text, n, &v, digits) ? v : ~0ull;
 }
 
 u64 text_append_decimal(char* buf, u64 pos, u64 value) { return line_append_decimal(plain(buf), pos, value); }

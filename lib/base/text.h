@@ -32,6 +32,11 @@ u64 str_to_uint(const char* text);
 // The leading ASCII digits of the first n bytes, held at 2^64 - 1 instead of
 // wrapping; the count of digits read goes to *digits when it is not null.
 u64 text_decimal_prefix(const char* text, u64 n, u64* digits);
+// The checked form: true with the number in *value (0 without a digit) when
+// the leading digits of the first n bytes stand for at most 2^64 - 1; false,
+// *value 0, for a larger number, which is refused rather than wrapped or
+// held. The count of digits goes to *digits when it is not null.
+bool text_decimal_fits(const char* text, u64 n, u64* value, u64* digits);
 
 u8 str_byte_at(const char* text, u64 index);
 u64 str_len(const char* text);

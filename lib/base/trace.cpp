@@ -2,6 +2,7 @@
 
 #include "lib/base/print.h"
 #include "lib/base/file.h"
+#include "lib/base/line_compose.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -23,6 +24,17 @@ void trace_init(const ArgVector* args) {
 
 void trace_text(const char* text) {
   if (trace_on) print_str(text);
+}
+
+void trace_escaped(const char* bytes, u64 count) {
+  if (!trace_on) return;
+  constexpr u64 CHUNK = 64;  // escaped, at most four times as long
+  char line[4 * CHUNK + 1];
+  LineBuf l{line, sizeof line, sizeof line - 1, sizeof line - 1, 0};
+  for (u64 done = 0; done < count; done += CHUNK) {
+    u64 n = count - done < CHUNK ? count - done : CHUNK;
+    print_bytes(line, line_append_escaped(l, 0, bytes + done, n));
+  }
 }
 
 void trace_number(i64 value) {

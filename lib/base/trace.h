@@ -10,6 +10,9 @@ extern u64 trace_start_page;
 
 void trace_init(const ArgVector* args);
 void trace_text(const char* text);
+// Bytes from outside the program (a sibling's answer), escaped as
+// line_append_escaped does.
+void trace_escaped(const char* bytes, u64 count);
 void trace_number(i64 value);
 // A key with its "=" and the number after it, as in " height=28".
 void trace_pair(const char* key, i64 value);

@@ -110,3 +110,28 @@ TEST(LineCompose, EmptyBufferTakesNothingAndLinesEndWithANewline) {
   EXPECT_EQ(std::string(digits, line_digits(digits, 0)), "0");
   EXPECT_EQ(std::string(digits, line_digits(digits, 9007199254740993ull)), "9007199254740993");
 }
+
+// Bytes from outside the program: control bytes, DEL, bytes from 0x80 on and
+// the backslash as \xHH, an escape never cut, and a trace of them printed
+// only while the trace is on.
+TEST(LineCompose, EscapedBytesCarryNoControlSequence) {
+  struct Case {
+    std::string in;
+    u64 size;
+    std::string want;
+  } cases[] = {
+      {"Anmeldung abgelehnt", 64, "Anmeldung abgelehnt"},
+      {"a\x1b[31mb\x07" "c\\d", 64, "a\\x1b[31mb\\x07c\\x5cd"},
+      {std::string("x\0y", 3), 64, "x\\x00y"},
+      {"\r\n\x7f\xc3\xa4", 64, "\\x0d\\x0a\\x7f\\xc3\\xa4"},
+      {"ab\x1b", 6, "ab"},  // the escape does not fit whole: it is left out
+      {"ab\x1b", 7, "ab\\x1b"},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    LineBuf l{buf, c.size, c.size - 1, c.size - 1, LINE_NUL};
+    u64 n = line_append_escaped(l, 0, c.in.data(), c.in.size());
+    EXPECT_EQ(std::string(buf, n), c.want) << c.want;
+    EXPECT_EQ(buf[n], 0);
+  }
+}

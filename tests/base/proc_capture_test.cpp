@@ -1,12 +1,18 @@
 // Running a sibling with its output captured: what it printed comes back,
 // a text reaches its standard input, the capture file is made only by the
 // program and gone afterwards, and a run that cannot capture or start never
-// shows an earlier run's output; a kept capture file stays as this run made it.
+// shows an earlier run's output; a kept capture file stays as this run made
+// it. The sibling gets only its standard descriptors, is stopped when it
+// never ends, and nothing cut passes for whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "lib/base/proc_capture.h"
 #include "tests/support/temp_root.h"
@@ -105,11 +111,83 @@ TEST_F(ProcCapture, AKeptCaptureIsThisRunsOwn) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(ProcCapture, OutputLongerThanTheBufferIsCut) {
-  script("long", "head -c 1000 /dev/zero | tr '\\0' x\n");
-  EXPECT_EQ(run("/bin/long"), 0);
-  EXPECT_EQ(out.length, sizeof text - 1);
-  EXPECT_EQ(std::string(text), std::string(sizeof text - 1, 'x'));
+// Output longer than the buffer keeps the lines that fit whole: a cut line
+// never passes for a whole one.
+TEST_F(ProcCapture, OutputLongerThanTheBufferKeepsOnlyWholeLines) {
+  struct Case {
+    const char* body;
+    std::string kept;
+    bool cut;
+  } cases[] = {
+      {"head -c 1000 /dev/zero | tr '\\0' x\n", "", true},  // no line ends in the buffer
+      {"for i in $(seq 1 60); do echo \"line $i\"; done\n", "", true},
+      {"echo one; echo two\n", "one\ntwo\n", false},
+  };
+  // The lines of the second case that fit in the buffer's 255 bytes.
+  for (int i = 1;; i++) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    if (cases[1].kept.size() + line.size() > sizeof text - 1) break;
+    cases[1].kept += line;
+  }
+  for (const Case& c : cases) {
+    script("long", c.body);
+    EXPECT_EQ(run("/bin/long"), 0);
+    EXPECT_EQ(std::string(text, out.length), c.kept) << c.body;
+    EXPECT_EQ(out.length, c.kept.size()) << c.body;
+    EXPECT_EQ(out.cut, c.cut) << c.body;
+  }
+}
+
+// A sibling that never ends is stopped at the time limit (cut short here by
+// the host's spawn_wait_max_ms), collected, and what it wrote is not kept.
+TEST_F(ProcCapture, ASiblingThatNeverEndsIsStoppedAndCollected) {
+  root.host_conf("spawn_wait_max_ms=200\n");
+  root.write("/host/fail/konto", "hang\n");
+  const char* argv[] = {"/bin/konto", "anbieter"};
+  for (CaptureKeep keep : {CAPTURE_REMOVE, CAPTURE_KEEP}) {
+    EXPECT_EQ(proc_run_captured("/bin/konto", argv, 2, nullptr, CAPTURE, &out, keep), PROC_STOPPED);
+    EXPECT_EQ(out.length, 0u);
+    EXPECT_FALSE(root.exists(CAPTURE));
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left to collect
+    EXPECT_EQ(errno, ECHILD);
+  }
+}
+
+// A kept capture over its cap is refused: removed, and the run says so.
+TEST_F(ProcCapture, AKeptCaptureOverItsCapIsRemoved) {
+  root.write("/host/fail/sysinfo", "flood\n");
+  const char* argv[] = {"/bin/sysinfo"};
+  EXPECT_EQ(proc_run_captured("/bin/sysinfo", argv, 1, nullptr, CAPTURE, &out, CAPTURE_KEEP), PROC_TOO_LARGE);
+  EXPECT_EQ(out.length, 0u);
+  EXPECT_FALSE(root.exists(CAPTURE));
+  // Read back and removed, the same output keeps only whole lines.
+  EXPECT_EQ(proc_run_captured("/bin/sysinfo", argv, 1, nullptr, CAPTURE, &out), 0);
+  EXPECT_TRUE(out.cut);
+  EXPECT_EQ(out.length % 64, 0u);
+  EXPECT_EQ(text[out.length - 1], '\n');
+}
+
+// The sibling holds its three standard descriptors and nothing else of this
+// process: not the kept standard input and output, not the pipe's ends.
+TEST_F(ProcCapture, TheSiblingGetsOnlyItsStandardDescriptors) {
+  // What the test runner handed this process is not the program's to pass on.
+  for (int fd = 3; fd < 1024; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  root.install_probe("/bin/probe");
+  char big[1024];
+  ProcOutput report{big, sizeof big, 0};
+  for (const char* input : {(const char*)nullptr, "secret"}) {
+    const char* argv[] = {"/bin/probe"};
+    ASSERT_EQ(proc_run_captured("/bin/probe", argv, 1, input, CAPTURE, &report), 0);
+    std::string r(big, report.length);
+    std::vector<std::string> fds;
+    for (size_t at = 0; (at = r.find("\nfd ", at)) != std::string::npos; at++)
+      fds.push_back(r.substr(at + 4, r.find(' ', at + 4) - at - 4));
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"})) << r;
+    EXPECT_NE(r.find("fd 1 " + root.host_path(CAPTURE)), std::string::npos) << r;
+    if (input) {
+      EXPECT_NE(r.find("stdin [secret|]"), std::string::npos) << r;
+    }
+  }
 }
 
 }  // namespace

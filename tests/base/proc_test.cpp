@@ -52,6 +52,27 @@ TEST_F(ProcWaitSibling, ExitCodesOfASiblingThatEndsOrCrashes) {
   EXPECT_EQ(proc_wait(0), -1);
 }
 
+// The limited wait: a child that ends within the limit gives its code as the
+// plain wait does; one that never ends is killed and collected at the limit
+// and reads as stopped, never as an exit code.
+TEST_F(ProcWaitSibling, ALimitedWaitStopsAChildThatNeverEnds) {
+  struct Case {
+    const char* failure;
+    i64 code;
+  } cases[] = {{nullptr, 0}, {"exit 7", 7}, {"crash", 128 + SIGKILL}, {"hang", PROC_STOPPED}};
+  for (const Case& c : cases) {
+    root.remove("/host/fail/apprights");
+    if (c.failure) root.write("/host/fail/apprights", std::string(c.failure) + "\n");
+    i64 pid = start_stop();
+    ASSERT_GT(pid, 0);
+    // A short limit for the one that hangs; room for the others on a loaded machine.
+    u64 limit = c.code == PROC_STOPPED ? 100 : PROC_WAIT_LIMIT_MS;
+    EXPECT_EQ(proc_wait_limited(pid, limit), c.code) << (c.failure ? c.failure : "none");
+    EXPECT_EQ(proc_wait_limited(pid, limit), -1);  // collected already
+  }
+  EXPECT_EQ(proc_wait_limited(0, 100), -1);
+}
+
 TEST_F(ProcWaitSibling, TheKernelsWaitAnswersTheRealStatus) {
   root.write("/host/fail/apprights", "crash\n");
   i64 pid = start_stop();

@@ -98,6 +98,26 @@ TEST(TextParse, DecimalPrefixes) {
     EXPECT_EQ(text_decimal_prefix(p.text, p.n, &digits), p.want) << p.text;
     EXPECT_EQ(digits, p.digits) << p.text;
   }
+  // The checked form refuses a number past 64 bits instead of wrapping or
+  // holding it (a 26-digit rights mask from a sibling).
+  struct Checked {
+    const char* text;
+    bool fits;
+    u64 want, digits;
+  } checked[] = {
+      {"8191 rest", true, 8191, 4},
+      {"", true, 0, 0},
+      {"18446744073709551615", true, ~0ull, 20},
+      {"18446744073709551616", false, 0, 20},
+      {"12345678901234567890123456", false, 0, 26},
+      {"00000000000000000000000042", true, 42, 26},
+  };
+  for (const Checked& c : checked) {
+    u64 value = 99, digits = 99;
+    EXPECT_EQ(text_decimal_fits(c.text, str_len(c.text), &value, &digits), c.fits) << c.text;
+    EXPECT_EQ(value, c.want) << c.text;
+    EXPECT_EQ(digits, c.digits) << c.text;
+  }
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "beta"), 1u);
   EXPECT_EQ(text_list_index("alpha\nbeta\ngamma", 16, "bet"), 0xFFFFFFFFu);
   EXPECT_EQ(str_find("hello world", "o w"), 4);

@@ -74,3 +74,18 @@ TEST(Trace, MarkerFileTurnsTraceOn) {
   EXPECT_TRUE(trace_on);
   EXPECT_EQ(printed_by_trace(), "settings: x=-2\n");
 }
+
+TEST(Trace, EscapedBytesOnlyWhileOn) {
+  std::string sibling(300, 'a');
+  sibling += "\x1b]0;title\x07";
+  trace_on = true;
+  testing::internal::CaptureStdout();
+  trace_escaped(sibling.data(), sibling.size());
+  trace_newline();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(300, 'a') + "\\x1b]0;title\\x07\n");
+  trace_on = false;
+  testing::internal::CaptureStdout();
+  trace_escaped(sibling.data(), sibling.size());
+  trace_newline();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,9 +49,10 @@ class SiblingsTest : public ::testing::Test {
     std::vector<const char*> argv{path.c_str()};
     for (const std::string& a : args) argv.push_back(a.c_str());
     root.mkdir("/tmp");
-    int saved_in = dup(0), saved_out = dup(1);
+    // Nothing of this process but the standard descriptors reaches the program.
+    int saved_in = fcntl(0, F_DUPFD_CLOEXEC, 3), saved_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
     int pipe_fds[2] = {-1, -1};
-    if (stdin_text && pipe(pipe_fds) == 0) {
+    if (stdin_text && pipe2(pipe_fds, O_CLOEXEC) == 0) {
       std::string text = std::string(stdin_text) + "\n";
       EXPECT_EQ(write(pipe_fds[1], text.data(), text.size()), (ssize_t)text.size());
       close(pipe_fds[1]);
@@ -97,24 +99,29 @@ TEST_F(SiblingsTest, KontoListsProviders) {
 
 TEST_F(SiblingsTest, KontoSignsInWithPasswordAndCodeAndNeverLogsThem) {
   root.write("/host/konto.users", "ivra-konto anna " + hex_sha256("Geheim-42!") + " 735190\n");
+  // The password on the first line of the standard input, the one-time code
+  // (--code) on the second.
   struct Case {
     std::vector<std::string> args;
-    const char* password;
+    const char* input;
     int status;
   } cases[] = {
-      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"}, "Geheim-42!", 0},
-      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=000000"}, "Geheim-42!", 1},
-      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna"}, "Geheim-42!", 1},  // the code is missing
-      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"}, "falsch", 1},
-      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"}, "", 1},
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"}, "Geheim-42!\n735190", 0},
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"}, "Geheim-42!\n000000", 1},
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"}, "Geheim-42!", 1},  // no code line
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna"}, "Geheim-42!\n735190", 1},  // --code missing
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"}, "falsch\n735190", 1},
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"}, "\n735190", 1},
       {{"anmelden", "--anbieter=nowhere", "--kennung=anna"}, "Geheim-42!", 1},
       {{"anmelden", "--anbieter=ivra-konto"}, "Geheim-42!", 2},
       {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--bogus"}, "x", 2},
+      // A secret on the command line is a malformed call.
+      {{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"}, "Geheim-42!", 2},
       {{}, nullptr, 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(run("konto", c.args, c.password).status, c.status) << c.args.size();
-  ToolRun ok = run("konto", {"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--bereich=team", "--code=735190"},
-               "Geheim-42!");
+  for (const Case& c : cases) EXPECT_EQ(run("konto", c.args, c.input).status, c.status) << c.args.size();
+  ToolRun ok = run("konto", {"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--bereich=team", "--code"},
+               "Geheim-42!\n735190");
   ASSERT_EQ(ok.status, 0) << ok.out;
   EXPECT_EQ(konto_value(ok.out, "text"), "angemeldet als anna");
   std::string id = konto_value(ok.out, "kennung");
@@ -122,16 +129,16 @@ TEST_F(SiblingsTest, KontoSignsInWithPasswordAndCodeAndNeverLogsThem) {
   std::string l = log("konto");
   EXPECT_EQ(l.find("Geheim-42!"), std::string::npos);
   EXPECT_EQ(l.find("735190"), std::string::npos);
-  EXPECT_NE(l.find("[--code=***]"), std::string::npos);
+  EXPECT_NE(l.find("[--code] stdin=secret"), std::string::npos);
   EXPECT_NE(l.find("[/bin/konto] [anmelden] [--anbieter=ivra-konto] [--kennung=anna]"), std::string::npos);
   EXPECT_EQ(l.find("stdin=11"), std::string::npos);
   EXPECT_NE(l.find("] stdin=secret\n"), std::string::npos) << l;
 }
 
 TEST_F(SiblingsTest, KontoLogsNothingAboutThePasswordsSize) {
-  std::vector<std::string> args{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code=735190"};
+  std::vector<std::string> args{"anmelden", "--anbieter=ivra-konto", "--kennung=anna", "--code"};
   for (const char* password : {"", "x", "Geheim-42!", "ein viel laengeres Passwort, 46 Zeichen lang!!"})
-    run("konto", args, password);
+    run("konto", args, (std::string(password) + "\n735190").c_str());
   std::string l = log("konto");
   std::vector<std::string> lines;
   for (size_t pos = 0, end; (end = l.find('\n', pos)) != std::string::npos; pos = end + 1)
@@ -148,14 +155,17 @@ TEST_F(SiblingsTest, KontoDeviceSignInWaitsForTheCodeToBeConfirmed) {
   std::string code = konto_value(first.out, "code"), token = konto_value(first.out, "zwischen");
   EXPECT_EQ(code.size(), 8u);
   EXPECT_EQ(konto_value(first.out, "url"), "https://konto.ivra.example/geraet");
-  std::vector<std::string> again{"anmelden", "--anbieter=ivra-konto", "--device", "--continue=" + token};
-  EXPECT_EQ(run("konto", again).status, 11);  // not confirmed yet
+  // The token goes back on the standard input; on the command line it is refused.
+  EXPECT_EQ(run("konto", {"anmelden", "--anbieter=ivra-konto", "--device", "--continue=" + token}).status, 2);
+  std::vector<std::string> again{"anmelden", "--anbieter=ivra-konto", "--device", "--continue"};
+  EXPECT_EQ(run("konto", again, token.c_str()).status, 11);  // not confirmed yet
+  EXPECT_EQ(run("konto", again, "").status, 1);               // no token: no sign-in to go on with
   root.write("/host/konto.approved", code + "\n");
-  ToolRun done = run("konto", again);
+  ToolRun done = run("konto", again, token.c_str());
   ASSERT_EQ(done.status, 0) << done.out;
   EXPECT_EQ(konto_value(done.out, "text"), "Geraet angemeldet");
   EXPECT_NE(root.read("/etc/konten").find("\tgeraet\tgeraet-" + code.substr(4) + "\n"), std::string::npos);
-  EXPECT_EQ(run("konto", again).status, 1);  // the token is used up
+  EXPECT_EQ(run("konto", again, token.c_str()).status, 1);  // the token is used up
   std::string l = log("konto");
   EXPECT_EQ(l.find(code), std::string::npos);
   EXPECT_EQ(l.find(token), std::string::npos);
@@ -168,9 +178,9 @@ TEST_F(SiblingsTest, BookingThroughTheExchangeShowsInTheAgent) {
   std::vector<std::string> book{"anmelden", "--anbieter=ivra-konto", "--device"};
   ToolRun first = run("konto", book);
   ASSERT_EQ(first.status, 11);
-  book.push_back("--continue=" + konto_value(first.out, "zwischen"));
+  book.push_back("--continue");
   book.push_back("--exchange");
-  ToolRun done = run("konto", book);
+  ToolRun done = run("konto", book, konto_value(first.out, "zwischen").c_str());
   ASSERT_EQ(done.status, 0) << done.out;
   EXPECT_EQ(konto_value(done.out, "exchange"), "ok");
   std::string id = konto_value(done.out, "kennung");
@@ -186,8 +196,8 @@ TEST_F(SiblingsTest, BookingThroughTheExchangeShowsInTheAgent) {
 TEST_F(SiblingsTest, BookingRefusedGivesTheWordAndAHint) {
   root.write("/host/konto.conf", "exchange=denied\nhinweis=no scope\n");
   ToolRun first = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device"});
-  ToolRun done = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device",
-                           "--continue=" + konto_value(first.out, "zwischen"), "--exchange"});
+  ToolRun done = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device", "--continue", "--exchange"},
+                     konto_value(first.out, "zwischen").c_str());
   EXPECT_EQ(konto_value(done.out, "exchange"), "denied");
   EXPECT_EQ(konto_value(done.out, "hinweis"), "no scope");
 }
@@ -212,8 +222,8 @@ TEST_F(SiblingsTest, BookingAnswersUnderTheConfiguredKeyWithTheCataloguesHintInE
     for (const Case& c : cases) {
       root.write("/host/konto.conf", c.conf);
       ToolRun first = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device"});
-      ToolRun done = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device",
-                               "--continue=" + konto_value(first.out, "zwischen"), "--exchange"});
+      ToolRun done = run("konto", {"anmelden", "--anbieter=ivra-konto", "--device", "--continue", "--exchange"},
+                         konto_value(first.out, "zwischen").c_str());
       EXPECT_EQ(konto_value(done.out, c.key), "denied") << lang << " " << c.conf;
       EXPECT_EQ(konto_value(done.out, c.other), "<none>") << lang << " " << c.conf;
       EXPECT_EQ(konto_value(done.out, "hinweis"), texts["konto.hint.noscope"]) << lang << " " << c.conf;
@@ -313,13 +323,17 @@ TEST_F(SiblingsTest, EveryProgramFailsOnDemandAndStillLogsTheRun) {
     const char* word;
     int status;
     bool output;
-  } failures[] = {{"exit 7", 7, false}, {"crash", KILLED, false}, {"silent", 0, false}, {"garbage", 0, true}};
+  } failures[] = {{"exit 7", 7, false}, {"crash", KILLED, false}, {"silent", 0, false}, {"garbage", 0, true},
+                  {"flood", 0, true}};
   for (const char* p : programs) {
     for (const Failure& f : failures) {
       root.write(std::string("/host/fail/") + p, std::string(f.word) + "\n");
       ToolRun r = run(p, {"list"});
       EXPECT_EQ(r.status, f.status) << p << " " << f.word;
       EXPECT_EQ(!r.out.empty(), f.output) << p << " " << f.word;
+      if (!strcmp(f.word, "flood")) {
+        EXPECT_GE(r.out.size(), (size_t)2 << 20) << p;
+      }
     }
     root.remove(std::string("/host/fail/") + p);
     EXPECT_NE(log(p).find("run argv=[/bin/" + std::string(p) + "] [list]"), std::string::npos) << p;
@@ -328,6 +342,20 @@ TEST_F(SiblingsTest, EveryProgramFailsOnDemandAndStillLogsTheRun) {
   root.write("/host/fail/konto.abmelden", "exit 9\n");
   EXPECT_EQ(run("konto", {"abmelden", "--kennung", "x"}).status, 9);
   EXPECT_EQ(run("konto", {"anbieter"}).status, 0);
+}
+
+// The start call keeps no descriptor of its own open in the program (the
+// program file it starts it from): the program holds its standard three.
+TEST_F(SiblingsTest, TheStartHandsOverOnlyTheStandardDescriptors) {
+  // What the test runner handed this process is not the program's to pass on.
+  for (int fd = 3; fd < 1024; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  root.install_probe("/bin/probe");
+  ToolRun r = run("probe", {"a"}, "in");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("args [/bin/probe] [a]\nfd 0 pipe:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nfd 3 "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("probe\n"), std::string::npos) << r.out;  // no descriptor of the program file
+  EXPECT_NE(r.out.find("stdin [in|]\nend\n"), std::string::npos) << r.out;
 }
 
 TEST_F(SiblingsTest, AMissingProgramDoesNotStart) {

@@ -132,6 +132,31 @@ TEST_F(AccountsPagesE2e, AccountsJourney) {
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 
+// A sign-in whose tool never ends: the tool is stopped at the time limit (cut
+// short here by the host's spawn_wait_max_ms, which the start-up's own tool
+// runs leave room enough), the page says so, and the window answers the
+// driving tool's tree again.
+TEST_F(AccountsPagesE2e, ASignInThatNeverEndsIsStopped) {
+  root.host_conf("spawn_wait_max_ms=5000\n");
+  root.write("/host/fail/konto.anmelden", "hang\n");
+  RunningSettings app(root, {"debug"});
+  ASSERT_TRUE(app.started()) << app.out();
+  ASSERT_TRUE(click_exact(app, "Accounts", "button"));
+  ASSERT_TRUE(app.wait_name("Accounts on this device", "label"));
+  ASSERT_TRUE(fill(app, "Sign-in name", "ada"));
+  ASSERT_TRUE(fill(app, "Account password", "Geheim-4711"));
+  ASSERT_TRUE(click_exact(app, "Add account", "button"));
+  ToolResult tree = app.run_tool({"tree"});
+  EXPECT_EQ(tree.status, 0);
+  // The wrapped status is named by its first line.
+  EXPECT_NE(tree.out.find("\"The account tool did not answer in time\"\n"), std::string::npos) << tree.out;
+  EXPECT_NE(app.out().find(" konto=[The account tool did not answer in time and was stopped.] "), std::string::npos);
+  EXPECT_TRUE(app.snapshot(png_path("accounts-e2e-stopped")));
+  EXPECT_FALSE(root.exists("/etc/konten"));
+  EXPECT_FALSE(root.exists("/tmp/konto.aus"));
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
 TEST_F(AccountsPagesE2e, PasswordAndPinJourney) {
   RunningSettings app(root, {"debug"});
   ASSERT_TRUE(app.started()) << app.out();

@@ -97,6 +97,12 @@ void TempRoot::install_programs() const {
   chmod((path + "/bin").c_str(), 0755);
 }
 
+void TempRoot::install_probe(const std::string& rel) const {
+  std::error_code ec;
+  fs::copy_file(IVRA_PROBE_BIN, host_path(rel), fs::copy_options::overwrite_existing, ec);
+  chmod(host_path(rel).c_str(), 0755);
+}
+
 void TempRoot::host_conf(const std::string& lines) const {
   std::string old = exists("/host/host.conf") ? read("/host/host.conf") : "";
   write("/host/host.conf", old + lines + "\n");

@@ -27,6 +27,10 @@ struct TempRoot {
   void populate_default() const;
   // Copies the built sibling programs and the service into /bin.
   void install_programs() const;
+  // Puts the sibling probe (tests/support/sibling_probe.cpp) at rel, in
+  // place of a program of the root; it appends its reports to
+  // /host/probe.log.
+  void install_probe(const std::string& rel) const;
   // Appends lines to host/host.conf and reloads the host configuration.
   void host_conf(const std::string& lines) const;
 };

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_manifest.h"
 #include "lib/base/msg.h"
+#include "lib/base/text.h"
 #include "lib/settingsman/manifest.h"
 #include "tests/support/page_data.h"
 #include "tests/support/temp_root.h"
@@ -114,14 +116,86 @@ TEST_F(AccountsData, AccountListAndIds) {
 }
 
 TEST_F(AccountsData, TargetsFile) {
-  EXPECT_FALSE(accounts_conf_write("ivra-konto", "", "cert"));
+  EXPECT_EQ(accounts_conf_write("ivra-konto", "", "cert"), CONF_NOTHING);
+  EXPECT_EQ(accounts_conf_write("", "mail.example", "cert"), CONF_NOTHING);
   EXPECT_FALSE(root.exists("/etc/konten.conf"));
+  // The id's own lines go; every other line stays, an empty one too.
   root.write("/etc/konten.conf", "ab ziel=x\nabc ziel=y\n\nab\tziel=old\nother ziel=z name=n\n");
-  ASSERT_TRUE(accounts_conf_write("ab", "mail.example", ""));
-  EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\nother ziel=z name=n\nab ziel=mail.example\n");
-  ASSERT_TRUE(accounts_conf_write("ab", "mail.example", "me"));
-  ASSERT_TRUE(accounts_conf_write("other", "z2", ""));
-  EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\nab ziel=mail.example name=me\nother ziel=z2\n");
+  ASSERT_EQ(accounts_conf_write("ab", "mail.example", ""), CONF_WRITTEN);
+  EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\n\nother ziel=z name=n\nab ziel=mail.example\n");
+  ASSERT_EQ(accounts_conf_write("ab", "mail.example", "me"), CONF_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("other", "z2", ""), CONF_WRITTEN);
+  EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\n\nab ziel=mail.example name=me\nother ziel=z2\n");
+}
+
+// A targets file of any size up to its limit keeps every line the page does
+// not own, byte for byte and in order (once cut to its first 1023 bytes, 51
+// entries became 16 and the last of them was written half); a file over the
+// limit is left as it is.
+TEST_F(AccountsData, TargetsFileKeepsEveryForeignLineUpToItsLimit) {
+  std::string foreign = "# Ziele der Konten, von Hand gepflegt\n\n";
+  for (int i = 0; i < 51; i++) {
+    std::string n = std::to_string(i);
+    foreign += "provider" + n + ".example ziel=https://server" + n + ".example/dav name=Zertifikat " + n + "\n";
+    if (i == 25) foreign += "ivra-konto ziel=old.example\n";
+  }
+  foreign += "\t# eingerueckt, \xc3\xa4 und ein Ende ohne Zeilenvorschub";
+  ASSERT_GT(foreign.size(), 3 * KONTEN_READ);
+  root.write("/etc/konten.conf", foreign);
+  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", "cert-a"), CONF_WRITTEN);
+  std::string kept = foreign;
+  kept.erase(kept.find("ivra-konto ziel=old.example\n"), 28);
+  EXPECT_EQ(root.read("/etc/konten.conf"), kept + "\nivra-konto ziel=mail.example name=cert-a\n");
+
+  std::string large = "# " + std::string(KONTEN_CONF_MAX, 'x') + "\n";
+  root.write("/etc/konten.conf", large);
+  EXPECT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), CONF_TOO_LARGE);
+  EXPECT_EQ(root.read("/etc/konten.conf"), large);
+  // Exactly at the limit it is still rewritten whole.
+  std::string full = "# " + std::string(KONTEN_CONF_MAX - 3, 'x') + "\n";
+  root.write("/etc/konten.conf", full);
+  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), CONF_WRITTEN);
+  EXPECT_EQ(root.read("/etc/konten.conf"), full + "ivra-konto ziel=mail.example\n");
+}
+
+// A damaged /etc/konten (rows longer than the list, lines cut by the read)
+// never writes past the account list: the rows that fit whole, in order, and
+// the ids of exactly those rows. Once 511 short lines wrote their line feeds
+// past the list into the count and the providers.
+TEST_F(AccountsData, ADamagedAccountFileStaysInsideTheList) {
+  std::string short_lines, long_lines;
+  for (int i = 0; i < 511; i++) short_lines += "x\n";
+  for (int i = 0; i < 511; i++)
+    long_lines += "k" + std::to_string(i) + "\t" + std::string(300, 'p') + "\t\t\t" + std::string(100, 'l') + "\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    u64 rows;
+  } cases[] = {
+      {"511 lines of an id alone", short_lines, 340},  // three bytes a row
+      {"511 long lines", long_lines, 2},                // 404 bytes a row
+  };
+  for (const Case& c : cases) {
+    root.write("/etc/konten", c.file);
+    accounts = AccountsState{};
+    str_copy_bounded(accounts.providers, "ivra-konto\npost.example", sizeof accounts.providers);
+    accounts.provider_count = 2;
+    konten_list_load();
+    EXPECT_EQ(accounts.account_count, c.rows) << c.name;
+    std::string list = accounts.account_list;
+    EXPECT_LE(list.size(), ACCOUNT_LIST_CAP - 2) << c.name;
+    EXPECT_EQ((u64)std::count(list.begin(), list.end(), '\n'), c.rows) << c.name;
+    EXPECT_EQ(list.empty() || list.back() == '\n', true) << c.name;  // no row cut
+    EXPECT_STREQ(accounts.providers, "ivra-konto\npost.example") << c.name;
+    EXPECT_EQ(accounts.provider_count, 2u) << c.name;
+    char id[40];
+    EXPECT_TRUE(konten_id_at(c.rows - 1, id, sizeof id)) << c.name;
+  }
+  // An id that does not fit the buffer is not given cut.
+  root.write("/etc/konten", std::string(50, 'k') + "\tP\t\t\tL\n");
+  char id[40] = "stale";
+  EXPECT_FALSE(konten_id_at(0, id, sizeof id));
+  EXPECT_STREQ(id, "");
 }
 
 TEST_F(AccountsData, BookingState) {
@@ -145,6 +219,21 @@ TEST_F(AccountsData, BookingState) {
                                          msg_text(c.on ? "konto.ui.book.on" : "konto.ui.book.off"))
         << (c.account ? c.account : "none") << " " << (c.failure ? c.failure : "");
   }
+}
+
+// An agent or tool that never ends is stopped (cut short here by the host's
+// spawn_wait_max_ms): the booking line and the status say it did not answer,
+// never "not booked" or an empty choice without a word.
+TEST_F(AccountsData, StoppedToolsSayTheyDidNotAnswer) {
+  root.host_conf("spawn_wait_max_ms=200\n");
+  root.write("/host/fail/marvotelin", "hang\n");
+  root.write("/host/fail/konto", "hang\n");
+  booking_state_load();
+  EXPECT_EQ(accounts.booking_line,
+            std::string(msg_text("konto.ui.book.state")) + msg_text("konto.ui.book.stopped"));
+  konto_providers_load();
+  EXPECT_EQ(accounts.provider_count, 0u);
+  EXPECT_STREQ(accounts.status_line, msg_text("konto.ui.status.stopped"));
 }
 
 TEST_F(AccountsData, BookingOutputNeedsAnAccountLineWithATab) {
@@ -193,6 +282,8 @@ TEST_F(AccountsData, TheStatusKeepsADeviceCodeOutOfItsTracedPart) {
   EXPECT_EQ(line, traced + "12345678 https://konto.example/geraet");
   accounts_status_set("konto.ui.status.added", "angemeldet");
   EXPECT_EQ(accounts.status_traced, std::string(accounts.status_line).size());
+  // The tool's text begins after the catalogue's.
+  EXPECT_EQ(accounts.status_detail, std::string(msg_text("konto.ui.status.added")).size());
 }
 
 TEST(AccountsManifest, ParsesIntoOnePageOfSixteenRecords) {

@@ -2,9 +2,12 @@
 // agent: adding an account with a password (on the tool's standard input
 // only), the device sign-in with a pending code, booking, signing out; the
 // page's status and booking lines and the state line's brackets after each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/element_ids.h"
@@ -108,7 +111,7 @@ PAGE_TEST(AccountsPage, AddPassesOnlyTheFilledOptions) {
   ASSERT_TRUE(rig.set_text(ID_ACCOUNT_TENANT, "team"));
   ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
   std::string log = rig.root.read("/host/log/konto.log");
-  EXPECT_NE(log.find("[anmelden] [--anbieter=post.example] [--bereich=team] [--code=***] stdin=secret"),
+  EXPECT_NE(log.find("[anmelden] [--anbieter=post.example] [--bereich=team] [--code] stdin=secret"),
             std::string::npos)
       << log;
   EXPECT_EQ(status(), msg("konto.ui.status.failed") + "Kennung fehlt");
@@ -145,7 +148,7 @@ PAGE_TEST(AccountsPage, DeviceSignInWithAPendingCode) {
   EXPECT_STREQ(accounts.device_token, "");
   EXPECT_NE(std::string(accounts.account_list).find("geraet-" + code.substr(4)), std::string::npos);
   std::string log = rig.root.read("/host/log/konto.log");
-  EXPECT_NE(log.find("[--device] [--continue=***]"), std::string::npos) << log;
+  EXPECT_NE(log.find("[--device] [--continue] stdin=secret"), std::string::npos) << log;
   // A press after the end starts afresh, with no token.
   ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
   EXPECT_EQ(status().rfind(code_text, 0), 0u);
@@ -178,7 +181,7 @@ TEST(AccountsPage, BookingResults) {
       EXPECT_EQ(status(), want);
       EXPECT_EQ(booking(), msg("konto.ui.book.state") + msg(c.booked ? "konto.ui.book.on" : "konto.ui.book.off"));
       std::string log = rig.root.read("/host/log/konto.log");
-      EXPECT_NE(log.find("[--device] [--continue=***] [--exchange]"), std::string::npos) << log;
+      EXPECT_NE(log.find("[--device] [--continue] [--exchange] stdin=secret"), std::string::npos) << log;
     });
   }
 }
@@ -220,4 +223,118 @@ PAGE_TEST(AccountsPage, AToolThatCannotRunReportsFailure) {
   ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
   EXPECT_EQ(status(), msg("konto.ui.status.failed"));
   EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");
+}
+
+// The device sign-in's token and the one-time code reach the tool on its
+// standard input only: its command line, which any local user can read in
+// /proc while it runs, holds neither, and the tool holds no descriptor of the
+// program but its standard three.
+PAGE_TEST(AccountsPage, SecretsGoOnStandardInputNeverOnTheCommandLine) {
+  PageRig rig;
+  open_accounts(rig, "device=manual\n");
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));  // the real tool gives a token
+  std::string token = accounts.device_token;
+  ASSERT_EQ(token.size(), 32u);
+  // What the test runner handed this process is not the program's to pass on.
+  for (int fd = 3; fd < 1024; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  rig.root.install_probe("/bin/konto");
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_MFA, "735190"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "Geheim-42!"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  std::string probe = rig.root.read("/host/probe.log");
+  std::vector<std::string> runs;
+  for (size_t at = 0, end; (end = probe.find("end\n", at)) != std::string::npos; at = end + 4)
+    runs.push_back(probe.substr(at, end - at));
+  ASSERT_EQ(runs.size(), 2u) << probe;  // the device sign-in's second step, the add
+  EXPECT_EQ(runs[0].substr(0, runs[0].find('\n')),
+            "args [/bin/konto] [anmelden] [--anbieter=ivra-konto] [--device] [--continue]");
+  EXPECT_NE(runs[0].find("\nstdin [" + token + "|]\n"), std::string::npos) << runs[0];
+  EXPECT_EQ(runs[1].substr(0, runs[1].find('\n')),
+            "args [/bin/konto] [anmelden] [--anbieter=ivra-konto] [--kennung=demo] [--code]");
+  EXPECT_NE(runs[1].find("\nstdin [Geheim-42!|735190|]\n"), std::string::npos) << runs[1];
+  for (const std::string& run : runs) {
+    std::vector<std::string> fds;
+    for (size_t at = 0; (at = run.find("\nfd ", at)) != std::string::npos; at++)
+      fds.push_back(run.substr(at + 4, run.find(' ', at + 4) - at - 4));
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"})) << run;
+  }
+  EXPECT_EQ(rig.output().find(token), std::string::npos);
+}
+
+// A tool that never ends is stopped at its time limit (cut short here by the
+// host's spawn_wait_max_ms), and the page says so; the sign-in under way ends.
+PAGE_TEST(AccountsPage, AToolThatNeverEndsIsStopped) {
+  PageRig rig;
+  rig.root.write("/etc/konten", "k-1\tivra-konto\t\tpasswort\tdemo\n");
+  open_accounts(rig, "device=manual\n");
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  ASSERT_NE(accounts.device_token[0], 0);
+  rig.root.host_conf("spawn_wait_max_ms=300\n");
+  rig.root.write("/host/fail/konto.anmelden", "hang\n");
+  rig.root.write("/host/fail/konto.abmelden", "hang\n");
+  std::string stopped = msg("konto.ui.status.stopped");
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "demo"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), stopped);
+  EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");
+  EXPECT_NE(last_state(rig).find(" konto=[" + stopped + "] "), std::string::npos) << last_state(rig);
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_DEVICE_LOGIN));
+  EXPECT_EQ(status(), stopped);
+  EXPECT_STREQ(accounts.device_token, "");  // the next press starts afresh
+  ASSERT_TRUE(rig.click_row(ID_ACCOUNT_LIST, 0));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_SIGN_OUT));
+  EXPECT_EQ(status(), stopped);
+  EXPECT_STREQ(accounts.account_list, "ivra-konto  demo\n");
+  EXPECT_FALSE(rig.root.exists("/tmp/konto.aus"));
+}
+
+// The tool's text reaches the status line as it came, and the trace line
+// escaped: no terminal control sequence and no line of its own.
+PAGE_TEST(AccountsPage, TheToolsTextIsEscapedInTheTrace) {
+  PageRig rig;
+  open_accounts(rig);
+  rig.root.write("/bin/konto", "#!/bin/sh\nprintf 'konto: text = a\\033[31mb\\007c\\\\d\\n'\nexit 1\n");
+  chmod(rig.root.host_path("/bin/konto").c_str(), 0755);
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.failed") + "a\x1b[31mb\x07" "c\\d");
+  EXPECT_NE(last_state(rig).find(" konto=[" + msg("konto.ui.status.failed") + "a\\x1b[31mb\\x07c\\x5cd] book=["),
+            std::string::npos)
+      << last_state(rig);
+  EXPECT_EQ(rig.output().find('\x1b'), std::string::npos);
+  EXPECT_EQ(rig.output().find('\x07'), std::string::npos);
+}
+
+// A sign-in records the target in /etc/konten.conf and keeps every other line
+// of it, whatever its size up to the limit, even when the sign-in fails; a
+// file over the limit is left as it is, the page says so and signs nothing in.
+PAGE_TEST(AccountsPage, TheTargetsFileKeepsItsForeignLines) {
+  PageRig rig;
+  std::string foreign = "# Ziele, von Hand gepflegt\n\n";
+  for (int i = 0; i < 51; i++) {
+    std::string n = std::to_string(i);
+    foreign += "provider" + n + ".example ziel=https://server" + n + ".example/dav name=Zertifikat " + n + "\n";
+  }
+  rig.root.write("/etc/konten.conf", foreign);
+  open_accounts(rig);
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_TARGET, "mail.example"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_LOGIN, "demo"));
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "wrong"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.failed") + "Anmeldung abgelehnt");
+  EXPECT_EQ(rig.root.read("/etc/konten.conf"), foreign + "ivra-konto ziel=mail.example\n");
+
+  std::string large = foreign + "# " + std::string(KONTEN_CONF_MAX, 'x') + "\n";
+  rig.root.write("/etc/konten.conf", large);
+  ASSERT_TRUE(rig.set_text(ID_ACCOUNT_PASSWORD, "demo"));
+  ASSERT_TRUE(rig.click(ID_ACCOUNT_ADD));
+  EXPECT_EQ(status(), msg("konto.ui.status.conflarge"));
+  EXPECT_EQ(rig.root.read("/etc/konten.conf"), large);
+  EXPECT_EQ(rig.text(ID_ACCOUNT_PASSWORD), "");
+  EXPECT_FALSE(rig.root.exists("/etc/konten"));  // nothing signed in
+  std::string log = rig.root.read("/host/log/konto.log");
+  EXPECT_EQ(log.find("[--kennung=demo]"), log.rfind("[--kennung=demo]")) << log;  // the first attempt only
 }

@@ -136,6 +136,10 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
       {line40.c_str(), true, name40.c_str(), 2, 0, 0, 0, 0, 0, 0, 0},
       {line41.c_str(), false, "", 0, 0, 0, 0, 0, 0, 0, 0},
       {"app x.y 4 4", true, "x.y", 4, 4, 1, 0, 0, 0, 0, 0},
+      {"app a 18446744073709551615 1", true, "a", ~0ull, 1, 1, 0, 0, 0, 0, 0},  // 2^64 - 1 fits
+      // A number past 64 bits is refused, never wrapped.
+      {"app a 12345678901234567890123456 1", false, "", 0, 0, 0, 0, 0, 0, 0, 0},
+      {"app a 1 2 3 4 5 6 data=18446744073709551616", false, "", 0, 0, 0, 0, 0, 0, 0, 0},
       {"app b 1 1", false},       // not installed
       {"app ", false},            // exactly the four bytes
       {"app", false},

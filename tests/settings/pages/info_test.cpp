@@ -42,6 +42,18 @@ TEST(InfoPage, ExportTheReport) {
        "settings: info export rc=0 bytes=0\n", "The report could not be saved."},
       {"no folder for the report", [](PageRig& r) { r.root.write("/tmp", "a file\n"); },
        "settings: info export rc=254 bytes=0\n", "The report could not be saved."},
+      // Over its cap a report is refused, never kept as if whole (50 MB once
+      // showed "Report saved.").
+      {"a report over its cap", [](PageRig& r) { r.root.write("/host/fail/sysinfo", "flood\n"); },
+       "settings: info export rc=257 bytes=0\n", "The report is larger than 1 MiB and was not saved."},
+      // A program that never ends is stopped at the time limit (cut short
+      // here by the host's spawn_wait_max_ms); what it wrote is not kept.
+      {"a report program that never ends",
+       [](PageRig& r) {
+         r.root.host_conf("spawn_wait_max_ms=300\n");
+         r.root.write("/host/fail/sysinfo", "hang\n");
+       },
+       "settings: info export rc=256 bytes=0\n", "The report program took too long and was stopped."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,6 +77,10 @@ TEST(InfoPage, ExportTheReport) {
       }
       EXPECT_EQ(out.find("ivra system report"), std::string::npos);
       EXPECT_STREQ(report_status, c.status);
+      // A stopped program's report and one over the cap are not kept.
+      if (line.find("rc=256 ") != std::string::npos || line.find("rc=257 ") != std::string::npos) {
+        EXPECT_FALSE(rig.root.exists("/tmp/ivra-report.txt"));
+      }
     });
   }
 }

@@ -34,5 +34,12 @@ void report_export_and_show() {
   print_str(" bytes=");
   print_int((i64)bytes);
   print_newline();
-  text_line(report_status, REPORT_STATUS).key(rc == 0 && bytes > 0 ? "settings.info.ok" : "settings.info.fail");
+  text_line(report_status, REPORT_STATUS).key(report_status_key(rc, bytes));
+}
+
+const char* report_status_key(i64 rc, u64 bytes) {
+  if (rc == 0 && bytes > 0) return "settings.info.ok";
+  if (rc == PROC_STOPPED) return "settings.info.stopped";
+  if (rc == PROC_TOO_LARGE) return "settings.info.toolarge";
+  return "settings.info.fail";
 }

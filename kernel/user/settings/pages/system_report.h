@@ -14,10 +14,15 @@ extern char report_status[REPORT_STATUS];
 
 // Runs the report program into the report file: its exit code (0 success),
 // 254 when the file cannot be made, 255 when the program cannot be started,
-// -1 when waiting for it fails.
+// PROC_STOPPED when it ran past its time limit, PROC_TOO_LARGE when the
+// report came out over PROC_KEEP_MAX (1 MiB), -1 when waiting for it fails.
+// A stopped program's report and one over the limit are removed: neither is
+// kept as if it were whole.
 i64 report_export();
 // How many bytes one read of the report file gives, at most 4095; 0 when it
 // cannot be opened or read.
 u64 report_length();
 // The export with its diagnostic line and the status it leaves.
 void report_export_and_show();
+// The message key of the status after an export with this result and length.
+const char* report_status_key(i64 rc, u64 bytes);

@@ -2,6 +2,7 @@
 
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/file.h"
+#include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
 #include "lib/base/proc_capture.h"
 #include "lib/base/text.h"
@@ -59,12 +60,34 @@ void tab_field(const char* line, u64 length, u64 f, u64* from, u64* to) {
   *to = end;
 }
 
-// Row bytes stay below ACCOUNT_ROW_END so that the row's line feed always fits
-// within the list's 1022 bytes.
-constexpr u64 ACCOUNT_ROW_END = ACCOUNT_LIST_CAP - 3;
-u64 list_append(u64 pos, const char* bytes, u64 n) {
-  for (u64 i = 0; i < n && pos < ACCOUNT_ROW_END; i++) accounts.account_list[pos++] = bytes[i];
-  return pos;
+// The whole lines of /etc/konten in text (KONTEN_READ bytes): their length.
+// A line the read cut at its end is left out.
+u64 konten_read(char* text) {
+  ReadStatus status = READ_FAILED;
+  u64 length = read_small_file_status(KONTEN, text, KONTEN_READ, &status);
+  if (status == READ_TRUNCATED)
+    while (length > 0 && text[length - 1] != '\n') length--;
+  return length;
+}
+
+// The row of one line of /etc/konten appended whole with its line feed, the
+// list holding at most ACCOUNT_LIST_CAP - 2 bytes; false, nothing appended,
+// when it does not fit.
+bool row_append(u64* pos, const char* line, u64 n) {
+  u64 a0, a1, b0, b1;
+  tab_field(line, n, 2, &a0, &a1);
+  tab_field(line, n, 5, &b0, &b1);
+  u64 need = (a1 - a0) + 2 + (b1 - b0) + 1;
+  if (*pos + need > ACCOUNT_LIST_CAP - 2) return false;
+  char* out = accounts.account_list + *pos;
+  u64 k = 0;
+  for (u64 i = a0; i < a1; i++) out[k++] = line[i];
+  out[k++] = ' ';
+  out[k++] = ' ';
+  for (u64 i = b0; i < b1; i++) out[k++] = line[i];
+  out[k++] = '\n';
+  *pos += k;
+  return true;
 }
 
 }  // namespace
@@ -106,7 +129,8 @@ bool konto_answer_value(const char* key, char* buf, u64 cap) {
 
 void konto_providers_load() {
   const char* argv[] = {KONTO_PATH, "anbieter"};
-  konto_run(argv, 2, nullptr);
+  // A tool that had to be stopped is why no provider can be chosen: the page says so.
+  if (konto_run(argv, 2, nullptr) == PROC_STOPPED) accounts_status_set("konto.ui.status.stopped", nullptr);
   accounts.providers[0] = 0;
   accounts.provider_count = 0;
   const char* t = accounts.tool_output;
@@ -129,19 +153,14 @@ void konten_list_load() {
   accounts.account_count = 0;
   accounts.account_list[0] = 0;
   char text[KONTEN_READ];
-  u64 length = read_small_file(KONTEN, text, sizeof text);
+  u64 length = konten_read(text);
   u64 pos = 0;
+  // The rows stop at the first that does not fit: row n stays the account of
+  // line n, which konten_id_at counts.
   for (u64 start = 0; start < length;) {
     u64 end = line_end(text, length, start);
     if (end > start) {
-      const char* line = text + start;
-      u64 n = end - start, a0, a1, b0, b1;
-      tab_field(line, n, 2, &a0, &a1);
-      tab_field(line, n, 5, &b0, &b1);
-      pos = list_append(pos, line + a0, a1 - a0);
-      if (pos + 2 <= ACCOUNT_ROW_END) pos = list_append(pos, "  ", 2);
-      pos = list_append(pos, line + b0, b1 - b0);
-      accounts.account_list[pos++] = '\n';
+      if (!row_append(&pos, text + start, end - start)) break;
       accounts.account_count++;
     }
     start = end + 1;
@@ -152,7 +171,7 @@ void konten_list_load() {
 bool konten_id_at(u64 n, char* buf, u64 cap) {
   if (cap > 0) buf[0] = 0;
   char text[KONTEN_READ];
-  u64 length = read_small_file(KONTEN, text, sizeof text);
+  u64 length = konten_read(text);
   u64 row = 0;
   for (u64 start = 0; start < length;) {
     u64 end = line_end(text, length, start);
@@ -160,7 +179,10 @@ bool konten_id_at(u64 n, char* buf, u64 cap) {
       if (row == n) {
         u64 stop = start;
         while (stop < end && text[stop] != '\t') stop++;
-        return cap > 0 && copy_span(buf, cap, text, start, stop) > 0;
+        // An id cut to the buffer would name another account, or none.
+        if (stop == start || stop - start >= cap) return false;
+        copy_span(buf, cap, text, start, stop);
+        return true;
       }
       row++;
     }
@@ -169,36 +191,41 @@ bool konten_id_at(u64 n, char* buf, u64 cap) {
   return false;
 }
 
-bool accounts_conf_write(const char* id, const char* target, const char* name) {
-  if (target == nullptr || target[0] == 0) return false;
-  char old[KONTEN_READ];
-  u64 length = read_small_file(KONTEN_CONF, old, sizeof old);
-  char text[KONTEN_CONF_WRITE];
-  text[0] = 0;
+ConfWrite accounts_conf_write(const char* id, const char* target, const char* name) {
+  if (target == nullptr || target[0] == 0 || id[0] == 0) return CONF_NOTHING;
+  char line[KONTEN_CONF_LINE];
+  LineBuf l{line, sizeof line, sizeof line - 1, sizeof line - 1, 0};
+  u64 n = line_append(l, line_append(l, line_append(l, 0, id), " ziel="), target);
+  if (name != nullptr && name[0] != 0) n = line_append(l, line_append(l, n, " name="), name);
+  n = line_append(l, n, "\n");
+  if (n == 0 || line[n - 1] != '\n') return CONF_FAILED;  // the page's line never goes in cut
+  // The old text and the new line in one buffer: the kept lines move down
+  // over the id's own, then the new line follows them.
+  static char text[KONTEN_CONF_MAX + 1 + KONTEN_CONF_LINE];
+  ReadStatus status = READ_FAILED;
+  u64 length = read_small_file_status(KONTEN_CONF, text, KONTEN_CONF_MAX + 1, &status);
+  if (status == READ_TRUNCATED) return CONF_TOO_LARGE;
+  if (status == READ_FAILED) return CONF_FAILED;
   u64 pos = 0, id_len = str_len(id);
   for (u64 start = 0; start < length;) {
-    u64 end = line_end(old, length, start);
-    bool same_id = end > start + id_len && bytes_at(old, end, start, id) &&
-                   (old[start + id_len] == ' ' || old[start + id_len] == '\t');
-    if (end > start && !same_id) {
-      pos = text_append_bytes_bounded(text, pos, KONTEN_CONF_WRITE, old + start, end - start);
-      pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, "\n");
+    u64 end = line_end(text, length, start);
+    bool own = end > start + id_len && bytes_at(text, end, start, id) &&
+               (text[start + id_len] == ' ' || text[start + id_len] == '\t');
+    if (!own) {
+      for (u64 i = start; i < end; i++) text[pos++] = text[i];
+      text[pos++] = '\n';
     }
     start = end + 1;
   }
-  pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, id);
-  pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, " ziel=");
-  pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, target);
-  if (name != nullptr && name[0] != 0) {
-    pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, " name=");
-    pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, name);
-  }
-  pos = text_append_bounded(text, pos, KONTEN_CONF_WRITE, "\n");
-  return write_file(KONTEN_CONF, text, pos) == 1;
+  for (u64 i = 0; i < n; i++) text[pos++] = line[i];
+  return write_file(KONTEN_CONF, text, pos) == 1 ? CONF_WRITTEN : CONF_FAILED;
 }
 
 namespace {
-bool g_booking_on = false;  // what the booking agent last said
+// What the booking agent last said; an agent that had to be stopped said
+// nothing either way.
+enum BookingHeard : u8 { BOOKING_OFF, BOOKING_ON, BOOKING_STOPPED };
+BookingHeard g_booking = BOOKING_OFF;
 }  // namespace
 
 void booking_state_load() {
@@ -214,14 +241,16 @@ void booking_state_load() {
       start = end + 1;
     }
   }
-  g_booking_on = on;
+  g_booking = code == PROC_STOPPED ? BOOKING_STOPPED : on ? BOOKING_ON : BOOKING_OFF;
   booking_state_text();
 }
 
 void booking_state_text() {
   text_line(accounts.booking_line, BOOKING_LINE)
       .key("konto.ui.book.state")
-      .key(g_booking_on ? "konto.ui.book.on" : "konto.ui.book.off");
+      .key(g_booking == BOOKING_STOPPED ? "konto.ui.book.stopped"
+           : g_booking == BOOKING_ON    ? "konto.ui.book.on"
+                                        : "konto.ui.book.off");
 }
 
 const char* booking_result_key(const char* word, const char* reason) {
@@ -236,12 +265,14 @@ const char* booking_result_key(const char* word, const char* reason) {
 
 void accounts_status_set(const char* key, const char* detail) {
   TextLine l = text_line(accounts.status_line, ACCOUNTS_STATUS_LINE).key(key);
+  accounts.status_detail = l.pos;
   if (detail != nullptr) l.text(detail);
   accounts.status_traced = l.pos;
 }
 
 void accounts_status_code(const char* code, const char* url) {
   TextLine l = text_line(accounts.status_line, ACCOUNTS_STATUS_LINE).key("konto.ui.status.code");
+  accounts.status_detail = l.pos;
   accounts.status_traced = l.pos;
   l.text(code).text(" ").text(url);
 }

@@ -6,7 +6,9 @@
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_manifest.h"
 #include "kernel/user/settings/shell_traces.h"
+#include "lib/auth/bytes.h"
 #include "lib/base/msg.h"
+#include "lib/base/proc.h"
 #include "lib/base/text.h"
 #include "lib/base/trace.h"
 #include "lib/qexapp/a11y_nodes.h"
@@ -22,8 +24,8 @@ namespace {
 constexpr u64 ARGS_MAX = 8;
 constexpr u64 PROVIDER_ARG = 48;
 constexpr u64 LOGIN_ARG = 80;  // "--kennung=" and "--bereich="
-constexpr u64 CODE_ARG = 40;
-constexpr u64 CONTINUE_ARG = 140;
+// The password, a line feed and the one-time code.
+constexpr u64 SECRETS_INPUT = ACCOUNT_FIELD_CAP + ACCOUNT_MFA_CAP;
 constexpr u64 ACCOUNT_ID = 40;
 constexpr u64 ANSWER_TEXT = 96;
 constexpr u64 ANSWER_CODE = 24;
@@ -48,21 +50,32 @@ void provider_argument(char* arg) {
   }
   while (*p != 0 && *p != '\n' && pos + 1 < PROVIDER_ARG) arg[pos++] = *p++;
   arg[pos] = 0;
-  accounts_conf_write(arg + PROVIDER_NAME_AT, accounts.target, accounts.certname);
 }
 
 // The start of a sign-in command line: the tool, "anmelden" and the chosen
-// provider's argument (made in provider); the count of arguments.
+// provider's argument (made in provider); the count of arguments. The target
+// and certificate name are recorded for the provider first; when
+// /etc/konten.conf is too large to be rewritten whole, the page says so and
+// nothing runs: 0.
 u64 sign_in_arguments(const char** argv, char* provider) {
   provider_argument(provider);
+  if (accounts_conf_write(provider + PROVIDER_NAME_AT, accounts.target, accounts.certname) == CONF_TOO_LARGE) {
+    accounts_status_set("konto.ui.status.conflarge", nullptr);
+    return 0;
+  }
   argv[0] = KONTO_PATH;
   argv[1] = "anmelden";
   argv[2] = provider;
   return 3;
 }
 
-// The status line's "text" answer after the outcome key.
+// The status line's "text" answer after the outcome key; a tool that ran past
+// its time limit left no answer to show.
 void report_outcome(i64 rc) {
+  if (rc == PROC_STOPPED) {
+    accounts_status_set("konto.ui.status.stopped", nullptr);
+    return;
+  }
   char text[ANSWER_TEXT];
   bool found = konto_answer_value("text", text, sizeof text);
   accounts_status_set(rc == 0 ? "konto.ui.status.added" : "konto.ui.status.failed", found ? text : nullptr);
@@ -160,40 +173,61 @@ void acct_bind(i64 left, i64 right) {
 }
 
 void accounts_trace_state() {
-  // The status as far as traces may carry it: never a device code or address.
-  char status[ACCOUNTS_STATUS_LINE];
-  u64 n = accounts.status_traced < ACCOUNTS_STATUS_LINE ? accounts.status_traced : ACCOUNTS_STATUS_LINE - 1;
-  for (u64 i = 0; i < n; i++) status[i] = accounts.status_line[i];
-  status[n] = 0;
-  trace_bracket(" konto=[", status);
+  // The status as far as traces may carry it: never a device code or address;
+  // the tool's own text escaped.
+  u64 traced = accounts.status_traced < ACCOUNTS_STATUS_LINE ? accounts.status_traced : ACCOUNTS_STATUS_LINE - 1;
+  u64 detail = accounts.status_detail < traced ? accounts.status_detail : traced;
+  char own[ACCOUNTS_STATUS_LINE];
+  for (u64 i = 0; i < detail; i++) own[i] = accounts.status_line[i];
+  own[detail] = 0;
+  trace_text(" konto=[");
+  trace_text(own);
+  trace_escaped(accounts.status_line + detail, traced - detail);
+  trace_text("]");
   trace_bracket(" book=[", accounts.booking_line);
 }
 
 void accounts_add(i32) {
-  char provider[PROVIDER_ARG], login[LOGIN_ARG], tenant[LOGIN_ARG], code[CODE_ARG];
+  char provider[PROVIDER_ARG], login[LOGIN_ARG], tenant[LOGIN_ARG];
   const char* argv[ARGS_MAX];
   u64 argc = sign_in_arguments(argv, provider);
-  if (konto_arg_build(login, sizeof login, "--kennung=", accounts.login)) argv[argc++] = login;
-  if (konto_arg_build(tenant, sizeof tenant, "--bereich=", accounts.tenant)) argv[argc++] = tenant;
-  if (konto_arg_build(code, sizeof code, "--code=", accounts.mfa)) argv[argc++] = code;
-  // The password goes to the tool's standard input only, and is wiped here
-  // whatever the outcome.
-  i64 rc = konto_run(argv, argc, accounts.password);
+  if (argc > 0) {
+    if (konto_arg_build(login, sizeof login, "--kennung=", accounts.login)) argv[argc++] = login;
+    if (konto_arg_build(tenant, sizeof tenant, "--bereich=", accounts.tenant)) argv[argc++] = tenant;
+    // The password and the one-time code go to the tool's standard input
+    // only (its command line can be read by anyone while it runs), one a
+    // line. Their copy is wiped after the run, the password field whatever
+    // the outcome.
+    char input[SECRETS_INPUT];
+    u64 n = text_append_bounded(input, 0, sizeof input, accounts.password);
+    if (accounts.mfa[0] != 0) {
+      argv[argc++] = "--code";
+      text_append_bounded(input, text_append_bounded(input, n, sizeof input, "\n"), sizeof input, accounts.mfa);
+    }
+    i64 rc = konto_run(argv, argc, input);
+    bytes_wipe(input, sizeof input);
+    report_outcome(rc);
+    reload_after_run();
+  }
   field_registry_wipe(ID_ACCOUNT_PASSWORD);
-  report_outcome(rc);
-  reload_after_run();
   trace_state();
 }
 
 void accounts_device_login(i32 id) {
-  char provider[PROVIDER_ARG], token[CONTINUE_ARG];
+  char provider[PROVIDER_ARG];
   const char* argv[ARGS_MAX];
   u64 argc = sign_in_arguments(argv, provider);
+  if (argc == 0) {
+    trace_state();
+    return;
+  }
   argv[argc++] = "--device";
-  if (konto_arg_build(token, sizeof token, "--continue=", accounts.device_token)) argv[argc++] = token;
+  // The token of a sign-in under way goes on the standard input.
+  bool token = accounts.device_token[0] != 0;
+  if (token) argv[argc++] = "--continue";
   bool booking = id == ID_ACCOUNT_BOOKING;
   if (booking) argv[argc++] = "--exchange";
-  i64 rc = konto_run(argv, argc, nullptr);
+  i64 rc = konto_run(argv, argc, token ? accounts.device_token : nullptr);
   if (rc == KONTO_DEVICE_PENDING) {
     char code[ANSWER_CODE], url[ANSWER_URL];
     konto_answer_value("code", code, sizeof code);
@@ -230,6 +264,8 @@ void accounts_sign_out(i32) {
   // "Removed" only when the tool says it removed the account.
   if (rc == 0) {
     accounts_status_set("konto.ui.status.removed", nullptr);
+  } else if (rc == PROC_STOPPED) {
+    accounts_status_set("konto.ui.status.stopped", nullptr);
   } else {
     char text[ANSWER_TEXT];
     bool found = konto_answer_value("text", text, sizeof text);

@@ -60,7 +60,8 @@ void apps_stop(u64 i) {
   const char* argv[] = {APPS_TOOL, "stop", name};
   i64 rc = apps_tool_run(APPS_TOOL, argv, 3);
   u64 n = apps_output_read();
-  u64 killed = n > STOP_COUNT_AT ? text_parse_decimal(apps_table.tool_output + STOP_COUNT_AT) : 0;
+  u64 killed = 0;  // a count past 64 bits is refused: 0
+  if (n > STOP_COUNT_AT) text_decimal_fits(apps_table.tool_output + STOP_COUNT_AT, n - STOP_COUNT_AT, &killed, nullptr);
   u64 p = diag_start("settings: apps stop ", name);
   p = diag_number(p, " rc=", rc);
   p = diag_number(p, " killed=", (i64)killed);

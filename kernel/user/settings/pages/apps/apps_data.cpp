@@ -17,13 +17,11 @@ constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its numbe
 
 bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
 
-bool is_digit(u8 c) { return c >= '0' && c <= '9'; }
-
-// The decimal digits from position p of the line; 0 without a digit there.
-u64 digits_at(const char* line, u64 length, u64 p) {
-  u64 v = 0;
-  while (p < length && is_digit((u8)line[p])) v = v * 10 + (u64)(line[p++] - '0');
-  return v;
+// The decimal digits from position p of the line into *value (0 without a
+// digit there); false for a number past 64 bits, which is refused.
+bool digits_at(const char* line, u64 length, u64 p, u64* value) {
+  *value = 0;
+  return p >= length || text_decimal_fits(line + p, length - p, value, nullptr);
 }
 
 }  // namespace
@@ -83,7 +81,8 @@ AppsRow apps_row_parse(const char* line, u64 length, u64 slot) {
   a.name[p] = 0;
   for (u64 column = 0; column < APPS_COLUMNS && p < length; column++) {
     while (p < length && line[p] == ' ') p++;
-    u64 value = p < length && line[p] == 'd' ? digits_at(line, length, p + DATA_PREFIX) : digits_at(line, length, p);
+    u64 value = 0;
+    if (!digits_at(line, length, p < length && line[p] == 'd' ? p + DATA_PREFIX : p, &value)) return APPS_ROW_SKIPPED;
     apps_table_set(slot, column, value);
     while (p < length && line[p] != ' ') p++;
   }

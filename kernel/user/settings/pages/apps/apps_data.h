@@ -98,7 +98,7 @@ void apps_refresh();
 // What became of one list line.
 enum AppsRow : u8 {
   APPS_ROW_LISTED = 0,    // an installed app: the slot holds it
-  APPS_ROW_SKIPPED = 1,   // a name no app can have, or an app that is not installed
+  APPS_ROW_SKIPPED = 1,   // a name no app can have, an app that is not installed, or a number past 64 bits
   APPS_ROW_TOO_LONG = 2,  // an installed app whose name the table cannot hold
 };
 // Parses one list line after its "app " into the slot and tells whether the
