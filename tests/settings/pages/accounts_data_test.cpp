@@ -116,15 +116,15 @@ TEST_F(AccountsData, AccountListAndIds) {
 }
 
 TEST_F(AccountsData, TargetsFile) {
-  EXPECT_EQ(accounts_conf_write("ivra-konto", "", "cert"), CONF_NOTHING);
-  EXPECT_EQ(accounts_conf_write("", "mail.example", "cert"), CONF_NOTHING);
+  EXPECT_EQ(accounts_conf_write("ivra-konto", "", "cert"), KONTEN_NOTHING);
+  EXPECT_EQ(accounts_conf_write("", "mail.example", "cert"), KONTEN_NOTHING);
   EXPECT_FALSE(root.exists("/etc/konten.conf"));
   // The id's own lines go; every other line stays, an empty one too.
   root.write("/etc/konten.conf", "ab ziel=x\nabc ziel=y\n\nab\tziel=old\nother ziel=z name=n\n");
-  ASSERT_EQ(accounts_conf_write("ab", "mail.example", ""), CONF_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("ab", "mail.example", ""), KONTEN_WRITTEN);
   EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\n\nother ziel=z name=n\nab ziel=mail.example\n");
-  ASSERT_EQ(accounts_conf_write("ab", "mail.example", "me"), CONF_WRITTEN);
-  ASSERT_EQ(accounts_conf_write("other", "z2", ""), CONF_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("ab", "mail.example", "me"), KONTEN_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("other", "z2", ""), KONTEN_WRITTEN);
   EXPECT_EQ(root.read("/etc/konten.conf"), "abc ziel=y\n\nab ziel=mail.example name=me\nother ziel=z2\n");
 }
 
@@ -142,19 +142,19 @@ TEST_F(AccountsData, TargetsFileKeepsEveryForeignLineUpToItsLimit) {
   foreign += "\t# eingerueckt, \xc3\xa4 und ein Ende ohne Zeilenvorschub";
   ASSERT_GT(foreign.size(), 3 * KONTEN_READ);
   root.write("/etc/konten.conf", foreign);
-  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", "cert-a"), CONF_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", "cert-a"), KONTEN_WRITTEN);
   std::string kept = foreign;
   kept.erase(kept.find("ivra-konto ziel=old.example\n"), 28);
   EXPECT_EQ(root.read("/etc/konten.conf"), kept + "\nivra-konto ziel=mail.example name=cert-a\n");
 
   std::string large = "# " + std::string(KONTEN_CONF_MAX, 'x') + "\n";
   root.write("/etc/konten.conf", large);
-  EXPECT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), CONF_TOO_LARGE);
+  EXPECT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), KONTEN_TOO_LARGE);
   EXPECT_EQ(root.read("/etc/konten.conf"), large);
   // Exactly at the limit it is still rewritten whole.
   std::string full = "# " + std::string(KONTEN_CONF_MAX - 3, 'x') + "\n";
   root.write("/etc/konten.conf", full);
-  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), CONF_WRITTEN);
+  ASSERT_EQ(accounts_conf_write("ivra-konto", "mail.example", ""), KONTEN_WRITTEN);
   EXPECT_EQ(root.read("/etc/konten.conf"), full + "ivra-konto ziel=mail.example\n");
 }
 

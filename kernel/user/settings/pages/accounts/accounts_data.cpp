@@ -191,21 +191,21 @@ bool konten_id_at(u64 n, char* buf, u64 cap) {
   return false;
 }
 
-ConfWrite accounts_conf_write(const char* id, const char* target, const char* name) {
-  if (target == nullptr || target[0] == 0 || id[0] == 0) return CONF_NOTHING;
+KontenWrite accounts_conf_write(const char* id, const char* target, const char* name) {
+  if (target == nullptr || target[0] == 0 || id[0] == 0) return KONTEN_NOTHING;
   char line[KONTEN_CONF_LINE];
   LineBuf l{line, sizeof line, sizeof line - 1, sizeof line - 1, 0};
   u64 n = line_append(l, line_append(l, line_append(l, 0, id), " ziel="), target);
   if (name != nullptr && name[0] != 0) n = line_append(l, line_append(l, n, " name="), name);
   n = line_append(l, n, "\n");
-  if (n == 0 || line[n - 1] != '\n') return CONF_FAILED;  // the page's line never goes in cut
+  if (n == 0 || line[n - 1] != '\n') return KONTEN_FAILED;  // the page's line never goes in cut
   // The old text and the new line in one buffer: the kept lines move down
   // over the id's own, then the new line follows them.
   static char text[KONTEN_CONF_MAX + 1 + KONTEN_CONF_LINE];
   ReadStatus status = READ_FAILED;
   u64 length = read_small_file_status(KONTEN_CONF, text, KONTEN_CONF_MAX + 1, &status);
-  if (status == READ_TRUNCATED) return CONF_TOO_LARGE;
-  if (status == READ_FAILED) return CONF_FAILED;
+  if (status == READ_TRUNCATED) return KONTEN_TOO_LARGE;
+  if (status == READ_FAILED) return KONTEN_FAILED;
   u64 pos = 0, id_len = str_len(id);
   for (u64 start = 0; start < length;) {
     u64 end = line_end(text, length, start);
@@ -218,7 +218,7 @@ ConfWrite accounts_conf_write(const char* id, const char* target, const char* na
     start = end + 1;
   }
   for (u64 i = 0; i < n; i++) text[pos++] = line[i];
-  return write_file(KONTEN_CONF, text, pos) == 1 ? CONF_WRITTEN : CONF_FAILED;
+  return write_file(KONTEN_CONF, text, pos) == 1 ? KONTEN_WRITTEN : KONTEN_FAILED;
 }
 
 namespace {

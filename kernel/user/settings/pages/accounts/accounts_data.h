@@ -80,16 +80,16 @@ void konten_list_load();
 // it does not fit whole.
 bool konten_id_at(u64 n, char* buf, u64 cap);
 
-enum ConfWrite : u8 {
-  CONF_WRITTEN,
-  CONF_NOTHING,    // no target (or no id): nothing to write
-  CONF_TOO_LARGE,  // the file is over KONTEN_CONF_MAX: left as it is
-  CONF_FAILED,     // it could not be read or written: left as it is
+enum KontenWrite : u8 {
+  KONTEN_WRITTEN,
+  KONTEN_NOTHING,    // no target (or no id): nothing to write
+  KONTEN_TOO_LARGE,  // the file is over KONTEN_CONF_MAX: left as it is
+  KONTEN_FAILED,     // it could not be read or written: left as it is
 };
 // Sets the target (and name) of an account id in /etc/konten.conf: the id's
 // line goes to the end; every other line, empty or comment lines too, stays
 // byte for byte and in order (a last line gets the line feed it lacked).
-ConfWrite accounts_conf_write(const char* id, const char* target, const char* name);
+KontenWrite accounts_conf_write(const char* id, const char* target, const char* name);
 // The booking agent's state (running it) and its line; the line alone
 // composed again from the state last heard (after a language switch).
 void booking_state_load();

@@ -59,7 +59,7 @@ void provider_argument(char* arg) {
 // nothing runs: 0.
 u64 sign_in_arguments(const char** argv, char* provider) {
   provider_argument(provider);
-  if (accounts_conf_write(provider + PROVIDER_NAME_AT, accounts.target, accounts.certname) == CONF_TOO_LARGE) {
+  if (accounts_conf_write(provider + PROVIDER_NAME_AT, accounts.target, accounts.certname) == KONTEN_TOO_LARGE) {
     accounts_status_set("konto.ui.status.conflarge", nullptr);
     return 0;
   }
