@@ -148,8 +148,9 @@ TEST_F(AccountsPagesE2e, ASignInThatNeverEndsIsStopped) {
   ASSERT_TRUE(click_exact(app, "Add account", "button"));
   ToolResult tree = app.run_tool({"tree"});
   EXPECT_EQ(tree.status, 0);
-  // The wrapped status is named by its first line.
-  EXPECT_NE(tree.out.find("\"The account tool did not answer in time\"\n"), std::string::npos) << tree.out;
+  // The wrapped status is named whole.
+  EXPECT_NE(tree.out.find("\"The account tool did not answer in time and was stopped.\"\n"), std::string::npos)
+      << tree.out;
   EXPECT_NE(app.out().find(" konto=[The account tool did not answer in time and was stopped.] "), std::string::npos);
   EXPECT_TRUE(app.snapshot(png_path("accounts-e2e-stopped")));
   EXPECT_FALSE(root.exists("/etc/konten"));
