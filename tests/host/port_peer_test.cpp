@@ -1,8 +1,7 @@
 // The host layer's check of a sender's program, on its own: which files of
 // the root count as programs, another file run under a program's name, and
-// what cannot be told (a process id that
-// passed to another process, a user namespace of its own, no right to read
-// /proc).
+// what cannot be told (a process id that passed to another process, a user
+// namespace of its own, no right to read /proc).
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
