@@ -1,6 +1,7 @@
 // Replacing a file: the mode and owner the new file gets, writes that come
-// back short, a final rename that fails, and a process killed at every step
-// of a replacement.
+// back short, a final rename that fails, an aside copy kept until the new
+// file is in place, a side file whose close fails, and a process killed at
+// every step of a replacement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -144,6 +145,55 @@ TEST_F(Replace, FailedFinalRenamePutsTheOldFileBack) {
     EXPECT_EQ(root.read(FILE_PATH), OLD_TEXT);
     EXPECT_FALSE(root.exists(SIDE));
     EXPECT_FALSE(root.exists(ASIDE));
+  }
+}
+
+// With no file under the name the aside copy left by an earlier swap is the
+// current text: a swap whose last rename fails keeps it, so a reader still
+// finds the old text.
+TEST_F(Replace, AnAsideCopyStaysUntilTheNewFileIsInPlace) {
+  root.remove(FILE_PATH);
+  root.write(ASIDE, OLD_TEXT);
+  {
+    SyscallGate gate([&](long nr, const long* a, long* result) {
+      if (nr != SYS_renameat || strcmp((const char*)a[1], "table.new") != 0) return false;
+      *result = -EIO;
+      return true;
+    });
+    EXPECT_FALSE(swap_in("new table\n"));
+  }
+  bool from_aside = false;
+  EXPECT_EQ(read_current(&from_aside), OLD_TEXT);
+  EXPECT_TRUE(from_aside);
+  ASSERT_TRUE(swap_in("new table\n"));
+  EXPECT_EQ(read_current(&from_aside), "new table\n");
+  EXPECT_FALSE(from_aside);
+  EXPECT_FALSE(root.exists(ASIDE));
+}
+
+// Closing the side file fails (as a file system that writes back on close
+// may): the replacement fails and the old file stays.
+TEST_F(Replace, AFailingCloseOfTheSideFileIsAFailure) {
+  for (bool swap : {true, false}) {
+    SCOPED_TRACE(swap ? "swap" : "plain");
+    reset();
+    u64 refused = 0;
+    {
+      SyscallGate gate([&](long nr, const long* a, long* result) {
+        if (nr != SYS_close) return false;
+        char link[512] = {};
+        std::string fd_path = "/proc/self/fd/" + std::to_string(a[0]);
+        ssize_t n = readlink(fd_path.c_str(), link, sizeof link - 1);
+        if (n <= 0 || !std::string(link).ends_with("/etc/table.new")) return false;
+        syscall_gate_pass(nr, a);
+        refused++;
+        *result = -EIO;
+        return true;
+      });
+      EXPECT_FALSE(swap ? swap_in("new table\n") : replace_plain("new table\n"));
+    }
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(root.read(FILE_PATH), OLD_TEXT);
   }
 }
 

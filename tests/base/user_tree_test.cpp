@@ -1,9 +1,9 @@
 // The walk through the logged-in user's tree, which the program makes with
 // more rights than the user: the user's rights against the kernel's own
 // answer, steps and names that would leave the tree, owners and modes along
-// the way, the folders it makes for the user, names at the length of their
-// buffers, a lost race to make a folder and the user id when the kernel
-// names root.
+// the way, the folders and files it makes for the user, a file longer than
+// the buffer, names at the length of their buffers, a lost race to make a
+// folder and the user id when the kernel names root.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -281,6 +281,38 @@ TEST_F(UserTree, FoldersMadeForTheUser) {
     root.mkdir("/users/ada/config");
     own("/users/ada", ADA, ADA_GROUP, 0755);
     own("/users/ada/config", ADA, ADA_GROUP, 0755);
+  }
+}
+
+// A file made for the user is the user's to write alone, whatever the
+// umask.
+TEST_F(UserTree, AFileMadeForTheUserIsTheUsersToWriteAlone) {
+  umask(0);
+  ASSERT_TRUE(write_as_user("/users/ada/config/made", "new\n"));
+  struct stat st = stat_of("/users/ada/config/made");
+  EXPECT_EQ(st.st_mode & 0022, 0u) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(st.st_mode & 0600, 0600u);
+  EXPECT_EQ(st.st_uid, ADA);
+}
+
+// A file longer than the buffer leaves room for is refused whole, never
+// returned cut: the longest that fits comes back whole, one byte more is
+// nothing.
+TEST_F(UserTree, AFileLongerThanTheBufferIsRefusedNotCut) {
+  char buf[64];
+  struct Case {
+    size_t length;
+    bool whole;
+  } cases[] = {{1, true}, {sizeof buf - 1, true}, {sizeof buf, false}, {10 * sizeof buf, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text(c.length, 'x');
+    root.write("/users/ada/config/long", text);
+    own("/users/ada/config/long", ADA, ADA_GROUP, 0644);
+    memset(buf, '?', sizeof buf);
+    u64 n = user_file_read("/users/ada/config/long", buf, sizeof buf);
+    EXPECT_EQ(n, c.whole ? c.length : 0u);
+    EXPECT_EQ(std::string(buf, strnlen(buf, sizeof buf)), c.whole ? text : "");
   }
 }
 

@@ -1,10 +1,11 @@
 // The host layer's check of a sender's program, on its own: which files of
-// the root count as programs, and what cannot be told (a process id that
-// passed to another process, a user namespace of its own, no right to read
-// /proc).
+// the root count as programs, another file run under a program's name, and
+// what cannot be told (a process id that passed to another process, a user
+// namespace of its own, no right to read /proc).
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -54,11 +55,13 @@ class PeerTest : public ::testing::Test {
     EXPECT_TRUE(runs(pid, path));
     return pid;
   }
+  static bool runs_once(pid_t pid, const std::string& path) {
+    char exe[512] = {};
+    return readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 && path == exe;
+  }
   static bool runs(pid_t pid, const std::string& path) {
     for (int i = 0; i < 1000; i++) {
-      char exe[512] = {};
-      if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 && path == exe)
-        return true;
+      if (runs_once(pid, path)) return true;
       usleep(2000);
     }
     return false;
@@ -189,6 +192,34 @@ TEST_F(PeerTest, AProcessIdThatPassedToAnotherProcessIsGone) {
   children.push_back((pid_t)heir);
   ASSERT_EQ(heir, sender);
   EXPECT_EQ(kind, HOST_PEER_GONE) << path;
+}
+
+// A process in a mount namespace of its own runs another file under a
+// program's name (bound over it there): the file the name holds here is not
+// the one it runs, so it is not that program.
+TEST_F(PeerTest, AnotherFileUnderAProgramsNameIsNotTheProgram) {
+  install_program(root, "/bin/settings", busreq_binary());
+  install_program(root, "/tmp/stranger", busreq_binary());
+  std::string path = root.host_path("/bin/settings"), stranger = root.host_path("/tmp/stranger");
+  std::string env = "IVRA_ROOT=" + root.path;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(stranger.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      _exit(3);
+    char* argv[] = {(char*)"program", (char*)"--sleep", (char*)"10000", nullptr};
+    char* envp[] = {(char*)env.c_str(), nullptr};
+    execve(path.c_str(), argv, envp);
+    _exit(127);
+  }
+  children.push_back(pid);
+  int status;
+  for (int i = 0; i < 5000 && !runs_once(pid, path); i++) {
+    if (waitpid(pid, &status, WNOHANG) == pid) GTEST_SKIP() << "no mount namespace here (status " << status << ")";
+    usleep(2000);
+  }
+  ASSERT_TRUE(runs_once(pid, path));
+  EXPECT_EQ(look(pid), HOST_PEER_OUTSIDE);
 }
 
 // A process in a user namespace of its own may name any file as its
