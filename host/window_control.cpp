@@ -83,7 +83,7 @@ uint64_t g_tree_baseline = 0;  // commits before the reader registered
 void reply(int fd, const char* text) { send(fd, text, strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
 // (Re)makes the socket when the root changed (tests run in fresh roots).
-void start() {
+void start_socket() {
   const char* root = host_root();
   if (!root || !strcmp(root, g_root)) return;
   snprintf(g_root, sizeof g_root, "%s", root);
@@ -304,8 +304,10 @@ void serve_client(Client& c) {
 
 }  // namespace
 
+void wm_control_start() { start_socket(); }
+
 unsigned wm_control_fds(int* fds, unsigned cap) {
-  start();
+  start_socket();
   unsigned n = 0;
   if (g_listen < 0) return 0;
   if (n < cap) fds[n++] = g_listen;
