@@ -1,7 +1,8 @@
 // The window server's control socket: <root>/run/wm/<pid>.sock, a Unix
 // seqpacket socket through which the driving tool (or a test in another
 // process) injects events, asks for images and waits until the program is
-// idle. It is served whenever the program finds its event queue empty, and
+// idle. It listens from the creation of the program's first window on. It is
+// served whenever the program finds its event queue empty, and
 // its descriptors wake the program's wait for input, so a request is
 // answered within one pass of the program's loop.
 //
