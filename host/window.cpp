@@ -188,6 +188,7 @@ int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t f
   if (title) snprintf(w->title, sizeof w->title, "%s", title);
   w->dirty = true;
   wm_x11_open(w);
+  wm_control_start();
   return (int64_t)w->handle;
 }
 

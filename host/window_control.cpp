@@ -1,7 +1,8 @@
 // The window server's control socket: <root>/run/wm/<pid>.sock, a Unix
 // seqpacket socket through which the driving tool (or a test in another
 // process) injects events, asks for images and waits until the program is
-// idle. It is served whenever the program finds its event queue empty, and
+// idle. It listens from the creation of the program's first window on. It is
+// served whenever the program finds its event queue empty, and
 // its descriptors wake the program's wait for input, so a request is
 // answered within one pass of the program's loop.
 //
@@ -83,7 +84,7 @@ uint64_t g_tree_baseline = 0;  // commits before the reader registered
 void reply(int fd, const char* text) { send(fd, text, strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
 // (Re)makes the socket when the root changed (tests run in fresh roots).
-void start() {
+void start_socket() {
   const char* root = host_root();
   if (!root || !strcmp(root, g_root)) return;
   snprintf(g_root, sizeof g_root, "%s", root);
@@ -304,8 +305,10 @@ void serve_client(Client& c) {
 
 }  // namespace
 
+void wm_control_start() { start_socket(); }
+
 unsigned wm_control_fds(int* fds, unsigned cap) {
-  start();
+  start_socket();
   unsigned n = 0;
   if (g_listen < 0) return 0;
   if (n < cap) fds[n++] = g_listen;

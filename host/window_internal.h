@@ -43,6 +43,10 @@ bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 // when a call 2103 finds the queue empty and in the wait (call 2117); the
 // ready ones are served (wm_control_serve). Then the call reports whether it
 // found the queue empty (quiet) or delivered (busy).
+// The socket is bound and listening once the program's first window exists,
+// before the program can tell anyone it runs: a driver that sees the window
+// (or the program's word that it started) finds the socket there.
+void wm_control_start();
 unsigned wm_control_fds(int* fds, unsigned cap);
 void wm_control_serve(const int* ready, unsigned n);
 void wm_control_quiet();

@@ -14,10 +14,29 @@ missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Another apt at work (an unattended upgrade, a second build) holds its
+# locks: apt waits for the package database's locks itself, and a run that
+# still finds a lock taken is tried again, for up to 5 minutes in all.
+lock_wait=300
+apt_get() {
+  local end=$((SECONDS + lock_wait)) out
+  while :; do
+    if out=$(DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" 2>&1); then
+      return 0
+    fi
+    if [ $SECONDS -lt $end ] && grep -Eq 'Could not get lock|Unable to (lock|acquire)' <<<"$out"; then
+      echo "waiting for another apt to finish..."
+      sleep 5
+      continue
+    fi
+    printf '%s\n' "$out" >&2
+    return 1
+  done
+}
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_get update -qq
+  apt_get install -y -qq "${missing[@]}"
 fi

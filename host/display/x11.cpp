@@ -6,8 +6,8 @@
 // turned into the window server's events: keys as bytes and VT escape
 // sequences with ";m" modifiers, buttons 1 and 3 as primary and secondary
 // presses with the Shift and Ctrl flags, buttons 4 to 7 as wheel notches,
-// ConfigureNotify as resize, WM_DELETE_WINDOW as close, focus as the active
-// window attribute.
+// ConfigureNotify as resize, WM_DELETE_WINDOW and the window's destruction
+// as close, focus as the active window attribute.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -315,6 +315,16 @@ void handle(XEvent* ev) {
     }
     case ClientMessage:
       if ((Atom)ev->xclient.data.l[0] == g_delete) wm_push(w, WIN_EV_CLOSE, 0);
+      break;
+    case DestroyNotify:
+      // The window was destroyed from outside (our own destroy frees the
+      // slot first): it is off the display, and the program is told as on a
+      // close.
+      if (ev->xdestroywindow.window != x->xw) break;
+      surface_segment_drop(x);
+      image_free(x);
+      *x = XWin{};
+      wm_push(w, WIN_EV_CLOSE, 0);
       break;
     case FocusIn:
     case FocusOut:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <signal.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,7 +32,8 @@ const char USAGE[] =
     "  --root DIR      the root folder (default: $IVRA_ROOT)\n"
     "  --pid PID       the program (default: the only one running in the root)\n"
     "  --window H      the window handle (default: the newest window)\n"
-    "  --timeout SEC   how long to wait for an answer (default 10)\n"
+    "  --timeout SEC   how long to wait for the program to appear and for each\n"
+    "                  answer (default 10)\n"
     "\n"
     "commands:\n"
     "  list                       the open windows: handle, width, height, title\n"
@@ -69,7 +71,7 @@ const char USAGE[] =
     "  field shows no value and no name.\n"
     "\n"
     "example: wmctl click 120 40 && wmctl key Ctrl+F && wmctl type wifi && wmctl wait-idle\n"
-    "         wmctl click --name network --role tab && wmctl tree\n";
+    "         wmctl click --name network --role button && wmctl tree\n";
 
 int g_timeout_ms = 10000;
 int g_dir = -1;
@@ -92,19 +94,35 @@ int connect_to(const char* name) {
   return s;
 }
 
-// The socket of the program: by pid, or the only one that answers.
-int find_program(const char* pid) {
-  if (pid) {
-    std::string name = std::string(pid) + ".sock";
-    int s = connect_to(name.c_str());
-    if (s >= 0) return s;
-    long n = atol(pid);
-    if (n > 0 && kill((pid_t)n, 0) != 0 && errno == ESRCH) fail("the program has ended (its window closed?)");
-    fail("no program with that pid has a window in this root");
-  }
+// True when the process is gone: ended, or ended and not yet collected by
+// its parent.
+bool process_gone(long pid) {
+  if (pid <= 0) return false;
+  if (kill((pid_t)pid, 0) != 0) return errno == ESRCH;
+  char path[64], stat[512];
+  snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, stat, sizeof stat - 1);
+  close(fd);
+  if (n <= 0) return false;
+  stat[n] = 0;
+  const char* paren = strrchr(stat, ')');  // the state follows the name
+  return paren && paren[1] == ' ' && (paren[2] == 'Z' || paren[2] == 'X');
+}
+
+// The socket of the program by pid, or of the only one that answers; -1
+// while there is none. Several that answer without a pid is an error.
+int look_for_program(const char* pid) {
+  if (g_dir < 0) g_dir = host_open_in_root(HOST_WM_RUN_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  if (g_dir < 0) return -1;
+  if (pid) return connect_to((std::string(pid) + ".sock").c_str());
   int list = openat(g_dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = list >= 0 ? fdopendir(list) : nullptr;
-  if (!d) fail("no program runs in this root");
+  if (!d) {
+    if (list >= 0) close(list);
+    return -1;
+  }
   int found = -1, count = 0;
   while (dirent* e = readdir(d)) {
     size_t n = strlen(e->d_name);
@@ -116,9 +134,30 @@ int find_program(const char* pid) {
     found = s;
   }
   closedir(d);
-  if (count == 0) fail("no program runs in this root");
   if (count > 1) fail("several programs run in this root; name one with --pid");
   return found;
+}
+
+long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// The program's socket, waited for up to the timeout: a program started just
+// before the tool may not have opened its window yet.
+int find_program(const char* pid) {
+  constexpr long LOOK_EVERY_MS = 20;
+  long end = now_ms() + g_timeout_ms;
+  for (;;) {
+    int s = look_for_program(pid);
+    if (s >= 0) return s;
+    if (pid && process_gone(atol(pid))) fail("the program has ended (its window closed?)");
+    if (now_ms() >= end) break;
+    usleep(LOOK_EVERY_MS * 1000);
+  }
+  if (pid) fail("no program with that pid has a window in this root");
+  fail("no program runs in this root");
 }
 
 constexpr size_t ANSWER_MAX = 256 * 1024;  // a whole accessibility tree fits
@@ -253,8 +292,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!root || !host_set_root(root)) fail("name the root with --root or IVRA_ROOT");
-  g_dir = host_open_in_root(HOST_WM_RUN_DIR, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
-  if (g_dir < 0) fail("no program runs in this root");
   int s = find_program(pid);
   const char* cmd = argv[i];
   int n = argc - i;

@@ -27,7 +27,7 @@ struct HeldProgram {
     root.host_conf("wm=headless\nclock=" + clock + "\n");
     host_wm_reset();
     window = (u64)sys_window_create(0, 0, 100, 80, "held", -1);
-    pass();  // the first poll opens the control socket
+    pass();
   }
   ~HeldProgram() { host_wm_reset(); }
 

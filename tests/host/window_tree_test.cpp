@@ -54,7 +54,7 @@ struct BareProgram {
         node(A11Y_TEXT, A11Y_ENABLED | A11Y_PROTECTED_TEXT, 0, 0x8003, 10, 70, 200, 24, "", 5, "hunter3"),
         node(A11Y_BUTTON, A11Y_ENABLED, 1, 4, 0, 0, 120, 20, "Schliessen"),
     };
-    pass();  // the first poll opens the control socket
+    pass();
   }
   ~BareProgram() { host_wm_reset(); }
 

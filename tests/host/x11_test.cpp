@@ -116,3 +116,48 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
   }
   unsetenv("DISPLAY");
 }
+
+// A window destroyed on the display from outside (a window manager's or the
+// X tools' destroy, not a polite WM_DELETE_WINDOW) reaches the program as a
+// close, and the server leaves the display alone from then on: later
+// presents and the program's own destroy send nothing for the window that
+// is gone.
+TEST(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+  setenv("DISPLAY", x.display.c_str(), 1);
+  TempRoot root;
+  root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
+  host_wm_reset();
+  u32* surface = (u32*)shm_buffer_create(160 * 90 * 4);
+  ASSERT_NE(surface, nullptr);
+  i64 fd = shm_last_fd();
+  i64 h = sys_window_create(0, 0, 160, 90, "to be destroyed", fd);
+  shm_close_fd(fd);
+  ASSERT_GT(h, 0);
+  std::string id = std::to_string(host_wm_x11_window((u64)h));
+  ASSERT_NE(id, "0");
+  ASSERT_EQ(sys_window_present((u64)h, 0, 0, 160, 90), 0);
+  WinEvent ev;
+  sys_window_next_event((u64)h, &ev);  // shows the image
+  ASSERT_EQ(run_tool({"xdotool", "windowclose", id}), 0);
+
+  bool closed = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(XVFB_WAIT_MS);
+  while (!closed && std::chrono::steady_clock::now() < end) {
+    while (!closed && sys_window_next_event((u64)h, &ev)) closed = ev.type == WIN_EV_CLOSE;
+    if (!closed) usleep(2000);
+  }
+  EXPECT_TRUE(closed) << "no close event after the window was destroyed";
+  EXPECT_EQ(host_wm_x11_window((u64)h), 0u) << "the window is no longer on the display";
+  u32 shown = 0;
+  EXPECT_FALSE(host_wm_x11_pixel((u64)h, 10, 10, &shown));
+  // The program may still paint before it handles the close.
+  EXPECT_EQ(sys_window_present((u64)h, 0, 0, 160, 90), 0);
+  sys_window_next_event((u64)h, &ev);
+  sys_window_destroy((u64)h);
+
+  host_wm_reset();
+  host_wm_x11_disconnect();
+  unsetenv("DISPLAY");
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,20 @@ TEST_F(ReaderView, RowBoundsHoldTheirTextInThePixels) {
   ASSERT_TRUE(app.idle());
   expect_bounds_hold_the_text(app, "a11y-time");
   EXPECT_EQ(header(app.tree()), "Date and time");
+  EXPECT_EQ(app.close_and_wait(), 0);
+}
+
+// A script that starts the program and the tool together: the tool, whichever
+// runs first, waits for the program's window and then clicks by name.
+TEST_F(ReaderView, ToolStartedWithTheProgramWaitsForIt) {
+  std::future<ToolResult> click = std::async(std::launch::async, [this] {
+    return wmctl_run(root.path, 0, {"--timeout", "60", "click", "--name", "network", "--role", "button"}, nullptr, 90);
+  });
+  RunningSettings app(root, {"debug"}, false);
+  ToolResult r = click.get();
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(app.idle());
+  EXPECT_EQ(page(app), 3);
   EXPECT_EQ(app.close_and_wait(), 0);
 }
 

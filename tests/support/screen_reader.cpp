@@ -52,7 +52,8 @@ ToolResult wmctl_run(const std::string& root, pid_t pid, const std::vector<std::
     close(out[1]);
     return r;
   }
-  std::vector<std::string> argstore{tool_path(), "--root", root, "--pid", std::to_string(pid)};
+  std::vector<std::string> argstore{tool_path(), "--root", root};
+  if (pid > 0) argstore.insert(argstore.end(), {"--pid", std::to_string(pid)});
   argstore.insert(argstore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argstore) argv.push_back(s.data());

@@ -26,7 +26,8 @@ struct ToolResult {
   std::string error_line() const;
 };
 
-// Runs wmctl on the program with that pid in the root. While it runs, step
+// Runs wmctl on the program with that pid in the root (pid 0: the only one
+// there, as the tool finds it). While it runs, step
 // (when given) is called again and again: a program in the test's own process
 // answers the tool only while its loop turns. The tool is killed after
 // `seconds`.

@@ -284,7 +284,7 @@ TEST(WlibWindow, DrivingToolInjectsFromAnotherProcess) {
   i64 h = sys_window_create(0, 0, 50, 40, "tool", -1);
   ASSERT_GT(h, 0);
   WinEvent ev;
-  sys_window_next_event((u64)h, &ev);  // makes the control socket
+  sys_window_next_event((u64)h, &ev);
   std::string tool = std::string(IVRA_BINARY_DIR) + "/host/wmctl";
   auto run_tool = [&](std::vector<std::string> args) {
     std::vector<char*> argv;
