@@ -80,6 +80,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                       .trace_names = POWER_TRACE_NAMES},
     /* PAGE_INFO */ {.build = info_page_build, .trace_names = INFO_TRACE_NAMES},
     /* PAGE_APPS */ {.enter = apps_page_enter,
+                     .tick = apps_page_tick,
                      .build = apps_page_build,
                      .two_columns = apps_page_two_columns,
                      .trace_more = trace_apps_page},
