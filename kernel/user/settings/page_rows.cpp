@@ -3,6 +3,7 @@
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
+#include "kernel/user/settings/pages/apps/apps_data.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
 #include "kernel/user/settings/pages/bus_requests.h"
@@ -137,6 +138,7 @@ constexpr void (*RETEXT[])() = {
     sync_texts,
     bridge_texts,
     bus_status_retext,
+    apps_retext,
 };
 
 }  // namespace

@@ -188,6 +188,10 @@ void apps_row_text(u64 i) {
   line_append_decimal(l, line_append(l, p, "/"), a.received);
 }
 
+void apps_retext() {
+  for (u64 i = 0; i < apps_table.count; i++) apps_row_text(i);
+}
+
 void apps_detail_texts(u64 i) {
   const AppEntry& a = apps_table.apps[i];
   LineBuf d[APPS_DETAIL_LINES];

@@ -134,6 +134,8 @@ u64 apps_find(const char* name);
 
 // ---- Texts ---------------------------------------------------------------------------------
 void apps_row_text(u64 i);
+// Every row text composed again (after a language switch).
+void apps_retext();
 void apps_detail_texts(u64 i);
 // The apps status line becomes the catalogue text of the key.
 void apps_status_set(const char* key);
