@@ -367,6 +367,25 @@ PAGE_TEST(AppsPage, EntryPaintsAtOnceAndTheListFillsInAfter) {
   EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs + 1) << "nothing changed";
 }
 
+// Where the kernel offers no file watch, every entry reads the list (after
+// its first frame) and the page never reads it again by itself, nor does a
+// crashing tool make it try again pass after pass.
+PAGE_TEST(AppsPage, WithoutAWatchEachEntryListsOnce) {
+  PageRig rig("wm_wait=0\n");
+  rig.open(PAGE_APPS);
+  const size_t runs = logged_runs(rig.root, "apprights").size();
+  EXPECT_EQ(runs, 2u) << "the start's and the entry's";
+  rig.settle();
+  rig.settle();
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs);
+  rig.root.write("/host/fail/apprights", "crash");
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_APPS);
+  rig.settle();
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs + 1);
+  EXPECT_EQ(apps_table.count, 0u) << "a failed run shows no earlier list";
+}
+
 // While the page is shown, another program's change of the apps (an app
 // removed or installed, rights granted) fills in without a click; the
 // page's own removal is in the list it shows and runs no second list.

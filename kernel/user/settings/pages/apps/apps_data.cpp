@@ -119,6 +119,10 @@ bool apps_list_stale() {
   return false;
 }
 
+bool apps_list_changed() {
+  return watches.started && (file_watch_pending(&watches.folder) || file_watch_pending(&watches.rights));
+}
+
 void apps_refresh() {
   AppsTable& t = apps_table;
   if (!watches.started) {

@@ -110,6 +110,9 @@ void apps_refresh();
 // True when the table may no longer be what the tool would list: never
 // listed, a watched change since the last run, or no watch to tell.
 bool apps_list_stale();
+// True when a watch saw a change since the last run (false without a watch,
+// and a failed run is not tried again by it).
+bool apps_list_changed();
 // What became of one list line.
 enum AppsRow : u8 {
   APPS_ROW_LISTED = 0,    // an installed app: the slot holds it

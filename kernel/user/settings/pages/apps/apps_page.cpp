@@ -132,8 +132,8 @@ void apps_page_enter(SettingsPage) {
 void apps_page_tick() {
   AppsTable& t = apps_table;
   // Another program installed or removed an app, or changed the rights,
-  // while the page is shown.
-  if (t.refresh_due == 0 && apps_list_stale()) t.refresh_due = 1;
+  // while the page is shown. Without a watch the list is read on entry only.
+  if (t.refresh_due == 0 && apps_list_changed()) t.refresh_due = 1;
   if (t.refresh_due == 0) return;
   wlib_wake_within(0);
   // The frame of the table as it is goes out first.
