@@ -4,7 +4,9 @@
 //
 // One inotify descriptor watches the folder of each file (a file replaced by
 // a rename is a new file: a watch on the file itself would lose it); events
-// for other names of the folder are read and dropped, and end no wait.
+// for other names of the folder are read and dropped, and end no wait. A
+// path ending in "/" watches the folder itself: a change of any of its
+// entries counts (an entry made, removed, renamed, written).
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@ constexpr uint32_t FOLDER_EVENTS = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_C
 
 struct Watch {
   int folder;  // inotify watch descriptor of the file's folder
-  char name[NAME_CAP];
+  char name[NAME_CAP];  // empty: every entry of the folder
   uint64_t changes;
 };
 
@@ -38,10 +40,17 @@ bool start() {
   return g_fd >= 0;
 }
 
+// The folder a path ending in "/" names, open for the watch.
+int open_folder(const char* path, char* last) {
+  last[0] = 0;
+  return host_open_in_root(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+}
+
 int64_t add(const char* path) {
   if (!path || !start()) return -ENOSYS;
   char last[NAME_CAP];
-  int dir = host_open_parent(path, last, sizeof last);
+  size_t n = strlen(path);
+  int dir = n > 0 && path[n - 1] == '/' ? open_folder(path, last) : host_open_parent(path, last, sizeof last);
   if (dir < 0) return dir;
   char proc[64];
   snprintf(proc, sizeof proc, "/proc/self/fd/%d", dir);
@@ -67,7 +76,7 @@ bool count(const inotify_event* ev) {
     Watch& w = g_watch[i];
     if (w.folder != ev->wd) continue;
     if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) ||
-        (ev->len > 0 && strcmp(ev->name, w.name) == 0)) {
+        (ev->len > 0 && (w.name[0] == 0 || strcmp(ev->name, w.name) == 0))) {
       w.changes++;
       hit = true;
     }

@@ -113,7 +113,7 @@ enum KernelNr : u64 {
 // Selectors of the file-watch call. A watched file's change (written,
 // replaced, removed, created) ends a wait for input at once, as input does.
 enum FileWatchSel : u64 {
-  FILE_WATCH_ADD = 0,      // (path) -> watch number
+  FILE_WATCH_ADD = 0,      // (path) -> watch number; a path ending in "/": any entry of that folder
   FILE_WATCH_CHANGES = 1,  // (watch number) -> changes seen so far
 };
 // The milliseconds of call 2117 that wait until input comes, however long.

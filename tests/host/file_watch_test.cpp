@@ -95,3 +95,35 @@ TEST_F(Watched, FileWatchTakesEachChangeOnce) {
   EXPECT_TRUE(file_watch_changed(&off));
   EXPECT_TRUE(file_watch_changed(&off));
 }
+
+// A path ending in "/" watches the folder: an entry made, renamed or removed
+// counts, and the folder's name in its parent is not what is watched.
+TEST_F(Watched, AFolderWatchHearsItsEntries) {
+  root.mkdir("/apps");
+  i64 id = sys_call(KSYS_FILE_WATCH, FILE_WATCH_ADD, (u64) "/apps/");
+  ASSERT_GE(id, 0);
+  EXPECT_NE(sys_call(KSYS_FILE_WATCH, FILE_WATCH_ADD, (u64) "/apps"), id) << "the folder's entry is another watch";
+  i64 seen = changes(id);
+  struct Step {
+    const char* what;
+    void (*act)(const TempRoot&);
+  };
+  const Step steps[] = {
+      {"an entry made", [](const TempRoot& r) { r.mkdir("/apps/notiz.ivp"); }},
+      {"an entry renamed",
+       [](const TempRoot& r) {
+         std::rename(r.host_path("/apps/notiz.ivp").c_str(), r.host_path("/apps/notes.ivp").c_str());
+       }},
+      {"an entry removed", [](const TempRoot& r) { r.remove("/apps/notes.ivp"); }},
+  };
+  for (const Step& s : steps) {
+    s.act(root);
+    EXPECT_TRUE(wait_ended_early()) << s.what;
+    i64 now = changes(id);
+    EXPECT_GT(now, seen) << s.what;
+    seen = now;
+  }
+  root.write("/etc/mouse.conf", "speed=3\n");
+  EXPECT_FALSE(wait_ended_early()) << "another folder";
+  EXPECT_EQ(changes(id), seen);
+}

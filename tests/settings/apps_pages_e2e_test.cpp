@@ -90,10 +90,12 @@ TEST_F(PageJourney, AppsHostileNamesAndAFailingTool) {
   EXPECT_FALSE(has(argv, "..")) << argv;
   EXPECT_FALSE(has(argv, "-rf")) << argv;
 
-  // The host's tool again, now crashing: the list is empty, never the last one.
+  // The host's tool again, now crashing: the list run the refresh asks for
+  // leaves the list empty, never the last one.
   root.install_programs();
   root.write("/host/fail/apprights", "crash");
   ASSERT_TRUE(app.click_name("Back to the list", "button"));
+  ASSERT_TRUE(app.click_name("Refresh", "button"));
   ASSERT_TRUE(app.wait_name("No apps are installed.", "label"));
   EXPECT_EQ(app.close_and_wait(), 0);
 }

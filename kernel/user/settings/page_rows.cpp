@@ -3,6 +3,7 @@
 #include "kernel/user/settings/pages/accounts/accounts_data.h"
 #include "kernel/user/settings/pages/accounts/accounts_page.h"
 #include "kernel/user/settings/pages/appearance/appearance_page.h"
+#include "kernel/user/settings/pages/apps/apps_data.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
 #include "kernel/user/settings/pages/bridge_page.h"
 #include "kernel/user/settings/pages/bus_requests.h"
@@ -80,6 +81,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                       .trace_names = POWER_TRACE_NAMES},
     /* PAGE_INFO */ {.build = info_page_build, .trace_names = INFO_TRACE_NAMES},
     /* PAGE_APPS */ {.enter = apps_page_enter,
+                     .tick = apps_page_tick,
                      .build = apps_page_build,
                      .two_columns = apps_page_two_columns,
                      .trace_more = trace_apps_page},
@@ -136,6 +138,7 @@ constexpr void (*RETEXT[])() = {
     sync_texts,
     bridge_texts,
     bus_status_retext,
+    apps_retext,
 };
 
 }  // namespace

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "kernel/user/settings/element_ids.h"
+#include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/apps/apps_data.h"
 #include "kernel/user/settings/pages/apps/apps_page.h"
+#include "lib/base/rights.h"
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -331,8 +335,93 @@ PAGE_TEST(AppsPage, EnteringListsTheApps) {
   rig.settle();
   EXPECT_EQ(apps_table.selected, APPS_NONE);
   EXPECT_FALSE(rig.shown(ID_APPS_BACK));
-  // The package discovery at start, entry and refresh; the stop ran nothing.
-  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), 3u);
+  // The package discovery at start and the refresh: the entry found the apps
+  // unchanged since start and ran nothing, and neither did the stop.
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), 2u);
+}
+
+// The page is drawn at once from the table it has; when the apps changed
+// since the last list (another program installed one), the tool runs after
+// that frame and the list fills in. Entering again without a change runs
+// nothing.
+PAGE_TEST(AppsPage, EntryPaintsAtOnceAndTheListFillsInAfter) {
+  PageRig rig;
+  rig.open(PAGE_MOUSE);
+  const size_t runs = logged_runs(rig.root, "apprights").size();
+  rig.root.write("/apps/kalender.prog/RIGHTS", "net notify\n");
+  page_choose(PAGE_APPS);
+  wlib_wake_within(0);
+  main_loop_pass();
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs) << "the first frame waits for no tool";
+  EXPECT_TRUE(rig.shown(ID_APP_FIRST + 2));
+  EXPECT_FALSE(rig.shown(ID_APP_FIRST + 3));
+  rig.settle();
+  ASSERT_EQ(logged_runs(rig.root, "apprights").size(), runs + 1);
+  ASSERT_EQ(apps_table.count, 4u);
+  EXPECT_EQ(name_of(0), "kalender");
+  EXPECT_TRUE(rig.shown(ID_APP_FIRST + 3));
+  EXPECT_NE(rig.output().find("settings: apps row kalender mask=0 "), std::string::npos) << rig.output();
+
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_APPS);
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs + 1) << "nothing changed";
+}
+
+// Where the kernel offers no file watch, every entry reads the list (after
+// its first frame) and the page never reads it again by itself, nor does a
+// crashing tool make it try again pass after pass.
+PAGE_TEST(AppsPage, WithoutAWatchEachEntryListsOnce) {
+  PageRig rig("wm_wait=0\n");
+  rig.open(PAGE_APPS);
+  const size_t runs = logged_runs(rig.root, "apprights").size();
+  EXPECT_EQ(runs, 2u) << "the start's and the entry's";
+  rig.settle();
+  rig.settle();
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs);
+  rig.root.write("/host/fail/apprights", "crash");
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_APPS);
+  rig.settle();
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs + 1);
+  EXPECT_EQ(apps_table.count, 0u) << "a failed run shows no earlier list";
+}
+
+// While the page is shown, another program's change of the apps (an app
+// removed or installed, rights granted) fills in without a click; the
+// page's own removal is in the list it shows and runs no second list.
+PAGE_TEST(AppsPage, ChangesByAnotherProgramFillInWhileShown) {
+  PageRig rig;
+  rig.open(PAGE_APPS);
+  ASSERT_EQ(apps_table.count, 3u);
+  rig.root.remove("/apps/wetter.ivp");
+  rig.settle();
+  ASSERT_EQ(apps_table.count, 2u);
+  EXPECT_FALSE(rig.shown(ID_APP_FIRST + 2));
+  EXPECT_NE(rig.output().find("settings: apps list n=2\n"), std::string::npos);
+
+  u64 clipboard_read = 0;
+  for (u64 b = 0; b < RIGHT_COUNT; b++)
+    if (std::string(right_name_at(b)) == "clipboard.read") clipboard_read = 1ull << b;
+  ASSERT_NE(clipboard_read, 0u);
+  rig.root.write("/etc/apprights", rig.root.read("/etc/apprights") + "notiz fs.home notify clipboard.read\n");
+  rig.settle();
+  EXPECT_EQ(apps_table.apps[NOTIZ].granted, FS_HOME | NOTIFY | clipboard_read) << "granted elsewhere, shown";
+
+  rig.root.write("/apps/kalender.prog/RIGHTS", "net\n");
+  rig.settle();
+  ASSERT_EQ(apps_table.count, 3u);
+  EXPECT_EQ(name_of(0), "kalender");
+
+  // The page's own removal: listed afterwards once, not again on entry.
+  ASSERT_TRUE(rig.click(ID_APP_FIRST));
+  ASSERT_TRUE(rig.click(ID_APP_UNINSTALL));
+  ASSERT_TRUE(rig.click(ID_APP_UNINSTALL));
+  EXPECT_EQ(apps_table.count, 2u);
+  const size_t runs = logged_runs(rig.root, "apprights").size();
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_APPS);
+  EXPECT_EQ(logged_runs(rig.root, "apprights").size(), runs);
+  EXPECT_EQ(apps_table.count, 2u);
 }
 
 PAGE_TEST(AppsPage, OpeningAnAppShowsItsRightsInTwoCards) {

@@ -1,6 +1,9 @@
 #include "kernel/user/settings/pages/apps/apps_data.h"
 
+#include <initializer_list>
+
 #include "lib/base/file.h"
+#include "lib/base/file_watch.h"
 #include "lib/base/line_compose.h"
 #include "lib/base/msg.h"
 #include "lib/base/proc_capture.h"
@@ -14,6 +17,14 @@ namespace {
 constexpr u64 NAME_READ_MAX = 255;  // a longer name in the list is no app's
 constexpr u64 APP_PATH_SLOT = NAME_READ_MAX + 16;
 constexpr u64 DATA_PREFIX = 5;  // a column beginning with "d" carries its number after "data="
+
+// What may change the list: the apps folder's entries and the rights file.
+struct AppsWatches {
+  bool started;
+  FileWatch folder;
+  FileWatch rights;
+};
+AppsWatches watches;
 
 bool name_byte_ok(u8 c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }
 
@@ -101,13 +112,34 @@ bool apps_installed(const char* name, u64 length) {
   return dir_exists(path);
 }
 
+bool apps_list_stale() {
+  if (apps_table.listed == 0 || !watches.started) return true;
+  for (const FileWatch* w : {&watches.folder, &watches.rights})
+    if (!file_watch_active(w) || file_watch_pending(w)) return true;
+  return false;
+}
+
+bool apps_list_changed() {
+  return watches.started && (file_watch_pending(&watches.folder) || file_watch_pending(&watches.rights));
+}
+
 void apps_refresh() {
   AppsTable& t = apps_table;
+  if (!watches.started) {
+    watches.started = true;
+    file_watch_start(&watches.folder, APPS_FOLDER);
+    file_watch_start(&watches.rights, APPS_RIGHTS_FILE);
+  }
+  // Changes seen until now are in the list this run reads.
+  file_watch_changed(&watches.folder);
+  file_watch_changed(&watches.rights);
+  t.refresh_due = 0;
   t.count = 0;
   t.cpu_sum = 0;
   t.names_too_long = 0;
   const char* argv[] = {APPS_TOOL, "list"};
-  apps_tool_run(APPS_TOOL, argv, 2);
+  // A failed run is tried again at the next look.
+  t.listed = apps_tool_run(APPS_TOOL, argv, 2) == 0 ? 1 : 0;
   u64 length = apps_output_read();
   const char* out = t.tool_output;
   for (u64 p = 0; p < length && t.count < APPS_MAX;) {
@@ -158,6 +190,10 @@ void apps_row_text(u64 i) {
   p = line_append(l, line_append(l, p, " - "), msg_text("settings.apps.lnet"));
   p = line_append_decimal(l, line_append(l, p, " "), a.sent);
   line_append_decimal(l, line_append(l, p, "/"), a.received);
+}
+
+void apps_retext() {
+  for (u64 i = 0; i < apps_table.count; i++) apps_row_text(i);
 }
 
 void apps_detail_texts(u64 i) {

@@ -6,6 +6,12 @@
 // into a fixed table and keeps only the apps that are installed under /apps.
 // The package pages read the installed apps' names from the same table.
 //
+// The list is read once at start and again only when it may have changed:
+// the apps folder (an app installed or removed, by this page or by another
+// program) or the rights file changed, both watched through the kernel's
+// file watch, or the page changed an app itself. The page shows the table it
+// has at once and runs the tool once that frame is drawn.
+//
 // Index of this file
 //   capacities and the table
 //   running a tool and reading its output
@@ -36,6 +42,8 @@ constexpr u64 APPS_SET_ARGS_MAX = 16;      // "set", the name and thirteen right
 constexpr const char* APPS_TOOL = "/bin/apprights";
 constexpr const char* APPS_REMOVER = "/bin/tuq";
 constexpr const char* APPS_CAPTURE = "/tmp/ivra-apps.out";
+constexpr const char* APPS_FOLDER = "/apps/";           // watched: any of its entries
+constexpr const char* APPS_RIGHTS_FILE = "/etc/apprights";  // the granted rights, the tool's
 
 // The list's columns in their order.
 enum AppsColumn : u64 {
@@ -74,6 +82,8 @@ struct AppsTable {
   char selected_name[APPS_NAME_SLOT];
   u64 uninstall_armed;
   u64 names_too_long;  // installed apps of the last list left out for their names' length
+  u64 listed;          // a list run has filled the table
+  u64 refresh_due;     // the page shows the table it has; the tool runs after that frame
 };
 extern AppsTable apps_table;
 
@@ -93,8 +103,16 @@ bool apps_output_contains(const char* text);
 
 // ---- The list -------------------------------------------------------------------------
 // Runs "apprights list", rebuilds the table and the row texts and finds the
-// selected app again by its name.
+// selected app again by its name. The first run starts the watches of the
+// apps folder and the rights file; every run takes the changes they saw
+// before it.
 void apps_refresh();
+// True when the table may no longer be what the tool would list: never
+// listed, a watched change since the last run, or no watch to tell.
+bool apps_list_stale();
+// True when a watch saw a change since the last run (false without a watch,
+// and a failed run is not tried again by it).
+bool apps_list_changed();
 // What became of one list line.
 enum AppsRow : u8 {
   APPS_ROW_LISTED = 0,    // an installed app: the slot holds it
@@ -119,6 +137,8 @@ u64 apps_find(const char* name);
 
 // ---- Texts ---------------------------------------------------------------------------------
 void apps_row_text(u64 i);
+// Every row text composed again (after a language switch).
+void apps_retext();
 void apps_detail_texts(u64 i);
 // The apps status line becomes the catalogue text of the key.
 void apps_status_set(const char* key);

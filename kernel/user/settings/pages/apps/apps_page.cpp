@@ -17,7 +17,9 @@
 #include "lib/base/text.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
+#include "lib/qexapp/ui_state.h"
 #include "lib/qexapp/ui_tree.h"
+#include "lib/wlib/event_loop.h"
 
 namespace {
 
@@ -110,15 +112,38 @@ void trace_lettered(const char* stem, u64 i, i32 id) {
 
 u64 field_append(u64 p, const char* key, u64 value) { return line_buf_append_decimal(line_buf_append(p, key), value); }
 
+// The list view from the table as it is; the tool runs after that frame
+// when the apps may have changed since it last ran.
+void list_view_show() {
+  apps_table.selected = APPS_NONE;
+  apps_table.uninstall_armed = 0;
+  if (apps_list_stale()) apps_table.refresh_due = 1;
+}
+
 }  // namespace
 
 // ---- Entry --------------------------------------------------------------------------------
 
 void apps_page_enter(SettingsPage) {
-  apps_table.selected = APPS_NONE;
-  apps_table.uninstall_armed = 0;
   apps_table.status[0] = 0;
+  list_view_show();
+}
+
+void apps_page_tick() {
+  AppsTable& t = apps_table;
+  // Another program installed or removed an app, or changed the rights,
+  // while the page is shown. Without a watch the list is read on entry only.
+  if (t.refresh_due == 0 && apps_list_changed()) t.refresh_due = 1;
+  if (t.refresh_due == 0) return;
+  wlib_wake_within(0);
+  // The frame of the table as it is goes out first.
+  if (ui_state()->rebuild_flag) return;
   apps_refresh();
+  right_switches_sync();
+  page_relayout_request();
+  // The tree follows the table before this pass's input is routed: a row's
+  // id names the row of the table it shows.
+  ui_rebuild_if_requested();
 }
 
 bool apps_page_two_columns() { return detail_shown(); }
@@ -135,9 +160,7 @@ void apps_click(i32 id) {
   if (id >= ID_APP_FIRST && id <= ID_APP_LAST) {
     open_app((u64)(id - ID_APP_FIRST));
   } else if (id == ID_APPS_BACK) {
-    apps_table.selected = APPS_NONE;
-    apps_table.uninstall_armed = 0;
-    apps_refresh();
+    list_view_show();
   } else if (id == ID_APPS_REFRESH) {
     apps_refresh();
   } else if (detail_shown()) {

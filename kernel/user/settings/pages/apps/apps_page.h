@@ -8,6 +8,9 @@
 // Rows of the page table: entry, layout, two cards while an app is open, the
 // page's trace lines.
 void apps_page_enter(SettingsPage page);
+// Every pass while the page is current: the tool's list run once the page's
+// frame is drawn, when the apps may have changed.
+void apps_page_tick();
 void apps_page_build(i64 left, i64 right);
 bool apps_page_two_columns();
 void trace_apps_page();
