@@ -271,7 +271,9 @@ TEST(NetworkPage, DhcpAndConfirm) {
       std::string status = shown(c.status);
       EXPECT_EQ(rig.status().substr(0, status.size()), status);
       EXPECT_EQ(rig.root.exists("/etc/network.conf"), c.file);
-      if (c.file) EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=dhcp\n");
+      if (c.file) {
+        EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=dhcp\n");
+      }
       std::string what = c.what;
       if (what == "ok") {
         EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=net.dhcp\nvalue=true\n");
