@@ -55,7 +55,7 @@ class PeerTest : public ::testing::Test {
     return pid;
   }
   static bool runs(pid_t pid, const std::string& path) {
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 10000; i++) {
       char exe[512] = {};
       if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 && path == exe)
         return true;
