@@ -97,7 +97,7 @@ void BM_EditorTypeCharacter(benchmark::State& state) {
       state.ResumeTiming();
     }
     u8 c = (u8)words[typed++ % words.size()];
-    editor_key(0, c == '\n' ? EDITOR_KEY_ENTER : c);
+    editor_key(0, c == '\n' ? (u64)EDITOR_KEY_ENTER : c);
   }
 }
 BENCHMARK(BM_EditorTypeCharacter)->Unit(benchmark::kMicrosecond);

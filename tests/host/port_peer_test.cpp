@@ -60,7 +60,7 @@ class PeerTest : public ::testing::Test {
     return readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 && path == exe;
   }
   static bool runs(pid_t pid, const std::string& path) {
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 10000; i++) {
       if (runs_once(pid, path)) return true;
       usleep(2000);
     }

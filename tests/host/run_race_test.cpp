@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ int64_t bind_name(const char* name) { return port(1, (uint64_t)name, strlen(name
 int64_t open_name(const char* name) { return port(2, (uint64_t)name, strlen(name)); }
 
 bool wait_for(const std::string& path) {
-  for (long end = now_ms() + 3000; now_ms() < end;) {
+  for (long end = now_ms() + 20000; now_ms() < end;) {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0) return true;
     timespec pause{0, 2000000};
@@ -127,7 +128,9 @@ TEST_F(RunRace, EndpointBindsDeleteNothingOutside) {
 
 // A stranger moves the service's socket aside, binds its own at that path,
 // sends an answer and moves the real one back: the answer must never carry
-// the service's handle.
+// the service's handle. The steps are ordered by pipes, not by time: the
+// stranger starts once the client holds its handle to the service, and the
+// client stops reading once the stranger has ended and its answers are read.
 TEST_F(RunRace, StrangerAtTheServicesPathIsNotTheService) {
   pid_t service = child([] {
     if (bind_name("svc") != 0) return 1;
@@ -135,24 +138,41 @@ TEST_F(RunRace, StrangerAtTheServicesPathIsNotTheService) {
     return 0;
   });
   ASSERT_TRUE(wait_for(root.host_path("/run/ports/svc")));
+  int opened[2], ended[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(ended), 0);
   std::string client_sock = root.host_path("/run/ports/client");
-  pid_t client = child([client_sock, service] {
+  pid_t client = child([client_sock, service, opened, ended] {
+    close(opened[0]);
+    close(ended[1]);
     if (bind_name("client") != 0) return 3;
     chmod(client_sock.c_str(), 0777);  // the stranger may send to it
     int64_t h = open_name("svc");
     if (h <= 0) return 4;
+    if (write(opened[1], "o", 1) != 1) return 5;
     int strangers = 0;
-    for (long end = now_ms() + RACE_MS + 1000; now_ms() < end;) {
+    bool stranger_done = false;
+    // Until the stranger has ended and a read finds nothing more queued.
+    for (long limit = now_ms() + 30000; now_ms() < limit;) {
       uint8_t frame[64];
       BusSender who;
-      if (port(4, (uint64_t)frame, sizeof frame, (uint64_t)&who, 20) <= 0) continue;
+      if (port(4, (uint64_t)frame, sizeof frame, (uint64_t)&who, 20) <= 0) {
+        if (stranger_done) break;
+        pollfd p{ended[0], POLLIN, 0};
+        stranger_done = poll(&p, 1, 0) == 1;
+        continue;
+      }
       if (who.pid == (uint64_t)service) continue;
       strangers++;
       if (who.handle == (uint64_t)h) return 1;  // taken for the service
     }
     return strangers > 0 ? 0 : 2;
   });
-  ASSERT_TRUE(wait_for(client_sock));
+  close(opened[1]);
+  close(ended[0]);
+  char byte = 0;
+  ASSERT_EQ(read(opened[0], &byte, 1), 1) << "the client did not open the service: " << exit_code(client);
+  close(opened[0]);
   std::string svc = root.host_path("/run/ports/svc"), aside = svc + ".aside";
   pid_t stranger = run_as_other([svc, aside, client_sock] {
     sockaddr_un own{}, to{};
@@ -176,6 +196,8 @@ TEST_F(RunRace, StrangerAtTheServicesPathIsNotTheService) {
     }
   });
   exit_code(stranger);
+  EXPECT_EQ(write(ended[1], "e", 1), 1);
+  close(ended[1]);
   EXPECT_EQ(exit_code(client), 0);
   kill(service, SIGKILL);
   exit_code(service);

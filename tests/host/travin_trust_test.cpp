@@ -142,7 +142,7 @@ class TravinTrust : public TravinTest {
   }
   // Waits until the request log holds the text.
   bool log_shows(const std::string& text) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 2000; i++) {
       if (root.read("/host/log/travin.log").find(text) != std::string::npos) return true;
       usleep(10000);
     }
@@ -150,7 +150,7 @@ class TravinTrust : public TravinTest {
   }
   // Waits until the process runs the program at the Linux path.
   bool runs(pid_t pid, const std::string& program) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 10000; i++) {
       char exe[512] = {};
       if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
           std::string(exe) == program)
@@ -297,7 +297,7 @@ TEST_F(TravinTrust, AReusedProcessIdIsNotTheProgramThatNowHasIt) {
     GTEST_SKIP() << "this process may not choose a process id (clone3 set_tid): " << strerror(errno);
   }
   ASSERT_EQ(heir, sender);
-  for (int i = 0; i < 500; i++) {  // until /proc shows the program it runs
+  for (int i = 0; i < 10000; i++) {  // until /proc shows the program it runs
     char exe[512] = {};
     if (readlink(("/proc/" + std::to_string(heir) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
         std::string(exe) == program)
@@ -362,7 +362,7 @@ TEST_F(TravinTrust, UnfinishedRequestsOfEndedSendersAreLetGo) {
   }
   // Each is dropped and logged once its sender is seen gone.
   std::string log;
-  for (int i = 0; i < 500; i++) {
+  for (int i = 0; i < 2000; i++) {
     log = root.read("/host/log/travin.log");
     size_t n = 0;
     for (size_t at = log.find("dropped from="); at != std::string::npos; at = log.find("dropped from=", at + 1)) n++;

@@ -261,6 +261,8 @@ TEST(UiA11y, SecretFieldThroughTheDrivingTool) {
   for (const ToolResult* t : {&text, &json, &raw, &find})
     for (const char* part : {"hunter", "68756e746572", "unter"}) {
       EXPECT_EQ(t->out.find(part), std::string::npos) << part << "\n" << t->out;
-      if (t != &find) EXPECT_EQ(t->err.find(part), std::string::npos) << part << "\n" << t->err;
+      if (t != &find) {
+        EXPECT_EQ(t->err.find(part), std::string::npos) << part << "\n" << t->err;
+      }
     }
 }

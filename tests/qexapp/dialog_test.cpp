@@ -139,7 +139,9 @@ TEST(UiDialog, InputRecords) {
     EXPECT_EQ(dialog_is_open(), c.result == 0);
     EXPECT_EQ(dialog_cancelled(), c.cancelled);
     EXPECT_EQ(ui_state()->dialog.focus, c.focus);
-    if (c.mode == 2) EXPECT_EQ(std::string(dialog_entry()), c.entry);
+    if (c.mode == 2) {
+      EXPECT_EQ(std::string(dialog_entry()), c.entry);
+    }
     dialog_close();
   }
 }

@@ -28,7 +28,9 @@ FieldScan scan(i64 node) {
 void press(const char* key, int times = 1) {
   for (int i = 0; i < times; ++i) {
     UiRoot::key(key);
-    if (i % 16 == 15) ASSERT_EQ(ui_step(), 0);
+    if (i % 16 == 15) {
+      ASSERT_EQ(ui_step(), 0);
+    }
   }
   ASSERT_EQ(ui_step(), 0);
 }

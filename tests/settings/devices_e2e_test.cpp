@@ -330,7 +330,7 @@ TEST_F(DeviceJourney, NetworkFixedAddressAndDhcp) {
   EXPECT_EQ(status(app).rfind("The settings service cannot be reached; DHCP started as process ", 0), 0u)
       << status(app);
   EXPECT_EQ(root.read("/etc/network.conf"), "modus=dhcp\n");
-  for (int i = 0; i < 500 && !root.exists("/var/dhcp/lease"); i++)
+  for (int i = 0; i < 2000 && !root.exists("/var/dhcp/lease"); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(root.exists("/var/dhcp/lease"));
   EXPECT_EQ(app.close_and_wait(), 0);

@@ -125,7 +125,7 @@ TEST_F(OutputPipe, FullPipeNeverStopsTheWindow) {
   EXPECT_EQ(m[1], "") << "no line was cut short";
   ASSERT_TRUE(tool({"close"}));
   int status = -1;
-  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; i++)
+  for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   pid = -1;

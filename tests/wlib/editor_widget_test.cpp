@@ -181,8 +181,9 @@ TEST(WlibEditor, PaintsAtChosenPixels) {
   wlib_focus_set(e.ed);
   e.caret(1, 5);
   wlib_repaint_all();
-  if (const char* dir = std::getenv("IVRA_WRITE_PNG"))
+  if (const char* dir = std::getenv("IVRA_WRITE_PNG")) {
     EXPECT_TRUE(host_wm_write_png(e.w.handle, (std::string(dir) + "/wlib_editor.png").c_str()));
+  }
   const u64 gw = e.k.gutter, cell = e.k.cell_width, lh = e.k.line_height, tx = X + gw + 2;
   EXPECT_EQ(e.pixel(X + 5, Y + H - 20), role(ROLE_HEADER_BG)) << "gutter";
   EXPECT_EQ(e.pixel(X + gw, Y + H / 2), role(ROLE_BORDER)) << "separator";
@@ -250,8 +251,9 @@ TEST(WlibEditor, ScrollBarsOfALongText) {
   wlib_editor_key(e.ed, EDITOR_KEY_SELECT_ALL);  // the caret to the end of the long last line
   wlib_editor_key(e.ed, EDITOR_KEY_RIGHT);
   wlib_repaint_all();
-  if (const char* dir = std::getenv("IVRA_WRITE_PNG"))
+  if (const char* dir = std::getenv("IVRA_WRITE_PNG")) {
     EXPECT_TRUE(host_wm_write_png(e.w.handle, (std::string(dir) + "/wlib_editor_bars.png").c_str()));
+  }
   const u64 sb = e.k.bar_width, rows = wlib_editor_box_rows(0, H);
   EXPECT_EQ(e.field(EDITOR_TOP_LINE), 41 - rows);
   u32 thumb = role(ROLE_SCROLL_THUMB);

@@ -326,7 +326,9 @@ TEST(WlibLoop, AnimationPassesWaitATickEach) {
     w.step();
     ++passes;
     bool painted = host_wm_stats().blits != blits, waited = host_clock_ms() - before == WLIB_ANIM_STEP_MS;
-    if (wlib_anim_in_use() > 0) ASSERT_NE(painted, waited) << "pass " << passes;
+    if (wlib_anim_in_use() > 0) {
+      ASSERT_NE(painted, waited) << "pass " << passes;
+    }
   }
   EXPECT_LE(passes, 2 * (theme_motion_ms(0) / WLIB_ANIM_STEP_MS) + 4);
   u64 before = host_clock_ms();

@@ -21,8 +21,6 @@ namespace {
 
 u64 X(u64 w) { return wd_get(w, WD_X); }
 u64 Y(u64 w) { return wd_get(w, WD_Y); }
-u64 W(u64 w) { return wd_get(w, WD_W); }
-u64 H(u64 w) { return wd_get(w, WD_H); }
 void flag(u64 w, u64 bits) { wd_set(w, WD_FLAGS, wd_get(w, WD_FLAGS) | bits); }
 
 // Each channel within tol of the colour's: the toolkit samples pictures

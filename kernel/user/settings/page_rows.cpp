@@ -109,7 +109,7 @@ void pages_start() {
 // the first of the sibling programs start-up runs.
 void pages_load() {
   const PageRow& package = ROWS[PAGE_BUILTIN_COUNT];
-  if (package.load) package.load();
+  package.load();  // the package row always loads
   for (u64 p = 0; p < PAGE_BUILTIN_COUNT; p++)
     if (ROWS[p].load) ROWS[p].load();
 }

@@ -20,39 +20,39 @@ struct TraceName {
 struct PageRow {
   // Start-up, before the window opens: the state the page's first frame
   // shows (the theme, the taskbar file, the presets).
-  void (*start)();
+  void (*start)() = nullptr;
   // Start-up, once the window is open: the page's start data and the start
   // selections of its dropdowns. The package row runs first, then the
   // built-in pages in order.
-  void (*load)();
+  void (*load)() = nullptr;
   // Opening the page: its data is loaded afresh (the package row is handed
   // the package page's index).
-  void (*enter)(SettingsPage page);
+  void (*enter)(SettingsPage page) = nullptr;
   // Every main-loop pass while the page is current: its timers.
-  void (*tick)();
+  void (*tick)() = nullptr;
   // Every main-loop pass whatever page is current: values it watches.
-  void (*watch)();
+  void (*watch)() = nullptr;
   // The page's layout into its cards (the same card twice for one column).
-  void (*build)(i64 left, i64 right);
+  void (*build)(i64 left, i64 right) = nullptr;
   // Whether the current page has a right card; empty means one card.
-  bool (*two_columns)();
+  bool (*two_columns)() = nullptr;
   // The page-element trace while the page is current: these names, then
   // trace_more.
-  std::span<const TraceName> trace_names;
-  void (*trace_more)();
+  std::span<const TraceName> trace_names = {};
+  void (*trace_more)() = nullptr;
   // Appended to the state trace line while the page is current.
-  void (*trace_state)();
+  void (*trace_state)() = nullptr;
   // Lines about the window's look, written with every layout trace and
   // whenever the theme changes.
-  void (*trace_theme)();
+  void (*trace_theme)() = nullptr;
   // Right after the first frame: what a page writes before the window's
   // rectangle line, and what it writes or does after it.
-  void (*first_frame_head)();
-  void (*first_frame)();
+  void (*first_frame_head)() = nullptr;
+  void (*first_frame)() = nullptr;
   // A page taller than the shell's scrolling rule allows for: below this
   // canvas height (logical pixels) its cards scroll in the wide layout too,
   // instead of running over the status line. 0: the shell's rule alone.
-  u64 scroll_below;
+  u64 scroll_below = 0;
 };
 
 // The row of a page: the built-in pages' own rows, the package row for every

@@ -1,9 +1,11 @@
 // The TrueType reader on small fonts built to show one rule each, and on
 // edited DejaVu faces.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lib/qex/text/font/font_face.h"
@@ -295,18 +297,61 @@ TEST(FontRead, ReadsPastTheEndAreZeros) {
   EXPECT_EQ(font_read_s16(&f, 3), (i32)0xFF9A - 0x10000);
 }
 
-TEST(FontRead, TruncatedFacesNeverReadOutside) {
-  // Every prefix parses or is refused, and lookups on it stay inside it (the
-  // sanitizer build checks the reads).
-  Bytes whole = dejavu("DejaVuSans.ttf");
+// The bytes in a mapping fenced by unreadable pages: placed against the
+// upper fence (a read past the end faults) or the lower one (a read before
+// the start faults), in every build, not only where a sanitizer watches.
+struct Fenced {
+  u8* base = nullptr;
+  size_t mapped = 0;
+  u8* data = nullptr;
+  Fenced(const Bytes& bytes, bool at_end) {
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t body = (bytes.size() + page - 1) / page * page;
+    mapped = body + 2 * page;
+    base = (u8*)mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) std::abort();
+    mprotect(base, page, PROT_NONE);
+    mprotect(base + page + body, page, PROT_NONE);
+    data = base + page + (at_end ? body - bytes.size() : 0);
+    memcpy(data, bytes.data(), bytes.size());
+  }
+  ~Fenced() { munmap(base, mapped); }
+};
+
+// The face with the tables a parse needs first and those the look-ups read
+// after them, every other table left out: its prefixes parse and cut what
+// the look-ups read (in the file as it ships, the parse's tables come last).
+Bytes lookup_tables_last(const Bytes& face) {
+  Bytes out(face.begin(), face.begin() + 12 + 16 * be16(face, 4));
+  for (size_t rec = 12; rec < out.size(); rec += 16) memcpy(&out[rec], "zzzz", 4);
+  for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "cmap", "kern", "GPOS", "glyf"}) {
+    long rec = table_record(face, tag);
+    if (rec < 0) continue;
+    u32 at = be32(face, (size_t)rec + 8), length = be32(face, (size_t)rec + 12);
+    while (out.size() % 4) out.push_back(0);
+    u32 to = (u32)out.size();
+    out.insert(out.end(), face.begin() + at, face.begin() + at + length);
+    memcpy(&out[(size_t)rec], tag, 4);
+    for (int i = 0; i < 4; i++) out[(size_t)rec + 8 + i] = (u8)(to >> (24 - 8 * i));
+  }
+  return out;
+}
+
+// Parses every 7919th prefix of the face between the fences and looks
+// glyphs up in it; exits 0 when each one parsed, or was refused and answers
+// glyph 0, else 1 (2 when too few parsed). A read outside a prefix faults.
+[[noreturn]] void walk_prefixes(const Bytes& whole, bool at_end) {
+  u64 parsed = 0;
   for (u64 len = 12; len < whole.size(); len += 7919) {
-    Bytes b(whole.begin(), whole.begin() + (long)len);
-    b.shrink_to_fit();
+    Fenced b(Bytes(whole.begin(), whole.begin() + (long)len), at_end);
     FontFace f;
     font_face_init(&f);
-    font_face_parse(&f, b.data(), b.size());
+    bool ok = font_face_parse(&f, b.data, len);
+    if (ok != (f.parsed == 1)) std::_Exit(1);
+    parsed += ok;
     for (u32 cp : {0x41u, 0x3A9u, 0x1D400u, 0xFFFDu}) {
       u32 g = font_glyph_index(&f, cp);
+      if (!ok && g != 0) std::_Exit(1);
       font_glyph_advance(&f, g);
       i32 x0, y0, x1, y1;
       font_glyph_bounds(&f, g, &x0, &y0, &x1, &y1);
@@ -314,6 +359,17 @@ TEST(FontRead, TruncatedFacesNeverReadOutside) {
       font_glyph_kern(&f, 36, g);
     }
   }
+  std::_Exit(parsed > 10 ? 0 : 2);  // the look-ups ran on cut tables
+}
+
+TEST(FontRead, TruncatedFacesNeverReadOutside) {
+  // Every prefix parses or is refused, and lookups on it stay inside it.
+  Bytes whole = lookup_tables_last(dejavu("DejaVuSans.ttf"));
+  Parsed p(whole);
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(font_glyph_index(&p.face, 'A'), 36u);
+  EXPECT_EXIT(walk_prefixes(whole, true), ::testing::ExitedWithCode(0), "") << "past the end";
+  EXPECT_EXIT(walk_prefixes(whole, false), ::testing::ExitedWithCode(0), "") << "before the start";
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // space 3, 'W' 30, '.' 4.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "lib/qex/text/draw/text_draw.h"
 #include "lib/qex/text/layout/text_measure.h"
 #include "lib/qex/text/layout/text_wrap.h"
+#include "lib/qex/text/unicode/linebreak_words.h"
 #include "tests/qex/text/text_test_util.h"
 
 namespace {
@@ -44,8 +46,16 @@ TEST(TextTrim, TrimAndSpaces) {
   EXPECT_TRUE(text_all_spaces("", 0));
   EXPECT_TRUE(text_all_spaces("   ", 3));
   EXPECT_FALSE(text_all_spaces("  \n", 3));
-  EXPECT_NE(linebreak_table(), nullptr);
-  EXPECT_EQ(linebreak_table(), linebreak_table());
+}
+
+// The class table is built on the first call with every generated range, and
+// each later call hands out that same table.
+TEST(TextWrapTable, BuiltOnceWithEveryRange) {
+  const LineBreakTable* first = linebreak_table();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(memcmp(first->ranges, LINEBREAK_RANGES, sizeof first->ranges), 0);
+  for (int call = 0; call < 3; call++) EXPECT_EQ(linebreak_table(), first) << call;
+  EXPECT_EQ(linebreak_class(first, 0x4E00), LB_ID);  // past the direct answers: the ranges
 }
 
 TEST_F(TextWrap, GreedyBreaks) {

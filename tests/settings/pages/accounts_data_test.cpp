@@ -310,8 +310,11 @@ TEST(AccountsManifest, ParsesIntoOnePageOfSixteenRecords) {
   EXPECT_EQ(manifest_note_level(first + 6), 2u);
   // Every field key is bound, in the order of the binding table.
   u64 k = 0;
-  for (u64 r = first; r < first + 16; r++)
-    if (manifest_record_kind(r) == MANIFEST_FIELD) EXPECT_EQ(acct_field_index(manifest_record_key(r)), k++);
+  for (u64 r = first; r < first + 16; r++) {
+    if (manifest_record_kind(r) == MANIFEST_FIELD) {
+      EXPECT_EQ(acct_field_index(manifest_record_key(r)), k++);
+    }
+  }
   // Loading an app's manifest afterwards keeps the built-in one.
   const char app[] = "manifest 1\napp demo\npage demo-main demo.title gear system\nfield on bool demo.on\n";
   ASSERT_NE(manifest_load_app(app, sizeof app - 1, "demo"), MANIFEST_FAILED);

@@ -123,8 +123,8 @@ TEST_F(AppsData, ListLinesParseByTheirColumns) {
   struct Case {
     const char* line;
     bool listed;
-    const char* name;
-    u64 granted, declared, manifest, cpu, wake, sent, received, data;
+    const char* name = "";  // a row left out names and counts nothing
+    u64 granted = 0, declared = 0, manifest = 0, cpu = 0, wake = 0, sent = 0, received = 0, data = 0;
   } cases[] = {
       {"app a 1 15 2 3 4 5 data=1", true, "a", 1, 15, 1, 2, 3, 4, 5, 1},
       {"app a   7    9  1", true, "a", 7, 9, 1, 1, 0, 0, 0, 0},          // runs of blanks

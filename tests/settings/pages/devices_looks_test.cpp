@@ -64,9 +64,12 @@ TEST(DevicePagesLook, LightAndDarkWideAndNarrow) {
             i64 x = element_x(n), y = element_y(n), w = element_width(n), h = element_height(n);
             ASSERT_NE(x, UI_NOT_PLACED) << id;
             i64 pad = card_padding_x() * (i64)ui_scale();
-            bool in_left = x >= element_x(left) + pad && x + w <= element_x(left) + element_width(left) - pad;
-            bool in_right = x >= element_x(right) + pad && x + w <= element_x(right) + element_width(right) - pad;
-            EXPECT_TRUE(in_left || in_right) << "control " << id << " x=" << x << " w=" << w;
+            auto inside = [&](i64 card) {
+              return x >= element_x(card) + pad && x + w <= element_x(card) + element_width(card) - pad &&
+                     y >= element_y(card) && y + h <= element_y(card) + element_height(card);
+            };
+            EXPECT_TRUE(inside(left) || inside(right)) << "control " << id << " x=" << x << " y=" << y << " w=" << w
+                                                       << " h=" << h;
             EXPECT_GT(w, 0) << id;
             EXPECT_GT(h, 0) << id;
           }

@@ -60,7 +60,9 @@ TEST(LanguagePage, ApplyGerman) {
       char path[MSG_LOCALE_PATH_CAP];
       ASSERT_TRUE(locale_user_path(path));
       EXPECT_EQ(rig.root.exists(path), c.stored);
-      if (std::string(c.name) == "ok") EXPECT_EQ(rig.service.value("locale.language"), "de");
+      if (std::string(c.name) == "ok") {
+        EXPECT_EQ(rig.service.value("locale.language"), "de");
+      }
     });
   }
 }

@@ -35,7 +35,9 @@ TEST(ListWidths, DefaultsAndTheirFitInANarrowCard) {
     EXPECT_EQ(out, c.widths) << c.id << " in " << c.room;
     u64 sum = 0;
     for (u64 w : out) sum += w;
-    if (c.room >= 400) EXPECT_LE(sum, c.room) << c.id;
+    if (c.room >= 400) {
+      EXPECT_LE(sum, c.room) << c.id;
+    }
   }
   EXPECT_TRUE(list_default_widths(ID_SCHEME_LIST).empty());
 }
@@ -77,6 +79,8 @@ TEST(ListWidths, FitByWhatTheColumnsShow) {
     EXPECT_EQ(out, c.widths) << c.what;
     u64 sum = 0;
     for (u64 w : out) sum += w;
-    if (c.room >= 241) EXPECT_LE(sum, c.room) << c.what;
+    if (c.room >= 241) {
+      EXPECT_LE(sum, c.room) << c.what;
+    }
   }
 }

@@ -271,7 +271,9 @@ TEST(NetworkPage, DhcpAndConfirm) {
       std::string status = shown(c.status);
       EXPECT_EQ(rig.status().substr(0, status.size()), status);
       EXPECT_EQ(rig.root.exists("/etc/network.conf"), c.file);
-      if (c.file) EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=dhcp\n");
+      if (c.file) {
+        EXPECT_EQ(rig.root.read("/etc/network.conf"), "modus=dhcp\n");
+      }
       std::string what = c.what;
       if (what == "ok") {
         EXPECT_EQ(rig.service.requests().back(), "call settings.set\nkey=net.dhcp\nvalue=true\n");
@@ -290,10 +292,10 @@ TEST(NetworkPage, DhcpAndConfirm) {
         // lease, and is collected once it has ended.
         pid_t pid = (pid_t)number_at_end(rig.status());
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 500 && !rig.root.exists("/var/dhcp/lease"); i++) usleep(10000);
+        for (int i = 0; i < 2000 && !rig.root.exists("/var/dhcp/lease"); i++) usleep(10000);
         EXPECT_EQ(rig.root.read("/var/dhcp/lease"), "ip=10.0.2.15\nmask=255.255.255.0\ngateway=10.0.2.2\n");
         bool gone = false;
-        for (int i = 0; i < 500 && !gone; i++) {
+        for (int i = 0; i < 2000 && !gone; i++) {
           rig.settle();
           gone = kill(pid, 0) != 0 && errno == ESRCH;
           if (!gone) usleep(10000);

@@ -132,7 +132,9 @@ TEST(PowerPage, LidActionForEveryAnswer) {
         asked = asked || r == "call settings.set\nkey=power.lid.battery\nvalue=hibernate\n";
       EXPECT_EQ(asked, c.asked);
       EXPECT_EQ(rig.root.exists("/etc/power.conf") && !c.file_fails, c.file);
-      if (c.file) EXPECT_NE(rig.root.read("/etc/power.conf").find("\nlid_bat=hibernate\n"), std::string::npos);
+      if (c.file) {
+        EXPECT_NE(rig.root.read("/etc/power.conf").find("\nlid_bat=hibernate\n"), std::string::npos);
+      }
       EXPECT_EQ(rig.status(), msg_text(c.status));
       std::string line = "settings: power lidb=1 lida=0 scrb=5 scra=10 sbyb=15 sbya=0 prfb=0 prfa=1 ok=" +
                          std::to_string(c.ok) + "\nsettings: stand reiter=16 ";

@@ -207,7 +207,9 @@ TEST(SystemPage, LanguageStore) {
       char path[MSG_LOCALE_PATH_CAP];
       ASSERT_TRUE(locale_user_path(path));
       EXPECT_EQ(rig.root.exists(path), c.file);
-      if (c.file) EXPECT_EQ(rig.root.read(path), "de\n");
+      if (c.file) {
+        EXPECT_EQ(rig.root.read(path), "de\n");
+      }
     });
   }
 }
