@@ -27,6 +27,7 @@
 #include "host/window_server.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/settings.h"
 #include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
@@ -115,6 +116,7 @@ void BM_SwitchToSystem(benchmark::State& state) {
     state.ResumeTiming();
     enter(PAGE_SYSTEM);
   }
+  state.counters["rows"] = (double)system_bus.key_count;  // the keys the service listed
 }
 BENCHMARK(BM_SwitchToSystem)->Unit(benchmark::kMicrosecond);
 

@@ -118,8 +118,8 @@ bool g_sender_has_token = false;  // the session token that came with the last f
 uint8_t g_sender_token[HOST_SESSION_TOKEN];
 Kept g_kept[KEPT_MAX];
 uint64_t g_kept_order = 0;
-// The ports folder as the last look-up or bind found it: sends go through
-// it, and a later look-up opens it afresh.
+// The ports folder as the last look-up found it: sends go through it, and
+// the look-up of an endpoint not known yet opens it afresh.
 int g_ports_dir = -1;
 
 // Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
@@ -233,6 +233,21 @@ int ports_dir() {
 void ports_dir_set(int dir) {
   if (g_ports_dir >= 0 && g_ports_dir != dir) close(g_ports_dir);
   g_ports_dir = dir;
+}
+
+// The slot of a looked-up endpoint of the name whose lock holder and socket
+// file are still those of the look-up, asked through the lock file and the
+// folder held open; LOOKUP_MAX when there is none.
+size_t known_endpoint(const char* name) {
+  if (g_ports_dir < 0) return LOOKUP_MAX;
+  for (size_t i = 0; i < LOOKUP_MAX; i++) {
+    const Lookup& l = g_lookups[i];
+    if (!l.used || l.lock_fd < 0 || strcmp(l.name, name) != 0 || holder_at(l.lock_fd) != l.holder) continue;
+    dev_t dev;
+    ino_t ino;
+    if (endpoint_identity(g_ports_dir, name, &dev, &ino) && dev == l.dev && ino == l.ino) return i;
+  }
+  return LOOKUP_MAX;
 }
 
 bool slot_alive(const Lookup& l) {
@@ -542,7 +557,8 @@ int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token) {
 pid_t host_port_holder(const char* name) {
   char checked[NAME_MAX_ + 1];
   if (!name || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return 0;
-  return lock_holder(checked);
+  size_t known = known_endpoint(checked);
+  return known < LOOKUP_MAX ? g_lookups[known].holder : lock_holder(checked);
 }
 
 int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
@@ -614,6 +630,11 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
 int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   char name[NAME_MAX_ + 1];
   if (!name_from(name_ptr, length, name)) return -EINVAL;
+  // An endpoint looked up before whose process still holds it is the same
+  // one: no walk to the folder again (a service looks up its client for
+  // every answer).
+  size_t known = known_endpoint(name);
+  if (known < LOOKUP_MAX) return (int64_t)(known + 1);
   int dir = host_run_dir("ports");
   if (dir < 0) return dir;
   Endpoint e;
