@@ -10,9 +10,9 @@
 // Time against CPU tells how long the page waits for the service: the
 // switch from the power page to the system page, and the switch between two
 // plain pages (mouse and power) beside it. The system calls of a switch:
-// strace -c -f the run with --benchmark_filter=SwitchToSystem and two
-// iteration counts (--benchmark_min_time=100x, 200x); the difference over
-// the 100 extra switches.
+// strace -c -f the run with --benchmark_filter=SwitchToSystem at two run
+// times (--benchmark_min_time=0.2 and 1.0); the difference of the calls over
+// the difference of the iterations (the program and the service together).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
