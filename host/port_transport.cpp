@@ -69,6 +69,7 @@ constexpr uint8_t GRANT_MAGIC[4] = {'i', 'v', 's', 'g'};
 constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
 constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
 constexpr int RESEND_BUSY_TRIES = 5000;
+constexpr size_t KEPT_MAX = 16;  // messages kept to send again: a whole batch of the bus client and more
 
 struct Lookup {
   bool used;
@@ -78,14 +79,24 @@ struct Lookup {
   pid_t holder;  // the process that held the endpoint's lock at look-up
   bool has_token;  // the endpoint granted this process a session
   uint8_t token[HOST_SESSION_TOKEN];
+  // The endpoint's lock file as it was at look-up, held open so that its
+  // holder is one fcntl away; -1: asked by name (this process's own).
+  int lock_fd;
+  // A request went out without a token: the requests after it wait here
+  // until the endpoint grants a session or answers without one, so that
+  // one session is opened, not one per request that raced it.
+  bool awaiting;
 };
 
-// The frames of the last message sent, to send again when its receiver
-// grants a session for it.
-struct LastMessage {
+// The frames of a message sent (or waiting to be), to send again when its
+// receiver grants a session for it.
+struct Kept {
+  bool used;
+  bool held;  // not sent yet: waits for the endpoint's grant
   uint64_t handle;
   uint32_t id;
-  bool whole;  // every frame since the first is kept
+  uint64_t order;  // later messages have larger numbers
+  bool whole;      // every frame since the first is kept
   size_t count;
   uint8_t frames[RESEND_FRAMES][FRAME];
 };
@@ -105,7 +116,11 @@ int g_sender_fd = -1;         // the pidfd of the last frame's sender, until tak
 pid_t g_sender_pid = 0;
 bool g_sender_has_token = false;  // the session token that came with the last frame, until taken
 uint8_t g_sender_token[HOST_SESSION_TOKEN];
-LastMessage g_last;
+Kept g_kept[KEPT_MAX];
+uint64_t g_kept_order = 0;
+// The ports folder as the last look-up found it: sends go through it, and
+// the look-up of an endpoint not known yet opens it afresh.
+int g_ports_dir = -1;
 
 // Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
 // beginning with "." (so no name is "." or ".." or hidden).
@@ -179,6 +194,62 @@ pid_t lock_holder(const char* name) {
   return holder;
 }
 
+// The process holding the lock of the file open as fd; 0 when none does.
+pid_t holder_at(int fd) {
+  struct flock probe;
+  memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return probe.l_pid;
+  return 0;
+}
+
+// The lock file of another process's endpoint, open for holder_at; -1 for
+// this process's own (closing a descriptor of it would drop its lock).
+int lock_open(const char* name) {
+  if (g_own.sock >= 0 && !strcmp(g_own.name, name)) return -1;
+  int dir = host_run_dir("ports.lock");
+  if (dir < 0) return -1;
+  int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  close(dir);
+  return fd;
+}
+
+// The holder of a looked-up endpoint's lock now. A lock file that was
+// replaced since the look-up is held by no one through the old descriptor,
+// so the endpoint then counts as gone, never as another's.
+pid_t lookup_holder(const Lookup& l) { return l.lock_fd >= 0 ? holder_at(l.lock_fd) : lock_holder(l.name); }
+
+// The ports folder to send through.
+int ports_dir() {
+  if (g_ports_dir < 0) {
+    int dir = host_run_dir("ports");
+    if (dir < 0) return dir;
+    g_ports_dir = dir;
+  }
+  return g_ports_dir;
+}
+
+void ports_dir_set(int dir) {
+  if (g_ports_dir >= 0 && g_ports_dir != dir) close(g_ports_dir);
+  g_ports_dir = dir;
+}
+
+// The slot of a looked-up endpoint of the name whose lock holder and socket
+// file are still those of the look-up, asked through the lock file and the
+// folder held open; LOOKUP_MAX when there is none.
+size_t known_endpoint(const char* name) {
+  if (g_ports_dir < 0) return LOOKUP_MAX;
+  for (size_t i = 0; i < LOOKUP_MAX; i++) {
+    const Lookup& l = g_lookups[i];
+    if (!l.used || l.lock_fd < 0 || strcmp(l.name, name) != 0 || holder_at(l.lock_fd) != l.holder) continue;
+    dev_t dev;
+    ino_t ino;
+    if (endpoint_identity(g_ports_dir, name, &dev, &ino) && dev == l.dev && ino == l.ino) return i;
+  }
+  return LOOKUP_MAX;
+}
+
 bool slot_alive(const Lookup& l) {
   int dir = host_run_dir("ports");
   if (dir < 0) return false;
@@ -186,7 +257,7 @@ bool slot_alive(const Lookup& l) {
   ino_t ino;
   bool alive = endpoint_identity(dir, l.name, &dev, &ino) && dev == l.dev && ino == l.ino;
   close(dir);
-  return alive && lock_holder(l.name) == l.holder;
+  return alive && lookup_holder(l) == l.holder;
 }
 
 int new_socket() {
@@ -205,7 +276,7 @@ uint64_t handle_of(const char* name, pid_t pid) {
   if (pid <= 0) return 0;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     const Lookup& l = g_lookups[i];
-    if (l.used && l.holder == pid && !strcmp(l.name, name)) return lock_holder(name) == pid ? i + 1 : 0;
+    if (l.used && l.holder == pid && !strcmp(l.name, name)) return lookup_holder(l) == pid ? i + 1 : 0;
   }
   return 0;
 }
@@ -332,16 +403,15 @@ int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool paus
     if (g_anon < 0) return g_anon;
     s = g_anon;
   }
-  int dir = host_run_dir("ports");
+  int dir = ports_dir();
   if (dir < 0) return dir;
   Endpoint e;
   int r = endpoint_at(dir, l.name, &e);
   // The endpoint looked up is gone when its socket file or its owner changed
   // (a socket's inode number can come back for the next one).
-  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lock_holder(l.name) != l.holder)))
+  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lookup_holder(l) != l.holder)))
     r = -ECONNREFUSED;
   if (r == 0 && sendto(s, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0) r = -errno;
-  close(dir);
   if (r == -EAGAIN || r == -EWOULDBLOCK) {
     timespec pause{0, BUSY_PAUSE_NS};
     if (pause_when_busy) nanosleep(&pause, nullptr);
@@ -361,27 +431,90 @@ int64_t send_frame(uint64_t handle, const uint8_t* frame, bool pause_when_busy) 
   return send_datagram(handle, d, l.has_token ? FRAME_WITH_TOKEN : FRAME, pause_when_busy);
 }
 
-// Keeps a frame that went out as part of the last message.
-void keep_sent(uint64_t handle, const uint8_t* frame) {
-  uint32_t id = bus_get_u32le(frame, BUS_OFF_ID);
-  if (frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) {
-    g_last.handle = handle;
-    g_last.id = id;
-    g_last.whole = true;
-    g_last.count = 0;
-  } else if (g_last.handle != handle || g_last.id != id) {
-    return;
+// The latest kept message of the handle and id; KEPT_MAX when none.
+size_t kept_find(uint64_t handle, uint32_t id) {
+  size_t best = KEPT_MAX;
+  for (size_t i = 0; i < KEPT_MAX; i++) {
+    const Kept& k = g_kept[i];
+    if (k.used && k.handle == handle && k.id == id && (best == KEPT_MAX || k.order > g_kept[best].order)) best = i;
   }
-  if (g_last.count == RESEND_FRAMES) {
-    g_last.whole = false;
-    return;
-  }
-  memcpy(g_last.frames[g_last.count++], frame, FRAME);
+  return best;
 }
 
-// A grant: kept for the endpoint when the process holding it sent it, and
-// the request it names sent again with the token when that request was the
-// last message sent there.
+// Keeps a frame of a message: a first frame begins a message in a free slot
+// or the oldest one not held; false when a held message finds no room.
+bool keep_frame(uint64_t handle, const uint8_t* frame, bool held) {
+  uint32_t id = bus_get_u32le(frame, BUS_OFF_ID);
+  size_t i;
+  if (frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) {
+    i = KEPT_MAX;
+    for (size_t k = 0; k < KEPT_MAX && i == KEPT_MAX; k++)
+      if (!g_kept[k].used) i = k;
+    if (i == KEPT_MAX) {
+      // No free slot: the oldest message that is not held gives way.
+      for (size_t k = 0; k < KEPT_MAX; k++)
+        if (!g_kept[k].held && (i == KEPT_MAX || g_kept[k].order < g_kept[i].order)) i = k;
+    }
+    if (i == KEPT_MAX) return false;
+    Kept& k = g_kept[i];
+    k.used = true;
+    k.held = held;
+    k.handle = handle;
+    k.id = id;
+    k.order = ++g_kept_order;
+    k.whole = true;
+    k.count = 0;
+  } else {
+    i = kept_find(handle, id);
+    if (i == KEPT_MAX) return false;
+  }
+  Kept& k = g_kept[i];
+  if (k.count == RESEND_FRAMES) {
+    k.whole = false;
+    return !k.held;
+  }
+  memcpy(k.frames[k.count++], frame, FRAME);
+  return true;
+}
+
+// Sends a kept message's frames; false when one could not go.
+bool send_kept(Kept& k) {
+  for (size_t i = 0; i < k.count; i++) {
+    int64_t r;
+    int tries = 0;
+    while ((r = send_frame(k.handle, k.frames[i], true)) == -1 && ++tries < RESEND_BUSY_TRIES) {
+    }
+    if (r != 0) return false;
+  }
+  return true;
+}
+
+// The messages held for the endpoint go out, oldest first (with the token
+// when it granted one).
+void release_held(uint64_t handle) {
+  g_lookups[handle - 1].awaiting = false;
+  for (;;) {
+    size_t first = KEPT_MAX;
+    for (size_t i = 0; i < KEPT_MAX; i++) {
+      const Kept& k = g_kept[i];
+      if (k.used && k.held && k.handle == handle && (first == KEPT_MAX || k.order < g_kept[first].order)) first = i;
+    }
+    if (first == KEPT_MAX) return;
+    Kept& k = g_kept[first];
+    k.held = false;
+    if (!send_kept(k)) k.used = false;
+  }
+}
+
+// Forgets what was kept for a handle whose slot now names another endpoint.
+void kept_forget(uint64_t handle) {
+  for (Kept& k : g_kept)
+    if (k.handle == handle) k.used = false;
+}
+
+// A grant: kept for the endpoint when the process holding it sent it; the
+// request it names, when it is kept whole, is sent again with the token,
+// and the requests held for the grant follow.
 void take_grant(const uint8_t* d, const sockaddr_un& from, socklen_t from_len, const ucred* cred) {
   char name[NAME_MAX_ + 1];
   uint64_t handle = 0;
@@ -391,14 +524,9 @@ void take_grant(const uint8_t* d, const sockaddr_un& from, socklen_t from_len, c
   Lookup& l = g_lookups[handle - 1];
   memcpy(l.token, d + sizeof GRANT_MAGIC + 4, HOST_SESSION_TOKEN);
   l.has_token = true;
-  if (g_last.handle != handle || g_last.id != bus_get_u32le(d, sizeof GRANT_MAGIC) || !g_last.whole) return;
-  for (size_t i = 0; i < g_last.count; i++) {
-    int64_t r;
-    int tries = 0;
-    while ((r = send_frame(handle, g_last.frames[i], true)) == -1 && ++tries < RESEND_BUSY_TRIES) {
-    }
-    if (r != 0) return;
-  }
+  size_t i = kept_find(handle, bus_get_u32le(d, sizeof GRANT_MAGIC));
+  if (i != KEPT_MAX && g_kept[i].whole && !g_kept[i].held) send_kept(g_kept[i]);
+  release_held(handle);
 }
 
 }  // namespace
@@ -429,7 +557,8 @@ int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token) {
 pid_t host_port_holder(const char* name) {
   char checked[NAME_MAX_ + 1];
   if (!name || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return 0;
-  return lock_holder(checked);
+  size_t known = known_endpoint(checked);
+  return known < LOOKUP_MAX ? g_lookups[known].holder : lock_holder(checked);
 }
 
 int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
@@ -438,6 +567,13 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   forget_inherited();
   // One endpoint per process; binding it again is harmless.
   if (g_own.sock >= 0) return strcmp(g_own.name, name) == 0 ? 0 : -EBUSY;
+  // A look-up of this name holds its lock file open: closing that later
+  // would drop the lock taken here, so it is asked by name from now on.
+  for (Lookup& l : g_lookups)
+    if (l.used && l.lock_fd >= 0 && !strcmp(l.name, name)) {
+      close(l.lock_fd);
+      l.lock_fd = -1;
+    }
   int locks = host_run_dir("ports.lock");
   if (locks < 0) return locks;
   int lock = openat(locks, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -494,6 +630,11 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
 int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   char name[NAME_MAX_ + 1];
   if (!name_from(name_ptr, length, name)) return -EINVAL;
+  // An endpoint looked up before whose process still holds it is the same
+  // one: no walk to the folder again (a service looks up its client for
+  // every answer).
+  size_t known = known_endpoint(name);
+  if (known < LOOKUP_MAX) return (int64_t)(known + 1);
   int dir = host_run_dir("ports");
   if (dir < 0) return dir;
   Endpoint e;
@@ -503,29 +644,45 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   if (r == 0 && probe < 0) r = -errno;
   if (r == 0 && connect(probe, (sockaddr*)&e.addr, e.len) != 0) r = errno == ECONNREFUSED ? -ECONNREFUSED : -errno;
   if (probe >= 0) close(probe);
-  close(dir);
-  if (r < 0) return r;
-  pid_t holder = lock_holder(name);
-  if (holder <= 0) return -ECONNREFUSED;
+  if (r < 0) {
+    close(dir);
+    return r;
+  }
+  // Sends go through the folder as this look-up found it.
+  ports_dir_set(dir);
+  int lock_fd = lock_open(name);
+  pid_t holder = lock_fd >= 0 ? holder_at(lock_fd) : lock_holder(name);
+  if (holder <= 0) {
+    if (lock_fd >= 0) close(lock_fd);
+    return -ECONNREFUSED;
+  }
   size_t free_slot = LOOKUP_MAX;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     Lookup& l = g_lookups[i];
-    if (l.used && l.dev == e.dev && l.ino == e.ino && l.holder == holder && !strcmp(l.name, name))
+    if (l.used && l.dev == e.dev && l.ino == e.ino && l.holder == holder && !strcmp(l.name, name)) {
+      if (lock_fd >= 0) close(lock_fd);
       return (int64_t)(i + 1);
+    }
     if (!l.used && free_slot == LOOKUP_MAX) free_slot = i;
   }
   // A full table gives up the slot of an endpoint that is gone.
   for (size_t i = 0; free_slot == LOOKUP_MAX && i < LOOKUP_MAX; i++)
     if (!slot_alive(g_lookups[i])) free_slot = i;
-  if (free_slot == LOOKUP_MAX) return -ENFILE;
+  if (free_slot == LOOKUP_MAX) {
+    if (lock_fd >= 0) close(lock_fd);
+    return -ENFILE;
+  }
   Lookup& l = g_lookups[free_slot];
+  if (l.used && l.lock_fd >= 0) close(l.lock_fd);
   l.used = true;
   strcpy(l.name, name);
   l.dev = e.dev;
   l.ino = e.ino;
   l.holder = holder;
   l.has_token = false;
-  if (g_last.handle == free_slot + 1) g_last.handle = 0;
+  l.awaiting = false;
+  l.lock_fd = lock_fd;
+  kept_forget(free_slot + 1);
   return (int64_t)(free_slot + 1);
 }
 
@@ -533,8 +690,19 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
   if (!frame) return -EFAULT;
   if (length != FRAME) return -EINVAL;
-  int64_t r = send_frame(handle, (const uint8_t*)frame, true);
-  if (r == 0) keep_sent(handle, (const uint8_t*)frame);
+  const uint8_t* f = (const uint8_t*)frame;
+  Lookup& l = g_lookups[handle - 1];
+  // A request while another waits for the endpoint's grant waits with it.
+  bool request = f[BUS_OFF_TYPE] == BUS_TYPE_REQUEST;
+  bool first = (f[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) != 0;
+  if (request && l.awaiting && !l.has_token) {
+    size_t k = first ? KEPT_MAX : kept_find(handle, bus_get_u32le(f, BUS_OFF_ID));
+    if ((first || (k != KEPT_MAX && g_kept[k].held)) && keep_frame(handle, f, true)) return 0;
+  }
+  int64_t r = send_frame(handle, f, true);
+  if (r != 0) return r;
+  keep_frame(handle, f, false);
+  if (request && first && !l.has_token) l.awaiting = true;
   return r;
 }
 
@@ -576,7 +744,14 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
       g_sender_has_token = n == (ssize_t)FRAME_WITH_TOKEN;
       if (g_sender_has_token) memcpy(g_sender_token, buf + FRAME, HOST_SESSION_TOKEN);
       memcpy((void*)frame, buf, FRAME);
-      if (sender) fill_sender((void*)sender, from, msg.msg_namelen, cred);
+      uint8_t record[RECORD];
+      fill_sender(record, from, msg.msg_namelen, cred);
+      uint64_t from_handle;
+      memcpy(&from_handle, record, sizeof from_handle);
+      // An endpoint that answers without granting a session keeps none: the
+      // requests held for its grant go out as they are.
+      if (from_handle != 0 && g_lookups[from_handle - 1].awaiting) release_held(from_handle);
+      if (sender) memcpy((void*)sender, record, RECORD);
       return (int64_t)FRAME;
     }
     if (errno == EINTR) return 0;

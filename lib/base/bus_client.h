@@ -53,6 +53,31 @@ void bus_add_pair(const char* key, const char* value);
 // line. Every request carries a fresh id and only frames of that id are
 // taken, so a late answer to an earlier request is never read as this one's.
 BusResult bus_call(u64 timeout);
+
+// ---- Pipelined calls ---------------------------------------------------------
+//
+// A page that needs several answers sends every request first and then
+// collects the answers in one wait: the service works through them while the
+// page waits once. Each request of the batch keeps its own id and answer
+// slot; a frame is taken only for the slot whose id it carries, so answers
+// may come in any order, and an answer to a request of an earlier batch (or
+// an earlier call) is never taken for one of this batch.
+constexpr u64 BUS_BATCH_MAX = 8;
+
+// Empties the batch (the answers of the batch before are forgotten).
+void bus_batch_begin();
+// Sends the request composed with bus_begin and bus_add_pair as the batch's
+// next one; its slot (0, 1, ...). A request that cannot go out (overflowed,
+// no service, the batch full) gets its slot too, and its result is then
+// BUS_NO_BUS.
+u64 bus_batch_send();
+// Waits at most `timeout` ticks in all until every request sent has its
+// whole answer. A request with no whole answer by then is BUS_TIMEOUT.
+void bus_batch_collect(u64 timeout);
+// The result of slot `slot` (BUS_NO_BUS for a slot never filled); its answer
+// becomes the one bus_answer, bus_answer_value and bus_answer_line read.
+BusResult bus_batch_take(u64 slot);
+
 const char* bus_answer();
 u64 bus_answer_length();
 // True when the last call's answer was longer than the buffer and was cut.

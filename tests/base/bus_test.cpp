@@ -476,4 +476,110 @@ TEST_F(BusTest, NoServiceMeansNoBusAndTheNextCallTriesAgain) {
   EXPECT_TRUE(bus_connect());
 }
 
+// ---------------------------------------------------------------------------
+// Pipelined calls
+
+// Sends one request of the batch: the command and a key.
+u64 batch_send(const char* command, const char* key) {
+  bus_begin(command);
+  bus_add_pair("key", key);
+  return bus_batch_send();
+}
+
+// Every request goes out before an answer is read; the answers come back in
+// another order, one interleaved frame by frame with another, and each slot
+// gets its own.
+TEST_F(BusTest, PipelinedAnswersAreMatchedToTheirRequests) {
+  std::vector<uint32_t> ids;
+  ports.on_request = [&](uint32_t id) { ids.push_back(id); };
+  bus_batch_begin();
+  EXPECT_EQ(batch_send("call settings.get", "a"), 0u);
+  EXPECT_EQ(batch_send("call settings.get", "b"), 1u);
+  EXPECT_EQ(batch_send("call settings.get", "c"), 2u);
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_TRUE(ports.inbox.empty());
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(ids[1], ids[2]);
+  ports.reply(ids[2], "ok\nvalue=c\n");
+  // Slot 0's long answer with slot 1's one-frame answer between its frames.
+  std::string long_a = "ok\nvalue=a\n" + std::string(100, 'a') + "\n";
+  ports.inbox.push_back({FakePorts::frame(2, 1, ids[0], long_a.substr(0, 56)), ports.from_service()});
+  ports.reply(ids[1], "err denied\n");
+  ports.inbox.push_back({FakePorts::frame(2, 0, ids[0], long_a.substr(56, 56)), ports.from_service()});
+  ports.inbox.push_back({FakePorts::frame(2, 2, ids[0], long_a.substr(112)), ports.from_service()});
+  bus_batch_collect(BUS_CALL_TIMEOUT);
+  EXPECT_EQ(bus_batch_take(0), BUS_OK);
+  EXPECT_EQ(std::string(bus_answer()), long_a);
+  EXPECT_EQ(bus_batch_take(1), BUS_REFUSED);
+  EXPECT_STREQ(bus_answer(), "err denied\n");
+  EXPECT_EQ(bus_batch_take(2), BUS_OK);
+  char value[8];
+  ASSERT_TRUE(bus_answer_value("value", value, sizeof value));
+  EXPECT_STREQ(value, "c");
+  // Sent in order, each under its own id.
+  ASSERT_EQ(ports.sent.size(), 3u);
+  for (size_t i = 0; i < 3; i++) EXPECT_EQ(bus_get_u32le(ports.sent[i].data(), 4), ids[i]);
+}
+
+// A request of the batch that gets no answer stays BUS_TIMEOUT while the
+// others are answered, and its late answer is never taken for a request of
+// the next batch, nor for a later plain call.
+TEST_F(BusTest, ATimedOutRequestOfABatchStaysTimedOutAndItsLateAnswerIsNoOnesElse) {
+  std::vector<uint32_t> ids;
+  ports.on_request = [&](uint32_t id) { ids.push_back(id); };
+  bus_batch_begin();
+  batch_send("call settings.get", "slow");
+  batch_send("call settings.get", "quick");
+  ASSERT_EQ(ids.size(), 2u);
+  ports.reply(ids[1], "ok\nvalue=1\n");
+  uint64_t before = bus_ticks();
+  bus_batch_collect(BUS_CALL_TIMEOUT);
+  EXPECT_GE(bus_ticks() - before, 300u);
+  EXPECT_EQ(bus_batch_take(0), BUS_TIMEOUT);
+  EXPECT_EQ(bus_batch_take(1), BUS_OK);
+  EXPECT_STREQ(bus_answer(), "ok\nvalue=1\n");
+
+  uint32_t late = ids[0];
+  ids.clear();
+  bus_batch_begin();
+  batch_send("call settings.get", "x");
+  batch_send("call settings.get", "y");
+  ASSERT_EQ(ids.size(), 2u);
+  ports.reply(late, "ok\nvalue=late\n");
+  ports.reply(ids[1], "ok\nvalue=y\n");
+  ports.reply(late, "confirm 3\n");
+  ports.reply(ids[0], "ok\nvalue=x\n");
+  bus_batch_collect(BUS_CALL_TIMEOUT);
+  EXPECT_EQ(bus_batch_take(0), BUS_OK);
+  EXPECT_STREQ(bus_answer(), "ok\nvalue=x\n");
+  EXPECT_EQ(bus_batch_take(1), BUS_OK);
+  EXPECT_STREQ(bus_answer(), "ok\nvalue=y\n");
+
+  ports.on_request = [&](uint32_t id) {
+    ports.reply(late, "ok\n");
+    ports.reply(id, "err denied\n");
+  };
+  bus_begin("undo");
+  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
+  EXPECT_STREQ(bus_answer(), "err denied\n");
+}
+
+// What cannot go out is BUS_NO_BUS in its own slot and holds no other up:
+// a request that overflowed, one past the batch's capacity, a slot never
+// handed out.
+TEST_F(BusTest, ABatchRequestThatCannotGoOutIsNoBusInItsSlot) {
+  ports.on_request = [this](uint32_t id) { ports.reply(id, "ok\n"); };
+  bus_batch_begin();
+  bus_begin("call settings.set");
+  bus_request_add_bytes(std::string(BUS_REQUEST_CAP, 'x').data(), BUS_REQUEST_CAP);
+  EXPECT_EQ(bus_batch_send(), 0u);
+  for (u64 i = 1; i < BUS_BATCH_MAX; i++) EXPECT_EQ(batch_send("call settings.get", "k"), i);
+  EXPECT_EQ(batch_send("call settings.get", "k"), BUS_BATCH_MAX);
+  bus_batch_collect(BUS_CALL_TIMEOUT);
+  EXPECT_EQ(bus_batch_take(0), BUS_NO_BUS);
+  for (u64 i = 1; i < BUS_BATCH_MAX; i++) EXPECT_EQ(bus_batch_take(i), BUS_OK) << i;
+  EXPECT_EQ(bus_batch_take(BUS_BATCH_MAX), BUS_NO_BUS);
+  EXPECT_EQ(ports.sent.size(), BUS_BATCH_MAX - 1);
+}
+
 }  // namespace

@@ -588,6 +588,36 @@ TEST_F(TravinTrust, ARequestIsTheProgramThatWroteItNotTheOneItExecsLater) {
   EXPECT_EQ(root.read("/var/travin/audit").find("verb=set action=sound.volume decision=allow"), std::string::npos);
 }
 
+// A program whose very first requests to the service go out together (one
+// pipelined batch, before any session exists) gets every answer, each as
+// the settings program, and opens one session, not one per request: the
+// requests after the first wait in its host layer for the grant.
+TEST_F(TravinTrust, AFirstBatchOfRequestsIsAnsweredUnderOneSession) {
+  start();
+  RunResult run = run_program(root.host_path("/bin/settings"),
+                              {"--times", "8", "call settings.get", "key=sound.volume"}, root.path);
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t answers = 0;
+  long pid = 0;
+  for (size_t pos = 0; (pos = run.out.find("rc=", pos)) != std::string::npos; pos++) {
+    size_t next = run.out.find("rc=", pos + 1);
+    std::string block = run.out.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    EXPECT_EQ(block.compare(0, 5, "rc=0 "), 0) << run.out;
+    EXPECT_NE(block.find("\nvalue=60\n"), std::string::npos) << block;
+    pid = atol(block.c_str() + block.find("pid=") + 4);
+    answers++;
+  }
+  EXPECT_EQ(answers, 8u) << run.out;
+  ASSERT_GT(pid, 0);
+  std::vector<LoggedRequest> asked = requests_of(pid);
+  EXPECT_EQ(asked.size(), 8u);
+  for (const LoggedRequest& r : asked) EXPECT_EQ(r.program, "/bin/settings") << r.id;
+  std::string log = root.read("/host/log/travin.log"), from = "session from=r." + std::to_string(pid) + " ";
+  size_t sessions = 0;
+  for (size_t pos = 0; (pos = log.find(from, pos)) != std::string::npos; pos++) sessions++;
+  EXPECT_EQ(sessions, 1u) << log;
+}
+
 // A client that sends requests and never reads the answers holds no one up:
 // another client's round trip completes while those answers wait unread.
 TEST_F(TravinTrust, AClientThatNeverReadsHoldsNoOneUp) {

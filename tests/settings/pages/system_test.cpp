@@ -318,14 +318,18 @@ TEST(SystemPage, WithoutAnAnsweringService) {
         rig.service.slow("undo");
       }
       size_t sent = rig.service.requests().size();
+      u64 before = bus_ticks();
       rig.open(PAGE_SYSTEM);
+      // The eight areas' requests went out together, and the page waited
+      // for them once: a slow service is not waited for area by area.
+      EXPECT_LE(bus_ticks() - before, BUS_CALL_TIMEOUT + 5);
       auto rows = table_rows(list_text());
       ASSERT_EQ(rows.size(), 2u) << list_text();
       const char* said = absent ? "The settings service cannot be reached."
                                 : "The settings service did not answer in time.";
       EXPECT_EQ(rows[1][0], said);
       EXPECT_EQ(system_bus.key_count, 0u);
-      EXPECT_EQ(rig.service.requests().size(), sent + (absent ? 0 : 1));
+      EXPECT_EQ(rig.service.requests().size(), sent + (absent ? 0 : BUS_AREA_COUNT));
       ASSERT_TRUE(rig.click(ID_SYSTEM_UNDO));
       EXPECT_STREQ(system_bus.status, absent ? "The settings service cannot be reached."
                                              : "No answer in time, not confirmed: ");

@@ -55,43 +55,10 @@ void label_append(TextLine& l, const char* line) {
   l.text(text == key ? line + n + 1 : text);
 }
 
-}  // namespace
-
-// ---- The system list -----------------------------------------------------------
-
-void system_page_load() {
+// One area's keys from the answer just taken, appended to the list from
+// pos; the new position.
+u64 list_area_answer(u64 pos) {
   SystemBusPage& b = system_bus;
-  TextLine l = text_line(b.list_text, BUS_LIST_TEXT);
-  l.key("settings.bus.head").text("\n");
-  b.key_count = 0;
-  if (!bus_connect()) {
-    l.key("settings.bus.nobus").text("\n");
-  } else {
-    BusResult r = BUS_OK;
-    // A service that let one area's request time out is not kept waiting
-    // for again: the areas after it are left out.
-    for (u64 i = 0; i < BUS_AREA_COUNT && r != BUS_TIMEOUT; i++) {
-      char name[BUS_AREA_SLOT];
-      str_copy_bounded(name, AREAS[i], sizeof name);
-      l.pos = bus_list_area(name, l.pos, &r);
-    }
-    if (r == BUS_TIMEOUT) {
-      l.key("settings.bus.slow").text("\n");
-    } else if (b.key_count == 0) {
-      l.key("settings.bus.nobus").text("\n");
-    }
-  }
-  trace_pair("settings: bus page=system rows=", (i64)b.key_count);
-  trace_newline();
-}
-
-u64 bus_list_area(const char* area, u64 pos, BusResult* result) {
-  SystemBusPage& b = system_bus;
-  bus_begin("call settings.list");
-  bus_add_pair("area", area);
-  BusResult r = bus_call(BUS_CALL_TIMEOUT);
-  if (result != nullptr) *result = r;
-  if (r != BUS_OK) return pos;
   TextLine l{b.list_text, BUS_LIST_TEXT, pos};
   // Lines 2, 3, 4 describe the first key, 5, 6, 7 the second, and so on.
   for (u64 first = 2;; first += 3) {
@@ -114,6 +81,52 @@ u64 bus_list_area(const char* area, u64 pos, BusResult* result) {
     b.key_count++;
   }
   return l.pos;
+}
+
+}  // namespace
+
+// ---- The system list -----------------------------------------------------------
+
+void system_page_load() {
+  SystemBusPage& b = system_bus;
+  TextLine l = text_line(b.list_text, BUS_LIST_TEXT);
+  l.key("settings.bus.head").text("\n");
+  b.key_count = 0;
+  if (!bus_connect()) {
+    l.key("settings.bus.nobus").text("\n");
+  } else {
+    // Every area's request goes out before the first answer is read: the
+    // page waits for the service once, not once per area.
+    bus_batch_begin();
+    for (u64 i = 0; i < BUS_AREA_COUNT; i++) {
+      bus_begin("call settings.list");
+      bus_add_pair("area", AREAS[i]);
+      bus_batch_send();
+    }
+    bus_batch_collect(BUS_CALL_TIMEOUT);
+    BusResult r = BUS_OK;
+    // After an area whose answer did not come in time the areas are left
+    // out, as a service that is that slow is not asked again.
+    for (u64 i = 0; i < BUS_AREA_COUNT && r != BUS_TIMEOUT; i++) {
+      r = bus_batch_take(i);
+      if (r == BUS_OK) l.pos = list_area_answer(l.pos);
+    }
+    if (r == BUS_TIMEOUT) {
+      l.key("settings.bus.slow").text("\n");
+    } else if (b.key_count == 0) {
+      l.key("settings.bus.nobus").text("\n");
+    }
+  }
+  trace_pair("settings: bus page=system rows=", (i64)b.key_count);
+  trace_newline();
+}
+
+u64 bus_list_area(const char* area, u64 pos, BusResult* result) {
+  bus_begin("call settings.list");
+  bus_add_pair("area", area);
+  BusResult r = bus_call(BUS_CALL_TIMEOUT);
+  if (result != nullptr) *result = r;
+  return r == BUS_OK ? list_area_answer(pos) : pos;
 }
 
 BusKeyPick system_key_at(i64 row, char key[BUS_KEY_SLOT]) {

@@ -1,0 +1,136 @@
+// A switch to the system page against the host's own settings service
+// (/bin/travin of a default root, in its own process), in one process with
+// the program: the page's requests for the keys of its eight areas, the
+// service's answers over the host's message ports, the page's parsing,
+// build and repaint. The service knows a client by its program file, so the
+// benchmark first copies itself to the root's /bin/settings and runs from
+// there; the program then counts as the settings program, as it does when
+// scripts/run.sh starts it.
+//
+// Time against CPU tells how long the page waits for the service: the
+// switch from the power page to the system page, and the switch between two
+// plain pages (mouse and power) beside it. The system calls of a switch:
+// strace -c -f the run with --benchmark_filter=SwitchToSystem at two run
+// times (--benchmark_min_time=0.2 and 1.0); the difference of the calls over
+// the difference of the iterations (the program and the service together).
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/window_server.h"
+#include "kernel/user/settings/page_entry.h"
+#include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/pages/bus_requests.h"
+#include "kernel/user/settings/settings.h"
+#include "lib/base/args.h"
+#include "lib/base/sys_abi.h"
+#include "lib/qexapp/ui_step.h"
+#include "tests/support/bus_service.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+constexpr const char* ROOT_VARIABLE = "IVRA_SWITCH_BENCH_ROOT";
+
+// Runs this benchmark again as /bin/settings of a fresh default root, with
+// the same arguments; returns only when that could not be done.
+void run_from_root() {
+  TempRoot* root = new TempRoot();  // kept: the run from the root adopts it
+  root->populate_default();
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = 0;
+  install_program(*root, "/bin/settings", self);
+  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<std::string> words;
+  for (size_t pos = 0; pos < line.size();) {
+    size_t end = line.find('\0', pos);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  setenv(ROOT_VARIABLE, root->path.c_str(), 1);
+  std::string program = root->host_path("/bin/settings");
+  execv(program.c_str(), argv.data());
+}
+
+// The program on the root it runs from, with the root's settings service.
+struct Switch {
+  TempRoot* root = nullptr;
+  BusService* service = nullptr;
+  bool ok = false;
+
+  Switch() {
+    const char* made = getenv(ROOT_VARIABLE);
+    if (!made) {
+      run_from_root();
+      return;
+    }
+    root = new TempRoot(made);
+    service = new BusService(*root);
+    if (!service->start_service()) return;
+    host_config()->wm_mode = HOST_WM_HEADLESS;
+    host_config()->display_width = 1920;
+    host_config()->display_height = 1080;
+    host_config()->display_scale = 1;
+    static const char* program = "settings";
+    static ArgVector args = {1, {program}};
+    i64 code = 0;
+    ok = settings_start((u64)&args, &code);
+    ui_step();
+  }
+};
+
+Switch& app() {
+  static Switch* s = new Switch();
+  return *s;
+}
+
+void move_pointer() { host_wm_inject_pointer(0, WIN_EV_MOVE, 990, 690, 0); }
+
+void enter(SettingsPage page) {
+  page_choose(page);
+  move_pointer();
+  ui_step();
+}
+
+// From the power page to the system page; the way back is not timed.
+void BM_SwitchToSystem(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  for (auto _ : state) {
+    state.PauseTiming();
+    enter(PAGE_POWER);
+    state.ResumeTiming();
+    enter(PAGE_SYSTEM);
+  }
+  state.counters["rows"] = (double)system_bus.key_count;  // the keys the service listed
+}
+BENCHMARK(BM_SwitchToSystem)->Unit(benchmark::kMicrosecond);
+
+// From the power page to the mouse page: a plain page beside it.
+void BM_SwitchToMouse(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  for (auto _ : state) {
+    state.PauseTiming();
+    enter(PAGE_POWER);
+    state.ResumeTiming();
+    enter(PAGE_MOUSE);
+  }
+}
+BENCHMARK(BM_SwitchToMouse)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
