@@ -29,10 +29,10 @@
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/settings.h"
-#include "lib/base/args.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qexapp/ui_step.h"
 #include "tests/support/bus_service.h"
+#include "tests/support/settings_in_process.h"
 #include "tests/support/temp_root.h"
 
 namespace {
@@ -81,15 +81,7 @@ struct Switch {
     root = new TempRoot(made);
     service = new BusService(*root);
     if (!service->start_service()) return;
-    host_config()->wm_mode = HOST_WM_HEADLESS;
-    host_config()->display_width = 1920;
-    host_config()->display_height = 1080;
-    host_config()->display_scale = 1;
-    static const char* program = "settings";
-    static ArgVector args = {1, {program}};
-    i64 code = 0;
-    ok = settings_start((u64)&args, &code);
-    ui_step();
+    ok = settings_start_headless();
   }
 };
 

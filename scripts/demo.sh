@@ -6,14 +6,7 @@
 # as run/wm/window-<n>.png in the root, until `wmctl close` ends it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/deps.sh"
-build=$here/build/run
-jobs=${IVRA_JOBS:-$(nproc)}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVRA_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target wlib_demo wmctl
-root=${IVRA_ROOT:-$here/build/root}
-[ -d "$root/etc" ] || bash "$here/scripts/make_root.sh" "$root" "$build"
-# The fonts and catalogues follow the build, as in scripts/run.sh.
-cp -a "$here/root/usr/." "$root/usr/"
-cp -a "$here/root/lib/." "$root/lib/"
+. "$here/scripts/run_common.sh"
+run_build wlib_demo wmctl
+run_root
 IVRA_ROOT=$root IVRA_WM_IMAGE=1 "$build/host/wlib_demo" "$@"

@@ -32,6 +32,25 @@ struct Watched : ::testing::Test {
     return r == 1 && host_clock_ms() == before;
   }
   static i64 changes(i64 id) { return sys_call(KSYS_FILE_WATCH, FILE_WATCH_CHANGES, (u64)id); }
+
+  struct Step {
+    const char* what;
+    void (*act)(const TempRoot&);
+  };
+  // Each step ends a wait at once and counts once more; with `taken_once` a
+  // second wait right after it runs out.
+  template <size_t N>
+  void run_steps(i64 id, const Step (&steps)[N], bool taken_once) {
+    i64 seen = changes(id);
+    for (const Step& s : steps) {
+      s.act(root);
+      EXPECT_TRUE(wait_ended_early()) << s.what;
+      i64 now = changes(id);
+      EXPECT_GT(now, seen) << s.what;
+      seen = now;
+      if (taken_once) EXPECT_FALSE(wait_ended_early()) << s.what << ": taken once";
+    }
+  }
 };
 
 }  // namespace
@@ -41,12 +60,6 @@ TEST_F(Watched, ChangesOfTheFileEndTheWaitAndCount) {
   ASSERT_GE(id, 0);
   EXPECT_EQ(sys_call(KSYS_FILE_WATCH, FILE_WATCH_ADD, (u64) "/etc/theme.conf"), id) << "one watch per file";
   EXPECT_FALSE(wait_ended_early()) << "nothing changed yet";
-  i64 seen = changes(id);
-
-  struct Step {
-    const char* what;
-    void (*act)(const TempRoot&);
-  };
   const Step steps[] = {
       {"written", [](const TempRoot& r) { r.write("/etc/theme.conf", "mode=light\n"); }},
       {"replaced by a rename",
@@ -57,14 +70,7 @@ TEST_F(Watched, ChangesOfTheFileEndTheWaitAndCount) {
       {"removed", [](const TempRoot& r) { r.remove("/etc/theme.conf"); }},
       {"made again", [](const TempRoot& r) { r.write("/etc/theme.conf", "mode=dark\n"); }},
   };
-  for (const Step& s : steps) {
-    s.act(root);
-    EXPECT_TRUE(wait_ended_early()) << s.what;
-    i64 now = changes(id);
-    EXPECT_GT(now, seen) << s.what;
-    seen = now;
-    EXPECT_FALSE(wait_ended_early()) << s.what << ": taken once";
-  }
+  run_steps(id, steps, true);
 }
 
 TEST_F(Watched, OtherFilesOfTheFolderAreNotHeard) {
@@ -103,11 +109,6 @@ TEST_F(Watched, AFolderWatchHearsItsEntries) {
   i64 id = sys_call(KSYS_FILE_WATCH, FILE_WATCH_ADD, (u64) "/apps/");
   ASSERT_GE(id, 0);
   EXPECT_NE(sys_call(KSYS_FILE_WATCH, FILE_WATCH_ADD, (u64) "/apps"), id) << "the folder's entry is another watch";
-  i64 seen = changes(id);
-  struct Step {
-    const char* what;
-    void (*act)(const TempRoot&);
-  };
   const Step steps[] = {
       {"an entry made", [](const TempRoot& r) { r.mkdir("/apps/notiz.ivp"); }},
       {"an entry renamed",
@@ -116,13 +117,8 @@ TEST_F(Watched, AFolderWatchHearsItsEntries) {
        }},
       {"an entry removed", [](const TempRoot& r) { r.remove("/apps/notes.ivp"); }},
   };
-  for (const Step& s : steps) {
-    s.act(root);
-    EXPECT_TRUE(wait_ended_early()) << s.what;
-    i64 now = changes(id);
-    EXPECT_GT(now, seen) << s.what;
-    seen = now;
-  }
+  run_steps(id, steps, false);
+  i64 seen = changes(id);
   root.write("/etc/mouse.conf", "speed=3\n");
   EXPECT_FALSE(wait_ended_early()) << "another folder";
   EXPECT_EQ(changes(id), seen);

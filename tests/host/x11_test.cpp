@@ -15,6 +15,26 @@
 #include "tests/support/temp_root.h"
 #include "tests/support/xvfb.h"
 
+namespace {
+
+// A window of w x h on the X display whose pixels live in a shared surface.
+struct XWindow {
+  u32* surface = nullptr;
+  i64 h = -1;
+};
+
+XWindow x_window(u64 w, u64 h, const char* title) {
+  XWindow win;
+  win.surface = (u32*)shm_buffer_create(w * h * 4);
+  if (!win.surface) return win;
+  i64 fd = shm_last_fd();
+  win.h = sys_window_create(0, 0, w, h, title, fd);
+  shm_close_fd(fd);
+  return win;
+}
+
+}  // namespace
+
 TEST(HostX11, KeyAndClickFromTheXTools) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
@@ -22,13 +42,11 @@ TEST(HostX11, KeyAndClickFromTheXTools) {
   TempRoot root;
   root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
   host_wm_reset();
-  i64 fd = -1;
-  u32* surface = (u32*)shm_buffer_create(200 * 100 * 4);
-  ASSERT_NE(surface, nullptr);
-  fd = shm_last_fd();
-  i64 h = sys_window_create(0, 0, 200, 100, "xvfb window", fd);
-  shm_close_fd(fd);
-  ASSERT_GT(h, 0);
+  XWindow win = x_window(200, 100, "xvfb window");
+  ASSERT_NE(win.surface, nullptr);
+  ASSERT_GT(win.h, 0);
+  u32* surface = win.surface;
+  i64 h = win.h;
   std::string id = std::to_string(host_wm_x11_window((u64)h));
   ASSERT_NE(id, "0");
   for (int i = 0; i < 200 * 100; i++) surface[i] = 0x336699;
@@ -90,12 +108,11 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
     TempRoot root;
     root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
     host_wm_reset();
-    u32* surface = (u32*)shm_buffer_create(120 * 80 * 4);
-    ASSERT_NE(surface, nullptr);
-    i64 fd = shm_last_fd();
-    i64 h = sys_window_create(0, 0, 120, 80, "surface", fd);
-    shm_close_fd(fd);
-    ASSERT_GT(h, 0);
+    XWindow win = x_window(120, 80, "surface");
+    ASSERT_NE(win.surface, nullptr);
+    ASSERT_GT(win.h, 0);
+    u32* surface = win.surface;
+    i64 h = win.h;
     for (int i = 0; i < 120 * 80; i++) surface[i] = 0x01336699;  // the keep-opaque mark is not shown
     ASSERT_EQ(sys_window_present((u64)h, 0, 0, 120, 80), 0);
     u64 copied = host_wm_stats().bytes_copied;
@@ -129,12 +146,10 @@ TEST(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
   TempRoot root;
   root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
   host_wm_reset();
-  u32* surface = (u32*)shm_buffer_create(160 * 90 * 4);
-  ASSERT_NE(surface, nullptr);
-  i64 fd = shm_last_fd();
-  i64 h = sys_window_create(0, 0, 160, 90, "to be destroyed", fd);
-  shm_close_fd(fd);
-  ASSERT_GT(h, 0);
+  XWindow win = x_window(160, 90, "to be destroyed");
+  ASSERT_NE(win.surface, nullptr);
+  ASSERT_GT(win.h, 0);
+  i64 h = win.h;
   std::string id = std::to_string(host_wm_x11_window((u64)h));
   ASSERT_NE(id, "0");
   ASSERT_EQ(sys_window_present((u64)h, 0, 0, 160, 90), 0);

@@ -10,20 +10,27 @@
 #include "lib/qexapp/ui_step.h"
 #include "tests/support/temp_root.h"
 
+// Starts the program on the root the host points at, headless, and paints
+// its first frame; false when it did not start.
+inline bool settings_start_headless() {
+  host_config()->wm_mode = HOST_WM_HEADLESS;
+  host_config()->display_width = 1920;
+  host_config()->display_height = 1080;
+  host_config()->display_scale = 1;
+  static const char* program = "settings";
+  static ArgVector args = {1, {program}};
+  i64 code = 0;
+  bool ok = settings_start((u64)&args, &code);
+  ui_step();
+  return ok;
+}
+
 struct SettingsInProcess {
   TempRoot root;
   bool ok = false;
   SettingsInProcess() {
     root.populate_default();
-    host_config()->wm_mode = HOST_WM_HEADLESS;
-    host_config()->display_width = 1920;
-    host_config()->display_height = 1080;
-    host_config()->display_scale = 1;
-    static const char* program = "settings";
-    static ArgVector args = {1, {program}};
-    i64 code = 0;
-    ok = settings_start((u64)&args, &code);
-    ui_step();
+    ok = settings_start_headless();
   }
 };
 
