@@ -48,7 +48,9 @@ struct Watched : ::testing::Test {
       i64 now = changes(id);
       EXPECT_GT(now, seen) << s.what;
       seen = now;
-      if (taken_once) EXPECT_FALSE(wait_ended_early()) << s.what << ": taken once";
+      if (taken_once) {
+        EXPECT_FALSE(wait_ended_early()) << s.what << ": taken once";
+      }
     }
   }
 };
