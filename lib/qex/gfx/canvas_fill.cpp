@@ -378,6 +378,72 @@ inline void composite_piece(const RowTarget& t, const RowPiece& p) {
   }
 }
 
+// Joins touching runs of full coverage: in normal mode they blend alike, and
+// one span costs less than one per piece (a row's cells, gap and cells).
+void join_full_runs(RunList* runs) {
+  u64 m = 0;
+  for (u64 k = 0; k < runs->count; k++) {
+    const CanvasRun run = runs->runs[k];
+    if (m > 0 && runs->runs[m - 1].end == run.start && runs->runs[m - 1].coverage >= CANVAS_FULL &&
+        run.coverage >= CANVAS_FULL) {
+      runs->runs[m - 1].end = run.end;
+      continue;
+    }
+    runs->runs[m++] = run;
+  }
+  runs->count = m;
+}
+
+// One row's pieces, all of them inside [lo, hi), in normal mode with a colour
+// whose full coverage is a span (opaque or translucent, not clear): the full
+// cells of touching pieces go out as one span, the others blend one by one
+// as canvas_fill_row and fill_run blend them.
+void composite_joined(const RowTarget& t, const RowPiece* pieces, u64 n) {
+  Memo memo = MEMO_EMPTY;
+  u64 s0 = 0, s1 = 0;  // the pending full span
+  auto flush = [&]() {
+    if (s1 <= s0) return;
+    if (t.opaque) canvas_span_store(t.row + s0, s1 - s0, t.opaque_value);
+    else canvas_span_over_int(t.row + s0, s1 - s0, t.colour);
+  };
+  auto full = [&](u64 a, u64 b) {
+    if (s1 > s0 && s1 == a) {
+      s1 = b;
+      return;
+    }
+    flush();
+    s0 = a;
+    s1 = b;
+  };
+  auto partial = [&](u64 i, double v) {
+    if (t.opaque) over_opaque(t.row + i, t.colour, v, &memo);
+    else blend_memo(t.c, t.row + i, t.colour, v, &memo);
+  };
+  for (u64 m = 0; m < n; m++) {
+    const RowPiece& p = pieces[m];
+    if (!p.cells) {
+      if (p.v >= CANVAS_FULL) {
+        full(p.from, p.to);
+      } else if (p.v > 0) {
+        for (u64 i = p.from; i < p.to; i++) partial(i, p.v);
+      }
+      continue;
+    }
+    for (u64 i = p.from; i < p.to;) {
+      double v = p.cells[i];
+      if (v >= CANVAS_FULL) {
+        u64 end = cells_at_least_run_end(p.cells, i + 1, p.to, CANVAS_FULL);
+        full(i, end);
+        i = end;
+        continue;
+      }
+      if (v > 0) partial(i, v);
+      i++;
+    }
+  }
+  flush();
+}
+
 // The run list of the fast part of a row's pieces, columns from lo; false
 // when it cannot be used.
 bool pieces_runs(const RowTarget& t, const RowPiece* pieces, u64 n, bool join_full, RunList* runs) {
@@ -395,7 +461,9 @@ bool pieces_runs(const RowTarget& t, const RowPiece* pieces, u64 n, bool join_fu
       runs->runs[runs->count++] = CanvasRun{(u32)(in0 - t.lo), (u32)(in1 - t.lo), p.v};
     }
   }
-  return runs->count < CANVAS_RUNS_UNUSABLE;
+  if (runs->count >= CANVAS_RUNS_UNUSABLE) return false;
+  if (join_full) join_full_runs(runs);
+  return true;
 }
 
 // The pieces of a finished row: cells left of the gap, the gap, cells right of it.
@@ -427,6 +495,7 @@ void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y,
   t.colour = colour;
   t.opaque = (colour >> 24) == 255 && c->blend_mode == CANVAS_BLEND_NORMAL;
   t.opaque_value = canvas_opaque_word(colour);
+  const bool joinable = c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0;
   // Raster columns [lo, hi) fall on whole pixels inside the clip.
   i64 lo = num_imax(0, (i64)fx0 - x), hi = num_imax(lo, (i64)fx1 - x);
   t.lo = (u64)lo;
@@ -442,13 +511,30 @@ void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y,
     stop = num_umax(stop, rp.stop);
     RowPiece pieces[3];
     u64 n = row_pieces(rp, cells, pieces);
+    // The next row's cells and pixels at both ends, fetched while this one is composited.
+    i64 next_y = y + (i64)j + 1, next_x = x + (i64)rp.x0, next_end = x + (i64)rp.stop;
+    if (n > 0 && j + 1 < raster->touched_y1) {
+      __builtin_prefetch(cells + raster->stride + rp.x0, 1);
+      __builtin_prefetch(cells + raster->stride + rp.stop - 1, 1);
+      if (next_y >= 0 && (u64)next_y < H && next_x >= 0 && next_end <= (i64)W) {
+        const u32* next = pixels + (u64)next_y * W;
+        __builtin_prefetch(next + next_x, 1);
+        __builtin_prefetch(next + next_end - 1, 1);
+      }
+    }
     u64 last = copies && j == a ? b : j + 1;  // this row and the rows that copy it
     for (u64 k = j; k < last; k++) {
       t.Y = (u64)(y + (i64)k);
       if (t.Y >= H) continue;
       t.fast = t.Y >= fy0 && t.Y < fy1 && hi > lo;
       t.row = pixels + t.Y * W + x;
-      for (u64 m = 0; m < n; m++) composite_piece(t, pieces[m]);
+      bool whole = t.fast && joinable;
+      for (u64 m = 0; m < n && whole; m++) whole = pieces[m].from >= t.lo && pieces[m].to <= t.hi;
+      if (whole) {
+        composite_joined(t, pieces, n);
+      } else {
+        for (u64 m = 0; m < n; m++) composite_piece(t, pieces[m]);
+      }
       if (k + 1 == last || !t.fast) continue;
       // The copies of a row inside the clip go through one run list, the
       // partial runs each with a memo that lasts down the rows.
@@ -466,6 +552,12 @@ void canvas_fill_raster_finishing(const Canvas* c, Raster* raster, i64 x, i64 y,
         t.Y = (u64)(y + (i64)k);
         if (t.Y >= H || t.Y >= fy1) break;
         t.row = pixels + t.Y * W + x;
+        // The side pixels of the rows ahead: each row starts on lines of its own.
+        if (runs.count > 0 && t.Y + 2 < H) {
+          const u32* ahead = t.row + 2 * W + lo;
+          __builtin_prefetch(ahead + runs.runs[0].start, 1);
+          __builtin_prefetch(ahead + runs.runs[runs.count - 1].end - 1, 1);
+        }
         if (!inside) {
           u64 in0, in1;
           for (u64 m = 0; m < n; m++) plot_outside(t, pieces[m], &in0, &in1);

@@ -376,16 +376,29 @@ void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, doubl
   if (!r->cells) return;
   double ox = r->origin_x, oy = r->origin_y;
   double px = x0 - ox, py = y0 - oy;
-  for (u64 i = 1; i <= n; i++) {
+  auto point = [&](u64 i, double* ex, double* ey) {
     double t = (double)i / (double)n;
     double u = 1 - t;
     double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-    double qx = b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1;
-    double qy = b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1;
-    double ex = qx - ox, ey = qy - oy;
+    *ex = (b0 * x0 + b1 * c1x + b2 * c2x + b3 * x1) - ox;
+    *ey = (b0 * y0 + b1 * c1y + b2 * c2y + b3 * y1) - oy;
+  };
+  // Each point is computed one segment ahead and its cell fetched while the
+  // segment before it is added: the cells of a curve's rows are seldom cached.
+  double ex, ey;
+  point(1, &ex, &ey);
+  double W = (double)(i64)r->width, H = (double)(i64)r->height;
+  for (u64 i = 1; i <= n; i++) {
+    double nx = 0, ny = 0;
+    if (i < n) {
+      point(i + 1, &nx, &ny);
+      if (ny >= 0 && ny < H && nx >= 0 && nx < W) __builtin_prefetch(r->cells + (u64)ny * r->stride + (u64)nx, 1);
+    }
     edge_add(r, px, py, ex, ey);
     px = ex;
     py = ey;
+    ex = nx;
+    ey = ny;
   }
 }
 

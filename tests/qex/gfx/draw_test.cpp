@@ -181,6 +181,51 @@ TEST(Draw, ShapeSequenceMatchesTheWholeRaster) {
   }
 }
 
+// Filled rounded rectangles against the slowest reference: the same outline
+// finished whole, every cell blended on its own with canvas_plot (which
+// applies the clip). A striped backdrop, so that no blend can be reused from
+// a neighbour by mistake; sizes from a few pixels to wider than the canvas,
+// radii from a hair to a pill, quarter-pixel positions, clips on whole and
+// fractional pixels, opaque and translucent colours.
+TEST(Draw, FilledRRectMatchesPlottedCells) {
+  const double sizes[][2] = {{3, 5}, {17.5, 9}, {41, 33.25}, {70, 12}, {120, 80}};
+  const double radii[] = {0.5, 3, 7.25, 24};
+  const double clips[][4] = {{0, 0, 96, 64}, {10, 6, 70, 50}, {12.5, 7.25, 40.75, 31.5}};
+  const Colour colours[] = {0xFF2050C0, 0x80E0A020, 0x1F10FF70, 0xFEFFFFFF};
+  for (const auto& sz : sizes) {
+    for (double r : radii) {
+      for (int q = 0; q < 4; q++) {
+        double x = 4 + q * 0.25 - (sz[0] > 96 ? 20 : 0), y = 3 + q * 0.5 + q * 0.25;
+        for (const auto& cl : clips) {
+          for (Colour colour : colours) {
+            Scene fast(96, 64, 0, 140, 100), ref(96, 64, 0, 140, 100);
+            for (Scene* s : {&fast, &ref}) {
+              for (u64 i = 0; i < s->px.size(); i++) s->px[i] = (i / 3) % 2 ? 0xFF808080 : 0xC0402010 + (u32)(i % 7);
+              canvas_push_clip(&s->canvas, cl[0], cl[1], cl[2], cl[3]);
+            }
+            draw_fill_rrect(&fast.dc, colour, x, y, sz[0], sz[1], r);
+            i64 ox, oy;
+            // The raster over the same box as the fill's (the cells' values depend on its origin).
+            // (None when the clip leaves nothing of the shape.)
+            if (draw_raster_begin_narrow(&ref.dc, &ox, &oy, x, y, sz[0], sz[1], 1)) {
+              Raster* ras = &ref.dc.raster;
+              draw_rrect_path(ras, x, y, sz[0], sz[1], r);
+              raster_finish(ras);
+              for (u64 j = 0; j < raster_height(ras); j++)
+                for (u64 i = 0; i < raster_width(ras); i++)
+                  if (raster_coverage(ras, i, j) > 0)
+                    canvas_plot(&ref.canvas, (u64)(ox + (i64)i), (u64)(oy + (i64)j), colour,
+                                raster_coverage(ras, i, j));
+            }
+            ASSERT_EQ(fast.px, ref.px) << sz[0] << "x" << sz[1] << " r " << r << " q " << q << " clip " << cl[0]
+                                       << " colour " << std::hex << colour;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The finishing composite at origins that put the raster partly off the
 // canvas on every side (above and left of it too), with copy rows and gap
 // columns declared, against a plain finish and canvas_fill_raster.
