@@ -9,7 +9,9 @@
 //
 // Time against CPU tells how long the page waits for the service: the
 // switch from the power page to the system page, and the switch between two
-// plain pages (mouse and power) beside it. The system calls of a switch:
+// plain pages (mouse and power) beside it, and the switch to the notes
+// app's package page, whose three fields are read through the app's getter
+// (three requests in one round). The system calls of a switch:
 // strace -c -f the run with --benchmark_filter=SwitchToSystem at two run
 // times (--benchmark_min_time=0.2 and 1.0); the difference of the calls over
 // the difference of the iterations (the program and the service together).
@@ -28,9 +30,12 @@
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/bus_requests.h"
+#include "kernel/user/settings/pages/package/package_data.h"
 #include "kernel/user/settings/settings.h"
 #include "lib/base/sys_abi.h"
+#include "lib/base/text.h"
 #include "lib/qexapp/ui_step.h"
+#include "lib/settingsman/manifest.h"
 #include "tests/support/bus_service.h"
 #include "tests/support/settings_in_process.h"
 #include "tests/support/temp_root.h"
@@ -124,5 +129,23 @@ void BM_SwitchToMouse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SwitchToMouse)->Unit(benchmark::kMicrosecond);
+
+// From the power page to the notes app's package page.
+void BM_SwitchToNotes(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  SettingsPage notes = PAGE_NONE;
+  for (u64 j = 0; j < package_page_count; j++)
+    if (str_equal(manifest_app_name(manifest_page_app(package_pages.page_of[j])), "notiz"))
+      notes = (SettingsPage)(PAGE_PACKAGE_FIRST + j);
+  if (notes == PAGE_NONE) return state.SkipWithError("the notes app has no page");
+  for (auto _ : state) {
+    state.PauseTiming();
+    enter(PAGE_POWER);
+    state.ResumeTiming();
+    enter(notes);
+  }
+}
+BENCHMARK(BM_SwitchToNotes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

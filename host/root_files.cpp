@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host/host.h"
@@ -34,13 +35,24 @@ bool root_make_dirs(const char* path, int mode) {
   return root_is_dir(path);
 }
 
-bool root_file_replace(const char* path, const std::string& text, int mode) {
+namespace {
+
+// Opens a file to write, making its folders first when they are missing.
+int open_making_dirs(const char* path, int flags, int mode) {
+  int fd = host_open_in_root(path, flags, mode);
+  if (fd != -ENOENT) return fd;
   std::string dir_path = path;
   size_t slash = dir_path.rfind('/');
   if (slash != std::string::npos && slash > 0) root_make_dirs(dir_path.substr(0, slash).c_str());
+  return host_open_in_root(path, flags, mode);
+}
+
+}  // namespace
+
+bool root_file_replace(const char* path, const std::string& text, int mode) {
   char tmp[512];
   snprintf(tmp, sizeof tmp, "%s.new%d", path, (int)getpid());
-  int fd = host_open_in_root(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  int fd = open_making_dirs(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
   close(fd);
@@ -55,10 +67,7 @@ bool root_file_replace(const char* path, const std::string& text, int mode) {
 }
 
 bool root_file_append(const char* path, const std::string& text, int mode) {
-  std::string dir_path = path;
-  size_t slash = dir_path.rfind('/');
-  if (slash != std::string::npos && slash > 0) root_make_dirs(dir_path.substr(0, slash).c_str());
-  int fd = host_open_in_root(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  int fd = open_making_dirs(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
   if (fd < 0) return false;
   bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
   close(fd);

@@ -72,6 +72,11 @@ void travin_record_put(std::string* text, const std::string& key, const std::str
 // wrote there and never writes that file again in this run.
 std::string travin_read(const std::string& path);
 bool travin_write(const std::string& path, const std::string& text);
+// A file unchanged since it was last read is not read again. Between
+// travin_request_begin and travin_request_end (one request) each file is
+// looked at once, when it is first read; outside, at every read.
+void travin_request_begin();
+void travin_request_end();
 // Writes one line to standard error and to the request log.
 void travin_report(const std::string& line);
 // A client's text as one printable word: bytes outside "!".."~", and "=" and

@@ -77,11 +77,16 @@ bool travin_client_of(const char* program, std::string* client) {
 }
 
 std::string travin_request(const std::string& client, const std::string& text) {
-  return dispatch(parse(client, text));
+  travin_request_begin();
+  std::string answer = dispatch(parse(client, text));
+  travin_request_end();
+  return answer;
 }
 
 std::string travin_refuse_sender(const std::string& text, const char* why) {
+  travin_request_begin();
   std::string verb = text.substr(0, text.find_first_of(" \n"));
   travin_audit("?", verb.substr(0, VERB_MAX), "-", "deny", why);
+  travin_request_end();
   return std::string("err sender ") + why + "\n";
 }

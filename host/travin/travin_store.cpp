@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -21,6 +23,52 @@ constexpr const char* STATE = "/var/travin/state";
 // refused for being too large.
 std::map<std::string, std::string> g_good;
 std::set<std::string> g_refused;
+
+// What a file was when its text in g_good was read from it. The text stands
+// for the file while the file is still that one: same inode, size and
+// times, and last changed before the read began (a change in the clock
+// tick of the read could leave the times as they were).
+struct Seen {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec mtime, ctime;
+  timespec read_at;  // the file system's clock before the read
+};
+std::map<std::string, Seen> g_seen;
+
+// Within a request files are looked at once: a text looked at or written in
+// the request stands for the rest of it. Outside one (g_within false) every
+// read looks.
+uint64_t g_request = 1;
+bool g_within = false;
+std::map<std::string, uint64_t> g_current;
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+enum Look { LOOK_FILE, LOOK_MISSING, LOOK_OTHER };
+
+// The file as it is now: a file (*st filled), missing, or something else.
+Look look(const std::string& path, struct stat* st) {
+  int fd = host_open_in_root(path.c_str(), O_PATH | O_CLOEXEC, 0);
+  if (fd == -ENOENT) return LOOK_MISSING;
+  if (fd < 0) return LOOK_OTHER;
+  bool ok = fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+  close(fd);
+  return ok ? LOOK_FILE : LOOK_OTHER;
+}
+
+// True when the text kept for the path is still the file's.
+bool unchanged(const std::string& path, const struct stat& st) {
+  auto it = g_seen.find(path);
+  if (it == g_seen.end()) return false;
+  const Seen& s = it->second;
+  return s.dev == st.st_dev && s.ino == st.st_ino && s.size == st.st_size && same_time(s.mtime, st.st_mtim) &&
+         same_time(s.ctime, st.st_ctim) && before(st.st_mtim, s.read_at) && before(st.st_ctim, s.read_at);
+}
 
 // The file's size; -1 when it cannot be looked at (missing, say).
 long long file_size(const std::string& path) {
@@ -133,6 +181,17 @@ bool travin_pair(const TravinRequest& r, const char* name, std::string* value) {
 
 std::string travin_read(const std::string& path) {
   if (g_refused.count(path)) return g_good[path];
+  auto current = g_current.find(path);
+  if (g_within && current != g_current.end() && current->second == g_request) return g_good[path];
+  // A file not changed since it was read is not read again.
+  struct stat st;
+  Look seen = look(path, &st);
+  g_current[path] = g_request;
+  if (seen == LOOK_FILE && unchanged(path, st)) return g_good[path];
+  g_seen.erase(path);
+  if (seen == LOOK_MISSING) return g_good[path] = "";
+  timespec read_at;
+  clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
   std::string text;
   // One byte more than the limit tells a file that is too large.
   root_file_read(path.c_str(), &text, TRAVIN_FILE_MAX + 1);
@@ -142,15 +201,30 @@ std::string travin_read(const std::string& path) {
     return g_good[path];
   }
   g_good[path] = text;
+  // The look came before the read: a change between them shows as another
+  // file next time.
+  if (seen == LOOK_FILE) g_seen[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, read_at};
   return text;
 }
 
 bool travin_write(const std::string& path, const std::string& text) {
   if (g_refused.count(path) || text.size() > TRAVIN_FILE_MAX) return false;
-  if (!root_file_replace(path.c_str(), text, TRAVIN_FILE_MODE)) return false;
+  g_seen.erase(path);
+  if (!root_file_replace(path.c_str(), text, TRAVIN_FILE_MODE)) {
+    g_current.erase(path);
+    return false;
+  }
   g_good[path] = text;
+  g_current[path] = g_request;
   return true;
 }
+
+void travin_request_begin() {
+  g_request++;
+  g_within = true;
+}
+
+void travin_request_end() { g_within = false; }
 
 std::string travin_record_get(const std::string& text, const std::string& key) {
   std::string prefix = key + "=";

@@ -28,6 +28,23 @@ TEST_F(TravinTest, SetAndGetKeepTheValue) {
   EXPECT_EQ(call("call settings.get", {{"key", "no.such"}}), BUS_REFUSED);
 }
 
+TEST_F(TravinTest, AStateFileChangedBehindTheServiceIsReadAgain) {
+  root.write("/var/travin/settings", "sound.volume=40\n");
+  start();
+  EXPECT_EQ(value_of("sound.volume"), "40");
+  // Each edit is made in place right after a read and keeps the file's size:
+  // only its times (if the clock moved on) tell it changed.
+  for (int i = 41; i < 60; i++) {
+    root.write("/var/travin/settings", "sound.volume=" + std::to_string(i) + "\n");
+    EXPECT_EQ(value_of("sound.volume"), std::to_string(i));
+  }
+  root.write("/var/travin/rights", "rule 1 deny settings settings.sound.* permanent\n");
+  EXPECT_EQ(call("call settings.get", {{"key", "sound.volume"}}), BUS_REFUSED) << answer;
+  root.remove("/var/travin/settings");
+  allow_self();
+  EXPECT_EQ(value_of("sound.volume"), "60");  // the default once the file is gone
+}
+
 TEST_F(TravinTest, KeysAndValuesAreChecked) {
   start();
   struct Case {

@@ -218,6 +218,25 @@ TEST(PackagePages, ServiceAnswersToAChange) {
   }
 }
 
+PAGE_TEST(PackagePages, AGetterWithoutAnswerIsWaitedForOnce) {
+  PageRig rig;
+  rig.service.slow(NOTIZ_GET);
+  size_t sent = rig.service.requests().size();
+  u64 before = host_clock_ms();
+  open_notiz(rig);
+  // The three fields' getters went out together and the page waited for
+  // them once, not field by field.
+  EXPECT_LT(host_clock_ms() - before, 2 * 3000u);
+  std::vector<std::string> asked = rig.service.requests();
+  size_t getters = 0;
+  for (size_t i = sent; i < asked.size(); i++) getters += asked[i] == "call notiz.get\n";
+  EXPECT_EQ(getters, 3u);
+  // No answer in time: the defaults show with the note that nothing was read.
+  EXPECT_EQ(pkg_status(), msg("settings.bus.unread"));
+  EXPECT_EQ(rig.value(field("autosave")), 1);
+  EXPECT_EQ(rig.text(field("folder")), "/users/notes");
+}
+
 PAGE_TEST(PackagePages, WithoutTheServiceTheDefaultsShow) {
   PageRig rig;
   rig.service.absent();

@@ -121,10 +121,46 @@ void package_status_set(const char* key) {
 
 bool package_value_truthy(char ch) { return ch == 't' || ch == 'T' || ch == '1' || ch == 'y' || ch == 'Y'; }
 
+namespace {
+
+// What an answer to a field's getter shows on the page.
+void value_take(u64 r, u64 d, BusResult result) {
+  bool is_bool = manifest_field_type(r) == MANIFEST_BOOL;
+  if (result == BUS_OK) {
+    char value[PACKAGE_TEXT_VALUE];
+    if (bus_answer_value(manifest_record_key(r), value, sizeof value)) {
+      if (is_bool) package_pages.switch_values[d] = package_value_truthy(value[0]) ? 1 : 0;
+      else value_keep(package_pages.text_values[d], value);
+    }
+  } else if (result == BUS_NO_BUS) {
+    package_status_set("settings.pkg.nobus");
+  } else if (result == BUS_TIMEOUT) {
+    package_status_set("settings.bus.unread");
+  }
+}
+
+// Asks the getters of `n` fields (at most BUS_BATCH_MAX) together and waits
+// for their answers once; the answers are taken in the fields' order.
+void values_ask(const u64* records, const u64* shown, u64 n) {
+  bool connected = bus_connect();
+  if (connected) {
+    bus_batch_begin();
+    for (u64 i = 0; i < n; i++) {
+      package_call_start(manifest_field_read(records[i]));
+      bus_batch_send();
+    }
+    bus_batch_collect(BUS_CALL_TIMEOUT);
+  }
+  for (u64 i = 0; i < n; i++) value_take(records[i], shown[i], connected ? bus_batch_take(i) : BUS_NO_BUS);
+}
+
+}  // namespace
+
 void package_values_load(u64 j) {
   if (j >= package_page_count) return;
   const char* app = page_app_name(j);
   u64 first = package_page_first_record(j), count = package_page_record_count(j);
+  u64 records[BUS_BATCH_MAX], shown[BUS_BATCH_MAX], n = 0;
   for (u64 r = first; r < first + count && r - first < PACKAGE_RECORDS_SHOWN; r++) {
     u64 d = r - first;
     package_pages.switch_values[d] = 0;
@@ -138,23 +174,14 @@ void package_values_load(u64 j) {
     }
     const char* getter = manifest_field_read(r);
     if (getter == nullptr || !package_key_in_namespace(app, getter)) continue;
-    BusResult result = BUS_NO_BUS;
-    if (bus_ready_call(&result)) {
-      package_call_start(getter);
-      result = bus_call(BUS_CALL_TIMEOUT);
-    }
-    if (result == BUS_OK) {
-      char value[PACKAGE_TEXT_VALUE];
-      if (bus_answer_value(manifest_record_key(r), value, sizeof value)) {
-        if (is_bool) package_pages.switch_values[d] = package_value_truthy(value[0]) ? 1 : 0;
-        else value_keep(package_pages.text_values[d], value);
-      }
-    } else if (result == BUS_NO_BUS) {
-      package_status_set("settings.pkg.nobus");
-    } else if (result == BUS_TIMEOUT) {
-      package_status_set("settings.bus.unread");
+    records[n] = r;
+    shown[n] = d;
+    if (++n == BUS_BATCH_MAX) {
+      values_ask(records, shown, n);
+      n = 0;
     }
   }
+  if (n > 0) values_ask(records, shown, n);
 }
 
 void package_page_enter(u64 j) {

@@ -56,6 +56,8 @@ u64 package_page_record_count(u64 j);
 
 // Entering package page j: no confirmation pending, no status, fresh values.
 void package_page_enter(u64 j);
+// Reads the values of package page j: its fields' getters are asked
+// together, BUS_BATCH_MAX at a time, each group waited for once.
 void package_values_load(u64 j);
 
 // What applying a field asked of the page.
