@@ -103,16 +103,21 @@ void enter(SettingsPage page) {
   ui_step();
 }
 
-// From the power page to the system page; the way back is not timed.
-void BM_SwitchToSystem(benchmark::State& state) {
-  Switch& s = app();
-  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+// Times the switch from the power page to `page`; the way back is not timed.
+void switch_from_power(benchmark::State& state, SettingsPage page) {
   for (auto _ : state) {
     state.PauseTiming();
     enter(PAGE_POWER);
     state.ResumeTiming();
-    enter(PAGE_SYSTEM);
+    enter(page);
   }
+}
+
+// From the power page to the system page.
+void BM_SwitchToSystem(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  switch_from_power(state, PAGE_SYSTEM);
   state.counters["rows"] = (double)system_bus.key_count;  // the keys the service listed
 }
 BENCHMARK(BM_SwitchToSystem)->Unit(benchmark::kMicrosecond);
@@ -121,12 +126,7 @@ BENCHMARK(BM_SwitchToSystem)->Unit(benchmark::kMicrosecond);
 void BM_SwitchToMouse(benchmark::State& state) {
   Switch& s = app();
   if (!s.ok) return state.SkipWithError("the program or the service did not start");
-  for (auto _ : state) {
-    state.PauseTiming();
-    enter(PAGE_POWER);
-    state.ResumeTiming();
-    enter(PAGE_MOUSE);
-  }
+  switch_from_power(state, PAGE_MOUSE);
 }
 BENCHMARK(BM_SwitchToMouse)->Unit(benchmark::kMicrosecond);
 
@@ -139,12 +139,7 @@ void BM_SwitchToNotes(benchmark::State& state) {
     if (str_equal(manifest_app_name(manifest_page_app(package_pages.page_of[j])), "notiz"))
       notes = (SettingsPage)(PAGE_PACKAGE_FIRST + j);
   if (notes == PAGE_NONE) return state.SkipWithError("the notes app has no page");
-  for (auto _ : state) {
-    state.PauseTiming();
-    enter(PAGE_POWER);
-    state.ResumeTiming();
-    enter(notes);
-  }
+  switch_from_power(state, notes);
 }
 BENCHMARK(BM_SwitchToNotes)->Unit(benchmark::kMicrosecond);
 
