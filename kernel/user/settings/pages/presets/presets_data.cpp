@@ -41,7 +41,7 @@ u64 preset_tiles_shown() {
 
 void presets_load() {
   PresetPage& p = preset_page;
-  // The selection stays on its preset, wherever a rescan puts it: a preset
+  // The selection stays on its preset, wherever a rescan places it: a preset
   // saved or imported under a name that sorts before it moves it along.
   char selected_id[PRESET_ID_CAP] = {};
   if (p.preset_selected < p.preset_count) str_copy_bounded(selected_id, preset_id(p.preset_selected), PRESET_ID_CAP);
