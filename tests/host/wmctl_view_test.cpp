@@ -123,6 +123,14 @@ TEST(WmctlView, TextViewIndentsByContainment) {
   EXPECT_EQ(nodes[8].depth, 0u);
   EXPECT_EQ(nodes[9].depth, 1u);
   EXPECT_EQ(nodes[10].depth, 2u);
+  // Rows scrolled out of a list are lines of no area at the list's edge: each
+  // stays beside the others below the window, none nested in the one before
+  // or in the row whose edge they touch.
+  std::string hidden = sample() + line(40, 3, 1 | 0x10, 8, 672, 232, 0, "Language") +
+                       line(41, 2, 0x10, 8, 672, 232, 0, "Update") + line(42, 3, 1 | 0x10, 8, 672, 232, 0, "Rights");
+  nodes = parse(hidden);
+  ASSERT_EQ(nodes.size(), 11u);
+  for (size_t i = 8; i < 11; i++) EXPECT_EQ(nodes[i].depth, 1u) << nodes[i].name;
 }
 
 TEST(WmctlView, NamesStatesAndRoles) {

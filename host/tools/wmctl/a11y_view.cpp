@@ -98,7 +98,11 @@ bool parse_line(const std::string& line, A11yViewNode* n) {
   return true;
 }
 
+// A node of no area (one scrolled out of its view is left as a line at the
+// view's edge) holds nothing and is held by nothing: otherwise a run of them
+// at one point would nest each below the one before.
 bool holds(const A11yViewNode& outer, const A11yViewNode& inner) {
+  if (outer.w == 0 || outer.h == 0 || inner.w == 0 || inner.h == 0) return false;
   return inner.x >= outer.x && inner.y >= outer.y && (uint64_t)inner.x + inner.w <= (uint64_t)outer.x + outer.w &&
          (uint64_t)inner.y + inner.h <= (uint64_t)outer.y + outer.h;
 }
