@@ -407,15 +407,20 @@ bool open_session(const uint8_t* frame, uint64_t pid, const char* name, int pidf
 
 }  // namespace
 
-void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions) {
+void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions, BusServeIdle idle) {
   uint64_t last_sweep = monotonic_ms();
   std::vector<BusGatherDropped> dropped;
+  bool answered = false;  // answers went out since the idle work last ran
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
     uint8_t record[SENDER_RECORD];
-    uint64_t wait = g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
+    uint64_t wait = answered ? 0 : g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
     int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, wait);
     uint64_t now = monotonic_ms();
+    if (n == 0 && answered) {
+      idle(user);
+      answered = false;
+    }
     if (n > 0) {
       pid_t cred_pid = 0;
       int pidfd = host_port_take_sender(&cred_pid);
@@ -433,6 +438,7 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
         name_sender(&done, cred_pid, sessions);
         answer(handler, user, done, now, &dropped);
         close_fd(done.pidfd);
+        answered = idle != nullptr;
       }
     } else if (n < 0) {
       bus_serve_pause_ms(10);

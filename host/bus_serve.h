@@ -58,6 +58,9 @@ struct BusServeAnswer {
 };
 
 using BusServeHandler = BusServeAnswer (*)(void* user, const BusServeRequest& request);
+// Called once the requests that came together are answered and no other
+// waits: work that need not hold an answer up (writing state kept in memory).
+using BusServeIdle = void (*)(void* user);
 
 // A dropped unfinished request or answer, for the log.
 struct BusGatherDropped {
@@ -120,8 +123,10 @@ void bus_outbox_reset();
 // logged to log_path (inside the root), mode 0600. A request is answered only
 // at the endpoint its sending process holds. Without sessions (a stand-in
 // that decides nothing by its sender) every request is handed on at once,
-// its sender's program looked up when it is whole.
-[[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true);
+// its sender's program looked up when it is whole. `idle`, when given, is
+// called after one or more answers went out and no frame waits.
+[[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true,
+                                BusServeIdle idle = nullptr);
 // Sleeps in real time.
 void bus_serve_pause_ms(long ms);
 // A text with the bytes escaped as in the log.

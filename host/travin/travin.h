@@ -72,6 +72,13 @@ void travin_record_put(std::string* text, const std::string& key, const std::str
 // wrote there and never writes that file again in this run.
 std::string travin_read(const std::string& path);
 bool travin_write(const std::string& path, const std::string& text);
+// Takes the text as the file's at once (later reads get it) and writes it at
+// the next travin_flush: for a file changed by most requests, written once
+// the answers of the requests that came together are out. False when the
+// file is refused or the text too large.
+bool travin_write_later(const std::string& path, const std::string& text);
+// Writes every text kept by travin_write_later.
+void travin_flush();
 // A file unchanged since it was last read is not read again. Between
 // travin_request_begin and travin_request_end (one request) each file is
 // looked at once, when it is first read; outside, at every read.

@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "travin: cannot bind %s (%lld)\n", name, (long long)r);
     return 1;
   }
-  bus_serve_run(serve, nullptr, TRAVIN_LOG);
+  bus_serve_run(serve, nullptr, TRAVIN_LOG, true, [](void*) { travin_flush(); });
 }

@@ -240,7 +240,8 @@ void travin_count(const std::string& client, const char* counter) {
     for (const char* c : COUNTERS) line2 += std::string(" ") + c + "=" + (strcmp(c, counter) ? "0" : "1");
     out += line2 + "\n";
   }
-  travin_write(CLIENTS, out);
+  // Counted by most requests: written once the answers are out.
+  travin_write_later(CLIENTS, out);
 }
 
 std::string travin_rights_list() {

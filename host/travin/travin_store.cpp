@@ -44,6 +44,9 @@ uint64_t g_request = 1;
 bool g_within = false;
 std::map<std::string, uint64_t> g_current;
 
+// Files whose text in g_good is newer than the file: written at the flush.
+std::set<std::string> g_later;
+
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -180,7 +183,7 @@ bool travin_pair(const TravinRequest& r, const char* name, std::string* value) {
 }
 
 std::string travin_read(const std::string& path) {
-  if (g_refused.count(path)) return g_good[path];
+  if (g_refused.count(path) || g_later.count(path)) return g_good[path];
   auto current = g_current.find(path);
   if (g_within && current != g_current.end() && current->second == g_request) return g_good[path];
   // A file not changed since it was read is not read again.
@@ -209,6 +212,7 @@ std::string travin_read(const std::string& path) {
 
 bool travin_write(const std::string& path, const std::string& text) {
   if (g_refused.count(path) || text.size() > TRAVIN_FILE_MAX) return false;
+  g_later.erase(path);
   g_seen.erase(path);
   if (!root_file_replace(path.c_str(), text, TRAVIN_FILE_MODE)) {
     g_current.erase(path);
@@ -217,6 +221,18 @@ bool travin_write(const std::string& path, const std::string& text) {
   g_good[path] = text;
   g_current[path] = g_request;
   return true;
+}
+
+bool travin_write_later(const std::string& path, const std::string& text) {
+  if (g_refused.count(path) || text.size() > TRAVIN_FILE_MAX) return false;
+  g_good[path] = text;
+  g_later.insert(path);
+  return true;
+}
+
+void travin_flush() {
+  std::vector<std::string> later(g_later.begin(), g_later.end());
+  for (const std::string& path : later) travin_write(path, g_good[path]);  // each leaves g_later
 }
 
 void travin_request_begin() {

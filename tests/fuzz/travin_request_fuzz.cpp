@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string refused = travin_refuse_sender(text, "outside");
     if (refused != "err sender outside\n") abort();
   }
+  travin_flush();  // the service writes the counters once its answers are out
   check_audit();
   check_clients();
   return 0;

@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/base/bus_client.h"
@@ -73,6 +75,17 @@ class TravinTest : public ::testing::Test {
     for (size_t i = 0; line(i) != "<none>"; i++)
       if (line(i).rfind(prefix, 0) == 0) return line(i);
     return "";
+  }
+  // The clients file once it holds `text` (at most 10 s): the service writes
+  // its counters once the answers of the requests that came together are out.
+  std::string clients_file_holding(const std::string& text) {
+    std::string now;
+    for (int i = 0; i < 5000; i++) {
+      now = root.read("/var/travin/clients");
+      if (now.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return now;
   }
   // The decimal id of a "confirm <id>" answer.
   std::string confirm_id() const { return answer.substr(8, answer.find('\n') - 8); }

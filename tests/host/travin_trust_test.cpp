@@ -207,7 +207,7 @@ TEST_F(TravinTrust, OnlyTheRootsOwnProgramFileIsTheSettingsProgram) {
   EXPECT_EQ(value_of("sound.volume"), "60");
   ASSERT_EQ(call("rights"), BUS_OK);
   EXPECT_EQ(answer.find("mallory"), std::string::npos);
-  EXPECT_EQ(root.read("/var/travin/clients").find("client ?"), std::string::npos);
+  EXPECT_EQ(clients_file_holding("client settings ").find("client ?"), std::string::npos);
   std::filesystem::remove_all(outside);
   // An app's program is its app, with the app's rights, whatever its file's name.
   install_program(root, "/apps/notiz.prog/settings", busreq_binary());
@@ -410,7 +410,7 @@ TEST_F(TravinTrust, TheClientsFileStaysBounded) {
   start();
   value_of("lock.idle");
   std::vector<std::string> lines;
-  std::string text = root.read("/var/travin/clients");
+  std::string text = clients_file_holding("client settings ");
   for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
     lines.push_back(text.substr(pos, end - pos));
   ASSERT_EQ(lines.size(), 128u);
@@ -476,7 +476,8 @@ TEST_F(TravinTrust, ClientBytesReachTheFilesEscaped) {
             "| undo\n");
   // Client names in the clients file are the programs' own, one per line.
   for (const char* name : {"settings"})
-    EXPECT_NE(root.read("/var/travin/clients").find(std::string("client ") + name + " "), std::string::npos);
+    EXPECT_NE(clients_file_holding(std::string("client ") + name + " ").find(std::string("client ") + name + " "),
+              std::string::npos);
 }
 
 TEST_F(TravinTrust, StoredValuesAreCheckedWhenRead) {
