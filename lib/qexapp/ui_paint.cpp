@@ -140,21 +140,27 @@ bool paint_damaged(const CanvasRect* rects, u64 n) {
 
 }  // namespace
 
+void ui_layout_frame() {
+  UiState* s = ui_state();
+  if (!canvas_host()->bound) return;
+  double w = (double)canvas_host_width(), h = (double)canvas_host_height();
+  scene_style_pass(&s->scene, &s->sheet);
+  // A frame whose layout inputs are those of the last layout, with no
+  // rebuild in between, keeps that layout.
+  u64 inputs = frame_layout_inputs();
+  if (s->frames_painted == 0 || s->laid_out_rebuild != s->rebuild_count || s->laid_out_inputs != inputs) {
+    scene_measure_pass(&s->scene, pc());
+    scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
+    s->laid_out_rebuild = s->rebuild_count;
+    s->laid_out_inputs = inputs;
+  }
+}
+
 void ui_paint_frame() {
   UiState* s = ui_state();
   u64 t0 = ui_clock_ms();
   if (canvas_host()->bound) {
-    double w = (double)canvas_host_width(), h = (double)canvas_host_height();
-    scene_style_pass(&s->scene, &s->sheet);
-    // A frame whose layout inputs are those of the last layout, with no
-    // rebuild in between, keeps that layout.
-    u64 inputs = frame_layout_inputs();
-    if (s->frames_painted == 0 || s->laid_out_rebuild != s->rebuild_count || s->laid_out_inputs != inputs) {
-      scene_measure_pass(&s->scene, pc());
-      scene_layout_pass(&s->scene, pc(), 0, 0, w, h);
-      s->laid_out_rebuild = s->rebuild_count;
-      s->laid_out_inputs = inputs;
-    }
+    ui_layout_frame();
     CanvasRect rects[CANVAS_HOST_MAX_RECTS];
     u64 n = frame_damage_rects(rects);
     bool laid_out_again = false;

@@ -7,6 +7,9 @@
 #include "lib/base/types.h"
 
 void ui_paint_frame();
+// Styles and lays out the tree as the next frame will show it (nothing when
+// its layout is current), so that it can be hit-tested before it is painted.
+void ui_layout_frame();
 // Palette entry of the toolkit theme, opaque, as the draw calls take it.
 u32 ui_palette_colour(u32 index);
 void ui_focus_frames_paint();

@@ -338,13 +338,25 @@ i64 ui_step() {
   // A change another result held back is reported by the next pass.
   if (control_value_waiting()) wlib_wake_within(0);
 
-  if (s->rebuild_flag) ui_rebuild();
+  // Hover is looked at again where the pointer rests; a slider held in a
+  // drag is not, as that would take its value from the pointer anew and
+  // undo the step its page just put it on: only pointer input moves it.
+  auto rehover = [s] {
+    if (router_interaction(&s->router)->drag == -1) router_rehover(&s->router);
+  };
+  if (s->rebuild_flag) {
+    ui_rebuild();
+    // A rebuilt tree is laid out and hit-tested before it is painted, so the
+    // frame shows the hover where the pointer rests: one frame, not a second
+    // one for the hover alone.
+    if (s->frames_painted > 0) {
+      ui_layout_frame();
+      rehover();
+    }
+  }
   if (router_needs_redraw(&s->router)) {
     ui_paint_frame();
-    // Hover is looked at again where the pointer rests; a slider held in a
-    // drag is not, as that would take its value from the pointer anew and
-    // undo the step its page just put it on: only pointer input moves it.
-    if (router_interaction(&s->router)->drag == -1) router_rehover(&s->router);
+    rehover();
     ui_repress_after_rebuild();
   }
   return final;

@@ -66,9 +66,11 @@ void move_to(i64 x, i64 y) {
 }
 
 // Paints the current state whole and compares it with the frame on screen,
-// which the last step painted damage-limited.
-void expect_damage_frame_whole(const std::string& what) {
-  EXPECT_GT(frame_damage_last_rects(), 0u) << what << ": the frame was painted whole";
+// which the last step painted damage-limited (or, unless `limited`, whole).
+void expect_damage_frame_whole(const std::string& what, bool limited = true) {
+  if (limited) {
+    EXPECT_GT(frame_damage_last_rects(), 0u) << what << ": the frame was painted whole";
+  }
   Frame partial = frame_now();
   ui_request_repaint_whole();
   step();
@@ -301,7 +303,14 @@ TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
     SettingsPage from = page_table.current;
     SettingsPage to = c.key ? page_step(from, c.key[0] == 'D') : c.to;
     ASSERT_NE(to, from);
-    NavBox row = nav_box(to), far_row = nav_box(far_from(from, to));
+    // As between pairs of pages: the search field's damage may join that of
+    // the first rows, and the page's reaches over the right end of the rows:
+    // the text of a row below those is what must stay.
+    i64 field = element_find(ID_SEARCH);
+    ASSERT_GE(field, 0);
+    i64 below = element_y(field) + element_height(field) + 64;
+    NavBox row = nav_box(to), far_row = nav_box(far_from(from, to, below));
+    far_row.x1 = far_row.x0 + (far_row.x1 - far_row.x0) / 2;
     ASSERT_LT(row.x0, row.x1);
     if (c.key) {
       char bytes[16];
@@ -313,13 +322,27 @@ TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
       host_wm_inject_pointer(0, WIN_EV_PRESS, (u64)x, (u64)y, 1);
       host_wm_inject_pointer(0, WIN_EV_RELEASE, (u64)x, (u64)y, 0);
     }
+    u64 before = ui_state()->frames_painted;
     for (int i = 0; i < 3; ++i) pass();
     ASSERT_EQ(page_table.current, to);
+    // A click is the frame of the press and the frame of the new page, which
+    // shows the hover where the pointer rests: no frame for the hover alone.
+    if (!c.key) {
+      EXPECT_LE(ui_state()->frames_painted - before, 2u);
+    }
     if (c.key && c.key[0] == 'U')  // the damage-limited frame as the window shows it, for a look
       host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-page-switch.png").c_str());
-    // The last pass painted the switch (nothing else happened since).
-    EXPECT_TRUE(left_alone(far_row)) << "the row of a page that took no part was repainted";
-    expect_damage_frame_whole(c.name);
+    // The last pass painted the switch (nothing else happened since); most
+    // of the window changes, so it may be painted whole.
+    std::string rects;
+    for (u64 i = 0; i < frame_damage_last_rects(); ++i) {
+      CanvasRect r = frame_damage_last_rect(i);
+      rects += " " + std::to_string(r.x0) + "," + std::to_string(r.y0) + "-" + std::to_string(r.x1) + "," +
+               std::to_string(r.y1);
+    }
+    EXPECT_TRUE(left_alone(far_row)) << "the row of a page that took no part was repainted:" << rects << " row y "
+                                     << far_row.y0;
+    expect_damage_frame_whole(c.name, false);
   }
 }
 
