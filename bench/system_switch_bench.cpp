@@ -27,6 +27,7 @@
 
 #include "host/host.h"
 #include "host/window_server.h"
+#include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/pages/bus_requests.h"
@@ -36,6 +37,7 @@
 #include "lib/base/text.h"
 #include "lib/qexapp/ui_step.h"
 #include "lib/settingsman/manifest.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/bus_service.h"
 #include "tests/support/settings_in_process.h"
 #include "tests/support/temp_root.h"
@@ -103,13 +105,26 @@ void enter(SettingsPage page) {
   ui_step();
 }
 
-// Times the switch from the power page to `page`; the way back is not timed.
-void switch_from_power(benchmark::State& state, SettingsPage page) {
+// The loop's passes after a switch: a page that showed the values it read
+// last asks for the values in force now.
+void settle() {
+  for (int i = 0; i < 3; i++) {
+    wlib_wake_within(0);
+    main_loop_pass();
+  }
+}
+
+// Times the switch from the power page to `page` up to its frame, or, when
+// `settled`, up to the end of what the loop does after it; the way back is
+// not timed.
+void switch_from_power(benchmark::State& state, SettingsPage page, bool settled = false) {
   for (auto _ : state) {
     state.PauseTiming();
     enter(PAGE_POWER);
+    settle();
     state.ResumeTiming();
     enter(page);
+    if (settled) settle();
   }
 }
 
@@ -129,6 +144,15 @@ void BM_SwitchToMouse(benchmark::State& state) {
   switch_from_power(state, PAGE_MOUSE);
 }
 BENCHMARK(BM_SwitchToMouse)->Unit(benchmark::kMicrosecond);
+
+// The same up to the end of the passes after it, where the mouse page asks
+// the service for the values in force once its frame is out.
+void BM_SwitchToMouseSettled(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  switch_from_power(state, PAGE_MOUSE, true);
+}
+BENCHMARK(BM_SwitchToMouseSettled)->Unit(benchmark::kMicrosecond);
 
 // From the power page to the notes app's package page.
 void BM_SwitchToNotes(benchmark::State& state) {

@@ -9,7 +9,10 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "lib/base/msg.h"
+#include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/page_entry.h"
 #include "lib/qexapp/controls.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -232,6 +235,33 @@ PAGE_TEST(MousePage, EntryShowsTheValuesInForce) {
   ASSERT_TRUE(rig.click(ID_MOUSE_GESTURES));
   EXPECT_EQ(rig.status(), msg_text("settings.mouse.saved"));
   EXPECT_EQ(rig.root.read("/etc/mouse.conf"), "speed=281\naccel=2\nnatural=true\nfps=true\ngestures=true\n");
+}
+
+// Coming back, the page shows the values it read last in its first frame,
+// without waiting for the service, and asks for the values in force after
+// that frame: what another program changed meanwhile shows then.
+PAGE_TEST(MousePage, ComingBackShowsTheLastValuesAtOnceThenThoseInForce) {
+  PageRig rig;
+  rig.service.set_value("mouse.speed", "281");
+  ASSERT_TRUE(rig.start());
+  rig.open(PAGE_MOUSE);
+  rig.open(PAGE_POWER);
+  rig.service.set_value("mouse.speed", "350");
+  size_t before = rig.service.requests().size();
+  page_choose(PAGE_MOUSE);
+  wlib_wake_within(0);
+  main_loop_pass();  // the page's frame
+  EXPECT_EQ(rig.service.requests().size(), before);
+  EXPECT_EQ(rig.value(ID_MOUSE_SPEED), (281 - 10) * 1000 / 390);
+  rig.settle();
+  EXPECT_EQ(rig.service.requests().size(), before + 2);
+  EXPECT_EQ(mouse.speed, 350u);
+  EXPECT_EQ(rig.value(ID_MOUSE_SPEED), (350 - 10) * 1000 / 390);
+  // A service too slow to answer then is said.
+  rig.open(PAGE_POWER);
+  rig.service.slow("call settings.list");
+  rig.open(PAGE_MOUSE);
+  EXPECT_EQ(rig.status(), msg_text("settings.bus.unread"));
 }
 
 // An area the service refuses to list leaves the next one to be asked.

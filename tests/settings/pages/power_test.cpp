@@ -11,7 +11,10 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/power_page.h"
 #include "lib/base/msg.h"
+#include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/page_entry.h"
 #include "lib/qexapp/controls.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -181,6 +184,28 @@ PAGE_TEST(PowerPage, SlidersSendSecondsAndProfilesTheirNames) {
 // file's only for what the service does not give (the brightness is the
 // file's alone). Coming back keeps them; with the service gone, a change
 // writes them, and the file keeps its foreign lines and comments in place.
+// Coming back, the page's first frame shows the values it read last; the
+// values in force are asked for after that frame and shown when they changed.
+PAGE_TEST(PowerPage, ComingBackShowsTheLastValuesAtOnceThenThoseInForce) {
+  PageRig rig;
+  rig.service.set_value("power.lid.mains", "hibernate");
+  ASSERT_TRUE(rig.start());
+  rig.open(PAGE_POWER);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
+  rig.open(PAGE_MOUSE);
+  rig.service.set_value("power.lid.mains", "shutdown");
+  size_t before = rig.service.requests().size();
+  page_choose(PAGE_POWER);
+  wlib_wake_within(0);
+  main_loop_pass();  // the page's frame
+  EXPECT_EQ(rig.service.requests().size(), before);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
+  rig.settle();
+  EXPECT_EQ(rig.service.requests().size(), before + 1);
+  EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 3u);
+  EXPECT_EQ(power.lid[1], 3u);
+}
+
 PAGE_TEST(PowerPage, EntryShowsTheValuesInForce) {
   PageRig rig;
   rig.root.write("/etc/power.conf", "# by hand\nfan=quiet\nscreen_bat=300\nbright_bat=80\n");

@@ -4,6 +4,7 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/in_force_page.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/msg.h"
@@ -134,9 +135,23 @@ void mouse_store(u64 kind) {
 
 // ---- Page --------------------------------------------------------------------
 
-// A service too slow to tell the values in force is said on the status line.
+namespace {
+
+InForceLater g_later;
+
+}  // namespace
+
+// The values last read show at once; the values in force are asked for
+// once that frame is drawn (before it, the first time).
 void mouse_page_enter(SettingsPage) {
-  if (mouse_conf_load() == BUS_TIMEOUT) status_set("settings.bus.unread");
+  if (in_force_enter(&g_later)) in_force_read(&g_later, mouse_conf_load(), false, true);
+}
+
+void mouse_page_tick() {
+  if (!in_force_due(&g_later)) return;
+  MouseSettings shown = mouse;
+  BusResult r = mouse_conf_load();
+  in_force_read(&g_later, r, __builtin_memcmp(&shown, &mouse, sizeof mouse) != 0, false);
 }
 
 void mouse_slider_changed(i32 id) {

@@ -42,8 +42,9 @@ ConfRewrite mouse_conf_write();
 void mouse_store(u64 kind);
 void trace_mouse(bool ok);
 
-// Rows of the page table: entry, layout, trace names.
+// Rows of the page table: entry, tick, layout, trace names.
 void mouse_page_enter(SettingsPage page);
+void mouse_page_tick();
 void mouse_page_build(i64 left, i64 right);
 inline constexpr TraceName MOUSE_TRACE_NAMES[] = {{"mspeed", ID_MOUSE_SPEED},
                                                   {"maccel", ID_MOUSE_ACCEL},

@@ -4,6 +4,7 @@
 #include "kernel/user/settings/dropdowns.h"
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/overview_texts.h"
+#include "kernel/user/settings/pages/in_force_page.h"
 #include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/shell_traces.h"
 #include "lib/base/msg.h"
@@ -203,9 +204,23 @@ void power_store(u64 kind) {
   trace_state();
 }
 
-// A service too slow to tell the values in force is said on the status line.
+namespace {
+
+InForceLater g_later;
+
+}  // namespace
+
+// The values last read from the service show at once; the values in force
+// are asked for once that frame is drawn (before it, the first time).
 void power_page_enter(SettingsPage) {
-  if (power_values_load() == BUS_TIMEOUT) status_set("settings.bus.unread");
+  if (in_force_enter(&g_later)) in_force_read(&g_later, power_values_load(), false, true);
+}
+
+void power_page_tick() {
+  if (!in_force_due(&g_later)) return;
+  PowerSettings shown = power;
+  BusResult r = power_values_load();
+  in_force_read(&g_later, r, __builtin_memcmp(&shown, &power, sizeof power) != 0, false);
 }
 
 void power_dropdown_changed(i32 id) {

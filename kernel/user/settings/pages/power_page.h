@@ -63,9 +63,11 @@ void trace_power(bool ok);
 void power_column_build(i64 parent, const char* heading_key, i32 lid_id, i32 screen_id, i32 standby_id,
                         i32 profile_id, u64 column);
 
-// Rows of the page table: start-up and entry read the values in force; the
-// layout and the trace names.
+// Rows of the page table: start-up reads the file; entry shows the values
+// last read and the tick asks for the values in force once that frame is
+// drawn (the first entry asks before it); the layout and the trace names.
 void power_page_enter(SettingsPage page);
+void power_page_tick();
 void power_page_build(i64 left, i64 right);
 inline constexpr TraceName POWER_TRACE_NAMES[] = {
     {"plidb", ID_LID_BATTERY},        {"plida", ID_LID_MAINS},        {"pscrb", ID_SCREEN_OFF_BATTERY},
