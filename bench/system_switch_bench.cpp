@@ -137,6 +137,16 @@ void BM_SwitchToSystem(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchToSystem)->Unit(benchmark::kMicrosecond);
 
+// The same up to the end of the passes after it, where the system page asks
+// the service for its keys once its frame is out.
+void BM_SwitchToSystemSettled(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  switch_from_power(state, PAGE_SYSTEM, true);
+  state.counters["rows"] = (double)system_bus.key_count;
+}
+BENCHMARK(BM_SwitchToSystemSettled)->Unit(benchmark::kMicrosecond);
+
 // From the power page to the mouse page: a plain page beside it.
 void BM_SwitchToMouse(benchmark::State& state) {
   Switch& s = app();

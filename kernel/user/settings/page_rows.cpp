@@ -68,6 +68,7 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
     /* PAGE_SYNC */ {.load = sync_load, .build = sync_page_build},
     /* PAGE_BRIDGE */ {.load = bridge_load, .build = bridge_page_build},
     /* PAGE_SYSTEM */ {.enter = system_page_enter,
+                       .tick = system_page_tick,
                        .build = system_page_build,
                        .trace_names = SYSTEM_TRACE_NAMES,
                        .trace_more = system_trace_row_height},

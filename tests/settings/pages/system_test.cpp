@@ -8,10 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "kernel/user/settings/main_loop.h"
+#include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/system_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/table.h"
+#include "lib/wlib/event_loop.h"
 #include "tests/settings/pages/table_text.h"
 #include "tests/support/page_rig.h"
 
@@ -337,4 +340,26 @@ TEST(SystemPage, WithoutAnAnsweringService) {
       EXPECT_STREQ(system_bus.status, "Nothing picked, or nothing waiting for confirmation.");
     });
   }
+}
+
+// Coming back, the page's frame shows the list read last; the service is
+// asked for the keys after that frame, and what another program changed
+// meanwhile shows then.
+PAGE_TEST(SystemPage, ComingBackShowsTheLastListAtOnceThenTheService) {
+  PageRig rig;
+  rig.service.set_value("display.brightness", "40");
+  ASSERT_TRUE(rig.start());
+  rig.open(PAGE_SYSTEM);
+  ASSERT_EQ(listed_value("display.brightness"), "40") << list_text();
+  rig.open(PAGE_POWER);
+  rig.service.set_value("display.brightness", "45");
+  size_t before = rig.service.requests().size();
+  page_choose(PAGE_SYSTEM);
+  wlib_wake_within(0);
+  main_loop_pass();  // the page's frame
+  EXPECT_EQ(rig.service.requests().size(), before);
+  EXPECT_EQ(listed_value("display.brightness"), "40");
+  rig.settle();
+  EXPECT_EQ(rig.service.requests().size(), before + 8);
+  EXPECT_EQ(listed_value("display.brightness"), "45");
 }

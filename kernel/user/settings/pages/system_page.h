@@ -6,9 +6,11 @@
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "lib/base/types.h"
 
-// Rows of the page table: entry, layout, the trace names and the list's row
-// height line after them.
+// Rows of the page table: entry (the list last read at once; the keys are
+// asked for once that frame is drawn, in the tick), layout, the trace names
+// and the list's row height line after them.
 void system_page_enter(SettingsPage page);
+void system_page_tick();
 void system_page_build(i64 left, i64 right);
 inline constexpr TraceName SYSTEM_TRACE_NAMES[] = {{"stab", ID_SYSTEM_LIST},
                                                    {"sent", ID_SYSTEM_VALUE},
