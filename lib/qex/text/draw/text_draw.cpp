@@ -26,6 +26,19 @@ bool can_draw(const DrawContext* ctx, u64 length) { return ctx->ready && font_lo
 
 double whole_pixel(double x) { return (double)num_trunc(x + 0.5); }
 
+// One walk over a line of text without bidirectional runs: true, with its
+// width in *m, when every prefix of it fits `width`. A plain line then draws
+// it whole, as measuring, fitting and cutting it apart would.
+bool fits_whole(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, double width, double* m) {
+  double total = 0;
+  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k)) {
+    total += text_advance(ctx, style, k.c, k.next);
+    if (width < total) return false;
+  }
+  *m = total;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lines
@@ -67,6 +80,13 @@ double text_draw_ellipsis(DrawContext* ctx, const TextStyle* style, Colour colou
   if (width <= 0) return text_draw_line(ctx, style, colour, text, length, align, x, y, width);
   u64 n = text_bidi_prepare(ctx, style, text, length);
   if (n) return text_bidi_draw_ellipsis(ctx, style, colour, 0, n, align, x, y, width);
+  double whole;
+  if (fits_whole(ctx, style, text, length, width, &whole)) {
+    // Most labels fit: measured once, drawn as text_draw_plain_line would.
+    if (align == TEXT_ALIGN_CENTRE) x += (width - whole) / 2;
+    else if (align == TEXT_ALIGN_RIGHT) x = x + width - whole;
+    return text_draw_run(ctx, style, colour, text, length, 0, whole_pixel(x), y, whole);
+  }
 
   bool cut;
   u64 keep = text_fit_ellipsis(ctx, style, text, length, &cut, width);
