@@ -91,6 +91,7 @@ bool canvas_host_create(u64 window, u64 w, u64 h) {
   }
   g_host.bound = 1;
   g_host.frame_kept = 0;
+  g_host.full_present = g_host.surface != nullptr;
   print_str("qexapp: canvas w=");
   print_int((i64)w);
   print_str(" h=");
@@ -267,13 +268,17 @@ void canvas_host_present() {
     return;
   }
   u64 bytes = buffer_bytes(g_host.width, g_host.height);
-  g_host.changed_words = host_diff_copy((u8*)g_host.surface, (const u8*)g_host.pixels, bytes);
   if (g_host.full_present) {
+    // The surface shows no frame of this size yet (a new window, a resize):
+    // nothing to compare with, the whole frame is copied and committed.
     g_host.full_present = 0;
-    if (g_host.changed_words == 0) g_host.changed_words = 1;
+    mem_copy(g_host.surface, g_host.pixels, bytes);
+    diff_store({bytes / 8, 0, bytes, 0, g_host.width * 4});
+    g_host.changed_words = bytes / 8 > 0 ? bytes / 8 : 1;
     damage_whole_and_repaint();
     return;
   }
+  g_host.changed_words = host_diff_copy((u8*)g_host.surface, (const u8*)g_host.pixels, bytes);
   if (g_host.changed_words == 0) return;
   if (g_host.width == 0 || g_host.diff_end <= g_host.diff_first || wlib_fulldamage_enabled()) {
     damage_whole_and_repaint();

@@ -5,6 +5,7 @@
 //   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DIVRA_BENCH=OFF
 //   cmake --build build/fuzz --target font_fuzz
 //   build/fuzz/tests/fuzz/font_fuzz -max_total_time=60 CORPUS tests/qex/text/font_fixtures root/lib
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The face is its own fallback, so tagged ids are followed too.
   font_set_fallbacks(&face, &face, nullptr, FontFallback{fallback, &face});
 
+  // The last input's raster left cells behind: a bound buffer is zeroed.
+  std::fill(cells.begin(), cells.end(), 0.0);
   Raster r;
   raster_init(&r);
   raster_bind(&r, cells.data(), cells.size() * sizeof(double));

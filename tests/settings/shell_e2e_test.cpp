@@ -259,7 +259,6 @@ TEST_F(Shell, StartUpTracesInOrder) {
       "settings: shape file=",
       "settings: who uid=1000 name=ada\n",
       "settings: ready w=1000 h=700\n",
-      "settings: lock via file (no bus)\n",
       "settings: preset i=0 id=",
       "settings: preset i=5 id=",
       "settings: tiles n=6 shown=6 acct=",
@@ -273,6 +272,7 @@ TEST_F(Shell, StartUpTracesInOrder) {
       "wlib: tab i=0 ",
       "settings: glas radius=",
       "settings: rect name=taba ",
+      "settings: lock via file (no bus)\n",  // the other pages load after the first frame
       "settings: glas radius=",  // the glass watcher's first look
   };
   size_t at = 0;

@@ -85,7 +85,9 @@ constexpr PageRow ROWS[PAGE_BUILTIN_COUNT + 1] = {
                       .build = power_page_build,
                       .trace_names = POWER_TRACE_NAMES},
     /* PAGE_INFO */ {.build = info_page_build, .trace_names = INFO_TRACE_NAMES},
-    /* PAGE_APPS */ {.enter = apps_page_enter,
+    // The apps list is read by the package pages' discovery (once).
+    /* PAGE_APPS */ {.load = package_pages_load,
+                     .enter = apps_page_enter,
                      .tick = apps_page_tick,
                      .build = apps_page_build,
                      .two_columns = apps_page_two_columns,
@@ -110,13 +112,20 @@ void pages_start() {
     if (r.start) r.start();
 }
 
-// The package pages are found first: their discovery runs the apps tool,
-// the first of the sibling programs start-up runs.
-void pages_load() {
-  const PageRow& package = ROWS[PAGE_BUILTIN_COUNT];
-  package.load();  // the package row always loads
+// A package page is one of the pages the package row finds: starting on one
+// finds them all.
+void pages_load_first(SettingsPage start) {
+  const PageRow& r = page_row(start);
+  if (r.load) r.load();
+}
+
+// The package pages are found first: their discovery runs the apps tool, the
+// first of the sibling programs these loads run. It runs once, so a package
+// start page found them already.
+void pages_load_rest(SettingsPage start) {
+  ROWS[PAGE_BUILTIN_COUNT].load();
   for (u64 p = 0; p < PAGE_BUILTIN_COUNT; p++)
-    if (ROWS[p].load) ROWS[p].load();
+    if (p != start && ROWS[p].load) ROWS[p].load();
 }
 
 void pages_watch() {

@@ -22,7 +22,8 @@ struct PageRow {
   // shows (the theme, the taskbar file, the presets).
   void (*start)() = nullptr;
   // Start-up, once the window is open: the page's start data and the start
-  // selections of its dropdowns. The package row runs first, then the
+  // selections of its dropdowns. The start page's row runs before the first
+  // frame; the others right after it, the package row first, then the
   // built-in pages in order.
   void (*load)() = nullptr;
   // Opening the page: its data is loaded afresh (the package row is handed
@@ -66,7 +67,10 @@ bool two_columns_always();
 
 // The shell's walks over the rows.
 void pages_start();
-void pages_load();
+// The loads of start-up: the start page's before the first frame (what that
+// frame shows), every other row's right after it.
+void pages_load_first(SettingsPage start);
+void pages_load_rest(SettingsPage start);
 void pages_watch();
 void pages_trace_theme();
 // After a language switch: every page's composed texts in the new language.

@@ -42,8 +42,18 @@ bool no_window() {
 i64 program_main() { return settings_main(ARG_BLOCK_ADDRESS); }
 
 void settings_state_init() {
-  pages_load();
+  pages_load_first(trace_start_page);
   field_registry_init();
+}
+
+// Every page's data stands before the first input is taken: the navigation
+// gains the package pages, the fields the texts these loads wrote, and the
+// next pass traces the window anew.
+void settings_state_rest() {
+  pages_load_rest(trace_start_page);
+  field_registry_push();
+  ui_request_rebuild();
+  trace_pending = 1;
 }
 
 bool settings_start(u64 arg_block_address, i64* exit_code) {
@@ -75,7 +85,7 @@ bool settings_start(u64 arg_block_address, i64* exit_code) {
   ui_request_rebuild();
   ui_step();
   trace_first_frame(size.w, size.h);
-  ui_request_rebuild();
+  settings_state_rest();
   *exit_code = 0;
   return true;
 }

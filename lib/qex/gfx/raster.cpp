@@ -29,7 +29,9 @@ u64 raster_buffer_size(u64 w, u64 h) { return (w + 2) * h * 8; }
 void raster_bind(Raster* r, void* buffer, u64 capacity) {
   r->cells = (double*)buffer;
   r->capacity = capacity;
-  r->zeroed = 0;
+  // Zeroed memory as bound: no use clears it first, and fresh pages are not
+  // touched before edges write them.
+  r->zeroed = capacity / sizeof(double);
   r->last_stride = 0;
   r->touched_x0 = r->touched_y0 = r->touched_x1 = r->touched_y1 = 0;
   r->finished = 0;

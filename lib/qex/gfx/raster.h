@@ -49,7 +49,8 @@ struct Raster {
 void raster_init(Raster* r);
 // Bytes a w x h raster needs: (w + 2) * h * 8.
 u64 raster_buffer_size(u64 w, u64 h);
-// The buffer must be zeroed memory of `capacity` bytes.
+// The buffer must be zeroed memory of `capacity` bytes: its cells are taken
+// as 0 as they are (a buffer used before must be zeroed again to be bound).
 void raster_bind(Raster* r, void* buffer, u64 capacity);
 // A finished raster over w * h coverage values computed elsewhere.
 void raster_wrap(Raster* r, double* cells, u64 w, u64 h);

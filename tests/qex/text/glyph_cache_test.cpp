@@ -277,6 +277,36 @@ TEST(GlyphMaskCache, FullBudgetEmptiesTheWholeCache) {
   EXPECT_NE(glyph_mask_cache_insert(9, 0, 0, 0, 0, &small.r, 0, 0, 0, 0), nullptr);
 }
 
+// Small masks share blocks, large ones stand alone: each keeps its own bytes
+// while many more are stored after it, until the cache is emptied.
+TEST(GlyphMaskCache, ManyMasksKeepTheirBytes) {
+  std::vector<std::vector<u8>> kept;
+  std::vector<GlyphMaskEntry*> entries;
+  for (u64 i = 0; i < 900; i++) {
+    u64 w = i % 97 == 0 ? 160 : 3 + i % 13, h = i % 97 == 0 ? 120 : 2 + i % 11;  // some over 16 KiB
+    Cells g(w, h);
+    g.fill(0, 0, w, h, (double)(1 + i % 250) / 255);
+    g.fill(i % w, i % h, i % w + 1, i % h + 1, 1);
+    GlyphMaskEntry* e = glyph_mask_cache_insert(i, 1, 2, 3, 4, &g.r, 0, 0, 0, 0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->width * e->height, w * h);
+    const u8* b = glyph_mask_entry_bytes(e);
+    kept.emplace_back(b, b + w * h);
+    entries.push_back(e);
+  }
+  for (u64 i = 0; i < entries.size(); i++) {
+    ASSERT_EQ(glyph_mask_cache_find(i, 1, 2, 3, 4), entries[i]) << i;
+    const u8* b = glyph_mask_entry_bytes(entries[i]);
+    EXPECT_EQ(std::vector<u8>(b, b + kept[i].size()), kept[i]) << i;
+  }
+  glyph_mask_cache_flush();
+  EXPECT_EQ(glyph_mask_cache_used(), 0u);
+  EXPECT_EQ(glyph_mask_cache_find(0, 1, 2, 3, 4), nullptr);
+  Cells g(5, 5);
+  g.fill(0, 0, 5, 5, 1);
+  EXPECT_NE(glyph_mask_cache_insert(0, 1, 2, 3, 4, &g.r, 0, 0, 0, 0), nullptr);
+}
+
 TEST(GlyphMaskCache, RefusedRasterTakesNoMask) {
   Cells g(4, 4);
   g.fill(0, 0, 2, 2, 1);

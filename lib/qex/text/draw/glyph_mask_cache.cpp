@@ -12,6 +12,34 @@ constexpr u64 FNV_PRIME = 0x100000001b3ull;
 GlyphMaskEntry** g_buckets;  // created on the first insertion
 u64 g_used;
 
+// Masks are packed into blocks of GLYPH_MASK_BLOCK bytes, the last one
+// filling; a mask too large to pack takes pages of its own. A filled block
+// holds more than GLYPH_MASK_BLOCK - GLYPH_MASK_PACKED_MAX bytes, so the
+// budget seldom needs more blocks than the table has; when it does, the cache
+// is emptied as when the budget is spent.
+constexpr u64 BLOCK_SLOTS = GLYPH_MASK_BUDGET / (GLYPH_MASK_BLOCK - GLYPH_MASK_PACKED_MAX) + 2;
+u8* g_blocks[BLOCK_SLOTS];
+u64 g_block_count;
+u64 g_block_used;  // bytes taken in the last block
+
+bool packed(u64 size) { return size <= GLYPH_MASK_PACKED_MAX; }
+
+// Room for a mask of the size; null when memory is short.
+void* mask_room(u64 size) {
+  if (!packed(size)) return mem_alloc_pages(size);
+  u64 room = (size + 7) & ~7ull;
+  if (g_block_count == 0 || g_block_used + room > GLYPH_MASK_BLOCK) {
+    if (g_block_count == BLOCK_SLOTS) glyph_mask_cache_flush();
+    u8* block = (u8*)mem_alloc_pages(GLYPH_MASK_BLOCK);
+    if (!block) return nullptr;
+    g_blocks[g_block_count++] = block;
+    g_block_used = 0;
+  }
+  void* at = g_blocks[g_block_count - 1] + g_block_used;
+  g_block_used += room;
+  return at;
+}
+
 bool same_key(const GlyphMaskEntry* e, u64 h, const u64 k[GLYPH_MASK_KEY_WORDS]) {
   if (e->hash != h) return false;
   for (u64 i = 0; i < GLYPH_MASK_KEY_WORDS; i++)
@@ -50,11 +78,14 @@ void glyph_mask_cache_flush() {
     GlyphMaskEntry* e = g_buckets[b];
     while (e) {
       GlyphMaskEntry* next = e->next;
-      mem_free_pages(e, e->size);
+      if (!packed(e->size)) mem_free_pages(e, e->size);
       e = next;
     }
     g_buckets[b] = nullptr;
   }
+  for (u64 i = 0; i < g_block_count; i++) mem_free_pages(g_blocks[i], GLYPH_MASK_BLOCK);
+  g_block_count = 0;
+  g_block_used = 0;
   g_used = 0;
 }
 
@@ -70,7 +101,7 @@ GlyphMaskEntry* glyph_mask_cache_insert(u64 k0, u64 k1, u64 k2, u64 k3, u64 k4, 
   raster_box_size(raster, &w, &h);
   u64 size = GLYPH_MASK_ENTRY_HEADER + w * h;
   if (g_used + size > GLYPH_MASK_BUDGET) glyph_mask_cache_flush();
-  auto* e = (GlyphMaskEntry*)mem_alloc_pages(size);
+  auto* e = (GlyphMaskEntry*)mask_room(size);
   if (!e) return nullptr;
   const u64 k[GLYPH_MASK_KEY_WORDS] = {k0, k1, k2, k3, k4};
   e->hash = glyph_mask_hash(k0, k1, k2, k3, k4);

@@ -11,6 +11,8 @@
 constexpr u64 GLYPH_MASK_BUCKETS = 2048;
 constexpr u64 GLYPH_MASK_BUDGET = 4u << 20;
 constexpr u64 GLYPH_MASK_KEY_WORDS = 5;
+constexpr u64 GLYPH_MASK_BLOCK = 64u << 10;       // masks are packed into blocks of this size
+constexpr u64 GLYPH_MASK_PACKED_MAX = 16u << 10;  // a larger mask takes pages of its own
 
 // Key words of the drawing code: the Font pointer, the glyph id, the size
 // (floating-point bits), weight and italic packed in one word, and the
@@ -23,7 +25,7 @@ struct GlyphMaskEntry {
   u64 height;
   i64 x_offset;  // from the integer pen position to the top-left cell
   i64 y_offset;
-  u64 size;      // bytes of this block
+  u64 size;      // bytes of this entry (header and mask)
   // Then width * height coverage bytes, rows from the top.
 };
 constexpr u64 GLYPH_MASK_ENTRY_HEADER = 96;
