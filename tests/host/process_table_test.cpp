@@ -81,6 +81,13 @@ pid_t start_pausing_child() {
   return child;
 }
 
+// Clock ticks since boot, the unit of a process's start time.
+uint64_t boot_ticks() {
+  timespec t;
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return ((uint64_t)t.tv_sec * 1000000000 + (uint64_t)t.tv_nsec) / (1000000000 / (uint64_t)sysconf(_SC_CLK_TCK));
+}
+
 // A paused child made with a chosen pid (clone3 with set_tid, which needs
 // the right to set pids); -1 with errno when it cannot be made.
 pid_t start_pausing_child_as(pid_t pid) {
@@ -250,11 +257,19 @@ TEST(ProcessTable, APidTakenByAnotherProcessSinceTheLastAskIsNotListed) {
   TempRoot root;
   pid_t first = start_pausing_child();
   ASSERT_GT(first, 0);
+  uint64_t started_by = boot_ticks();
   ASSERT_TRUE(host_process_register(first, "konto"));
   ASSERT_TRUE(answered_from_kept_table());
   EXPECT_TRUE(listed(first));
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
+  // The next process starts in a later clock tick, as a pid taken anew does:
+  // only the start time tells the two apart once the table is read again.
+  for (int tries = 0; tries < 5000 && boot_ticks() <= started_by; tries++) {
+    timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  ASSERT_GT(boot_ticks(), started_by);
 
   pid_t second = start_pausing_child_as(first);
   if (second < 0) GTEST_SKIP() << "a process cannot be given a chosen pid here: " << strerror(errno);
