@@ -137,6 +137,9 @@ void host_clock_use_real();
 // the settings service); false when it does not run or the entry cannot be
 // written. The entry lapses when the process ends.
 bool host_process_register(int64_t pid, const char* name);
+// How often this process read the process table from the root rather than
+// answer from the table it read last.
+uint64_t host_process_table_reads();
 
 // Opens a path inside the root (RESOLVE_IN_ROOT); a negated errno on failure.
 int host_open_in_root(const char* path, int flags, int mode);

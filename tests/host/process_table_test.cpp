@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
 #include "tests/support/temp_root.h"
@@ -51,6 +55,55 @@ bool listed(i64 pid) {
   for (const Row& r : process_table())
     if (r.pid == pid) return true;
   return false;
+}
+
+// Asks for the table until two asks in a row are answered from the table
+// read before them (a folder changed within the file system's last clock
+// tick is read anew each time), up to a generous limit.
+bool answered_from_kept_table() {
+  for (int tries = 0; tries < 5000; tries++) {
+    process_table();
+    uint64_t reads = host_process_table_reads();
+    process_table();
+    if (host_process_table_reads() == reads) return true;
+    timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+pid_t start_pausing_child() {
+  pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  return child;
+}
+
+// Clock ticks since boot, the unit of a process's start time.
+uint64_t boot_ticks() {
+  timespec t;
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return ((uint64_t)t.tv_sec * 1000000000 + (uint64_t)t.tv_nsec) / (1000000000 / (uint64_t)sysconf(_SC_CLK_TCK));
+}
+
+// A paused child made with a chosen pid (clone3 with set_tid, which needs
+// the right to set pids); -1 with errno when it cannot be made.
+pid_t start_pausing_child_as(pid_t pid) {
+  struct {
+    uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid, set_tid_size;
+  } args;
+  memset(&args, 0, sizeof args);
+  args.exit_signal = SIGCHLD;
+  args.set_tid = (uint64_t)(uintptr_t)&pid;
+  args.set_tid_size = 1;
+  long r = syscall(SYS_clone3, &args, sizeof args);
+  if (r == 0) {
+    pause();
+    _exit(0);
+  }
+  return (pid_t)r;
 }
 
 // Starts /bin/konto through the kernel with its standard input on a pipe
@@ -156,6 +209,92 @@ TEST(ProcessTable, AStaleEntryOrAReusedPidIsNotListed) {
   int self = 0;
   for (const Row& r : process_table()) self += r.pid == getpid();
   EXPECT_EQ(self, 1);
+}
+
+// The table read last answers again only while it is still the table.
+
+TEST(ProcessTable, AProgramThatEndedIsNotListedTheNextTimeThoughItsEntryStays) {
+  struct Case {
+    const char* name;
+    bool reaped;  // else it waits to be reaped
+  };
+  for (const Case c : {Case{"reaped", true}, Case{"waiting to be reaped", false}}) {
+    SCOPED_TRACE(c.name);
+    TempRoot root;
+    pid_t child = start_pausing_child();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(host_process_register(child, "konto"));
+    ASSERT_TRUE(answered_from_kept_table());
+    EXPECT_TRUE(listed(child));
+
+    kill(child, SIGKILL);
+    siginfo_t info;
+    ASSERT_EQ(waitid(P_PID, (id_t)child, &info, WEXITED | (c.reaped ? 0 : WNOWAIT)), 0);
+    const std::string entry = "/run/procs/" + std::to_string(child);
+    ASSERT_TRUE(root.exists(entry));
+    EXPECT_FALSE(listed(child));
+    EXPECT_FALSE(root.exists(entry));
+    if (!c.reaped) waitpid(child, nullptr, 0);
+  }
+}
+
+TEST(ProcessTable, AProgramRegisteredBetweenTwoAsksIsListedTheSecondTime) {
+  TempRoot root;
+  ASSERT_TRUE(answered_from_kept_table());
+  pid_t child = start_pausing_child();
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(listed(child));
+  ASSERT_TRUE(host_process_register(child, "konto"));
+  std::vector<Row> rows = process_table();
+  const Row* konto = find(rows, "konto");
+  ASSERT_NE(konto, nullptr);
+  EXPECT_EQ(konto->pid, child);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+TEST(ProcessTable, APidTakenByAnotherProcessSinceTheLastAskIsNotListed) {
+  TempRoot root;
+  pid_t first = start_pausing_child();
+  ASSERT_GT(first, 0);
+  uint64_t started_by = boot_ticks();
+  ASSERT_TRUE(host_process_register(first, "konto"));
+  ASSERT_TRUE(answered_from_kept_table());
+  EXPECT_TRUE(listed(first));
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  // The next process starts in a later clock tick, as a pid taken anew does:
+  // only the start time tells the two apart once the table is read again.
+  for (int tries = 0; tries < 5000 && boot_ticks() <= started_by; tries++) {
+    timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  ASSERT_GT(boot_ticks(), started_by);
+
+  pid_t second = start_pausing_child_as(first);
+  if (second < 0) GTEST_SKIP() << "a process cannot be given a chosen pid here: " << strerror(errno);
+  ASSERT_EQ(second, first);
+  EXPECT_FALSE(listed(second));
+  EXPECT_FALSE(root.exists("/run/procs/" + std::to_string(second)));
+  kill(second, SIGKILL);
+  waitpid(second, nullptr, 0);
+}
+
+TEST(ProcessTable, AForkedChildListsItselfNotTheTableItsParentKept) {
+  TempRoot root;
+  ASSERT_TRUE(answered_from_kept_table());
+  ASSERT_TRUE(listed(getpid()));
+  pid_t parent = getpid();
+  pid_t child = fork();
+  if (child == 0) {
+    // The parent registered no entry: only its own asks list it.
+    bool right = listed(getpid()) && !listed(parent);
+    _exit(right ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
