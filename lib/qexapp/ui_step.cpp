@@ -341,6 +341,14 @@ i64 ui_step() {
   // Hover is looked at again where the pointer rests; a slider held in a
   // drag is not, as that would take its value from the pointer anew and
   // undo the step its page just put it on: only pointer input moves it.
+  // An element activated in this step goes to its handler when the step
+  // returns; what the handler changes (a page switch, say) is painted by the
+  // next step, which comes at once, together with what the input changed: a
+  // frame of the state in between would only be painted over.
+  if (result > 0) {
+    wlib_wake_within(0);
+    return final;
+  }
   auto rehover = [s] {
     if (router_interaction(&s->router)->drag == -1) router_rehover(&s->router);
   };

@@ -325,10 +325,11 @@ TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
     u64 before = ui_state()->frames_painted;
     for (int i = 0; i < 3; ++i) pass();
     ASSERT_EQ(page_table.current, to);
-    // A click is the frame of the press and the frame of the new page, which
-    // shows the hover where the pointer rests: no frame for the hover alone.
+    // A click whose press and release come together is one frame: the new
+    // page, with the hover where the pointer rests (no frame of the state in
+    // between, none for the hover alone).
     if (!c.key) {
-      EXPECT_LE(ui_state()->frames_painted - before, 2u);
+      EXPECT_EQ(ui_state()->frames_painted - before, 1u);
     }
     if (c.key && c.key[0] == 'U')  // the damage-limited frame as the window shows it, for a look
       host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-page-switch.png").c_str());
