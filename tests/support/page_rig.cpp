@@ -280,6 +280,13 @@ void PageRig::open(SettingsPage page) {
   settle();
 }
 
+void PageRig::open_one_pass(SettingsPage page) {
+  if (!started_ && !start()) return;
+  page_choose(page);
+  wlib_wake_within(0);
+  main_loop_pass();
+}
+
 void PageRig::settle() {
   // Passes that come at once: an idle pass would otherwise sleep for its due
   // work, moving the virtual clock on.

@@ -144,6 +144,9 @@ class PageRig {
   // Opens a page as its navigation row does (starting the program first when
   // needed) and lets the loop settle.
   void open(SettingsPage page);
+  // Opens a page as its navigation row does and runs one pass: the page's
+  // frame, without the passes after it.
+  void open_one_pass(SettingsPage page);
 
   // Runs the main loop until nothing is left to do (a few passes).
   void settle();

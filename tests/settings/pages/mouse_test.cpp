@@ -9,10 +9,7 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "lib/base/msg.h"
-#include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/page_entry.h"
 #include "lib/qexapp/controls.h"
-#include "lib/wlib/event_loop.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -248,9 +245,7 @@ PAGE_TEST(MousePage, ComingBackShowsTheLastValuesAtOnceThenThoseInForce) {
   rig.open(PAGE_POWER);
   rig.service.set_value("mouse.speed", "350");
   size_t before = rig.service.requests().size();
-  page_choose(PAGE_MOUSE);
-  wlib_wake_within(0);
-  main_loop_pass();  // the page's frame
+  rig.open_one_pass(PAGE_MOUSE);
   EXPECT_EQ(rig.service.requests().size(), before);
   EXPECT_EQ(rig.value(ID_MOUSE_SPEED), (281 - 10) * 1000 / 390);
   rig.settle();

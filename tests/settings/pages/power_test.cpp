@@ -11,10 +11,7 @@
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/power_page.h"
 #include "lib/base/msg.h"
-#include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/page_entry.h"
 #include "lib/qexapp/controls.h"
-#include "lib/wlib/event_loop.h"
 #include "tests/support/page_data.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/temp_root.h"
@@ -195,9 +192,7 @@ PAGE_TEST(PowerPage, ComingBackShowsTheLastValuesAtOnceThenThoseInForce) {
   rig.open(PAGE_MOUSE);
   rig.service.set_value("power.lid.mains", "shutdown");
   size_t before = rig.service.requests().size();
-  page_choose(PAGE_POWER);
-  wlib_wake_within(0);
-  main_loop_pass();  // the page's frame
+  rig.open_one_pass(PAGE_POWER);
   EXPECT_EQ(rig.service.requests().size(), before);
   EXPECT_EQ(dropdowns.selected[ID_LID_MAINS], 1u);
   rig.settle();

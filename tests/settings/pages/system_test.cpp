@@ -8,13 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "kernel/user/settings/main_loop.h"
-#include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/system_page.h"
 #include "lib/base/msg.h"
 #include "lib/qexapp/table.h"
-#include "lib/wlib/event_loop.h"
 #include "tests/settings/pages/table_text.h"
 #include "tests/support/page_rig.h"
 
@@ -354,9 +351,7 @@ PAGE_TEST(SystemPage, ComingBackShowsTheLastListAtOnceThenTheService) {
   rig.open(PAGE_POWER);
   rig.service.set_value("display.brightness", "45");
   size_t before = rig.service.requests().size();
-  page_choose(PAGE_SYSTEM);
-  wlib_wake_within(0);
-  main_loop_pass();  // the page's frame
+  rig.open_one_pass(PAGE_SYSTEM);
   EXPECT_EQ(rig.service.requests().size(), before);
   EXPECT_EQ(listed_value("display.brightness"), "40");
   rig.settle();

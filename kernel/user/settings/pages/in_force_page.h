@@ -11,13 +11,11 @@ struct InForceLater {
   bool due;    // the page's frame goes out first, then they are read
 };
 
-// On entry: true when the values are to be read now, before the frame.
-bool in_force_enter(InForceLater* s);
-// Every pass while the page is current: true once its frame is drawn and
-// the values are due; the page then reads them and hands the result on to
-// in_force_read.
-bool in_force_due(InForceLater* s);
-// After a read: remembers it, says a service too slow to tell the values on
-// the status line, and lays the page out again when the values (`changed`)
-// or the status line changed.
-void in_force_read(InForceLater* s, BusResult r, bool changed, bool before_frame);
+// The page's values are one record that `load` fills (at most
+// IN_FORCE_RECORD_MAX bytes). Entry reads them before the frame the first
+// time; the tick, every pass while the page is current, reads them once the
+// frame is drawn and lays the page out again when the record changed. A
+// service too slow to tell them (BUS_TIMEOUT) is said on the status line.
+constexpr u64 IN_FORCE_RECORD_MAX = 4096;
+void in_force_enter_record(InForceLater* s, BusResult (*load)());
+void in_force_tick_record(InForceLater* s, BusResult (*load)(), const void* record, u64 size);

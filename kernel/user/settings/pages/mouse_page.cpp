@@ -143,16 +143,9 @@ InForceLater g_later;
 
 // The values last read show at once; the values in force are asked for
 // once that frame is drawn (before it, the first time).
-void mouse_page_enter(SettingsPage) {
-  if (in_force_enter(&g_later)) in_force_read(&g_later, mouse_conf_load(), false, true);
-}
+void mouse_page_enter(SettingsPage) { in_force_enter_record(&g_later, mouse_conf_load); }
 
-void mouse_page_tick() {
-  if (!in_force_due(&g_later)) return;
-  MouseSettings shown = mouse;
-  BusResult r = mouse_conf_load();
-  in_force_read(&g_later, r, __builtin_memcmp(&shown, &mouse, sizeof mouse) != 0, false);
-}
+void mouse_page_tick() { in_force_tick_record(&g_later, mouse_conf_load, &mouse, sizeof mouse); }
 
 void mouse_slider_changed(i32 id) {
   if (id == ID_MOUSE_SPEED) {

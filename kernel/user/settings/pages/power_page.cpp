@@ -212,16 +212,9 @@ InForceLater g_later;
 
 // The values last read from the service show at once; the values in force
 // are asked for once that frame is drawn (before it, the first time).
-void power_page_enter(SettingsPage) {
-  if (in_force_enter(&g_later)) in_force_read(&g_later, power_values_load(), false, true);
-}
+void power_page_enter(SettingsPage) { in_force_enter_record(&g_later, power_values_load); }
 
-void power_page_tick() {
-  if (!in_force_due(&g_later)) return;
-  PowerSettings shown = power;
-  BusResult r = power_values_load();
-  in_force_read(&g_later, r, __builtin_memcmp(&shown, &power, sizeof power) != 0, false);
-}
+void power_page_tick() { in_force_tick_record(&g_later, power_values_load, &power, sizeof power); }
 
 void power_dropdown_changed(i32 id) {
   switch (id) {

@@ -6,10 +6,8 @@
 #include "kernel/user/settings/layout.h"
 #include "kernel/user/settings/list_widths.h"
 #include "kernel/user/settings/pages/in_force_page.h"
-#include "lib/base/mem.h"
 #include "lib/base/msg.h"
 #include "lib/base/print.h"
-#include "lib/base/text.h"
 #include "lib/qexapp/a11y_nodes.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/table.h"
@@ -23,23 +21,20 @@ constexpr i64 CONTROL_HEIGHT = 28;
 constexpr u64 VALUE_WIDTH = 260;
 
 InForceLater g_later;
-char g_shown[BUS_LIST_TEXT];  // the list the page's frame showed
+
+BusResult list_load() {
+  system_page_load();
+  return BUS_OK;  // a slow or absent service is said in the list itself
+}
 
 }  // namespace
 
 // The list last read shows at once; the service is asked for the keys once
 // that frame is drawn (before it, the first time).
-void system_page_enter(SettingsPage) {
-  if (!in_force_enter(&g_later)) return;
-  system_page_load();
-  in_force_read(&g_later, BUS_OK, false, true);
-}
+void system_page_enter(SettingsPage) { in_force_enter_record(&g_later, list_load); }
 
 void system_page_tick() {
-  if (!in_force_due(&g_later)) return;
-  mem_copy(g_shown, system_bus.list_text, BUS_LIST_TEXT);
-  system_page_load();
-  in_force_read(&g_later, BUS_OK, !str_equal(g_shown, system_bus.list_text), false);
+  in_force_tick_record(&g_later, list_load, system_bus.list_text, sizeof system_bus.list_text);
 }
 
 // Written whether or not the UI trace is on, in three pieces.
