@@ -30,6 +30,18 @@
 
 namespace {
 
+constexpr unsigned DAMAGE_BOXES = 8;
+
+struct Box {
+  uint64_t x0, y0, x1, y1;
+};
+
+bool touch(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+
+Box join(const Box& a, const Box& b) {
+  return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
 struct XWin {
   uint64_t handle;  // 0 = free
   Window xw;
@@ -38,8 +50,10 @@ struct XWin {
   bool shm_used;
   uint64_t image_w, image_h;
   bool focused;
-  // Damage not yet shown, right and bottom exclusive.
-  uint64_t x0, y0, x1, y1;
+  // Damage not yet shown, right and bottom exclusive: apart rectangles are
+  // put apart, so the display copies what changed, not what lies between.
+  Box damage[DAMAGE_BOXES];
+  unsigned damaged;
   // The display's segment of the window's surface, and which surface it is.
   uint32_t surface_seg;
   uint64_t surface_serial;
@@ -112,6 +126,32 @@ void image_free(XWin* x) {
   x->shm_used = false;
 }
 
+// The whole window is to be shown again.
+void damage_whole(XWin* x, const HostWin* w) {
+  x->damage[0] = {0, 0, w->w, w->h};
+  x->damaged = 1;
+}
+
+// A rectangle joins the damage: merged with one it touches (and the merged
+// one with any it then touches), else kept apart while there is room.
+void damage_add(XWin* x, Box b) {
+  for (unsigned i = 0; i < x->damaged;) {
+    if (touch(x->damage[i], b)) {
+      b = join(b, x->damage[i]);
+      x->damage[i] = x->damage[--x->damaged];
+      i = 0;
+    } else {
+      i++;
+    }
+  }
+  if (x->damaged == DAMAGE_BOXES) {
+    for (unsigned i = 1; i < x->damaged; i++) b = join(b, x->damage[i]);
+    b = join(b, x->damage[0]);
+    x->damaged = 0;
+  }
+  x->damage[x->damaged++] = b;
+}
+
 void image_make(XWin* x, HostWin* w) {
   image_free(x);
   Visual* visual = DefaultVisual(g_dpy, DefaultScreen(g_dpy));
@@ -144,9 +184,7 @@ void image_make(XWin* x, HostWin* w) {
   }
   x->image_w = w->w;
   x->image_h = w->h;
-  x->x0 = x->y0 = 0;
-  x->x1 = w->w;
-  x->y1 = w->h;
+  damage_whole(x, w);
 }
 
 void surface_segment_drop(XWin* x) {
@@ -160,7 +198,7 @@ void surface_segment_drop(XWin* x) {
 // Puts the damage straight from the window's surface, which the display maps
 // (attached once per surface, read only); false when it cannot, and the
 // display is then not asked again.
-bool put_from_surface(XWin* x, const HostWin* w, unsigned cw, unsigned ch) {
+bool put_from_surface(XWin* x, const HostWin* w, const Box& b, unsigned cw, unsigned ch) {
 #if HOST_X11_SURFACE_FD
   if (!g_shm_fd || !w->shows_surface || w->surface_fd < 0) return false;
   xcb_connection_t* c = XGetXCBConnection(g_dpy);
@@ -180,35 +218,39 @@ bool put_from_surface(XWin* x, const HostWin* w, unsigned cw, unsigned ch) {
   }
   uint64_t rows = w->surface_bytes / (w->w * 4);
   xcb_shm_put_image(c, (xcb_drawable_t)x->xw, (xcb_gcontext_t)XGContextFromGC(g_gc), (uint16_t)w->w, (uint16_t)rows,
-                    (uint16_t)x->x0, (uint16_t)x->y0, (uint16_t)cw, (uint16_t)ch, (int16_t)x->x0, (int16_t)x->y0,
+                    (uint16_t)b.x0, (uint16_t)b.y0, (uint16_t)cw, (uint16_t)ch, (int16_t)b.x0, (int16_t)b.y0,
                     (uint8_t)DefaultDepth(g_dpy, DefaultScreen(g_dpy)), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                     x->surface_seg, 0);
   return true;
 #else
-  (void)x, (void)w, (void)cw, (void)ch;
+  (void)x, (void)w, (void)b, (void)cw, (void)ch;
   return false;
 #endif
 }
 
 void show(XWin* x, HostWin* w) {
-  if (x->x0 >= x->x1 || x->y0 >= x->y1) return;
-  unsigned cw = (unsigned)(x->x1 - x->x0), ch = (unsigned)(x->y1 - x->y0);
-  if (!put_from_surface(x, w, cw, ch)) {
+  while (x->damaged > 0) {
+    Box b = x->damage[--x->damaged];
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+    unsigned cw = (unsigned)(b.x1 - b.x0), ch = (unsigned)(b.y1 - b.y0);
+    if (put_from_surface(x, w, b, cw, ch)) continue;
     const uint32_t* pixels = wm_pixels(w);
-    if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image->data != (const char*)pixels))
-      image_make(x, w);
-    if (!x->image) return;
+    if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image && x->image->data != (const char*)pixels)) {
+      image_make(x, w);  // a new image is put whole
+      continue;
+    }
+    if (!x->image) {
+      x->damaged = 0;
+      return;
+    }
     if (x->shm_used) {
-      for (uint64_t r = x->y0; r < x->y1; r++)
-        memcpy(x->image->data + r * (uint64_t)x->image->bytes_per_line + x->x0 * 4, pixels + r * w->w + x->x0,
-               cw * 4);
-      XShmPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch, False);
+      for (uint64_t r = b.y0; r < b.y1; r++)
+        memcpy(x->image->data + r * (uint64_t)x->image->bytes_per_line + b.x0 * 4, pixels + r * w->w + b.x0, cw * 4);
+      XShmPutImage(g_dpy, x->xw, g_gc, x->image, (int)b.x0, (int)b.y0, (int)b.x0, (int)b.y0, cw, ch, False);
     } else {
-      XPutImage(g_dpy, x->xw, g_gc, x->image, (int)x->x0, (int)x->y0, (int)x->x0, (int)x->y0, cw, ch);
+      XPutImage(g_dpy, x->xw, g_gc, x->image, (int)b.x0, (int)b.y0, (int)b.x0, (int)b.y0, cw, ch);
     }
   }
-  x->x0 = x->y0 = UINT64_MAX;
-  x->x1 = x->y1 = 0;
 }
 
 uint64_t pointer_flags(unsigned state) {
@@ -331,9 +373,7 @@ void handle(XEvent* ev) {
       x->focused = ev->type == FocusIn;
       break;
     case Expose:
-      x->x0 = x->y0 = 0;
-      x->x1 = w->w;
-      x->y1 = w->h;
+      damage_whole(x, w);
       break;
     default:
       break;
@@ -393,10 +433,7 @@ void display_x11_damage(const HostWin* w, uint64_t x0, uint64_t y0, uint64_t cw,
   XWin* x = xwin_of(w->handle);
   if (!x) return;
   uint64_t x1 = x0 + cw > w->w ? w->w : x0 + cw, y1 = y0 + ch > w->h ? w->h : y0 + ch;
-  if (x0 < x->x0) x->x0 = x0;
-  if (y0 < x->y0) x->y0 = y0;
-  if (x1 > x->x1) x->x1 = x1;
-  if (y1 > x->y1) x->y1 = y1;
+  damage_add(x, {x0, y0, x1, y1});
 }
 
 int display_x11_focused(uint64_t handle) {

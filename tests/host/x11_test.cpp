@@ -127,6 +127,26 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
     EXPECT_EQ(shown, 0xCC2211u);
     ASSERT_TRUE(host_wm_x11_pixel((u64)h, 60, 40, &shown));
     EXPECT_EQ(shown, 0x336699u);
+    // Two rectangles apart are put apart: a pixel between them that changed
+    // without a present is not shown. (The display's own events, an expose
+    // that puts the window whole, are taken and shown first, and the display
+    // has read the surface for them: a put from shared memory reads it when
+    // the display gets to it.)
+    sys_window_next_event((u64)h, &ev);
+    sys_window_next_event((u64)h, &ev);
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 60, 40, &shown));
+    for (u64 y = 60; y < 70; y++)
+      for (u64 xx = 90; xx < 110; xx++) surface[y * 120 + xx] = 0x11AA22;
+    surface[40 * 120 + 60] = 0x445566;
+    ASSERT_EQ(sys_window_present((u64)h, 30, 10, 20, 10), 0);
+    ASSERT_EQ(sys_window_present((u64)h, 90, 60, 20, 10), 0);
+    sys_window_next_event((u64)h, &ev);
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 95, 65, &shown));
+    EXPECT_EQ(shown, 0x11AA22u);
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 35, 15, &shown));
+    EXPECT_EQ(shown, 0xCC2211u);
+    ASSERT_TRUE(host_wm_x11_pixel((u64)h, 60, 40, &shown));
+    EXPECT_EQ(shown, 0x336699u) << "what lies between the rectangles was put";
     host_wm_reset();
     host_wm_x11_disconnect();
     unsetenv("IVRA_NO_SHM");
