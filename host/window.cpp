@@ -229,6 +229,9 @@ int64_t present(HostWin* w, uint64_t pos, uint64_t size) {
     } else if (y < rows) {
       copy_in(w, x, y, cw, ch, w->surface + (y * w->w + x) * 4, w->w, rows - y, true);
     }
+    // A present is put on the display at once, not when the program next
+    // looks for input: work it does after the frame does not hold it up.
+    wm_x11_show(w);
     w->presents++;
     g_stats.presents++;
   }

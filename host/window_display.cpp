@@ -77,6 +77,10 @@ void wm_x11_poll(bool readable) {
   if (g_ops) g_ops->x11_poll(readable);
 }
 
+void wm_x11_show(HostWin* w) {
+  if (g_ops) g_ops->x11_show(w);
+}
+
 int wm_x11_wait_fd() { return g_ops ? g_ops->x11_wait_fd() : -1; }
 
 uint64_t host_wm_x11_window(uint64_t handle) { return g_ops ? g_ops->x11_window(handle) : 0; }

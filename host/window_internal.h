@@ -76,6 +76,8 @@ int wm_x11_focused(uint64_t handle);  // -1 when the window is not on a display
 // Shows damage and reads the X events already queued, and those on the
 // connection when it is ready (a poll found it readable).
 void wm_x11_poll(bool readable);
+// Puts what a window's presents damaged on the display now.
+void wm_x11_show(HostWin* w);
 int wm_x11_wait_fd();                   // the display connection, -1 without one
 
 // The display back-ends: the X11 display and PNG images live in their own
@@ -96,5 +98,6 @@ struct HostDisplayOps {
   bool (*x11_pixel)(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);
   void (*x11_disconnect)();
   int (*x11_wait_fd)();
+  void (*x11_show)(HostWin* w);
 };
 void wm_display_set(const HostDisplayOps* ops);

@@ -8,7 +8,7 @@ constexpr HostDisplayOps kOps = {
     display_png_write_fd, display_x11_open,    display_x11_close,   display_x11_title,
     display_x11_move,     display_x11_resize,  display_x11_damage,  display_x11_focused,
     display_x11_poll,     display_x11_window,  display_x11_pixel,   display_x11_disconnect,
-    display_x11_wait_fd,
+    display_x11_wait_fd,  display_x11_show,
 };
 }  // namespace
 

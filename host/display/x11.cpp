@@ -463,6 +463,13 @@ void display_x11_poll(bool readable) {
   XFlush(g_dpy);
 }
 
+void display_x11_show(HostWin* w) {
+  XWin* x = xwin_of(w->handle);
+  if (!x || !g_dpy) return;
+  show(x, w);
+  XFlush(g_dpy);
+}
+
 int display_x11_wait_fd() { return g_dpy ? ConnectionNumber(g_dpy) : -1; }
 
 void display_x11_disconnect() {

@@ -140,7 +140,7 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
     surface[40 * 120 + 60] = 0x445566;
     ASSERT_EQ(sys_window_present((u64)h, 30, 10, 20, 10), 0);
     ASSERT_EQ(sys_window_present((u64)h, 90, 60, 20, 10), 0);
-    sys_window_next_event((u64)h, &ev);
+    // Shown at once, before the program looks for input again.
     ASSERT_TRUE(host_wm_x11_pixel((u64)h, 95, 65, &shown));
     EXPECT_EQ(shown, 0x11AA22u);
     ASSERT_TRUE(host_wm_x11_pixel((u64)h, 35, 15, &shown));
