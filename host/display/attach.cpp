@@ -13,3 +13,5 @@ constexpr HostDisplayOps kOps = {
 }  // namespace
 
 void host_display_attach() { wm_display_set(&kOps); }
+
+void host_display_prepare() { display_x11_prepare(); }

@@ -4,3 +4,8 @@
 #pragma once
 
 void host_display_attach();
+// Starts opening the X11 display in the background, once the root's host
+// configuration is read, when windows are to be shown on one: the
+// connection's set-up then overlaps the program's own start instead of
+// holding up its first window.
+void host_display_prepare();

@@ -15,6 +15,7 @@ void display_x11_resize(const HostWin* w);
 void display_x11_damage(const HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch);
 int display_x11_focused(uint64_t handle);
 void display_x11_poll(bool readable);
+void display_x11_prepare();
 void display_x11_show(HostWin* w);
 uint64_t display_x11_window(uint64_t handle);
 bool display_x11_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out);

@@ -13,6 +13,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -87,14 +88,36 @@ int tolerate(Display*, XErrorEvent* e) {
   return 0;
 }
 
+// The display the start opens in the background, until the first window
+// takes it; the thread that opens it touches nothing else of Xlib's.
+bool g_opening = false;
+pthread_t g_opener;
+char g_opening_name[256];
+Display* g_opened = nullptr;
+
+void* open_in_background(void*) {
+  g_opened = XOpenDisplay(g_opening_name);
+  return nullptr;
+}
+
+// The display named by DISPLAY, when windows are to be shown on one.
+const char* display_name() {
+  if (host_config()->wm_mode == HOST_WM_HEADLESS) return nullptr;
+  const char* name = getenv("DISPLAY");
+  return name && *name ? name : nullptr;
+}
+
 // Connects on the first window shown; a display that cannot be opened is
 // tried again at the next window (said once).
 bool connect_display() {
   if (g_dpy) return true;
-  if (host_config()->wm_mode == HOST_WM_HEADLESS) return false;
-  const char* name = getenv("DISPLAY");
-  if (!name || !*name) return false;
-  g_dpy = XOpenDisplay(name);
+  const char* name = display_name();
+  if (!name) return false;
+  if (g_opening) {
+    g_opening = false;
+    if (pthread_join(g_opener, nullptr) == 0) g_dpy = g_opened;
+  }
+  if (!g_dpy) g_dpy = XOpenDisplay(name);
   if (!g_dpy) {
     if (!g_tried) fprintf(stderr, "host: cannot open the display %s; windows stay headless\n", name);
     g_tried = true;
@@ -381,6 +404,15 @@ void handle(XEvent* ev) {
 }
 
 }  // namespace
+
+void display_x11_prepare() {
+  const char* name = display_name();
+  if (g_dpy || g_opening || !name || strlen(name) >= sizeof g_opening_name) return;
+  strcpy(g_opening_name, name);
+  // Without a thread the first window opens the display itself; a program
+  // that ends before its first window does not wait for the display.
+  g_opening = pthread_create(&g_opener, nullptr, open_in_background, nullptr) == 0;
+}
 
 bool display_x11_open(HostWin* w) {
   if (!connect_display()) return false;

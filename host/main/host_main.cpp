@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   host_process_register(getpid(), "settings");
+  host_display_prepare();
   if (!build_arg_block(argc, argv)) {
     fprintf(stderr, "settings: cannot place the argument block\n");
     return 2;

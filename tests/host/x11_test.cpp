@@ -1,5 +1,7 @@
 // The window server on a real X display: Xvfb, driven with xdotool.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "lib/base/sys.h"
 #include "lib/wlib/platform.h"
 #include "lib/wlib/shm.h"
+#include "tests/support/screen_reader.h"
 #include "tests/support/temp_root.h"
 #include "tests/support/xvfb.h"
 
@@ -195,4 +198,27 @@ TEST(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
   host_wm_reset();
   host_wm_x11_disconnect();
   unsetenv("DISPLAY");
+}
+
+// The real program on the display: it opens the display while it starts and
+// shows its window there, drawn; a close from the control tool ends it.
+TEST(HostX11, TheProgramShowsItsWindowOnTheDisplay) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+  TempRoot root;
+  root.populate_default();
+  root.host_conf("wm=x11");
+  std::string program = settings_binary(), env_root = "IVRA_ROOT=" + root.path, env_display = "DISPLAY=" + x.display;
+  char* argv[] = {program.data(), nullptr};
+  char* envp[] = {env_root.data(), env_display.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp), 0);
+  EXPECT_EQ(wmctl_run(root.path, pid, {"--timeout", "20", "wait-idle"}).status, 0);
+  setenv("DISPLAY", x.display.c_str(), 1);
+  EXPECT_EQ(run_tool({"xdotool", "search", "--name", "Settings"}), 0) << "no window of the program on the display";
+  unsetenv("DISPLAY");
+  EXPECT_EQ(wmctl_run(root.path, pid, {"close"}).status, 0);
+  int status = -1;
+  for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(10000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
