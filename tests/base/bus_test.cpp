@@ -126,6 +126,18 @@ class BusTest : public ::testing::Test {
   }
   void TearDown() override { host_port_hook_set(nullptr, nullptr); }
 
+  // The next call gets its own answer, not the one to the request `late`
+  // that arrives before it.
+  void expect_late_answer_dropped(uint32_t late) {
+    ports.on_request = [this, late](uint32_t id) {
+      ports.reply(late, "ok\n");
+      ports.reply(id, "err denied\n");
+    };
+    bus_begin("undo");
+    EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
+    EXPECT_STREQ(bus_answer(), "err denied\n");
+  }
+
   // One request whose answer the fake service gives as `answer`.
   uint64_t call_answered(const std::string& answer) {
     ports.on_request = [this, answer](uint32_t id) { ports.reply(id, answer); };
@@ -371,13 +383,7 @@ TEST_F(BusTest, ALateAnswerIsNeverTakenForTheNextRequest) {
   EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_OK);
   EXPECT_STREQ(bus_answer(), "ok\nvalue=0\n");
   // Left in the queue, it is dropped by the call after that too.
-  ports.on_request = [&](uint32_t id) {
-    ports.reply(first_id, "ok\n");
-    ports.reply(id, "err denied\n");
-  };
-  bus_begin("undo");
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
-  EXPECT_STREQ(bus_answer(), "err denied\n");
+  expect_late_answer_dropped(first_id);
 }
 
 TEST_F(BusTest, ReplyThatStartsAgainReplacesWhatCameBefore) {
@@ -555,13 +561,7 @@ TEST_F(BusTest, ATimedOutRequestOfABatchStaysTimedOutAndItsLateAnswerIsNoOnesEls
   EXPECT_EQ(bus_batch_take(1), BUS_OK);
   EXPECT_STREQ(bus_answer(), "ok\nvalue=y\n");
 
-  ports.on_request = [&](uint32_t id) {
-    ports.reply(late, "ok\n");
-    ports.reply(id, "err denied\n");
-  };
-  bus_begin("undo");
-  EXPECT_EQ(bus_call(BUS_CALL_TIMEOUT), BUS_REFUSED);
-  EXPECT_STREQ(bus_answer(), "err denied\n");
+  expect_late_answer_dropped(late);
 }
 
 // What cannot go out is BUS_NO_BUS in its own slot and holds no other up:

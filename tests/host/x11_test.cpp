@@ -36,16 +36,34 @@ XWindow x_window(u64 w, u64 h, const char* title) {
   return win;
 }
 
+// An X server of the test's own, named by DISPLAY while the test runs; the
+// window server is left as it was found (windows gone, display let go).
+class HostX11 : public ::testing::Test {
+ protected:
+  Xvfb x;
+  void SetUp() override {
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+    setenv("DISPLAY", x.display.c_str(), 1);
+  }
+  void TearDown() override {
+    host_wm_reset();
+    host_wm_x11_disconnect();
+    unsetenv("DISPLAY");
+  }
+  // A window on the display, from a window server started afresh on a root
+  // that shows windows there.
+  XWindow open_window(TempRoot& root, u64 w, u64 h, const char* title) {
+    root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
+    host_wm_reset();
+    return x_window(w, h, title);
+  }
+};
+
 }  // namespace
 
-TEST(HostX11, KeyAndClickFromTheXTools) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
-  setenv("DISPLAY", x.display.c_str(), 1);
+TEST_F(HostX11, KeyAndClickFromTheXTools) {
   TempRoot root;
-  root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
-  host_wm_reset();
-  XWindow win = x_window(200, 100, "xvfb window");
+  XWindow win = open_window(root, 200, 100, "xvfb window");
   ASSERT_NE(win.surface, nullptr);
   ASSERT_GT(win.h, 0);
   u32* surface = win.surface;
@@ -88,19 +106,12 @@ TEST(HostX11, KeyAndClickFromTheXTools) {
   u32 shown = 0;
   ASSERT_TRUE(host_wm_x11_pixel((u64)h, 50, 50, &shown));
   EXPECT_EQ(shown, 0x336699u);
-
-  host_wm_reset();
-  host_wm_x11_disconnect();
-  unsetenv("DISPLAY");
 }
 
 // The display shows what the window shows: its surface put straight from the
 // program's memory (the display maps it), or, without shared memory, copies
 // of it. A partial present reaches the display as that rectangle.
-TEST(HostX11, SurfaceShownByTheDisplay) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
-  setenv("DISPLAY", x.display.c_str(), 1);
+TEST_F(HostX11, SurfaceShownByTheDisplay) {
   struct Case {
     const char* name;
     bool no_shm;
@@ -109,9 +120,7 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
     SCOPED_TRACE(c.name);
     if (c.no_shm) setenv("IVRA_NO_SHM", "1", 1);
     TempRoot root;
-    root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
-    host_wm_reset();
-    XWindow win = x_window(120, 80, "surface");
+    XWindow win = open_window(root, 120, 80, "surface");
     ASSERT_NE(win.surface, nullptr);
     ASSERT_GT(win.h, 0);
     u32* surface = win.surface;
@@ -154,7 +163,6 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
     host_wm_x11_disconnect();
     unsetenv("IVRA_NO_SHM");
   }
-  unsetenv("DISPLAY");
 }
 
 // A window destroyed on the display from outside (a window manager's or the
@@ -162,14 +170,9 @@ TEST(HostX11, SurfaceShownByTheDisplay) {
 // close, and the server leaves the display alone from then on: later
 // presents and the program's own destroy send nothing for the window that
 // is gone.
-TEST(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
-  setenv("DISPLAY", x.display.c_str(), 1);
+TEST_F(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
   TempRoot root;
-  root.host_conf("wm=x11\ndisplay_width=640\ndisplay_height=480");
-  host_wm_reset();
-  XWindow win = x_window(160, 90, "to be destroyed");
+  XWindow win = open_window(root, 160, 90, "to be destroyed");
   ASSERT_NE(win.surface, nullptr);
   ASSERT_GT(win.h, 0);
   i64 h = win.h;
@@ -194,17 +197,11 @@ TEST(HostX11, WindowDestroyedOnTheDisplayIsAClose) {
   EXPECT_EQ(sys_window_present((u64)h, 0, 0, 160, 90), 0);
   sys_window_next_event((u64)h, &ev);
   sys_window_destroy((u64)h);
-
-  host_wm_reset();
-  host_wm_x11_disconnect();
-  unsetenv("DISPLAY");
 }
 
 // The real program on the display: it opens the display while it starts and
 // shows its window there, drawn; a close from the control tool ends it.
-TEST(HostX11, TheProgramShowsItsWindowOnTheDisplay) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start here: " << x.why;
+TEST_F(HostX11, TheProgramShowsItsWindowOnTheDisplay) {
   TempRoot root;
   root.populate_default();
   root.host_conf("wm=x11");
@@ -214,9 +211,7 @@ TEST(HostX11, TheProgramShowsItsWindowOnTheDisplay) {
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp), 0);
   EXPECT_EQ(wmctl_run(root.path, pid, {"--timeout", "20", "wait-idle"}).status, 0);
-  setenv("DISPLAY", x.display.c_str(), 1);
   EXPECT_EQ(run_tool({"xdotool", "search", "--name", "Settings"}), 0) << "no window of the program on the display";
-  unsetenv("DISPLAY");
   EXPECT_EQ(wmctl_run(root.path, pid, {"close"}).status, 0);
   int status = -1;
   for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(10000);
