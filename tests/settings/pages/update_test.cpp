@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/host.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/update_data.h"
 #include "lib/base/msg.h"
@@ -34,7 +35,7 @@ TEST(UpdatePage, ApplicationLines) {
       PageRig rig;
       msg_init();
       rig.service.answer("call settings.update.status", std::string("ok\n") + c.answer);
-      update_status_load();
+      update_statuses_load();
       EXPECT_STREQ(update_page.version_line, c.version);
       EXPECT_STREQ(update_page.check_line, c.check);
       EXPECT_STREQ(update_page.phase_line, c.phase);
@@ -60,7 +61,7 @@ TEST(UpdatePage, SystemLines) {
       PageRig rig;
       msg_init();
       rig.service.answer("call settings.update.sysstatus", std::string("ok\n") + c.answer);
-      system_update_status_load();
+      update_statuses_load();
       EXPECT_STREQ(update_page.sys_version_line, c.version);
       EXPECT_STREQ(update_page.sys_phase_line, c.phase);
       EXPECT_STREQ(update_page.sys_notes, c.notes);
@@ -86,7 +87,7 @@ TEST(UpdatePage, TogglesSendTheOtherValue) {
       PageRig rig;
       msg_init();
       if (c.status[0]) rig.service.answer("call settings.update.status", std::string("ok\n") + c.status);
-      update_status_load();
+      update_statuses_load();
       update_setting_toggle(UPDATE_TOGGLE_CHANNEL);
       EXPECT_EQ(rig.service.requests().back(), std::string("call settings.set\nkey=update.channel\nvalue=") +
                                                    c.channel + "\n");
@@ -172,7 +173,10 @@ TEST(UpdatePage, WithoutAnAnsweringService) {
                               "call settings.update.check", "call settings.set"})
           rig.service.slow(c);
       }
+      u64 before = host_clock_ms();
       rig.open(PAGE_UPDATE);
+      // Both status requests went out together: the page waited once.
+      EXPECT_LT(host_clock_ms() - before, 2 * 3000u);
       const UpdatePage& u = update_page;
       const char* said = absent ? "The settings service cannot be reached."
                                 : "The settings service did not answer in time.";

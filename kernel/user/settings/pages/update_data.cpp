@@ -13,6 +13,8 @@ constexpr u64 SHORT_FIELD = 24;
 constexpr u64 TIME_FIELD = 40;
 constexpr u64 BUSY_FIELD = 8;
 constexpr u64 LONG_FIELD = 100;
+constexpr const char* STATUS_COMMAND = "call settings.update.status";
+constexpr const char* SYSTEM_STATUS_COMMAND = "call settings.update.sysstatus";
 
 bool switched_on(const char* text) { return str_equal(text, "true") || str_equal(text, "ja"); }
 
@@ -22,14 +24,6 @@ void phase_append(TextLine& l, const char* prefix, const char* phase) {
   u64 n = text_append_bounded(key, 0, sizeof key, prefix);
   text_append_bounded(key, n, sizeof key, phase);
   l.key(key);
-}
-
-// The service's answer to a status request; BUS_NO_BUS when it cannot be
-// reached at all.
-BusResult status_asked(const char* command) {
-  if (!bus_connect()) return BUS_NO_BUS;
-  bus_begin(command);
-  return bus_call(BUS_CALL_TIMEOUT);
 }
 
 const char* unanswered_key(BusResult r) { return r == BUS_TIMEOUT ? "settings.bus.slow" : "settings.bus.nobus"; }
@@ -42,13 +36,31 @@ bool update_line_value(const char* line, const char* prefix, char* buf, u64 cap)
   return true;
 }
 
-void update_status_load() {
+void update_statuses_load() {
+  if (!bus_connect()) {
+    update_status_take(BUS_NO_BUS);
+    system_update_status_take(BUS_NO_BUS);
+    return;
+  }
+  // Both requests go out before either answer is read: the page waits for
+  // the service once.
+  bus_batch_begin();
+  bus_begin(STATUS_COMMAND);
+  u64 status = bus_batch_send();
+  bus_begin(SYSTEM_STATUS_COMMAND);
+  u64 system = bus_batch_send();
+  bus_batch_collect(BUS_CALL_TIMEOUT);
+  update_status_take(bus_batch_take(status));
+  system_update_status_take(bus_batch_take(system));
+}
+
+void update_status_take(BusResult r) {
   UpdatePage& u = update_page;
   char here[SHORT_FIELD] = "0", there[SHORT_FIELD] = "0", time[TIME_FIELD] = "", phase[SHORT_FIELD] = "";
   u.channel_text[0] = 0;
   u.auto_text[0] = 0;
   u.busy = 0;
-  if (BusResult r = status_asked("call settings.update.status"); r != BUS_OK) {
+  if (r != BUS_OK) {
     status_line_set(u.version_line, unanswered_key(r), nullptr);
     u.check_line[0] = 0;
     u.phase_line[0] = 0;
@@ -90,12 +102,12 @@ void update_status_load() {
   trace_newline();
 }
 
-void system_update_status_load() {
+void system_update_status_take(BusResult r) {
   UpdatePage& u = update_page;
   char ver[LONG_FIELD] = "", here[SHORT_FIELD] = "", there[SHORT_FIELD] = "", commit[SHORT_FIELD] = "";
   char phase[SHORT_FIELD] = "", channel[SHORT_FIELD] = "", note[LONG_FIELD] = "";
   u.sys_notes[0] = 0;
-  if (BusResult r = status_asked("call settings.update.sysstatus"); r != BUS_OK) {
+  if (r != BUS_OK) {
     status_line_set(u.sys_version_line, unanswered_key(r), nullptr);
     u.sys_phase_line[0] = 0;
     return;

@@ -25,8 +25,13 @@ struct UpdatePage {
 };
 extern UpdatePage update_page;
 
-void update_status_load();
-void system_update_status_load();
+// Asks the service for the application and the system update status at once
+// (the page waits once) and sets the page's lines from the answers.
+void update_statuses_load();
+// The page's lines from the answer to a status request now read (bus_answer)
+// or, failing that, from what became of it.
+void update_status_take(BusResult r);
+void system_update_status_take(BusResult r);
 // The rest of the line after the prefix into the buffer (at most cap - 1
 // bytes); false, and the buffer untouched, when the line does not begin so.
 bool update_line_value(const char* line, const char* prefix, char* buf, u64 cap);

@@ -63,8 +63,7 @@ void buttons(i64 card, const Caption* captions, u64 n) {
 }  // namespace
 
 void update_pages_refresh() {
-  update_status_load();
-  system_update_status_load();
+  update_statuses_load();
   ui_request_rebuild();
 }
 
