@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/host.h"
 #include "kernel/user/settings/element_ids.h"
 #include "kernel/user/settings/pages/mouse_page.h"
 #include "lib/base/msg.h"
@@ -270,18 +271,34 @@ PAGE_TEST(MousePage, ARefusedAreaStillLeavesTheNextAsked) {
   EXPECT_EQ(rig.value(ID_MOUSE_FPS), 1);
 }
 
-// A service too slow to tell the values is asked once, and the page says the
-// values may be out of date; they come from the file meanwhile.
+// A service too slow to tell the values is waited for once (both areas were
+// asked together), and the page says the values may be out of date; they
+// come from the file meanwhile.
 PAGE_TEST(MousePage, ASlowServiceAtEntryIsSaid) {
   PageRig rig;
   rig.root.write("/etc/mouse.conf", "speed=300\n");
   ASSERT_TRUE(rig.start());
   rig.service.slow("call settings.list");
   size_t before = rig.service.requests().size();
+  u64 start = host_clock_ms();
   rig.open(PAGE_MOUSE);
-  EXPECT_EQ(rig.service.requests().size(), before + 1);
+  EXPECT_EQ(rig.service.requests().size(), before + 2);
+  EXPECT_LT(host_clock_ms() - start, 2 * 3000u);
   EXPECT_EQ(mouse.speed, 300u);
   EXPECT_EQ(rig.status(), msg_text("settings.bus.unread"));
+}
+
+// The page's two areas are asked together: two answers that each take two
+// seconds are there after two seconds, not four.
+PAGE_TEST(MousePage, ItsAreasAreWaitedForTogether) {
+  PageRig rig;
+  ASSERT_TRUE(rig.start());
+  rig.service.late("call settings.list", 2000, "ok\nmouse.speed=350\ndebug.fps=true\n");
+  u64 start = host_clock_ms();
+  rig.open(PAGE_MOUSE);
+  EXPECT_LT(host_clock_ms() - start, 4000u);
+  EXPECT_EQ(mouse.speed, 350u);
+  EXPECT_EQ(rig.value(ID_MOUSE_FPS), 1);
 }
 
 // Without the service the page rewrites only its own lines: a foreign key and

@@ -56,14 +56,24 @@ BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, ch
   u64 pos = 0;
   text[0] = 0;
   BusResult result = keys.empty() || bus_connect() ? BUS_OK : BUS_NO_BUS;
-  // A refused area leaves the next one to be asked; an absent or slow
-  // service is not asked again.
+  // Every area's list goes out before the first answer is read (keys of an
+  // area stand together): the page waits for the service once.
+  if (result == BUS_OK) {
+    bus_batch_begin();
+    for (u64 i = 0; i < keys.size(); i++) {
+      if (i > 0 && str_equal(keys[i].area, keys[i - 1].area)) continue;
+      bus_begin("call settings.list");
+      bus_add_pair("area", keys[i].area);
+      bus_batch_send();
+    }
+    bus_batch_collect(BUS_CALL_TIMEOUT);
+  }
+  // A refused area leaves the next one to be read; after an absent or slow
+  // service the rest are not read.
   bool ask = result == BUS_OK;
-  for (u64 i = 0; i < keys.size() && ask;) {
+  for (u64 i = 0, slot = 0; i < keys.size() && ask; slot++) {
     const char* area = keys[i].area;
-    bus_begin("call settings.list");
-    bus_add_pair("area", area);
-    BusResult r = bus_call(BUS_CALL_TIMEOUT);
+    BusResult r = bus_batch_take(slot);
     ask = r != BUS_NO_BUS && r != BUS_TIMEOUT;
     if (result == BUS_OK || !ask) result = r;
     for (; i < keys.size() && str_equal(keys[i].area, area); i++) {

@@ -81,10 +81,10 @@ struct StoreKey {
 // of the page's own file (its first CONF_REWRITE_MAX bytes). The readers take
 // a key's first occurrence, so the service's values stand and the file only
 // fills in what the service did not give. One "call settings.list" for each
-// run of keys of one area, in order; the result is BUS_OK when every area was
-// listed, else the first other result, BUS_NO_BUS or BUS_TIMEOUT before a
-// refusal. After a refusal the next area is still asked; after BUS_NO_BUS or
-// BUS_TIMEOUT none is (a service that timed out is not kept waiting for
-// again). No keys: the file alone, and the service is
-// not asked.
+// run of keys of one area (at most BUS_BATCH_MAX runs), all sent before the
+// first answer is read, so the page waits once. The result is BUS_OK when
+// every area was listed, else the first other result, BUS_NO_BUS or
+// BUS_TIMEOUT before a refusal. After a refusal the next area's answer is
+// still read; after BUS_NO_BUS or BUS_TIMEOUT none is. No keys: the file
+// alone, and the service is not asked.
 BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, char* text, u64 cap);
