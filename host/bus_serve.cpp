@@ -140,20 +140,41 @@ void answer(BusServeHandler handler, void* user, const BusServeRequest& request,
   if (a.delay_ms > 0) bus_serve_pause_ms(a.delay_ms);
   // The endpoint name is the sender's own choice of address: the answer goes
   // there only when the sending process holds that endpoint.
-  if (request.pid == 0 || host_port_holder(request.sender) != (pid_t)request.pid) return;
-  int64_t handle = port(BUS_OP_OPEN, (uint64_t)request.sender, strlen(request.sender), 0, 0);
+  int64_t handle = request.pid == 0 ? -1 : host_port_open_held(request.sender, (pid_t)request.pid);
   if (handle < 0) return;
   if (a.wrong_id)
     bus_outbox_put(handle, request.pid, request.sender, request.id ^ 0x5a5a5a5au, "ok wrong id\n", now_ms, dropped);
   bus_outbox_put(handle, request.pid, request.sender, request.id, a.text, now_ms, dropped);
 }
 
+// While a pass is answered the log stays open: its entries go out one write
+// each, without opening the file for every one.
+bool g_log_keep = false;
+int g_log_fd = -1;
+std::string g_log_path;
+
+void log_keep_open(bool keep) {
+  g_log_keep = keep;
+  if (!keep && g_log_fd >= 0) {
+    close(g_log_fd);
+    g_log_fd = -1;
+  }
+}
+
 void append_log(const char* log_path, const std::string& entry) {
-  int fd = host_open_in_root(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, LOG_MODE);
-  if (fd < 0) return;
+  int fd = g_log_keep && g_log_fd >= 0 && g_log_path == log_path ? g_log_fd : -1;
+  if (fd < 0) {
+    fd = host_open_in_root(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, LOG_MODE);
+    if (fd < 0) return;
+    if (g_log_keep) {
+      if (g_log_fd >= 0) close(g_log_fd);
+      g_log_fd = fd;
+      g_log_path = log_path;
+    }
+  }
   ssize_t w = write(fd, entry.data(), entry.size());  // one write keeps an entry whole
   (void)w;
-  close(fd);
+  if (fd != g_log_fd) close(fd);
 }
 
 }  // namespace
@@ -368,6 +389,13 @@ void bus_serve_pause_ms(long ms) {
 
 namespace {
 
+// A whole request waiting for its pass to be answered, with the process id
+// its last frame's credentials named.
+struct Whole {
+  BusServeRequest request;
+  pid_t cred_pid = 0;
+};
+
 // Who sent a whole request: its session's word, or without one what the
 // sender is now, which makes it a program only for a service without
 // sessions.
@@ -392,10 +420,9 @@ void name_sender(BusServeRequest* done, pid_t cred_pid, bool sessions) {
 // sender cannot be given one.
 bool open_session(const uint8_t* frame, uint64_t pid, const char* name, int pidfd, const char* log_path) {
   if (frame[BUS_OFF_MAGIC] != BUS_MAGIC || frame[BUS_OFF_TYPE] != BUS_TYPE_REQUEST ||
-      !(frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) || pidfd < 0 || pid == 0 || !name[0] ||
-      host_port_holder(name) != (pid_t)pid)
+      !(frame[BUS_OFF_FLAGS] & BUS_FLAG_FIRST) || pidfd < 0 || pid == 0 || !name[0])
     return false;
-  int64_t handle = port(BUS_OP_OPEN, (uint64_t)name, strlen(name), 0, 0);
+  int64_t handle = host_port_open_held(name, (pid_t)pid);
   uint8_t token[HOST_SESSION_TOKEN];
   HostSessionPeer peer;
   if (handle < 0 || !host_session_open(pidfd, (pid_t)pid, token, &peer)) return false;
@@ -410,6 +437,8 @@ bool open_session(const uint8_t* frame, uint64_t pid, const char* name, int pidf
 void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions, BusServeIdle idle) {
   uint64_t last_sweep = monotonic_ms();
   std::vector<BusGatherDropped> dropped;
+  std::vector<Whole> whole;
+  uint64_t pass = 0;
   bool answered = false;  // answers went out since the idle work last ran
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
@@ -421,7 +450,10 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
       idle(user);
       answered = false;
     }
-    if (n > 0) {
+    // This frame and those already waiting behind it (a bounded number) are
+    // taken before any is answered: the requests they complete came
+    // together, and are answered as one pass.
+    for (size_t taken = 0; n > 0;) {
       pid_t cred_pid = 0;
       int pidfd = host_port_take_sender(&cred_pid);
       uint8_t token[HOST_SESSION_TOKEN];
@@ -431,18 +463,30 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
       char name[32];
       memcpy(name, record + 16, 32);
       name[31] = 0;
-      BusServeRequest done;
+      Whole w;
       if (sessions && !session && open_session(frame, pid, name, pidfd, log_path)) {
         close_fd(pidfd);
-      } else if (bus_gather_frame(frame, pid, name, pidfd, now, &done, &dropped, session)) {
-        name_sender(&done, cred_pid, sessions);
-        answer(handler, user, done, now, &dropped);
-        close_fd(done.pidfd);
-        answered = idle != nullptr;
+      } else if (bus_gather_frame(frame, pid, name, pidfd, now, &w.request, &dropped, session)) {
+        w.cred_pid = cred_pid;
+        whole.push_back(std::move(w));
       }
-    } else if (n < 0) {
-      bus_serve_pause_ms(10);
+      if (++taken == BUS_SERVE_PASS_FRAMES) break;
+      n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, 0);
     }
+    if (!whole.empty()) {
+      pass++;
+      log_keep_open(true);
+      for (Whole& w : whole) {
+        w.request.pass = pass;
+        name_sender(&w.request, w.cred_pid, sessions);
+        answer(handler, user, w.request, now, &dropped);
+        close_fd(w.request.pidfd);
+      }
+      log_keep_open(false);
+      whole.clear();
+      answered = idle != nullptr;
+    }
+    if (n < 0) bus_serve_pause_ms(10);
     bus_outbox_flush(now, &dropped);
     if (now - last_sweep >= SWEEP_EVERY_MS) {
       bus_gather_sweep(now, &dropped);

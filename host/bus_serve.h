@@ -35,6 +35,7 @@ constexpr uint64_t BUS_GATHER_STALE_MS = 10000;
 constexpr size_t BUS_OUTBOX_FRAMES = 1024;   // per client: 56 KiB of answer text
 constexpr size_t BUS_OUTBOX_CLIENTS = 32;    // the queue that has waited longest gives way
 constexpr uint64_t BUS_OUTBOX_STALE_MS = 5000;  // longer than any client waits for an answer
+constexpr size_t BUS_SERVE_PASS_FRAMES = 64;     // frames taken at most before the requests they complete are answered
 
 struct BusServeRequest {
   uint64_t pid;       // the sender's process id, as the kernel reports it
@@ -48,6 +49,10 @@ struct BusServeRequest {
   HostPeerKind peer = HOST_PEER_UNKNOWN;
   char program[256] = {};
   HostSessionPeer session;  // serial 0: it came without a session
+  // The requests bus_serve_run hands on together carry one pass number (0:
+  // not from the loop): they all arrived before any of them was answered, so
+  // what a handler looked at for one of them stands for the others.
+  uint64_t pass = 0;
 };
 
 struct BusServeAnswer {
@@ -123,8 +128,10 @@ void bus_outbox_reset();
 // logged to log_path (inside the root), mode 0600. A request is answered only
 // at the endpoint its sending process holds. Without sessions (a stand-in
 // that decides nothing by its sender) every request is handed on at once,
-// its sender's program looked up when it is whole. `idle`, when given, is
-// called after one or more answers went out and no frame waits.
+// its sender's program looked up when it is whole. The frames waiting (at
+// most BUS_SERVE_PASS_FRAMES) are taken before the requests they complete
+// are answered, in the order they became whole, as one pass. `idle`, when
+// given, is called after one or more answers went out and no frame waits.
 [[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true,
                                 BusServeIdle idle = nullptr);
 // Sleeps in real time.

@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -122,6 +123,24 @@ uint64_t g_kept_order = 0;
 // the look-up of an endpoint not known yet opens it afresh.
 int g_ports_dir = -1;
 
+// This process's id, asked of the kernel once and again only in a child:
+// it is kept in a page the kernel empties in a process made by fork (by any
+// clone without a shared address space, the C library's fork or not).
+pid_t own_pid() {
+  static pid_t* mark = [] {
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return (pid_t*)nullptr;
+    if (madvise(page, 4096, MADV_WIPEONFORK) != 0) {
+      munmap(page, 4096);
+      return (pid_t*)nullptr;
+    }
+    return (pid_t*)page;
+  }();
+  if (!mark) return getpid();
+  if (*mark == 0) *mark = getpid();
+  return *mark;
+}
+
 // Endpoint names: 1..31 bytes of letters, digits, ".", "-" and "_", not
 // beginning with "." (so no name is "." or ".." or hidden).
 bool name_from(uint64_t ptr, uint64_t len, char* out) {
@@ -178,7 +197,7 @@ int endpoint_at(int dir, const char* name, Endpoint* e) {
 // never opens its own endpoint's lock file here: closing any descriptor of
 // a file drops the process's record locks on it.
 pid_t lock_holder(const char* name) {
-  if (g_own.sock >= 0 && g_own.owner == getpid() && !strcmp(g_own.name, name)) return g_own.owner;
+  if (g_own.sock >= 0 && g_own.owner == own_pid() && !strcmp(g_own.name, name)) return g_own.owner;
   int dir = host_run_dir("ports.lock");
   if (dir < 0) return 0;
   int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -385,7 +404,7 @@ void keep_sender(msghdr* msg, const ucred* cred) {
 // A process made by fork without exec does not own its parent's endpoint:
 // its copies of the descriptors are closed (the parent's lock stays held).
 void forget_inherited() {
-  if (g_own.sock < 0 || g_own.owner == getpid()) return;
+  if (g_own.sock < 0 || g_own.owner == own_pid()) return;
   close(g_own.sock);
   close(g_own.lock);
   g_own = Own{};
@@ -561,6 +580,19 @@ pid_t host_port_holder(const char* name) {
   return known < LOOKUP_MAX ? g_lookups[known].holder : lock_holder(checked);
 }
 
+int64_t host_port_open_held(const char* name, pid_t pid) {
+  char checked[NAME_MAX_ + 1];
+  if (!name || pid <= 0 || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return -EINVAL;
+  // An endpoint looked up before is asked once, not once for its holder and
+  // again for its handle.
+  size_t known = known_endpoint(checked);
+  if (known < LOOKUP_MAX) return g_lookups[known].holder == pid ? (int64_t)(known + 1) : -ECONNREFUSED;
+  if (lock_holder(checked) != pid) return -ECONNREFUSED;
+  int64_t handle = host_port_open((uint64_t)checked, strlen(checked));
+  if (handle > 0 && g_lookups[handle - 1].holder != pid) return -ECONNREFUSED;
+  return handle;
+}
+
 int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   char name[NAME_MAX_ + 1];
   if (!name_from(name_ptr, length, name)) return -EINVAL;
@@ -622,7 +654,7 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
   close(dir);
   g_own.sock = s;
   g_own.lock = lock;
-  g_own.owner = getpid();
+  g_own.owner = own_pid();
   strcpy(g_own.name, name);
   return 0;
 }

@@ -42,7 +42,7 @@ constexpr int TRAVIN_DIR_MODE = 0700;
 // is no program of /bin or of an app's folder.
 bool travin_client_of(const char* program, std::string* client);
 // Answers one request of a client.
-std::string travin_request(const std::string& client, const std::string& text);
+std::string travin_request(const std::string& client, const std::string& text, uint64_t pass = 0);
 // Refuses a request whose sender is no program the service knows (why:
 // "outside", "gone", "unknown") and audits it.
 std::string travin_refuse_sender(const std::string& text, const char* why);
@@ -81,8 +81,10 @@ bool travin_write_later(const std::string& path, const std::string& text);
 void travin_flush();
 // A file unchanged since it was last read is not read again. Between
 // travin_request_begin and travin_request_end (one request) each file is
-// looked at once, when it is first read; outside, at every read.
-void travin_request_begin();
+// looked at once, when it is first read; outside, at every read. Requests
+// of one pass of the serve loop (the same nonzero `pass`, host/bus_serve.h)
+// share their looks.
+void travin_request_begin(uint64_t pass = 0);
 void travin_request_end();
 // Writes one line to standard error and to the request log.
 void travin_report(const std::string& line);

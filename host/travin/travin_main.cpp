@@ -24,7 +24,7 @@ BusServeAnswer serve(void*, const BusServeRequest& in) {
   if (in.peer != HOST_PEER_PROGRAM || !travin_client_of(in.program, &client))
     a.text = travin_refuse_sender(in.text, host_peer_word(in.peer == HOST_PEER_PROGRAM ? HOST_PEER_OUTSIDE : in.peer));
   else
-    a.text = travin_request(client, in.text);
+    a.text = travin_request(client, in.text, in.pass);
   return a;
 }
 

@@ -76,8 +76,8 @@ bool travin_client_of(const char* program, std::string* client) {
   return true;
 }
 
-std::string travin_request(const std::string& client, const std::string& text) {
-  travin_request_begin();
+std::string travin_request(const std::string& client, const std::string& text, uint64_t pass) {
+  travin_request_begin(pass);
   std::string answer = dispatch(parse(client, text));
   travin_request_end();
   return answer;

@@ -38,9 +38,10 @@ struct Seen {
 std::map<std::string, Seen> g_seen;
 
 // Within a request files are looked at once: a text looked at or written in
-// the request stands for the rest of it. Outside one (g_within false) every
-// read looks.
+// the request stands for the rest of it, and for the other requests of its
+// pass. Outside one (g_within false) every read looks.
 uint64_t g_request = 1;
+uint64_t g_pass = 0;
 bool g_within = false;
 std::map<std::string, uint64_t> g_current;
 
@@ -235,8 +236,11 @@ void travin_flush() {
   for (const std::string& path : later) travin_write(path, g_good[path]);  // each leaves g_later
 }
 
-void travin_request_begin() {
-  g_request++;
+void travin_request_begin(uint64_t pass) {
+  // The requests of one pass all arrived before any was answered: a file
+  // looked at for one of them is what the others would have found.
+  if (pass == 0 || pass != g_pass) g_request++;
+  g_pass = pass;
   g_within = true;
 }
 

@@ -2,6 +2,7 @@
 // and sender records that name the real sender.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +274,32 @@ TEST_F(PortsTest, ReceiveWithoutAnEndpointFails) {
   Frame in;
   BusSender who;
   EXPECT_TRUE(sys_failed(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0)));
+}
+
+// A child made by fork, through the C library or by a bare clone, does not
+// own its parent's endpoint: it cannot receive there, and may bind a name of
+// its own; the parent still owns its endpoint afterwards.
+TEST_F(PortsTest, AForkedChildDoesNotOwnItsParentsEndpoint) {
+  ASSERT_EQ(bind_name("parent"), 0);
+  Frame in;
+  BusSender who;
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);  // owned: nothing waits
+  for (bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "bare clone" : "fork");
+    pid_t child = bare ? (pid_t)syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr) : fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Frame f;
+      BusSender s;
+      bool owns = port(4, (uint64_t)f.b, 64, (uint64_t)&s, 0) == 0;
+      _exit(owns ? 1 : bind_name(bare ? "child.bare" : "child.fork") == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
+  EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
+  EXPECT_EQ(bind_name("parent"), 0);
 }
 
 }  // namespace

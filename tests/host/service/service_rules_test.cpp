@@ -174,6 +174,29 @@ TEST_F(Service, FailedWriteOfTheSettingsAnswersAnErrorAndChangesNothing) {
   EXPECT_FALSE(ok(undo()));
 }
 
+// Requests that came together (one pass of the serve loop) share what was
+// looked at; a file changed meanwhile is read by the next pass, and by every
+// request outside a pass.
+TEST_F(Service, RequestsOfOnePassShareTheirLooks) {
+  ASSERT_TRUE(ok(set("display.brightness", "70")));
+  const std::string was = root.read(SETTINGS);
+  const std::string line = "display.brightness=70";
+  ASSERT_NE(was.find(line), std::string::npos) << was;
+  std::string changed = was;
+  changed.replace(changed.find(line), line.size(), "display.brightness=100");
+  auto brightness = [](uint64_t pass) {
+    std::string a = travin_request(PROGRAM, "call settings.get\nkey=display.brightness\n", pass);
+    size_t at = a.find("value=");
+    return at == std::string::npos ? a : a.substr(at + 6, a.find('\n', at) - at - 6);
+  };
+  EXPECT_EQ(brightness(7), "70");
+  root.write(SETTINGS, changed);
+  EXPECT_EQ(brightness(7), "70");
+  EXPECT_EQ(brightness(8), "100");
+  root.write(SETTINGS, was);
+  EXPECT_EQ(brightness(0), "70");
+}
+
 // Values that are not the key's kind are refused, with nothing stored and
 // nothing waiting for confirmation; so is a fixed address of zeros.
 TEST_F(Service, MalformedValuesAndAddressesAreRefused) {
