@@ -133,9 +133,8 @@ bool outbox_send(Outbox& o, uint64_t now_ms) {
   return true;
 }
 
-void answer(BusServeHandler handler, void* user, const BusServeRequest& request, uint64_t now_ms,
-            std::vector<BusGatherDropped>* dropped) {
-  BusServeAnswer a = handler(user, request);
+void answer_send(const BusServeAnswer& a, const BusServeRequest& request, uint64_t now_ms,
+                 std::vector<BusGatherDropped>* dropped) {
   if (a.silent || !request.sender[0]) return;
   if (a.delay_ms > 0) bus_serve_pause_ms(a.delay_ms);
   // The endpoint name is the sender's own choice of address: the answer goes
@@ -394,6 +393,7 @@ namespace {
 struct Whole {
   BusServeRequest request;
   pid_t cred_pid = 0;
+  BusServeAnswer answer;
 };
 
 // Who sent a whole request: its session's word, or without one what the
@@ -479,9 +479,10 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
       for (Whole& w : whole) {
         w.request.pass = pass;
         name_sender(&w.request, w.cred_pid, sessions);
-        answer(handler, user, w.request, now, &dropped);
+        w.answer = handler(user, w.request);
         close_fd(w.request.pidfd);
       }
+      for (Whole& w : whole) answer_send(w.answer, w.request, now, &dropped);
       log_keep_open(false);
       whole.clear();
       answered = idle != nullptr;

@@ -130,7 +130,9 @@ void bus_outbox_reset();
 // that decides nothing by its sender) every request is handed on at once,
 // its sender's program looked up when it is whole. The frames waiting (at
 // most BUS_SERVE_PASS_FRAMES) are taken before the requests they complete
-// are answered, in the order they became whole, as one pass. `idle`, when
+// are handed on, in the order they became whole, as one pass; the pass's
+// answers go out together once all are made, so a client that asked for
+// several wakes for them once rather than for each. `idle`, when
 // given, is called after one or more answers went out and no frame waits.
 [[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true,
                                 BusServeIdle idle = nullptr);
