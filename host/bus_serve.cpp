@@ -122,13 +122,20 @@ void outbox_drop(size_t i, const char* reason, std::vector<BusGatherDropped>* dr
 // Sends queued frames until the endpoint is busy; false when it cannot be
 // reached any more.
 bool outbox_send(Outbox& o, uint64_t now_ms) {
+  constexpr size_t AT_ONCE = 16;  // as host_port_send_replies takes
   while (!o.frames.empty()) {
-    int64_t r = port(BUS_OP_SEND, (uint64_t)o.handle, (uint64_t)o.frames.front().data(), BUS_FRAME_SIZE, 0);
+    uint8_t batch[AT_ONCE * BUS_FRAME_SIZE];
+    size_t n = 0;
+    for (; n < AT_ONCE && n < o.frames.size(); n++) memcpy(batch + n * BUS_FRAME_SIZE, o.frames[n].data(), BUS_FRAME_SIZE);
+    int64_t r = host_port_send_replies((uint64_t)o.handle, batch, n);
     if (r == BUS_BUSY) return true;
     if (r < 0) return false;
-    o.frames.pop_front();
-    o.moved_ms = now_ms;
-    if (--o.answers.front().frames == 0) o.answers.pop_front();
+    for (int64_t k = 0; k < r; k++) {
+      o.frames.pop_front();
+      if (--o.answers.front().frames == 0) o.answers.pop_front();
+    }
+    if (r > 0) o.moved_ms = now_ms;
+    if ((size_t)r < n) return true;  // the endpoint took no more
   }
   return true;
 }

@@ -49,6 +49,13 @@ bool host_port_take_token(uint8_t* token);
 // sent, -1 when the receiver is busy, other failures negated errnos.
 int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token);
 
+// Sends reply frames (64 bytes each, back to back; at most 16 are taken) to
+// the endpoint behind a handle in one go: the endpoint is checked once, as
+// for one frame, then the frames go in one call. The number sent, fewer when
+// the receiver became busy; -1 when it is busy at once (after a short
+// pause); other failures negated errnos (-EINVAL: a frame is no reply).
+int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t count);
+
 // The process that holds the endpoint's name now; 0 when none does.
 pid_t host_port_holder(const char* name);
 // The handle of the endpoint of that name (as the look-up of the port calls

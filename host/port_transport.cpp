@@ -70,7 +70,8 @@ constexpr uint8_t GRANT_MAGIC[4] = {'i', 'v', 's', 'g'};
 constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
 constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
 constexpr int RESEND_BUSY_TRIES = 5000;
-constexpr size_t KEPT_MAX = 16;  // messages kept to send again: a whole batch of the bus client and more
+constexpr size_t KEPT_MAX = 16;
+constexpr size_t REPLIES_AT_ONCE = 16;  // reply frames handed to the kernel in one call  // messages kept to send again: a whole batch of the bus client and more
 
 struct Lookup {
   bool used;
@@ -413,7 +414,10 @@ void forget_inherited() {
 // Sends one datagram to the endpoint a handle stands for: 0 when sent, -1
 // when the receiver is busy (after a short pause when asked), else a negated
 // errno.
-int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool pause_when_busy) {
+// The socket this process sends from and the address of the endpoint a
+// handle stands for, checked to be still the endpoint looked up: 0, or a
+// negated errno (-ECONNREFUSED when it is gone).
+int send_target(uint64_t handle, int* sock, Endpoint* e) {
   const Lookup& l = g_lookups[handle - 1];
   forget_inherited();
   int s = g_own.sock;
@@ -422,22 +426,38 @@ int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool paus
     if (g_anon < 0) return g_anon;
     s = g_anon;
   }
+  *sock = s;
   int dir = ports_dir();
   if (dir < 0) return dir;
-  Endpoint e;
-  int r = endpoint_at(dir, l.name, &e);
+  int r = endpoint_at(dir, l.name, e);
   // The endpoint looked up is gone when its socket file or its owner changed
   // (a socket's inode number can come back for the next one).
-  if (r == -ENOENT || (r == 0 && (e.dev != l.dev || e.ino != l.ino || lookup_holder(l) != l.holder)))
+  if (r == -ENOENT || (r == 0 && (e->dev != l.dev || e->ino != l.ino || lookup_holder(l) != l.holder)))
     r = -ECONNREFUSED;
-  if (r == 0 && sendto(s, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0) r = -errno;
+  return r;
+}
+
+// What a failed send tells its caller: -1 when the receiver is busy (after a
+// short pause when asked), else a negated errno other than -1.
+int64_t send_failed(int r, bool pause_when_busy) {
   if (r == -EAGAIN || r == -EWOULDBLOCK) {
     timespec pause{0, BUSY_PAUSE_NS};
     if (pause_when_busy) nanosleep(&pause, nullptr);
     return -1;  // busy: the caller tries again
   }
   if (r == -EPERM) return -EACCES;
-  return r;  // -1 means busy and nothing else
+  return r;
+}
+
+// Sends one datagram to the endpoint a handle stands for: 0 when sent, -1
+// when the receiver is busy (after a short pause when asked), else a negated
+// errno.
+int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool pause_when_busy) {
+  int s;
+  Endpoint e;
+  int r = send_target(handle, &s, &e);
+  if (r == 0 && sendto(s, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL, (sockaddr*)&e.addr, e.len) < 0) r = -errno;
+  return r == 0 ? 0 : send_failed(r, pause_when_busy);
 }
 
 // A frame as it goes to a handle's endpoint: with the session token that
@@ -736,6 +756,42 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
   keep_frame(handle, f, false);
   if (request && first && !l.has_token) l.awaiting = true;
   return r;
+}
+
+int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t count) {
+  if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
+  if (!frames) return -EFAULT;
+  const Lookup& l = g_lookups[handle - 1];
+  if (count > REPLIES_AT_ONCE) count = REPLIES_AT_ONCE;
+  for (size_t i = 0; i < count; i++)
+    if (frames[i * FRAME + BUS_OFF_TYPE] != BUS_TYPE_REPLY) return -EINVAL;
+  if (count == 0) return 0;
+  int s;
+  Endpoint e;
+  int r = send_target(handle, &s, &e);
+  if (r != 0) return send_failed(r, true);
+  // The endpoint is checked once, as for one frame, and the frames go in
+  // one call right after.
+  uint8_t with_token[REPLIES_AT_ONCE][FRAME_WITH_TOKEN];
+  iovec iov[REPLIES_AT_ONCE];
+  mmsghdr msgs[REPLIES_AT_ONCE];
+  memset(msgs, 0, sizeof msgs);
+  for (size_t i = 0; i < count; i++) {
+    const uint8_t* f = frames + i * FRAME;
+    if (l.has_token) {
+      memcpy(with_token[i], f, FRAME);
+      memcpy(with_token[i] + FRAME, l.token, HOST_SESSION_TOKEN);
+      f = with_token[i];
+    }
+    iov[i] = iovec{(void*)f, l.has_token ? FRAME_WITH_TOKEN : FRAME};
+    msgs[i].msg_hdr.msg_name = &e.addr;
+    msgs[i].msg_hdr.msg_namelen = e.len;
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  int sent = sendmmsg(s, msgs, (unsigned)count, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent < 0) return send_failed(-errno, true);
+  return sent;
 }
 
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {

@@ -276,6 +276,56 @@ TEST_F(PortsTest, ReceiveWithoutAnEndpointFails) {
   EXPECT_TRUE(sys_failed(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0)));
 }
 
+// Reply frames sent together reach the endpoint in their order; a batch
+// that holds another kind of frame is refused whole; once the endpoint's
+// process has ended and another bound the name, nothing goes there.
+TEST_F(PortsTest, RepliesSentTogetherReachOnlyTheEndpointLookedUp) {
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  auto peer = [&](int frames) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      char ok = bind_name("peer") == 0 ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1 || read(go[0], &ok, 1) != 1) _exit(1);
+      Frame f;
+      BusSender who;
+      for (int i = 1; i <= frames; i++)
+        if (!receive(&f, &who) || f.b[1] != 2 || bus_get_u32le(f.b, 4) != (uint32_t)i) _exit(2);
+      Frame more;
+      _exit(port(4, (uint64_t)more.b, 64, (uint64_t)&who, 0) == 0 ? 0 : 3);  // nothing else came
+    }
+    char ok = 0;
+    EXPECT_EQ(read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    return pid;
+  };
+  uint8_t frames[3 * 64];
+  for (uint32_t i = 0; i < 3; i++) {
+    Frame f = request_frame(i + 1, "ok");
+    f.b[1] = 2;  // a reply
+    memcpy(frames + i * 64, f.b, 64);
+  }
+  pid_t first = peer(3);
+  int64_t h = open_name("peer");
+  ASSERT_GT(h, 0);
+  frames[64 + 1] = 1;  // the second is a request
+  EXPECT_EQ(host_port_send_replies((uint64_t)h, frames, 3), -EINVAL);
+  frames[64 + 1] = 2;
+  EXPECT_EQ(host_port_send_replies((uint64_t)h, frames, 3), 3);
+  char c = 'g';
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  pid_t second = peer(0);
+  EXPECT_EQ(host_port_send_replies((uint64_t)h, frames, 3), -ECONNREFUSED);
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
 // A child made by fork, through the C library or by a bare clone, does not
 // own its parent's endpoint: it cannot receive there, and may bind a name of
 // its own; the parent still owns its endpoint afterwards.
