@@ -30,6 +30,7 @@
 #include "kernel/user/settings/main_loop.h"
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
+#include "kernel/user/settings/pages/audit_log.h"
 #include "kernel/user/settings/pages/bus_requests.h"
 #include "kernel/user/settings/pages/package/package_data.h"
 #include "kernel/user/settings/settings.h"
@@ -51,6 +52,15 @@ constexpr const char* ROOT_VARIABLE = "IVRA_SWITCH_BENCH_ROOT";
 void run_from_root() {
   TempRoot* root = new TempRoot();  // kept: the run from the root adopts it
   root->populate_default();
+  // An audit log of 10,000 entries, as the service writes them.
+  std::string audit;
+  for (int i = 0; i < 10000; i++) {
+    std::string line = "t=" + std::to_string(1000 + i) + " client=settings verb=set action=display.brightness";
+    line += " decision=allow result=ok";
+    line.resize(83, ' ');
+    audit += line + "\n";
+  }
+  root->write("/var/travin/audit", audit);
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return;
@@ -176,5 +186,15 @@ void BM_SwitchToNotes(benchmark::State& state) {
   switch_from_power(state, notes);
 }
 BENCHMARK(BM_SwitchToNotes)->Unit(benchmark::kMicrosecond);
+
+// From the power page to the audit log page: its last 40 entries of a log of
+// 10,000, in one answer of about 60 frames.
+void BM_SwitchToAuditLog(benchmark::State& state) {
+  Switch& s = app();
+  if (!s.ok) return state.SkipWithError("the program or the service did not start");
+  switch_from_power(state, PAGE_PROTOCOL);
+  state.counters["rows"] = (double)protocol.rows;
+}
+BENCHMARK(BM_SwitchToAuditLog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

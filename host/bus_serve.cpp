@@ -140,6 +140,14 @@ bool outbox_send(Outbox& o, uint64_t now_ms) {
   return true;
 }
 
+// True when an answer's frames wait for a client that took some within the
+// last OUTBOX_WAIT_MS.
+bool outboxes_moving(uint64_t now_ms) {
+  for (const Outbox& o : g_outboxes)
+    if (!o.frames.empty() && now_ms - o.moved_ms <= OUTBOX_WAIT_MS) return true;
+  return false;
+}
+
 void answer_send(const BusServeAnswer& a, const BusServeRequest& request, uint64_t now_ms,
                  std::vector<BusGatherDropped>* dropped) {
   if (a.silent || !request.sender[0]) return;
@@ -450,10 +458,15 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
     uint8_t record[SENDER_RECORD];
-    uint64_t wait = answered ? 0 : g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
+    // While a client takes the frames of its answers, the rest follow as soon
+    // as its queue has room (the busy send pauses briefly), and the work for
+    // idle times waits; a client that stopped taking them is tried again
+    // every OUTBOX_WAIT_MS.
+    bool moving = outboxes_moving(monotonic_ms());
+    uint64_t wait = answered || moving ? 0 : g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
     int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, wait);
     uint64_t now = monotonic_ms();
-    if (n == 0 && answered) {
+    if (n == 0 && answered && !moving) {
       idle(user);
       answered = false;
     }
