@@ -11,7 +11,8 @@
 // switch from the power page to the system page, and the switch between two
 // plain pages (mouse and power) beside it, and the switch to the notes
 // app's package page, whose three fields are read through the app's getter
-// (three requests in one round). The system calls of a switch:
+// (three requests in one round), and the switch to the audit log page, whose
+// one answer is longer than a client's queue of frames holds. The system calls of a switch:
 // strace -c -f the run with --benchmark_filter=SwitchToSystem at two run
 // times (--benchmark_min_time=0.2 and 1.0); the difference of the calls over
 // the difference of the iterations (the program and the service together).
