@@ -121,14 +121,6 @@ void system_page_load() {
   trace_newline();
 }
 
-u64 bus_list_area(const char* area, u64 pos, BusResult* result) {
-  bus_begin("call settings.list");
-  bus_add_pair("area", area);
-  BusResult r = bus_call(BUS_CALL_TIMEOUT);
-  if (result != nullptr) *result = r;
-  return r == BUS_OK ? list_area_answer(pos) : pos;
-}
-
 BusKeyPick system_key_at(i64 row, char key[BUS_KEY_SLOT]) {
   const SystemBusPage& b = system_bus;
   key[0] = 0;

@@ -48,11 +48,8 @@ extern SystemBusPage system_bus;
 // The value typed on the system page (text field 32).
 extern char bus_value_text[BUS_VALUE_CAP];
 
-// The service's keys afresh, area by area.
+// The service's keys afresh, every area asked at once.
 void system_page_load();
-// One area's keys appended to the list from pos; the new position. The
-// service's answer into *result when it is not null.
-u64 bus_list_area(const char* area, u64 pos, BusResult* result = nullptr);
 // The key of list row `row`. BUS_KEY_PICKED with the key copied, else why
 // not: no such row, or a key too long to be named.
 enum BusKeyPick : u8 { BUS_KEY_PICKED = 0, BUS_KEY_NONE = 1, BUS_KEY_TOO_LONG = 2 };
