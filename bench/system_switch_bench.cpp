@@ -108,6 +108,16 @@ Switch& app() {
   return *s;
 }
 
+// The processor time the service has had so far, in nanoseconds (the first
+// field of its schedstat); 0 when it cannot be read.
+double service_cpu_ns() {
+  if (!app().service) return 0;
+  std::ifstream f("/proc/" + std::to_string(app().service->pid) + "/schedstat");
+  double ns = 0;
+  f >> ns;
+  return ns;
+}
+
 void move_pointer() { host_wm_inject_pointer(0, WIN_EV_MOVE, 990, 690, 0); }
 
 void enter(SettingsPage page) {
@@ -128,7 +138,10 @@ void settle() {
 // Times the switch from the power page to `page` up to its frame, or, when
 // `settled`, up to the end of what the loop does after it; the way back is
 // not timed.
+// The service's processor time per switch is counted too (service_us): the
+// timed part's requests and the untimed way back's alike.
 void switch_from_power(benchmark::State& state, SettingsPage page, bool settled = false) {
+  double before = service_cpu_ns();
   for (auto _ : state) {
     state.PauseTiming();
     enter(PAGE_POWER);
@@ -137,6 +150,7 @@ void switch_from_power(benchmark::State& state, SettingsPage page, bool settled 
     enter(page);
     if (settled) settle();
   }
+  if (state.iterations() > 0) state.counters["service_us"] = (service_cpu_ns() - before) / 1e3 / (double)state.iterations();
 }
 
 // From the power page to the system page.

@@ -64,17 +64,31 @@ bool expired(const Rule& r) {
   return r.expiry.compare(0, 6, "until=") == 0 && atoll(r.expiry.c_str() + 6) <= host_clock_epoch_now();
 }
 
-// The live rules; expired ones are dropped from the file.
-std::vector<Rule> rules(std::vector<std::string>* dry_first = nullptr) {
-  std::vector<Rule> out;
-  std::string text = rights_text(), kept;
-  bool dropped = false;
+// The rights file as last parsed: its text, its non-empty lines, its rules
+// with the line each stands on, and its dry-first clients. Most requests
+// ask for rights; the file seldom changes.
+struct Parsed {
+  bool valid = false;
+  std::string text;
+  std::vector<std::string> lines;
+  std::vector<Rule> rules;
+  std::vector<size_t> rule_line;
+  std::vector<std::string> dry_first;
+};
+Parsed g_parsed;
+
+const Parsed& parsed(const std::string& text) {
+  if (g_parsed.valid && g_parsed.text == text) return g_parsed;
+  Parsed p;
+  p.valid = true;
+  p.text = text;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
+    if (line.empty()) continue;
     std::vector<std::string> w = words(line);
     if (w.size() == 2 && w[0] == "dryfirst") {
-      if (dry_first) dry_first->push_back(w[1]);
+      p.dry_first.push_back(w[1]);
     } else if (w.size() >= 6 && w[0] == "rule") {
       Rule r{strtoull(w[1].c_str(), nullptr, 10), w[2], w[3], w[4], "", ""};
       if (r.decision == "allow" && w.size() >= 7) {
@@ -83,17 +97,40 @@ std::vector<Rule> rules(std::vector<std::string>* dry_first = nullptr) {
       } else {
         r.expiry = w[5];
       }
-      if (expired(r)) {
-        dropped = true;
-        continue;
-      }
-      out.push_back(r);
+      p.rules.push_back(r);
+      p.rule_line.push_back(p.lines.size());
     }
-    if (!line.empty()) kept += line + "\n";
+    p.lines.push_back(line);
   }
-  if (dropped) travin_write(RIGHTS, kept);
-  return out;
+  g_parsed = std::move(p);
+  return g_parsed;
 }
+
+// The live rules; expired ones are dropped from the file.
+const std::vector<Rule>& live_rules(std::vector<std::string>* dry_first = nullptr) {
+  const Parsed* p = &parsed(rights_text());
+  std::vector<bool> gone(p->lines.size(), false);
+  bool dropped = false;
+  for (size_t i = 0; i < p->rules.size(); i++)
+    if (expired(p->rules[i])) gone[p->rule_line[i]] = dropped = true;
+  if (dropped) {
+    std::string kept;
+    for (size_t i = 0; i < p->lines.size(); i++)
+      if (!gone[i]) kept += p->lines[i] + "\n";
+    travin_write(RIGHTS, kept);
+    // Left out from here on even when the file could not be written.
+    p = &parsed(kept);
+  }
+  if (dry_first) dry_first->insert(dry_first->end(), p->dry_first.begin(), p->dry_first.end());
+  if (!dropped) return p->rules;
+  static std::vector<Rule> live;
+  live.clear();
+  for (const Rule& r : p->rules)
+    if (!expired(r)) live.push_back(r);
+  return live;
+}
+
+std::vector<Rule> rules(std::vector<std::string>* dry_first = nullptr) { return live_rules(dry_first); }
 
 bool covers(const std::string& pattern, const std::string& name) {
   if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
@@ -175,7 +212,7 @@ std::string refuse(const TravinRequest& r, const char* verb, const std::string& 
 bool travin_allowed(const std::string& client, const std::string& key, TravinAccess access) {
   std::string name = "settings." + key;
   bool allowed = access == TRAVIN_READ;
-  for (const Rule& r : rules()) {
+  for (const Rule& r : live_rules()) {
     if (r.client != client && r.client != "*") continue;
     if (!covers(r.pattern, name)) continue;
     if (r.decision == "deny") return false;
@@ -186,7 +223,7 @@ bool travin_allowed(const std::string& client, const std::string& key, TravinAcc
 
 bool travin_needs_dialog(const std::string& client, const std::string& key) {
   std::string name = "settings." + key;
-  for (const Rule& r : rules())
+  for (const Rule& r : live_rules())
     if (r.decision == "dialog" && (r.client == client || r.client == "*") && covers(r.pattern, name)) return true;
   return false;
 }
@@ -205,22 +242,64 @@ bool travin_dry_first(const std::string& client) {
   return false;
 }
 
+namespace {
+
+// Counts in place when the client's line is one this service wrote ("client
+// NAME" and every counter in order, as decimal digits) in a text of such
+// lines only: the digits of the counter are replaced. False when the text
+// needs the whole rewrite.
+bool count_in_place(std::string* text, const std::string& client, const char* counter) {
+  const std::string& t = *text;
+  if (t.empty() || t.back() != '\n' || t[0] == '\n' || t.find("\n\n") != std::string::npos) return false;
+  std::string head = "client " + client + " ";
+  size_t at = t.compare(0, head.size(), head) == 0 ? 0 : t.find("\n" + head);
+  if (at == std::string::npos) return false;
+  if (at > 0) at++;
+  size_t end = t.find('\n', at);
+  size_t pos = at + head.size() - 1;  // at the blank before the first counter
+  size_t digits_at = 0, digits_end = 0;
+  for (const char* c : COUNTERS) {
+    std::string name = std::string(" ") + c + "=";
+    if (t.compare(pos, name.size(), name) != 0) return false;
+    size_t d = pos + name.size(), e = d;
+    while (e < end && t[e] >= '0' && t[e] <= '9') e++;
+    if (e == d || e - d > 18) return false;
+    if (!strcmp(c, counter)) {
+      digits_at = d;
+      digits_end = e;
+    }
+    pos = e;
+  }
+  if (pos != end || digits_end == 0) return false;
+  std::string value = std::to_string(atoll(t.substr(digits_at, digits_end - digits_at).c_str()) + 1);
+  text->replace(digits_at, digits_end - digits_at, value);
+  return true;
+}
+
+}  // namespace
+
 void travin_count(const std::string& client, const char* counter) {
   std::string text = travin_read(CLIENTS), out;
+  // Counted by most requests: written once the answers are out.
+  if (count_in_place(&text, client, counter)) {
+    travin_write_later(CLIENTS, text);
+    return;
+  }
   bool found = false;
-  std::istringstream in(text);
-  std::string line;
   // The file stays bounded: a new client pushes out the oldest lines.
-  size_t lines = root_text_lines(text).size(), skip = 0;
+  std::vector<std::string> lines = root_text_lines(text);
+  size_t skip = 0;
   bool known = text.compare(0, 8 + client.size(), "client " + client + " ") == 0 ||
                text.find("\nclient " + client + " ") != std::string::npos;
-  if (!known && lines >= TRAVIN_CLIENTS_MAX) skip = lines - TRAVIN_CLIENTS_MAX + 1;
-  while (std::getline(in, line)) {
-    if (skip > 0 && !line.empty()) {
+  if (!known && lines.size() >= TRAVIN_CLIENTS_MAX) skip = lines.size() - TRAVIN_CLIENTS_MAX + 1;
+  for (std::string& line : lines) {
+    if (skip > 0) {
       skip--;
       continue;
     }
-    std::vector<std::string> w = words(line);
+    // Only a line that names the client can be its record.
+    std::vector<std::string> w;
+    if (line.find(client) != std::string::npos) w = words(line);
     if (w.size() >= 2 && w[0] == "client" && w[1] == client) {
       found = true;
       std::string record;
@@ -233,7 +312,7 @@ void travin_count(const std::string& client, const char* counter) {
         line += std::string(" ") + c + "=" + (v.empty() ? "0" : v);
       }
     }
-    if (!line.empty()) out += line + "\n";
+    out += line + "\n";
   }
   if (!found) {
     std::string line2 = "client " + client;

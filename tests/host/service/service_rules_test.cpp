@@ -197,6 +197,34 @@ TEST_F(Service, RequestsOfOnePassShareTheirLooks) {
   EXPECT_EQ(brightness(0), "70");
 }
 
+// A count raises the client's counter in the clients file; a line in any
+// other shape than the service's own, or a text with empty lines, is
+// written anew in that shape, and a client not there gets a line of its own.
+TEST_F(Service, CountsRaiseTheClientsCounter) {
+  const std::string tail = " writes=2 denied=0 asks=0 confirms=0 undos=1\n";
+  const std::string fresh = "client settings reads=1 writes=0 denied=0 asks=0 confirms=0 undos=0\n";
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"client a reads=1" + tail + "client settings reads=4" + tail + "client b reads=7" + tail,
+       "client a reads=1" + tail + "client settings reads=5" + tail + "client b reads=7" + tail},
+      {"client settings reads=99" + tail, "client settings reads=100" + tail},
+      {"client settings reads=4\n", "client settings reads=5 writes=0 denied=0 asks=0 confirms=0 undos=0\n"},
+      {"client settings reads=4" + tail + "\nclient b reads=7" + tail,
+       "client settings reads=5" + tail + "client b reads=7" + tail},
+      {"client settings  reads=4" + tail, "client settings reads=5" + tail},
+      {"client settings2 reads=9" + tail, "client settings2 reads=9" + tail + fresh},
+      {"", fresh},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    root.write("/var/travin/clients", c.before);
+    travin_count(PROGRAM, "reads");
+    travin_flush();
+    EXPECT_EQ(root.read("/var/travin/clients"), c.after);
+  }
+}
+
 // Values that are not the key's kind are refused, with nothing stored and
 // nothing waiting for confirmation; so is a fixed address of zeros.
 TEST_F(Service, MalformedValuesAndAddressesAreRefused) {
