@@ -138,4 +138,5 @@ std::string travin_update_call(const TravinRequest& r, const std::string& what);
 bool travin_app_call(const TravinRequest& r, const std::string& binding, std::string* answer);
 // The keys of a request's pair lines whose values are secret: the secret
 // fields of the app an app call names (its manifest's "secret" fields).
-std::vector<std::string> travin_secret_keys(const std::string& text);
+// Requests of one pass (the same nonzero `pass`) share the manifests read.
+std::vector<std::string> travin_secret_keys(const std::string& text, uint64_t pass = 0);

@@ -5,6 +5,7 @@
 // Values live in /var/travin/apps/<app>; a field's default is the fifth word
 // of its manifest line.
 #include <cstring>
+#include <map>
 
 #include "host/root_files.h"
 #include "host/travin/travin.h"
@@ -112,15 +113,26 @@ bool travin_app_call(const TravinRequest& r, const std::string& binding, std::st
   return true;
 }
 
-std::vector<std::string> travin_secret_keys(const std::string& text) {
+std::vector<std::string> travin_secret_keys(const std::string& text, uint64_t pass) {
+  // The requests of one pass all arrived before any was answered: an app's
+  // manifest read for one of them stands for the others.
+  static uint64_t seen_pass = 0;
+  static std::map<std::string, std::vector<std::string>> seen;
+  if (pass == 0 || pass != seen_pass) seen.clear();
+  seen_pass = pass;
   std::vector<std::string> keys;
   std::string command = text.substr(0, text.find('\n'));
   if (command.compare(0, 5, "call ") != 0) return keys;
   std::string binding = command.substr(5);
   std::string app = binding.substr(0, binding.find('.'));
-  if (app.size() == binding.size() || !app_name_ok(app) || !load(app)) return keys;
-  for (uint64_t i = 0; i < manifest_record_count(); i++)
-    if (manifest_record_kind(i) == FIELD && manifest_field_type(i) == TYPE_SECRET && manifest_record_key(i))
-      keys.push_back(manifest_record_key(i));
+  if (app.size() == binding.size() || !app_name_ok(app)) return keys;
+  auto known = seen.find(app);
+  if (known != seen.end()) return known->second;
+  if (load(app)) {
+    for (uint64_t i = 0; i < manifest_record_count(); i++)
+      if (manifest_record_kind(i) == FIELD && manifest_field_type(i) == TYPE_SECRET && manifest_record_key(i))
+        keys.push_back(manifest_record_key(i));
+  }
+  if (pass != 0) seen[app] = keys;
   return keys;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 BusServeAnswer serve(void*, const BusServeRequest& in) {
-  bus_serve_log(TRAVIN_LOG, in, travin_secret_keys(in.text));
+  bus_serve_log(TRAVIN_LOG, in, travin_secret_keys(in.text, in.pass));
   BusServeAnswer a;
   std::string client;
   if (in.peer != HOST_PEER_PROGRAM || !travin_client_of(in.program, &client))

@@ -197,6 +197,22 @@ TEST_F(Service, RequestsOfOnePassShareTheirLooks) {
   EXPECT_EQ(brightness(0), "70");
 }
 
+// The secret keys the log hides are the app manifest's; requests of one pass
+// share the manifest read for the first of them, the next pass reads it again.
+TEST_F(Service, SecretKeysOfOnePassShareTheManifestRead) {
+  const std::string manifest = "manifest 1\napp post\n\npage post-main post.title mail apps\ncolumn left\n"
+                               "field apitoken secret post.token\nread post.get\nwrite post.set\n";
+  const std::string request = "call post.set\napitoken=x\n";
+  root.write("/apps/post.prog/SETTINGS", manifest);
+  EXPECT_EQ(travin_secret_keys(request, 7), std::vector<std::string>{"apitoken"});
+  root.remove("/apps/post.prog/SETTINGS");
+  EXPECT_EQ(travin_secret_keys(request, 7), std::vector<std::string>{"apitoken"});
+  EXPECT_TRUE(travin_secret_keys(request, 8).empty());
+  root.write("/apps/post.prog/SETTINGS", manifest);
+  EXPECT_EQ(travin_secret_keys(request, 0), std::vector<std::string>{"apitoken"});
+  EXPECT_TRUE(travin_secret_keys("call settings.set\nkey=a\nvalue=b\n", 9).empty());
+}
+
 // A count raises the client's counter in the clients file; a line in any
 // other shape than the service's own, or a text with empty lines, is
 // written anew in that shape, and a client not there gets a line of its own.
