@@ -72,6 +72,43 @@ inline void over_opaque(u32* px, Colour colour, double k, Memo* m) {
   m->new_word = *px;
 }
 
+// Blends of an opaque colour at partial coverage, kept across rows and
+// draws: text composites the same few coverages (a glyph's edges, drawn
+// again in every label that has it) over the same backdrop again and again.
+// A slot answers only for its own colour, old word and coverage, so a hit
+// gives the word pixel_over_px would give; zeroed slots never match, since
+// only coverages above 0 are looked up.
+struct BlendSlot {
+  u32 colour;
+  u32 old_word;
+  u32 new_word;
+  double coverage;
+};
+constexpr u64 BLEND_SLOT_BITS = 10;
+BlendSlot g_blend_slots[1ull << BLEND_SLOT_BITS];
+
+inline void over_opaque_kept(u32* px, Colour colour, double k, Memo* m) {
+  u32 old = *px;
+  if (old == m->old_word && k == m->coverage) {
+    *px = m->new_word;
+    return;
+  }
+  u64 bits;
+  std::memcpy(&bits, &k, sizeof bits);
+  u64 h = (bits ^ ((u64)old << 32 | colour)) * 0x9E3779B97F4A7C15ull;
+  BlendSlot& s = g_blend_slots[h >> (64 - BLEND_SLOT_BITS)];
+  if (s.old_word == old && s.coverage == k && s.colour == colour) {
+    *px = s.new_word;
+  } else {
+    pixel_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
+                   CANVAS_UNIT[colour & 0xFF], k);
+    s = {colour, old, *px, k};
+  }
+  m->old_word = old;
+  m->coverage = k;
+  m->new_word = *px;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rows and runs
@@ -157,7 +194,7 @@ void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colo
         i = end;
         continue;
       }
-      if (v > 0) over_opaque(row + i, colour, v, &memo);
+      if (v > 0) over_opaque_kept(row + i, colour, v, &memo);
       i++;
     }
     return;
