@@ -148,12 +148,24 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) 
 
 namespace {
 
+// In normal mode a coverage below this leaves every byte as it was: the
+// blend moves a channel by at most 255 * k < 0.004 of an octet before it is
+// rounded to the nearest one. Finished rows carry such residues (1e-16)
+// where an outline's inside winds back to 0, as in the hole of a stroked
+// ring, whose runs are then skipped instead of blended pixel by pixel.
+constexpr double NO_INK = 1.0 / 65536;
+
+inline bool leaves_pixels(const Canvas* c, double coverage) {
+  return coverage < NO_INK && c->blend_mode == CANVAS_BLEND_NORMAL;
+}
+
 // The runs of one row, each partial run with a memo of its own that lasts
 // from row to row: a shape's side columns meet the same backdrop at the same
 // coverage down the whole straight part.
 // n pixels at one coverage above 0.
 inline void fill_run(const Canvas* c, u32* px, u64 n, double coverage, Colour colour, u32 opaque_value, bool opaque,
                      Memo* memo) {
+  if (leaves_pixels(c, coverage)) return;
   if (opaque && coverage >= CANVAS_FULL) {
     canvas_span_store(px, n, opaque_value);
   } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
@@ -461,7 +473,7 @@ void composite_joined(const RowTarget& t, const RowPiece* pieces, u64 n) {
     if (!p.cells) {
       if (p.v >= CANVAS_FULL) {
         full(p.from, p.to);
-      } else if (p.v > 0) {
+      } else if (p.v > 0 && !leaves_pixels(t.c, p.v)) {
         for (u64 i = p.from; i < p.to; i++) partial(i, p.v);
       }
       continue;

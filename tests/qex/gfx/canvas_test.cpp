@@ -493,6 +493,32 @@ TEST(Canvas, KeptBlendsMatchPerPixelBlending) {
       }
 }
 
+// The residues a finished row carries where an outline winds back to 0 (the
+// hole of a ring) are skipped in normal mode: they must leave every pixel as
+// blending it would, and a coverage that does move an octet must still be
+// blended. Every octet of the backdrop, opaque and translucent colours.
+TEST(Canvas, ResidueCoveragesLeaveThePixels) {
+  const double residues[] = {5.551115123125783e-17, 1.6653345369377348e-16, 1e-9, 1.5e-5, 3e-3, 0.01};
+  const Colour colours[] = {0xFFFFFFFF, 0xFF000000, 0xFF7F80FF, 0x80FF00FF, 0x01FFFFFF};
+  for (double v : residues) {
+    for (Colour colour : colours) {
+      TestCanvas fast(256, 4), ref(256, 4);
+      for (u32 i = 0; i < 256; i++)
+        for (u32 y = 0; y < 4; y++) fast.px[y * 256 + i] = i << (8 * y) | (y == 3 ? 0 : 0xFF000000u) | (255 - i) << (8 * ((y + 1) % 3));
+      ref.px = fast.px;
+      RunList list;
+      list.count = 1;
+      list.runs[0] = CanvasRun{0, 256, v};
+      for (u32 y = 0; y < 4; y++) {
+        canvas_fill_runs(&fast.c, fast.px.data() + y * 256, &list, colour, canvas_opaque_word(colour),
+                         (colour >> 24) == 255);
+        for (u64 i = 0; i < 256; i++) canvas_plot(&ref.c, i, y, colour, v);
+      }
+      ASSERT_EQ(fast.px, ref.px) << v << " colour " << std::hex << colour;
+    }
+  }
+}
+
 TEST(Canvas, RunLists) {
   double cells[140];
   for (int i = 0; i < 140; i++) cells[i] = (i % 2) ? 0.5 : 0;  // 70 runs
