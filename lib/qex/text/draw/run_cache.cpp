@@ -22,21 +22,25 @@ struct KeptWords {
   u32 colour;
   u32 backdrop;
   u32* words;  // width * height, in the arena
+  u64 stamp;   // use counter at the last use
 };
 
+// Two places per entry, by its address: a label drawn over two backdrops in
+// turn (a row hovered and left) keeps both.
 struct KeptTable {
   KeptWords slots[RUN_CACHE_KEPT_SLOTS];
   u32* arena;
-  u64 used;  // words of the arena handed out
+  u64 used;     // words of the arena handed out
+  u64 counter;  // use counter
 };
 
 KeptTable* g_kept;
 bool g_kept_off;
 u64 g_kept_draws;
 
-KeptWords& kept_slot(const RunCacheEntry* e) {
+KeptWords* kept_pair(const RunCacheEntry* e) {
   u64 h = (u64)(uintptr_t)e * 0x9E3779B97F4A7C15ull;
-  return g_kept->slots[h >> 52];  // 12 bits: RUN_CACHE_KEPT_SLOTS
+  return &g_kept->slots[(h >> 53) * 2];  // 11 bits of pairs: RUN_CACHE_KEPT_SLOTS
 }
 static_assert(RUN_CACHE_KEPT_SLOTS == 1u << 12);
 
@@ -61,8 +65,10 @@ void unlink(RunCache* c, RunCacheEntry* e) {
   c->used -= e->size;
   c->count--;
   if (g_kept) {
-    KeptWords& k = kept_slot(e);
-    if (k.entry == e) k.entry = nullptr;  // the block may come back as another entry
+    // The block may come back as another entry.
+    KeptWords* pair = kept_pair(e);
+    for (u64 i = 0; i < 2; i++)
+      if (pair[i].entry == e) pair[i].entry = nullptr;
   }
   mem_free_pages(e, e->size);
 }
@@ -193,8 +199,16 @@ const u32* kept_words(RunCacheEntry* e, Colour colour, u32 backdrop) {
     g_kept->arena = (u32*)mem_alloc_pages(RUN_CACHE_KEPT_WORDS * 4);
     if (!g_kept->arena) return nullptr;
   }
-  KeptWords& k = kept_slot(e);
-  if (k.entry == e && k.colour == colour && k.backdrop == backdrop) return k.words;
+  KeptWords* pair = kept_pair(e);
+  for (u64 i = 0; i < 2; i++) {
+    KeptWords& k = pair[i];
+    if (k.entry == e && k.colour == colour && k.backdrop == backdrop) {
+      k.stamp = ++g_kept->counter;
+      return k.words;
+    }
+  }
+  // The place used longer ago takes the new words.
+  KeptWords& k = pair[0].stamp <= pair[1].stamp ? pair[0] : pair[1];
   u64 w = e->width, h = e->height, n = w * h;
   if (n > RUN_CACHE_KEPT_WORDS / 8) return nullptr;
   if (g_kept->used + n > RUN_CACHE_KEPT_WORDS) {
@@ -213,7 +227,7 @@ const u32* kept_words(RunCacheEntry* e, Colour colour, u32 backdrop) {
   raster_init(&r);
   raster_wrap(&r, run_cache_entry_cells(e), w, h);
   canvas_fill_raster(&made, &r, 0, 0, colour);
-  k = KeptWords{e, colour, backdrop, words};
+  k = KeptWords{e, colour, backdrop, words, ++g_kept->counter};
   return words;
 }
 

@@ -21,7 +21,7 @@ constexpr u64 RUN_CACHE_BUCKETS = 4096;
 constexpr u64 RUN_CACHE_BUDGET = 24u << 20;               // bytes of entries
 constexpr u64 RUN_CACHE_ENTRY_MAX = RUN_CACHE_BUDGET / 8;  // larger runs are never cached
 constexpr u64 RUN_CACHE_KEY_WORDS = 8;
-constexpr u64 RUN_CACHE_KEPT_SLOTS = 4096;      // entries with kept words, by their address
+constexpr u64 RUN_CACHE_KEPT_SLOTS = 4096;      // kept words, two places per entry by its address
 constexpr u64 RUN_CACHE_KEPT_WORDS = 1u << 20;  // words of them all; when full, all are dropped
 
 // Word 0 is the key's kind (1 for every key of this program); the drawing
