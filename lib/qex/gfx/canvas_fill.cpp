@@ -72,6 +72,43 @@ inline void over_opaque(u32* px, Colour colour, double k, Memo* m) {
   m->new_word = *px;
 }
 
+// Blends of an opaque colour at partial coverage, kept across rows and
+// draws: text composites the same few coverages (a glyph's edges, drawn
+// again in every label that has it) over the same backdrop again and again.
+// A slot answers only for its own colour, old word and coverage, so a hit
+// gives the word pixel_over_px would give; zeroed slots never match, since
+// only coverages above 0 are looked up.
+struct BlendSlot {
+  u32 colour;
+  u32 old_word;
+  u32 new_word;
+  double coverage;
+};
+constexpr u64 BLEND_SLOT_BITS = 10;
+BlendSlot g_blend_slots[1ull << BLEND_SLOT_BITS];
+
+inline void over_opaque_kept(u32* px, Colour colour, double k, Memo* m) {
+  u32 old = *px;
+  if (old == m->old_word && k == m->coverage) {
+    *px = m->new_word;
+    return;
+  }
+  u64 bits;
+  std::memcpy(&bits, &k, sizeof bits);
+  u64 h = (bits ^ ((u64)old << 32 | colour)) * 0x9E3779B97F4A7C15ull;
+  BlendSlot& s = g_blend_slots[h >> (64 - BLEND_SLOT_BITS)];
+  if (s.old_word == old && s.coverage == k && s.colour == colour) {
+    *px = s.new_word;
+  } else {
+    pixel_over_px((u8*)px, CANVAS_UNIT[(colour >> 16) & 0xFF], CANVAS_UNIT[(colour >> 8) & 0xFF],
+                   CANVAS_UNIT[colour & 0xFF], k);
+    s = {colour, old, *px, k};
+  }
+  m->old_word = old;
+  m->coverage = k;
+  m->new_word = *px;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rows and runs
@@ -111,12 +148,24 @@ void canvas_row_runs(RunList* list, const double* cells, u64 n, bool join_full) 
 
 namespace {
 
+// In normal mode a coverage below this leaves every byte as it was: the
+// blend moves a channel by at most 255 * k < 0.004 of an octet before it is
+// rounded to the nearest one. Finished rows carry such residues (1e-16)
+// where an outline's inside winds back to 0, as in the hole of a stroked
+// ring, whose runs are then skipped instead of blended pixel by pixel.
+constexpr double NO_INK = 1.0 / 65536;
+
+inline bool leaves_pixels(const Canvas* c, double coverage) {
+  return coverage < NO_INK && c->blend_mode == CANVAS_BLEND_NORMAL;
+}
+
 // The runs of one row, each partial run with a memo of its own that lasts
 // from row to row: a shape's side columns meet the same backdrop at the same
 // coverage down the whole straight part.
 // n pixels at one coverage above 0.
 inline void fill_run(const Canvas* c, u32* px, u64 n, double coverage, Colour colour, u32 opaque_value, bool opaque,
                      Memo* memo) {
+  if (leaves_pixels(c, coverage)) return;
   if (opaque && coverage >= CANVAS_FULL) {
     canvas_span_store(px, n, opaque_value);
   } else if (coverage >= CANVAS_FULL && c->blend_mode == CANVAS_BLEND_NORMAL && (colour >> 24) != 0) {
@@ -157,7 +206,7 @@ void canvas_fill_row(const Canvas* c, u32* row, const double* cells, u64 n, Colo
         i = end;
         continue;
       }
-      if (v > 0) over_opaque(row + i, colour, v, &memo);
+      if (v > 0) over_opaque_kept(row + i, colour, v, &memo);
       i++;
     }
     return;
@@ -424,7 +473,7 @@ void composite_joined(const RowTarget& t, const RowPiece* pieces, u64 n) {
     if (!p.cells) {
       if (p.v >= CANVAS_FULL) {
         full(p.from, p.to);
-      } else if (p.v > 0) {
+      } else if (p.v > 0 && !leaves_pixels(t.c, p.v)) {
         for (u64 i = p.from; i < p.to; i++) partial(i, p.v);
       }
       continue;

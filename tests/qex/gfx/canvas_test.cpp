@@ -468,6 +468,57 @@ TEST(Canvas, RasterFillMatchesPerPixelBlending) {
   }
 }
 
+// Opaque blends at partial coverage are kept from draw to draw; a kept one
+// answers only for its own colour, backdrop and coverage. Enough of them are
+// drawn that every place of the table is met by several: many coverages over
+// one backdrop, and one coverage over many backdrops.
+TEST(Canvas, KeptBlendsMatchPerPixelBlending) {
+  const u64 n = 3000;
+  std::vector<double> sweep(n), half(n, 0.5);
+  for (u64 i = 0; i < n; i++) sweep[i] = i % 7 == 3 ? sweep[i - 3] : (double)(i % 2999 + 1) / 3001.0;
+  const Colour colours[] = {0xFF102030, 0xFFCC3366, 0xFF102031, 0xFFFFFFFF};
+  for (int pass = 0; pass < 2; pass++)
+    for (int backdrop = 0; backdrop < 5; backdrop++)
+      for (Colour colour : colours) {
+        // Four plain backdrops under the sweep, then one of many words under a half coverage.
+        const u32 plain[] = {0xFF336699, 0xFFFFFFFF, 0xFF000000, 0xFF336698};
+        const std::vector<double>& cells = backdrop < 4 ? sweep : half;
+        TestCanvas fast(n, 1), ref(n, 1);
+        for (u64 i = 0; i < n; i++)
+          fast.px[i] = backdrop < 4 ? plain[backdrop] : 0xFF000000u | (u32)((i * 2654435761u) & 0xFFFFFF);
+        ref.px = fast.px;
+        canvas_fill_row(&fast.c, fast.px.data(), cells.data(), n, colour, canvas_opaque_word(colour), true);
+        for (u64 i = 0; i < n; i++) canvas_plot(&ref.c, i, 0, colour, cells[i]);
+        ASSERT_EQ(fast.px, ref.px) << "pass " << pass << " backdrop " << backdrop << " colour " << std::hex << colour;
+      }
+}
+
+// The residues a finished row carries where an outline winds back to 0 (the
+// hole of a ring) are skipped in normal mode: they must leave every pixel as
+// blending it would, and a coverage that does move an octet must still be
+// blended. Every octet of the backdrop, opaque and translucent colours.
+TEST(Canvas, ResidueCoveragesLeaveThePixels) {
+  const double residues[] = {5.551115123125783e-17, 1.6653345369377348e-16, 1e-9, 1.5e-5, 3e-3, 0.01};
+  const Colour colours[] = {0xFFFFFFFF, 0xFF000000, 0xFF7F80FF, 0x80FF00FF, 0x01FFFFFF};
+  for (double v : residues) {
+    for (Colour colour : colours) {
+      TestCanvas fast(256, 4), ref(256, 4);
+      for (u32 i = 0; i < 256; i++)
+        for (u32 y = 0; y < 4; y++) fast.px[y * 256 + i] = i << (8 * y) | (y == 3 ? 0 : 0xFF000000u) | (255 - i) << (8 * ((y + 1) % 3));
+      ref.px = fast.px;
+      RunList list;
+      list.count = 1;
+      list.runs[0] = CanvasRun{0, 256, v};
+      for (u32 y = 0; y < 4; y++) {
+        canvas_fill_runs(&fast.c, fast.px.data() + y * 256, &list, colour, canvas_opaque_word(colour),
+                         (colour >> 24) == 255);
+        for (u64 i = 0; i < 256; i++) canvas_plot(&ref.c, i, y, colour, v);
+      }
+      ASSERT_EQ(fast.px, ref.px) << v << " colour " << std::hex << colour;
+    }
+  }
+}
+
 TEST(Canvas, RunLists) {
   double cells[140];
   for (int i = 0; i < 140; i++) cells[i] = (i % 2) ? 0.5 : 0;  // 70 runs

@@ -281,3 +281,73 @@ TEST(TextCacheDejaVu, MasksCloseToTheGeneralPath) {
   EXPECT_GT(ink_a, 255.0 * 200);
   EXPECT_NEAR(ink_a / ink_b, 1, 0.02);
 }
+
+// A run drawn again over pixels of one word is copied in from the words its
+// first composite there gave; every pixel must be the one the composite
+// gives. Labels as the pages draw them (plain lines, ellipsized, clipped,
+// whole-pixel and fractional pens, a wide character, a right-to-left word),
+// in opaque and translucent colours, over two flat backdrops (where the
+// copies serve) and a striped one (where they do not), drawn with the
+// copies and without.
+TEST(TextCacheDejaVu, KeptWordsMatchTheComposite) {
+  Bytes bytes = dejavu("DejaVuSans.ttf");
+  if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans missing";
+  TestFont sans(bytes);
+  struct Case {
+    const char* name;
+    const char* text;
+    double x, y;
+    double width;    // > 0: ellipsized to this width
+    double clip_x1;  // > 0: a clip ending here
+  };
+  const Case cases[] = {
+      {"latin", "bench0 - CPU 6% - net 10/20", 10, 20, 0, 0},
+      {"fractional pen", "Installed apps", 10.375, 20.5, 0, 0},
+      {"wide", "W\xE6\xBC\xA2\xEF\xBC\xB7 wide", 12, 22, 0, 0},
+      {"right to left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc", 10, 20, 0, 0},
+      {"clipped", "Refresh the list of apps", 10, 20, 0, 70.5},
+      {"clipped, the label inside", "Refresh", 10, 20, 0, 170},
+      {"ellipsized", "What each app uses, and the rights it holds.", 10, 20, 120, 0},
+  };
+  const Colour colours[] = {0xFF202020, 0x80C02040};
+  for (const Case& c : cases) {
+    for (Colour colour : colours) {
+      u64 kept_before = run_cache_kept_draws();
+      std::vector<u32> with, without;
+      // A first pass puts the runs in the cache, so that both scenes draw
+      // every run from it: with the copies, and with the composite alone.
+      for (int pass = 0; pass < 3; pass++) {
+        bool kept = pass == 1;
+        run_cache_kept_enable(kept);
+        TextScene scene(480, 120, &sans.font);
+        for (u64 y = 0; y < 120; y++)
+          for (u64 x = 0; x < 480; x++)
+            scene.px[y * 480 + x] = y < 40 ? 0xFFEEEEEEu : y < 80 ? 0xFF503830u : (x / 3) % 2 ? 0xFF808080u : 0xFF406080u;
+        TextStyle s = style_of(13);
+        // Over two flat backdrops and the stripes; on the right in a colour one step of blue apart.
+        for (double dy : {0.0, 40.0, 80.0}) {
+          for (double dx : {0.0, 240.0}) {
+            Colour use = dx > 0 ? colour ^ 1 : colour;
+            if (c.clip_x1 > 0) canvas_push_clip(&scene.canvas, dx, 0, dx + c.clip_x1, 120);
+            if (c.width > 0)
+              text_draw_ellipsis(&scene.dc, &s, use, c.text, std::strlen(c.text), TEXT_ALIGN_LEFT, c.x + dx,
+                                 c.y + dy, c.width);
+            else
+              text_draw_line(&scene.dc, &s, use, c.text, std::strlen(c.text), TEXT_ALIGN_LEFT, c.x + dx, c.y + dy, 0);
+            if (c.clip_x1 > 0) canvas_pop_clip(&scene.canvas);
+          }
+        }
+        if (pass == 1) with = scene.px;
+        if (pass == 2) without = scene.px;
+      }
+      run_cache_kept_enable(true);
+      u64 differing = 0;
+      for (u64 i = 0; i < with.size(); i++) differing += with[i] != without[i];
+      EXPECT_EQ(differing, 0u) << c.name << " colour " << std::hex << colour;
+      // Plain runs inside the clip come from the copies the second time.
+      if (std::strcmp(c.name, "latin") == 0 || std::strcmp(c.name, "ellipsized") == 0) {
+        EXPECT_GT(run_cache_kept_draws(), kept_before) << c.name;
+      }
+    }
+  }
+}

@@ -255,3 +255,67 @@ TEST(TextMeasureDejaVu, WidthMatchesHarfBuzz) {
   for (const Case& c : cases)
     EXPECT_EQ(text_measure(&scene.dc, &s, c.text, std::strlen(c.text)), c.units) << c.text;
 }
+
+// Widths are kept by font, style and text: each answer must be the width
+// the walk gives, in whatever order the same and nearly the same texts,
+// styles and fonts are asked for.
+TEST(TextMeasureKept, AnswersAreTheWalksWidths) {
+  TestFont blocks(blocks_font_bytes());
+  Bytes dejavu_bytes = dejavu("DejaVuSans.ttf");
+  std::vector<TestFont*> fonts = {&blocks};
+  TestFont* sans = dejavu_bytes.empty() ? nullptr : new TestFont(dejavu_bytes);
+  if (sans) fonts.push_back(sans);
+  TextScene scene(64, 32, &blocks.font);
+  std::vector<TextStyle> styles;
+  for (double size : {10.0, 13.0})
+    for (double letter : {0.0, 1.5})
+      for (double word : {0.0, 2.0})
+        for (bool kerning : {true, false})
+          for (u32 direction : {TEXT_DIRECTION_AUTO, TEXT_DIRECTION_RTL}) {
+            TextStyle base, a, b, c, d;
+            text_style_init(&base, size);
+            text_style_with_letter_spacing(&a, &base, letter);
+            text_style_with_word_spacing(&b, &a, word);
+            text_style_with_kerning(&c, &b, kerning);
+            d = c;
+            d.direction = direction;
+            styles.push_back(d);
+          }
+  std::vector<std::string> texts = {"AV AV", "AV AW", "AV AV ", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D AV",
+                                    std::string(48, 'W'), std::string(49, 'W'), "i", "m"};
+  // Texts of one length, more than there are places for them.
+  for (int i = 0; i < 1500; i++) texts.push_back(std::string(1, "imW. "[i % 5]) + std::to_string(i % 10) + "aW" + "iWm. "[i / 5 % 5] + std::to_string(i / 25 % 60 + 100));
+  std::vector<double> walked;
+  text_measure_cache_enable(false);
+  for (TestFont* f : fonts)
+    for (const TextStyle& s : styles)
+      for (const std::string& t : texts) {
+        draw_set_font(&scene.dc, &f->font);
+        walked.push_back(text_measure(&scene.dc, &s, t.data(), t.size()));
+      }
+  text_measure_cache_enable(true);
+  for (int order = 0; order < 2; order++) {
+    u64 n = walked.size();
+    for (u64 k = 0; k < n; k++) {
+      u64 i = order == 0 ? k : n - 1 - k, per_font = styles.size() * texts.size();
+      const TestFont* f = fonts[i / per_font];
+      const TextStyle& s = styles[i % per_font / texts.size()];
+      const std::string& t = texts[i % texts.size()];
+      draw_set_font(&scene.dc, const_cast<Font*>(&f->font));
+      for (int again = 0; again < 2; again++)
+        ASSERT_EQ(text_measure(&scene.dc, &s, t.data(), t.size()), walked[i]) << t << " style " << i % per_font;
+    }
+  }
+  // Every pair of fonts and styles one right after the other on the same text.
+  u64 per_font = styles.size() * texts.size(), pairs = fonts.size() * styles.size();
+  for (u64 t = 0; t < 8; t++)
+    for (u64 a = 0; a < pairs; a++)
+      for (u64 b = 0; b < pairs; b++)
+        for (u64 p : {a, b}) {
+          u64 i = p / styles.size() * per_font + p % styles.size() * texts.size() + t;
+          draw_set_font(&scene.dc, &fonts[p / styles.size()]->font);
+          ASSERT_EQ(text_measure(&scene.dc, &styles[p % styles.size()], texts[t].data(), texts[t].size()), walked[i])
+              << texts[t] << " after " << a << " " << b;
+        }
+  delete sans;
+}

@@ -1,5 +1,11 @@
 #include "lib/qex/text/draw/run_cache.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/base/mem.h"
 
 namespace {
@@ -9,6 +15,34 @@ constexpr u64 FNV_PRIME = 0x100000001b3ull;
 
 RunCache g_cache;
 bool g_created;
+
+// The words an entry gave when composited in one colour over one word.
+struct KeptWords {
+  const RunCacheEntry* entry;  // null: free
+  u32 colour;
+  u32 backdrop;
+  u32* words;  // width * height, in the arena
+  u64 stamp;   // use counter at the last use
+};
+
+// Two places per entry, by its address: a label drawn over two backdrops in
+// turn (a row hovered and left) keeps both.
+struct KeptTable {
+  KeptWords slots[RUN_CACHE_KEPT_SLOTS];
+  u32* arena;
+  u64 used;     // words of the arena handed out
+  u64 counter;  // use counter
+};
+
+KeptTable* g_kept;
+bool g_kept_off;
+u64 g_kept_draws;
+
+KeptWords* kept_pair(const RunCacheEntry* e) {
+  u64 h = (u64)(uintptr_t)e * 0x9E3779B97F4A7C15ull;
+  return &g_kept->slots[(h >> 53) * 2];  // 11 bits of pairs: RUN_CACHE_KEPT_SLOTS
+}
+static_assert(RUN_CACHE_KEPT_SLOTS == 1u << 12);
 
 u64 padded(u64 n) { return (n + 7) & ~7ull; }
 
@@ -30,6 +64,12 @@ void unlink(RunCache* c, RunCacheEntry* e) {
   if (e->next) e->next->prev = e->prev;
   c->used -= e->size;
   c->count--;
+  if (g_kept) {
+    // The block may come back as another entry.
+    KeptWords* pair = kept_pair(e);
+    for (u64 i = 0; i < 2; i++)
+      if (pair[i].entry == e) pair[i].entry = nullptr;
+  }
   mem_free_pages(e, e->size);
 }
 
@@ -130,6 +170,94 @@ void run_cache_insert(const RunCacheKey* key, const u8* text, u64 len, const Ras
   c->count++;
 }
 
+namespace {
+
+// True when the n words from p all equal w.
+bool words_equal(const u32* p, u64 n, u32 w) {
+  u64 i = 0;
+#if defined(__SSE2__)
+  const __m128i ww = _mm_set1_epi32((int)w);
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)(p + i)), ww);
+    __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)(p + i + 4)), ww);
+    if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < n; i++)
+    if (p[i] != w) return false;
+  return true;
+}
+
+// The words of the entry composited in `colour` over `backdrop`, made now
+// unless kept from an earlier draw; null when the table cannot hold them.
+const u32* kept_words(RunCacheEntry* e, Colour colour, u32 backdrop) {
+  if (!g_kept) {
+    g_kept = (KeptTable*)mem_alloc_pages(sizeof(KeptTable));
+    if (!g_kept) return nullptr;
+  }
+  if (!g_kept->arena) {
+    g_kept->arena = (u32*)mem_alloc_pages(RUN_CACHE_KEPT_WORDS * 4);
+    if (!g_kept->arena) return nullptr;
+  }
+  KeptWords* pair = kept_pair(e);
+  for (u64 i = 0; i < 2; i++) {
+    KeptWords& k = pair[i];
+    if (k.entry == e && k.colour == colour && k.backdrop == backdrop) {
+      k.stamp = ++g_kept->counter;
+      return k.words;
+    }
+  }
+  // The place used longer ago takes the new words.
+  KeptWords& k = pair[0].stamp <= pair[1].stamp ? pair[0] : pair[1];
+  u64 w = e->width, h = e->height, n = w * h;
+  if (n > RUN_CACHE_KEPT_WORDS / 8) return nullptr;
+  if (g_kept->used + n > RUN_CACHE_KEPT_WORDS) {
+    for (KeptWords& s : g_kept->slots) s.entry = nullptr;
+    g_kept->used = 0;
+  }
+  u32* words = g_kept->arena + g_kept->used;
+  g_kept->used += n;
+  // The composite over a canvas of the box's size holding the backdrop:
+  // every cell falls on a whole pixel inside it, as it does on the canvas.
+  for (u64 i = 0; i < n; i++) words[i] = backdrop;
+  Canvas made;
+  canvas_init(&made);
+  canvas_bind_pixels(&made, words, w, h);
+  Raster r;
+  raster_init(&r);
+  raster_wrap(&r, run_cache_entry_cells(e), w, h);
+  canvas_fill_raster(&made, &r, 0, 0, colour);
+  k = KeptWords{e, colour, backdrop, words, ++g_kept->counter};
+  return words;
+}
+
+// The entry at canvas cell (x, y) through its kept words; false, with
+// nothing drawn, unless its box lies wholly inside the clip's whole pixels
+// (normal mode, no mask) over pixels that are all one word.
+bool draw_kept(const Canvas* canvas, RunCacheEntry* e, i64 x, i64 y, Colour colour) {
+  if (g_kept_off || !canvas->valid || canvas->gpu || canvas->blend_mode != CANVAS_BLEND_NORMAL) return false;
+  u64 W = canvas->width, H = canvas->height, d = canvas->clip_depth;
+  if (canvas->clip_mask[d]) return false;
+  u64 fx0 = canvas_ceil_index(canvas->clip_x0[d], W), fx1 = canvas_floor_index(canvas->clip_x1[d], W);
+  u64 fy0 = canvas_ceil_index(canvas->clip_y0[d], H), fy1 = canvas_floor_index(canvas->clip_y1[d], H);
+  u64 w = e->width, h = e->height;
+  if ((u64)x < fx0 || (u64)y < fy0 || (u64)x + w > fx1 || (u64)y + h > fy1) return false;
+  u32* rows = (u32*)canvas->pixels + (u64)y * W + (u64)x;
+  u32 backdrop = rows[0];
+  for (u64 j = 0; j < h; j++)
+    if (!words_equal(rows + j * W, w, backdrop)) return false;
+  const u32* words = kept_words(e, colour, backdrop);
+  if (!words) return false;
+  for (u64 j = 0; j < h; j++) std::memcpy(rows + j * W, words + j * w, w * 4);
+  g_kept_draws++;
+  return true;
+}
+
+}  // namespace
+
+void run_cache_kept_enable(bool on) { g_kept_off = !on; }
+u64 run_cache_kept_draws() { return g_kept_draws; }
+
 bool run_cache_draw(const Canvas* canvas, RunCacheEntry* e, i64 pen_x, i64 pen_y, Colour colour) {
   i64 x = pen_x + e->x_offset, y = pen_y + e->y_offset;
   if (x < 0 || y < 0) return false;
@@ -138,6 +266,7 @@ bool run_cache_draw(const Canvas* canvas, RunCacheEntry* e, i64 pen_x, i64 pen_y
   if (x1 <= canvas_clip_left(canvas) || x0 >= canvas_clip_right(canvas) || y1 <= canvas_clip_top(canvas) ||
       y0 >= canvas_clip_bottom(canvas))
     return true;
+  if (draw_kept(canvas, e, x, y, colour)) return true;
   Raster r;
   raster_init(&r);
   raster_wrap(&r, run_cache_entry_cells(e), e->width, e->height);

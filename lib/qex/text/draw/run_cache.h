@@ -2,6 +2,12 @@
 // one style at one sub-pixel position), keyed by eight style words and the
 // text bytes, so a run drawn again is one lookup and one composite.
 //
+// An entry drawn wholly inside the clip over pixels of one word (text on a
+// flat background) keeps the words that composite gave, in a table of its
+// own beside the cache, and is copied in from them when it is drawn in the
+// same colour over the same word again: they are the words the composite
+// would give, having been made by it over the same words.
+//
 // Entries live in blocks from the page allocator under a byte budget; when
 // an insertion does not fit, the entries in the oldest quarter of the use
 // stamps go first, in bucket order, until it fits. A budget of 0 switches
@@ -15,6 +21,8 @@ constexpr u64 RUN_CACHE_BUCKETS = 4096;
 constexpr u64 RUN_CACHE_BUDGET = 24u << 20;               // bytes of entries
 constexpr u64 RUN_CACHE_ENTRY_MAX = RUN_CACHE_BUDGET / 8;  // larger runs are never cached
 constexpr u64 RUN_CACHE_KEY_WORDS = 8;
+constexpr u64 RUN_CACHE_KEPT_SLOTS = 4096;      // kept words, two places per entry by its address
+constexpr u64 RUN_CACHE_KEPT_WORDS = 1u << 20;  // words of them all; when full, all are dropped
 
 // Word 0 is the key's kind (1 for every key of this program); the drawing
 // code fills the rest (font, size, style and gamma level, spacings, the
@@ -63,5 +71,8 @@ void run_cache_evict(RunCache* cache, u64 size);
 // Composites an entry at the pen position; false when it would start left
 // of or above the canvas, true otherwise (drawn or wholly outside the clip).
 bool run_cache_draw(const Canvas* canvas, RunCacheEntry* entry, i64 pen_x, i64 pen_y, Colour colour);
+// Test hooks: the kept words on or off (on at start), and the draws they served.
+void run_cache_kept_enable(bool on);
+u64 run_cache_kept_draws();
 const u8* run_cache_entry_text(const RunCacheEntry* entry);
 double* run_cache_entry_cells(RunCacheEntry* entry);

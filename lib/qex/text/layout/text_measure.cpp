@@ -1,5 +1,7 @@
 #include "lib/qex/text/layout/text_measure.h"
 
+#include <cstring>
+
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/text/font/font.h"
@@ -9,6 +11,57 @@ namespace {
 
 constexpr u32 SPACE = 0x20;
 constexpr u32 PERIOD = 0x2E;
+
+// Widths measured before: a label is measured again at every layout of its
+// page. A slot holds the font (its record and its bytes), every style field
+// a width reads and the text itself, so a hit is the width the walk would
+// give; longer texts are measured every time.
+constexpr u64 MEASURED_SLOT_BITS = 10;
+constexpr u64 MEASURED_TEXT = 48;
+
+struct MeasuredWidth {
+  const Font* font;
+  const u8* data;
+  u64 size, letter, word;  // bits of the doubles
+  u64 flags;               // kerning, the bidirectional path's memory, direction
+  u64 length;              // 0: empty
+  char text[MEASURED_TEXT];
+  double width;
+};
+
+MeasuredWidth g_measured[1ull << MEASURED_SLOT_BITS];
+bool g_measured_off;
+
+u64 bits_of(double v) {
+  u64 b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The slot of this measure, filled with its key; null for a text too long.
+MeasuredWidth* measured_slot(const DrawContext* ctx, const TextStyle* style, const char* text, u64 length,
+                             MeasuredWidth* key) {
+  if (g_measured_off || length > MEASURED_TEXT) return nullptr;
+  key->font = ctx->font;
+  key->data = ctx->font->face.data;
+  key->size = bits_of(style->size);
+  key->letter = bits_of(style->letter_spacing);
+  key->word = bits_of(style->word_spacing);
+  // Without the character data and the arena a text takes the plain walk.
+  key->flags = (u64)(style->kerning != 0) | (u64)(ctx->char_props && ctx->text_arena) << 1 | (u64)style->direction << 2;
+  key->length = length;
+  // By the text alone: the same text in another font or style takes its place.
+  u64 h = 0xcbf29ce484222325ull;
+  for (u64 i = 0; i < length; i++) h = (h ^ (u8)text[i]) * 0x100000001b3ull;
+  h *= 0x9E3779B97F4A7C15ull;
+  return &g_measured[h >> (64 - MEASURED_SLOT_BITS)];
+}
+
+bool measured_same(const MeasuredWidth* slot, const MeasuredWidth* key, const char* text) {
+  return slot->length == key->length && slot->font == key->font && slot->data == key->data &&
+         slot->size == key->size && slot->letter == key->letter && slot->word == key->word &&
+         slot->flags == key->flags && std::memcmp(slot->text, text, key->length) == 0;
+}
 
 }  // namespace
 
@@ -50,13 +103,26 @@ double text_advance(DrawContext* ctx, const TextStyle* style, u32 c, u32 next) {
 
 double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, u64 length) {
   if (!font_loaded(ctx->font) || length == 0) return 0;
-  u64 n = text_bidi_prepare(ctx, style, text, length);
-  if (n) return text_bidi_width(ctx, style, 0, n);
+  MeasuredWidth key;
+  MeasuredWidth* slot = measured_slot(ctx, style, text, length, &key);
+  if (slot && measured_same(slot, &key, text)) return slot->width;
   double total = 0;
-  for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k))
-    total += text_advance(ctx, style, k.c, k.next);
+  u64 n = text_bidi_prepare(ctx, style, text, length);
+  if (n) {
+    total = text_bidi_width(ctx, style, 0, n);
+  } else {
+    for (TextChars k = text_chars(text, length); k.at < length; text_chars_step(&k))
+      total += text_advance(ctx, style, k.c, k.next);
+  }
+  if (slot) {
+    key.width = total;
+    std::memcpy(key.text, text, length);
+    *slot = key;
+  }
   return total;
 }
+
+void text_measure_cache_enable(bool on) { g_measured_off = !on; }
 
 u64 text_hit_index(DrawContext* ctx, const TextStyle* style, const char* text, u64 length, double x) {
   if (!font_loaded(ctx->font)) return length;

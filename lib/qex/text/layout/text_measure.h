@@ -66,8 +66,11 @@ double text_kerning(DrawContext* ctx, const TextStyle* style, u32 left, u32 righ
 // U+0020 only; kerning and letter spacing sit between characters, never
 // after the last one.
 double text_advance(DrawContext* ctx, const TextStyle* style, u32 c, u32 next);
-// 0 without a loaded font or for an empty text.
+// 0 without a loaded font or for an empty text. Widths of texts up to 48
+// bytes are kept and answered again for the same font, style and text.
 double text_measure(DrawContext* ctx, const TextStyle* style, const char* text, u64 length);
+// Test hook: the kept widths on or off (on at start).
+void text_measure_cache_enable(bool on);
 // Byte index of the character under x, measured from the text's start. An x
 // exactly on a character's right edge belongs to the next character; past
 // the end, and without a font, the text length.
