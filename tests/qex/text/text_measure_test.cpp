@@ -319,3 +319,30 @@ TEST(TextMeasureKept, AnswersAreTheWalksWidths) {
         }
   delete sans;
 }
+
+// A kept width is not the answer once the face's fallbacks changed: a glyph
+// it lacks is then measured in the face that stands in for it.
+TEST(TextMeasureKept, FallbacksSetLaterAreMeasured) {
+  TestFont blocks(blocks_font_bytes());
+  Bytes dejavu_bytes = dejavu("DejaVuSans.ttf");
+  if (dejavu_bytes.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TestFont sans(dejavu_bytes);
+  TextScene scene(64, 32, &blocks.font);
+  TextStyle s;
+  text_style_init(&s, 13.0);
+  const std::string text = "A\xC3\xA9\xE2\x82\xAC";  // A, e acute, euro sign
+  text_measure_cache_enable(true);
+  double before = text_measure(&scene.dc, &s, text.data(), text.size());
+  // The stand-in names the sans face's glyph, tagged as the first fallback's.
+  FontFallback stand_in{[](u32 cp, u32, void* user) -> u32 {
+                          u32 g = font_glyph_index((const FontFace*)user, cp);
+                          return g ? (1u << FONT_GLYPH_TAG_SHIFT) | g : 0;
+                        },
+                        &sans.font.face};
+  font_set_fallbacks(&blocks.font.face, &sans.font.face, nullptr, stand_in);
+  double after = text_measure(&scene.dc, &s, text.data(), text.size());
+  text_measure_cache_enable(false);
+  EXPECT_EQ(after, text_measure(&scene.dc, &s, text.data(), text.size()));
+  text_measure_cache_enable(true);
+  EXPECT_NE(after, before);
+}

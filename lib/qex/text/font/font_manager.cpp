@@ -61,6 +61,8 @@ i64 font_role_pick(i64 slot, i64 alternative) {
   return -1;
 }
 
+u64 font_manager_loads() { return g_fonts.fonts_loaded; }
+
 bool font_file_load(u64 slot, const char* path) {
   if (slot >= FONT_SLOTS) return false;
   g_fonts.loaded[slot] = 0;

@@ -60,6 +60,8 @@ static_assert(sizeof(GlyphBitmap) == GLYPH_BITMAP_HEADER);
 // Starting and the role objects.
 bool font_manager_init();
 bool font_file_load(u64 slot, const char* path);
+// Font files loaded so far: it grows with every load.
+u64 font_manager_loads();
 Font* font_for_role(u64 role);
 // Starts the manager and registers the glyph callbacks with the window
 // library through the installer it handed over (glyph_source.h); false

@@ -5,6 +5,7 @@
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/text/font/font.h"
+#include "lib/qex/text/font/font_manager.h"
 #include "lib/qex/text/layout/bidi_text.h"
 
 namespace {
@@ -13,7 +14,9 @@ constexpr u32 SPACE = 0x20;
 constexpr u32 PERIOD = 0x2E;
 
 // Widths measured before: a label is measured again at every layout of its
-// page. A slot holds the font (its record and its bytes), every style field
+// page. A slot holds the font (its record, its bytes and its fallback, and
+// the number of font files loaded, since a face loaded later may be a
+// fallback), every style field
 // a width reads and the text itself, so a hit is the width the walk would
 // give; longer texts are measured every time.
 constexpr u64 MEASURED_SLOT_BITS = 10;
@@ -22,6 +25,12 @@ constexpr u64 MEASURED_TEXT = 48;
 struct MeasuredWidth {
   const Font* font;
   const u8* data;
+  u64 data_length;
+  const FontFace* fallback1;  // the faces that stand in for glyphs it lacks
+  const FontFace* fallback2;
+  FontFallback fallback_fn;
+  u64 fallback_on;
+  u64 loads;              // font files loaded so far: a fallback face may come later
   u64 size, letter, word;  // bits of the doubles
   u64 flags;               // kerning, the bidirectional path's memory, direction
   u64 length;              // 0: empty
@@ -44,6 +53,12 @@ MeasuredWidth* measured_slot(const DrawContext* ctx, const TextStyle* style, con
   if (g_measured_off || length > MEASURED_TEXT) return nullptr;
   key->font = ctx->font;
   key->data = ctx->font->face.data;
+  key->data_length = ctx->font->face.length;
+  key->fallback1 = ctx->font->face.fallback1;
+  key->fallback2 = ctx->font->face.fallback2;
+  key->fallback_fn = ctx->font->face.fallback_fn;
+  key->fallback_on = ctx->font->face.fallback_on;
+  key->loads = font_manager_loads();
   key->size = bits_of(style->size);
   key->letter = bits_of(style->letter_spacing);
   key->word = bits_of(style->word_spacing);
@@ -59,6 +74,10 @@ MeasuredWidth* measured_slot(const DrawContext* ctx, const TextStyle* style, con
 
 bool measured_same(const MeasuredWidth* slot, const MeasuredWidth* key, const char* text) {
   return slot->length == key->length && slot->font == key->font && slot->data == key->data &&
+         slot->data_length == key->data_length && slot->fallback1 == key->fallback1 &&
+         slot->fallback2 == key->fallback2 && slot->fallback_fn.fn == key->fallback_fn.fn &&
+         slot->fallback_fn.user == key->fallback_fn.user && slot->fallback_on == key->fallback_on &&
+         slot->loads == key->loads &&
          slot->size == key->size && slot->letter == key->letter && slot->word == key->word &&
          slot->flags == key->flags && std::memcmp(slot->text, text, key->length) == 0;
 }
