@@ -454,7 +454,12 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
   std::vector<BusGatherDropped> dropped;
   std::vector<Whole> whole;
   uint64_t pass = 0;
-  bool answered = false;  // answers went out since the idle work last ran
+  // Idle work is due once answers went out; it runs when no frame has come
+  // for BUS_SERVE_IDLE_QUIET_MS, or at the latest BUS_SERVE_IDLE_LATEST_MS
+  // after it became due, so it never stands in the way of a client that
+  // asks again at once.
+  bool due = false;
+  uint64_t due_since = 0, last_frame = 0;
   for (;;) {
     uint8_t frame[BUS_FRAME_SIZE];
     uint8_t record[SENDER_RECORD];
@@ -462,14 +467,23 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
     // as its queue has room (the busy send pauses briefly), and the work for
     // idle times waits; a client that stopped taking them is tried again
     // every OUTBOX_WAIT_MS.
-    bool moving = outboxes_moving(monotonic_ms());
-    uint64_t wait = answered || moving ? 0 : g_outboxes.empty() ? RECEIVE_WAIT_MS : OUTBOX_WAIT_MS;
+    uint64_t before = monotonic_ms();
+    bool moving = outboxes_moving(before);
+    uint64_t wait = moving ? 0 : !g_outboxes.empty() ? OUTBOX_WAIT_MS : RECEIVE_WAIT_MS;
+    if (due && !moving) {
+      uint64_t quiet_at = last_frame + BUS_SERVE_IDLE_QUIET_MS, latest = due_since + BUS_SERVE_IDLE_LATEST_MS;
+      uint64_t at = quiet_at < latest ? quiet_at : latest;
+      uint64_t left = at > before ? at - before : 0;
+      if (left < wait) wait = left;
+    }
     int64_t n = port(BUS_OP_RECEIVE, (uint64_t)frame, BUS_FRAME_SIZE, (uint64_t)record, wait);
     uint64_t now = monotonic_ms();
-    if (n == 0 && answered && !moving) {
+    if (due && !moving &&
+        ((n == 0 && now - last_frame >= BUS_SERVE_IDLE_QUIET_MS) || now - due_since >= BUS_SERVE_IDLE_LATEST_MS)) {
       idle(user);
-      answered = false;
+      due = false;
     }
+    if (n > 0) last_frame = now;
     // This frame and those already waiting behind it (a bounded number) are
     // taken before any is answered: the requests they complete came
     // together, and are answered as one pass.
@@ -505,7 +519,10 @@ void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bo
       for (Whole& w : whole) answer_send(w.answer, w.request, now, &dropped);
       log_keep_open(false);
       whole.clear();
-      answered = idle != nullptr;
+      if (idle && !due) {
+        due = true;
+        due_since = now;
+      }
     }
     if (n < 0) bus_serve_pause_ms(10);
     bus_outbox_flush(now, &dropped);

@@ -35,6 +35,8 @@ constexpr uint64_t BUS_GATHER_STALE_MS = 10000;
 constexpr size_t BUS_OUTBOX_FRAMES = 1024;   // per client: 56 KiB of answer text
 constexpr size_t BUS_OUTBOX_CLIENTS = 32;    // the queue that has waited longest gives way
 constexpr uint64_t BUS_OUTBOX_STALE_MS = 5000;  // longer than any client waits for an answer
+constexpr uint64_t BUS_SERVE_IDLE_QUIET_MS = 100;
+constexpr uint64_t BUS_SERVE_IDLE_LATEST_MS = 1000;
 constexpr size_t BUS_SERVE_PASS_FRAMES = 64;     // frames taken at most before the requests they complete are answered
 
 struct BusServeRequest {
@@ -63,8 +65,10 @@ struct BusServeAnswer {
 };
 
 using BusServeHandler = BusServeAnswer (*)(void* user, const BusServeRequest& request);
-// Called once the requests that came together are answered and no other
-// waits: work that need not hold an answer up (writing state kept in memory).
+// Called after answers went out, once no request has come for
+// BUS_SERVE_IDLE_QUIET_MS, or at the latest BUS_SERVE_IDLE_LATEST_MS after
+// the first of them: work that need not hold an answer up (writing state kept
+// in memory), kept out of the way of a client that asks again at once.
 using BusServeIdle = void (*)(void* user);
 
 // A dropped unfinished request or answer, for the log.
@@ -132,8 +136,8 @@ void bus_outbox_reset();
 // most BUS_SERVE_PASS_FRAMES) are taken before the requests they complete
 // are handed on, in the order they became whole, as one pass; the pass's
 // answers go out together once all are made, so a client that asked for
-// several wakes for them once rather than for each. `idle`, when
-// given, is called after one or more answers went out and no frame waits.
+// several wakes for them once rather than for each. `idle`, when given, is
+// called as BusServeIdle says.
 [[noreturn]] void bus_serve_run(BusServeHandler handler, void* user, const char* log_path, bool sessions = true,
                                 BusServeIdle idle = nullptr);
 // Sleeps in real time.

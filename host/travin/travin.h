@@ -73,9 +73,9 @@ void travin_record_put(std::string* text, const std::string& key, const std::str
 std::string travin_read(const std::string& path);
 bool travin_write(const std::string& path, const std::string& text);
 // Takes the text as the file's at once (later reads get it) and writes it at
-// the next travin_flush: for a file changed by most requests, written once
-// the answers of the requests that came together are out. False when the
-// file is refused or the text too large.
+// the next travin_flush: for a file changed by most requests, written when
+// the service is idle (host/bus_serve.h). False when the file is refused or
+// the text too large.
 bool travin_write_later(const std::string& path, const std::string& text);
 // Writes every text kept by travin_write_later.
 void travin_flush();

@@ -280,7 +280,7 @@ bool count_in_place(std::string* text, const std::string& client, const char* co
 
 void travin_count(const std::string& client, const char* counter) {
   std::string text = travin_read(CLIENTS), out;
-  // Counted by most requests: written once the answers are out.
+  // Counted by most requests: written when the service is idle.
   if (count_in_place(&text, client, counter)) {
     travin_write_later(CLIENTS, text);
     return;
@@ -319,7 +319,7 @@ void travin_count(const std::string& client, const char* counter) {
     for (const char* c : COUNTERS) line2 += std::string(" ") + c + "=" + (strcmp(c, counter) ? "0" : "1");
     out += line2 + "\n";
   }
-  // Counted by most requests: written once the answers are out.
+  // Counted by most requests: written when the service is idle.
   travin_write_later(CLIENTS, out);
 }
 

@@ -5,7 +5,9 @@
 // pixels.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/settings/screen_test.h"
 #include "tests/support/bus_service.h"
@@ -148,8 +150,13 @@ TEST_F(SystemPages, RightsAndAuditLogJourney) {
   ASSERT_TRUE(app.click_name("Let the assistant change the display", "button"));
   ASSERT_TRUE(app.wait_name("Done: granted rule", "label"));
   EXPECT_NE(root.read("/var/travin/rights").find("allow quillo settings.display.* write until="), std::string::npos);
-  // The clients are listed in the order the service keeps them.
+  // The clients are listed in the order the service keeps them; it writes
+  // its file once it is idle.
   std::string clients = root.read("/var/travin/clients");
+  for (int i = 0; i < 500 && clients.find("client probe ") == std::string::npos; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clients = root.read("/var/travin/clients");
+  }
   long probe_row = clients.rfind("client probe ", 0) == 0 ? 0 : 1;
   ASSERT_NE(clients.find("client probe "), std::string::npos) << clients;
   ASSERT_TRUE(click_row(app, "Programs and their requests", probe_row));
