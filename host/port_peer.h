@@ -56,8 +56,6 @@ int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token);
 // pause); other failures negated errnos (-EINVAL: a frame is no reply).
 int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t count);
 
-// The process that holds the endpoint's name now; 0 when none does.
-pid_t host_port_holder(const char* name);
 // The handle of the endpoint of that name (as the look-up of the port calls
 // gives it) when the process `pid` holds it now; a negated errno when it
 // does not, or when there is none. An endpoint held by another process is

@@ -593,13 +593,6 @@ int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token) {
   return send_datagram(handle, d, sizeof d, false);
 }
 
-pid_t host_port_holder(const char* name) {
-  char checked[NAME_MAX_ + 1];
-  if (!name || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return 0;
-  size_t known = known_endpoint(checked);
-  return known < LOOKUP_MAX ? g_lookups[known].holder : lock_holder(checked);
-}
-
 int64_t host_port_open_held(const char* name, pid_t pid) {
   char checked[NAME_MAX_ + 1];
   if (!name || pid <= 0 || !name_from((uint64_t)name, strnlen(name, NAME_MAX_ + 1), checked)) return -EINVAL;
