@@ -249,3 +249,47 @@ TEST(GlyphCoverage, CoordinatesEndingOnARepeatedValue) {
     EXPECT_EQ(out[9 * 10 + 9], 0) << spare;
   }
 }
+
+// The bytes of the 94 drawn printable glyphs at every size from 8 to 48 px,
+// one FNV-1a hash per size, against the hashes of the rasteriser's output as
+// it was first measured against exact coverage above: a faster walk of the
+// same segments must not move a single level.
+TEST(GlyphCoverage, PrintableAsciiBytesUnchangedAtEverySize) {
+  Parsed p(dejavu("DejaVuSans.ttf"));
+  ASSERT_TRUE(p.ok);
+  const FontFace* f = &p.face;
+  Rasters t;
+  constexpr u64 kFrom = 8, kTo = 48;
+  const u64 kWant[kTo - kFrom + 1] = {
+      0x089f8afd9329c282ull, 0x9acf5052f33cd8c5ull, 0xd48410d551ce591bull,
+      0xd323fffd4b21346eull, 0x7ac8a674a81887e4ull, 0x790b9d9547b42bacull,
+      0x9aa5f9c35b96f475ull, 0x0178af6d4e988edbull, 0x8cd12f0bd701c1d2ull,
+      0x67a73f47b99e7fc8ull, 0xb5f2e6ff5c005ac1ull, 0x2be6b29f0ef5a9f6ull,
+      0x2ff00148c62f66cdull, 0xae46e6035186159cull, 0x56bf065f9b56edcfull,
+      0x17c25bfb03df94cbull, 0x9909936a5e4274c8ull, 0xf19f5e5e431581d6ull,
+      0xfa3200465ce74176ull, 0x600b8ea9218aea61ull, 0xb6041fc8b2d5367aull,
+      0xf69be9eb8bdcfd39ull, 0x8d96a93df3160377ull, 0x90c08e0884d23378ull,
+      0x6b306a881c34bbcdull, 0x5163dd6cf0e4fd5eull, 0x49b67d1172e06197ull,
+      0xa701208656fa71e0ull, 0x4da65fd240490b34ull, 0x729587329dca348dull,
+      0xbf41dcaa071b23beull, 0xb968dbbf40bb8a7cull, 0x08847c0c0205fe06ull,
+      0x53adcf68a17decfbull, 0xf4b9c8f473bd524full, 0xd219dab2244d8ea9ull,
+      0x0e1a2d58bea7523bull, 0x09fa0c94887dfb5eull, 0xdc305bcabc901978ull,
+      0xfacd5d653955c083ull, 0x706298e85089c4c6ull,
+  };
+  std::vector<u8> out;
+  for (u64 px = kFrom; px <= kTo; px++) {
+    const double s = (double)px / f->units_per_em;
+    u64 hash = 0xcbf29ce484222325ull;
+    u64 drawn = 0;
+    for (u32 cp = 0x21; cp <= 0x7E; cp++) {
+      u32 g = font_glyph_index(f, cp);
+      Box b = glyph_box(f, g, s);
+      out.assign(b.w * b.h, 0xEE);
+      if (font_glyph_coverage(f, g, s, b.left, b.top, b.w, b.h, &t.g, out.data()) != FONT_COVERAGE_DONE) continue;
+      drawn++;
+      for (u8 v : out) hash = (hash ^ v) * 0x100000001b3ull;
+    }
+    EXPECT_EQ(drawn, 94u) << px << " px";
+    EXPECT_EQ(hash, kWant[px - kFrom]) << px << " px";
+  }
+}
