@@ -62,11 +62,13 @@ inline float absf(float v) { return __builtin_fabsf(v); }
 
 // The cells of one row piece from xa to xb (0 <= xa <= xb < width + 1) with
 // signed height d. With s = 1 / (xb - xa), every term of the exact-area split
-// is a multiple of ds = d * s; an edge crossing whole rows passes its own
-// constant (dir * |dy / dx|), a piece alone computes it when it spans more
-// than one cell. i1 is floor(xb) + 1: a piece ending on a cell's side gives
-// the next cell a share of 0.
-[[gnu::always_inline]] inline void row_piece(float* row, float xa, float xb, float d, float ds, bool ds_known) {
+// is a multiple of ds = d * s; an edge crossing whole rows has one constant
+// for all its pieces (dir * |dy / dx|), which slope() gives, computed only
+// for the first piece that spans more than one cell; a piece alone divides
+// its own. i1 is floor(xb) + 1: a piece ending on a cell's side gives the
+// next cell a share of 0.
+template <typename Slope>
+[[gnu::always_inline]] inline void row_piece(float* row, float xa, float xb, float d, Slope slope) {
   i32 i0 = (i32)xa;
   i32 i1 = (i32)xb + 1;
   if (i1 == i0 + 1) {
@@ -75,7 +77,7 @@ inline float absf(float v) { return __builtin_fabsf(v); }
     row[i0 + 1] += d * m;
     return;
   }
-  if (!ds_known) ds = d / (xb - xa);
+  float ds = slope(d, xa, xb);
   float f0 = 1 - (xa - (float)i0);
   float a0 = 0.5f * ds * f0 * f0;
   float fm = xb - (float)i1 + 1;
@@ -106,15 +108,39 @@ inline float absf(float v) { return __builtin_fabsf(v); }
   float* row = r->cells + (u64)j * r->stride;
   if (jend == j + 1) {
     float xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0;
-    row_piece(row, xa, xb, dir * (yb - ya), 0, false);
+    row_piece(row, xa, xb, dir * (yb - ya), [](float d, float a, float b) { return d / (b - a); });
     return;
   }
   float x = y0 < y1 ? x0 : x1;
   float dx = y0 < y1 ? x1 - x0 : x0 - x1;
-  float dxdy = dx / (yb - ya);
-  float ds = dx != 0 ? dir * absf((yb - ya) / dx) : 0;
   u64 stride = r->stride;
   float fj = (float)j;
+  if (dx == 0) {
+    // A vertical edge: every piece lies in one cell at the same offset, and
+    // the whole rows between its ends take the same two shares.
+    i32 i0 = (i32)x;
+    float m = 0.5f * (x + x) - (float)i0;
+    float inner0 = dir - dir * m, inner1 = dir * m;
+    for (; j < jend; j++, fj += 1, row += stride) {
+      if (fj > ya && fj + 1 < yb) {
+        row[i0] += inner0;
+        row[i0 + 1] += inner1;
+        continue;
+      }
+      float top = fj > ya ? fj : ya;
+      float bot = fj + 1 < yb ? fj + 1 : yb;
+      float d = dir * (bot - top);
+      row[i0] += d - d * m;
+      row[i0 + 1] += d * m;
+    }
+    return;
+  }
+  float dxdy = dx / (yb - ya);
+  float ds = 0;
+  auto slope = [&](float, float, float) {
+    if (ds == 0) ds = dir * absf((yb - ya) / dx);
+    return ds;
+  };
   for (; j < jend; j++, fj += 1, row += stride) {
     float top = fj > ya ? fj : ya;
     float bot = fj + 1 < yb ? fj + 1 : yb;
@@ -123,7 +149,7 @@ inline float absf(float v) { return __builtin_fabsf(v); }
     float xa = x < xn ? x : xn;
     float xb = x < xn ? xn : x;
     x = xn;
-    row_piece(row, xa, xb, dir * h, ds, true);
+    row_piece(row, xa, xb, dir * h, slope);
   }
 }
 
