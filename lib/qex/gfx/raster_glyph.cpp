@@ -160,6 +160,11 @@ void glyph_raster_line(GlyphRaster* r, float x0, float y0, float x1, float y1) {
   edge(r, clampf(x0, r->right), clampf(y0, r->bottom), clampf(x1, r->right), clampf(y1, r->bottom));
 }
 
+void glyph_raster_line_inside(GlyphRaster* r, float x0, float y0, float x1, float y1) {
+  if (r->width == 0) return;
+  edge(r, x0, y0, x1, y1);
+}
+
 namespace {
 
 constexpr u64 SQUARES_BELOW_MAX = GLYPH_RASTER_MAX_SEGMENTS * GLYPH_RASTER_MAX_SEGMENTS;
@@ -202,20 +207,15 @@ u64 glyph_raster_segments(float second_difference) {
   return n + ((float)n < s);
 }
 
-void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1) {
-  if (r->width == 0) return;
-  float right = r->right, bottom = r->bottom;
-  x0 = clampf(x0, right);
-  y0 = clampf(y0, bottom);
-  cx = clampf(cx, right);
-  cy = clampf(cy, bottom);
-  x1 = clampf(x1, right);
-  y1 = clampf(y1, bottom);
+namespace {
+
+// A curve between points inside the box.
+[[gnu::always_inline]] inline void quad(const GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1) {
   float ddx = x0 - 2 * cx + x1, ddy = y0 - 2 * cy + y1;
   u64 n = glyph_raster_segments(absf(ddx) + absf(ddy));
   // Forward differences over t = i / n: the points are convex combinations of
-  // the clamped control points, inside the box up to a rounding far below a
-  // pixel, which the cell right of each row and the spare row below take.
+  // the control points, inside the box up to a rounding far below a pixel,
+  // which the cell right of each row and the spare row below take.
   float h = RECIPROCALS.v[n];
   float h2 = h * h;
   float fx = 2 * h * (cx - x0) + h2 * ddx, fy = 2 * h * (cy - y0) + h2 * ddy;
@@ -230,6 +230,20 @@ void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, f
     py = qy;
   }
   edge(r, px, py, x1, y1);
+}
+
+}  // namespace
+
+void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1) {
+  if (r->width == 0) return;
+  float right = r->right, bottom = r->bottom;
+  quad(r, clampf(x0, right), clampf(y0, bottom), clampf(cx, right), clampf(cy, bottom), clampf(x1, right),
+       clampf(y1, bottom));
+}
+
+void glyph_raster_quad_inside(GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1) {
+  if (r->width == 0) return;
+  quad(r, x0, y0, cx, cy, x1, y1);
 }
 
 // ---------------------------------------------------------------- finishing

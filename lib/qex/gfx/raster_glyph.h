@@ -12,7 +12,8 @@
 //
 // Coordinates are clamped into [0, width] x [0, height], which keeps every
 // write inside the buffer whatever it is given; callers that want the shape
-// unchanged check first that their points lie in the box.
+// unchanged check first that their points lie in the box (and may then take
+// the entry points that skip the clamp).
 //
 // Use: glyph_raster_bind once; then per glyph glyph_raster_begin, lines and
 // curves forming closed outlines, glyph_raster_finish_octets.
@@ -44,6 +45,10 @@ void glyph_raster_bind(GlyphRaster* r, float* buffer, u64 capacity);
 bool glyph_raster_begin(GlyphRaster* r, u64 w, u64 h);
 void glyph_raster_line(GlyphRaster* r, float x0, float y0, float x1, float y1);
 void glyph_raster_quad(GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1);
+// The same for points the caller has checked to lie in [0, width] x
+// [0, height] (where the clamp changes nothing), without the clamp.
+void glyph_raster_line_inside(GlyphRaster* r, float x0, float y0, float x1, float y1);
+void glyph_raster_quad_inside(GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1);
 // Segments glyph_raster_quad cuts a curve into, given |dx| + |dy| of
 // p0 - 2c + p1 (the curve's second difference): n segments stay within
 // |p0 - 2c + p1| / (4 n^2) of the curve.

@@ -129,12 +129,25 @@ struct FPt {
   float x, y;
 };
 
-// One closed contour of points first..last, walked as the general path walks it.
+// One closed contour of points first..last, walked as the general path walks
+// it; points known to lie in the box skip the rasteriser's clamp (which
+// would leave them as they are).
+template <bool kInside>
 void draw_contour(GlyphRaster* r, const Placed& g, u64 first, u64 last) {
   font_contour_walk<FPt>(
       first, last, [&](u64 i) { return FPt{g.x[i], g.y[i]}; }, [&](u64 i) { return (g.flags[i] & FONT_ON_CURVE) != 0; },
-      [&](FPt a, FPt b) { glyph_raster_line(r, a.x, a.y, b.x, b.y); },
-      [&](FPt a, FPt c, FPt b) { glyph_raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y); });
+      [&](FPt a, FPt b) {
+        if constexpr (kInside)
+          glyph_raster_line_inside(r, a.x, a.y, b.x, b.y);
+        else
+          glyph_raster_line(r, a.x, a.y, b.x, b.y);
+      },
+      [&](FPt a, FPt c, FPt b) {
+        if constexpr (kInside)
+          glyph_raster_quad_inside(r, a.x, a.y, c.x, c.y, b.x, b.y);
+        else
+          glyph_raster_quad(r, a.x, a.y, c.x, c.y, b.x, b.y);
+      });
 }
 
 }  // namespace
@@ -151,10 +164,17 @@ FontCoverage font_glyph_coverage(const FontFace* face, u32 glyph, double scale, 
   if (!decode(f->data + at, len, (float)scale, (float)left, (float)top, &g)) return FONT_COVERAGE_GENERAL;
   if (!inside(g, (float)w, (float)h)) return FONT_COVERAGE_GENERAL;
   if (!glyph_raster_begin(raster, w, h)) return FONT_COVERAGE_GENERAL;
+  // Within the slack of the box: the clamp moves the points onto its sides.
+  bool strictly = g.lo_x >= 0 && g.lo_y >= 0 && g.hi_x <= (float)w && g.hi_y <= (float)h;
   u64 first = 0;
   for (u64 k = 0; k < g.contours; k++) {
     u64 last = g.ends[k];
-    if (last >= first && last < g.points && last - first + 1 >= 2) draw_contour(raster, g, first, last);
+    if (last >= first && last < g.points && last - first + 1 >= 2) {
+      if (strictly)
+        draw_contour<true>(raster, g, first, last);
+      else
+        draw_contour<false>(raster, g, first, last);
+    }
     first = last + 1;
   }
   glyph_raster_finish_octets(raster, out);
