@@ -96,24 +96,25 @@ template <typename Slope>
 
 // One edge between points already inside the box, walked row by row with
 // one slope; an edge within one row (most curve segments of small glyphs) is
-// a single piece and needs no slope.
-[[gnu::always_inline]] inline void edge(const GlyphRaster* r, float x0, float y0, float x1, float y1) {
-  if (y0 == y1) return;
-  float dir = y0 < y1 ? 1.0f : -1.0f;
+// a single piece and needs no slope. The buffer and its stride come as
+// values, which keeps them in registers across the cell writes. A level edge
+// adds zeros (callers with many skip it first).
+[[gnu::always_inline]] inline void edge(float* cells, u64 stride, float x0, float y0, float x1, float y1) {
   float ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
   i32 j = (i32)ya;  // ya > -1: truncation is the floor
   // Rows up to floor(yb) inclusive: an edge ending on a row's top side gives
   // that row a piece of height 0 (the bottom side's is the spare row).
   i32 jend = (i32)yb + 1;
-  float* row = r->cells + (u64)j * r->stride;
+  float* row = cells + (u64)j * stride;
   if (jend == j + 1) {
+    // y1 - y0 is dir * (yb - ya) to the bit.
     float xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0;
-    row_piece(row, xa, xb, dir * (yb - ya), [](float d, float a, float b) { return d / (b - a); });
+    row_piece(row, xa, xb, y1 - y0, [](float d, float a, float b) { return d / (b - a); });
     return;
   }
+  float dir = y0 < y1 ? 1.0f : -1.0f;
   float x = y0 < y1 ? x0 : x1;
   float dx = y0 < y1 ? x1 - x0 : x0 - x1;
-  u64 stride = r->stride;
   float fj = (float)j;
   if (dx == 0) {
     // A vertical edge: every piece lies in one cell at the same offset, and
@@ -157,12 +158,15 @@ template <typename Slope>
 
 void glyph_raster_line(GlyphRaster* r, float x0, float y0, float x1, float y1) {
   if (r->width == 0) return;
-  edge(r, clampf(x0, r->right), clampf(y0, r->bottom), clampf(x1, r->right), clampf(y1, r->bottom));
+  y0 = clampf(y0, r->bottom);
+  y1 = clampf(y1, r->bottom);
+  if (y0 == y1) return;
+  edge(r->cells, r->stride, clampf(x0, r->right), y0, clampf(x1, r->right), y1);
 }
 
 void glyph_raster_line_inside(GlyphRaster* r, float x0, float y0, float x1, float y1) {
-  if (r->width == 0) return;
-  edge(r, x0, y0, x1, y1);
+  if (r->width == 0 || y0 == y1) return;
+  edge(r->cells, r->stride, x0, y0, x1, y1);
 }
 
 namespace {
@@ -211,6 +215,8 @@ namespace {
 
 // A curve between points inside the box.
 [[gnu::always_inline]] inline void quad(const GlyphRaster* r, float x0, float y0, float cx, float cy, float x1, float y1) {
+  float* cells = r->cells;
+  u64 stride = r->stride;
   float ddx = x0 - 2 * cx + x1, ddy = y0 - 2 * cy + y1;
   u64 n = glyph_raster_segments(absf(ddx) + absf(ddy));
   // Forward differences over t = i / n: the points are convex combinations of
@@ -223,13 +229,13 @@ namespace {
   float px = x0, py = y0;
   for (u64 i = 1; i < n; i++) {
     float qx = px + fx, qy = py + fy;
-    edge(r, px, py, qx, qy);
+    edge(cells, stride, px, py, qx, qy);
     fx += sx;
     fy += sy;
     px = qx;
     py = qy;
   }
-  edge(r, px, py, x1, y1);
+  edge(cells, stride, px, py, x1, y1);
 }
 
 }  // namespace
