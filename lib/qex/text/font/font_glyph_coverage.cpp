@@ -7,6 +7,10 @@
 
 #include "lib/qex/text/font/font_contour.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ------------------------------------------- decoding a simple glyph
@@ -24,15 +28,16 @@ struct Placed {
 inline u32 be16(const u8* p) { return ((u32)p[0] << 8) | p[1]; }
 inline i32 s16(const u8* p) { return (i32)(i16)(u16)be16(p); }
 
-// Bytes a point's flags give its x (low nibble) and y (high nibble)
-// coordinate: 1 for a short delta, 0 for a repeated value, else 2.
+// Bytes a point's flags give its x (low half) and y (high half) coordinate:
+// 1 for a short delta, 0 for a repeated value, else 2. One multiply sizes a
+// run of repeated flags on both axes (at most 2 * 512 bytes each).
 constexpr struct AxisBytes {
-  u8 v[256];
+  u32 v[256];
   constexpr AxisBytes() : v() {
     for (u32 f = 0; f < 256; f++) {
       u32 x = (f & FONT_X_SHORT) ? 1 : (f & FONT_X_SAME_OR_POSITIVE) ? 0 : 2;
       u32 y = (f & FONT_Y_SHORT) ? 1 : (f & FONT_Y_SAME_OR_POSITIVE) ? 0 : 2;
-      v[f] = (u8)(x | y << 4);
+      v[f] = x | y << 16;
     }
   }
 } AXIS_BYTES;
@@ -67,7 +72,7 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
   if ((u64)(end - q) < instructions) return false;
   q += instructions;
   // The flags, and how many bytes the x and the y list take.
-  u64 x_bytes = 0, y_bytes = 0;
+  u64 xy_bytes = 0;
   for (u64 i = 0; i < points;) {
     if (q >= end) return false;
     u8 flag = *q++;
@@ -77,9 +82,9 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
       if (q >= end) return false;
       for (u64 repeat = *q++; repeat > 0 && i < points; repeat--) g->flags[i++] = flag;
     }
-    x_bytes += (AXIS_BYTES.v[flag] & 15u) * (i - from);
-    y_bytes += (AXIS_BYTES.v[flag] >> 4) * (i - from);
+    xy_bytes += AXIS_BYTES.v[flag] * (i - from);
   }
+  u64 x_bytes = xy_bytes & 0xFFFF, y_bytes = xy_bytes >> 16;
   u64 coords = x_bytes + y_bytes;
   if ((u64)(end - q) < coords) return false;
   // A point reads two bytes wherever its value starts, even one that takes
@@ -95,7 +100,12 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
   const u8* qx = q;
   const u8* qy = q + x_bytes;
   i32 x = 0, y = 0;
+#if defined(__SSE2__)
+  // The extent of x and y side by side in one register pair.
+  __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+#else
   float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+#endif
   for (u64 i = 0; i < points; i++) {
     u8 f = g->flags[i];
     x = axis_next(&qx, x, f, FONT_X_SHORT, FONT_X_SAME_OR_POSITIVE);
@@ -103,15 +113,31 @@ bool decode(const u8* p, u64 len, float scale, float left, float top, Placed* g)
     float px = -left + (float)x * scale, py = top + (float)y * -scale;
     g->x[i] = px;
     g->y[i] = py;
+#if defined(__SSE2__)
+    __m128 p = _mm_unpacklo_ps(_mm_set_ss(px), _mm_set_ss(py));
+    lo = _mm_min_ps(p, lo);
+    hi = _mm_max_ps(p, hi);
+#else
     lo_x = px < lo_x ? px : lo_x;
     hi_x = px > hi_x ? px : hi_x;
     lo_y = py < lo_y ? py : lo_y;
     hi_y = py > hi_y ? py : hi_y;
+#endif
   }
+#if defined(__SSE2__)
+  float lo_xy[4], hi_xy[4];
+  _mm_storeu_ps(lo_xy, lo);
+  _mm_storeu_ps(hi_xy, hi);
+  g->lo_x = lo_xy[0];
+  g->lo_y = lo_xy[1];
+  g->hi_x = hi_xy[0];
+  g->hi_y = hi_xy[1];
+#else
   g->lo_x = lo_x;
   g->hi_x = hi_x;
   g->lo_y = lo_y;
   g->hi_y = hi_y;
+#endif
   g->points = points;
   g->contours = (u64)nc;
   return true;
