@@ -39,9 +39,11 @@
 
 // Router damage covering more than this share of the canvas (per mille) is
 // painted whole; compared frames may cover up to the second share (beyond
-// it, painting the pieces one by one costs more than the whole).
+// it, painting the pieces one by one costs more than the whole: a page
+// switch repainting three quarters of the window in four pieces took longer
+// than the whole frame).
 constexpr u64 FRAME_DAMAGE_MAX_SHARE = 500;
-constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 800;
+constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 700;
 // frame_damage_rects: nothing changed, nothing is painted or presented.
 constexpr u64 FRAME_DAMAGE_NOTHING = ~0ull;
 
