@@ -4,7 +4,6 @@
 // in the element layer's buffer (marks included) and in the window server's
 // image of the window.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -263,9 +262,8 @@ SettingsPage far_from(SettingsPage a, SettingsPage b, i64 below = 0) {
   return best;
 }
 
-// True when the page is taller than the window: the body row grows, the
-// status line (the tree's last node) leaves the window, and the
-// navigation's space (its spacer, its scroll view) changes with it.
+// True when the page is taller than the window: the body row grows and the
+// status line (the tree's last node) leaves the window.
 bool page_too_tall() {
   i64 status = (i64)scene_node_count(ui_scene()) - 1;
   return element_y(status) >= (i64)canvas_host_height();
@@ -432,29 +430,19 @@ namespace {
 
 std::string app_folder(u64 i) { return "/apps/tall" + std::to_string(i) + ".prog"; }
 
-// Passes until the apps page lists `count` apps (the list is read again
-// once the apps folder changed), at most a generous number of them.
-bool apps_listed(u64 count) {
-  for (int i = 0; i < 2000 && apps_table.count != count; ++i) {
-    usleep(1000);
-    pass();
-  }
-  return apps_table.count == count;
-}
-
 }  // namespace
 
-// The apps page with a full list is taller than the window (the body row
-// grows, the status line leaves the window, the navigation's spacer
-// shrinks): switched in and out, each frame equals the frame painted whole,
-// whichever rectangles it repainted.
+// The apps page with a full list is taller than the window (the body row,
+// the navigation column and the page's card grow, the status line leaves
+// the window): switched in and out, each frame equals the frame painted
+// whole, whichever rectangles it repainted.
 TEST_F(DamagePaint, PageTallerThanTheWindowSwitchedInAndOut) {
   for (u64 i = 0; i < 20; ++i) {
     app().root.write(app_folder(i) + "/RIGHTS", "net notify fs.home\n");
     app().root.write(app_folder(i) + "/USAGE", "cpu=3\nwake=1\nsent=10\nreceived=20\ndata=1\n");
   }
-  open_page(PAGE_APPS);
-  ASSERT_TRUE(apps_listed(APPS_MAX)) << apps_table.count << " apps listed";
+  apps_refresh();  // the list as the page reads it when the apps folder changed
+  ASSERT_EQ(apps_table.count, APPS_MAX) << apps_table.tool_output;
   open_page(PAGE_MOUSE);
   for (SettingsPage to : {PAGE_APPS, PAGE_MOUSE, PAGE_APPS, PAGE_POWER, PAGE_APPS, PAGE_MOUSE}) {
     std::string what = "page " + std::to_string(page_table.current) + " to " + std::to_string(to);
@@ -468,6 +456,6 @@ TEST_F(DamagePaint, PageTallerThanTheWindowSwitchedInAndOut) {
     expect_damage_frame_whole(what, false);
   }
   for (u64 i = 0; i < 20; ++i) app().root.remove(app_folder(i));
-  open_page(PAGE_APPS);
-  EXPECT_TRUE(apps_listed(3));
+  apps_refresh();
+  EXPECT_EQ(apps_table.count, 3u);
 }
