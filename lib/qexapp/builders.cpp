@@ -176,9 +176,12 @@ void element_keep_opaque(i64 node) {
 }
 
 void element_set_look(i64 node, u64 look) {
-  // The shared painters of drawn buttons count as part of every look.
-  u64 shared = (u64)(uintptr_t)g_custom.draw ^ (u64)(uintptr_t)ui_state()->drawn.button.fn * 31;
-  if (node_valid(node)) scene_set_paint_look(ui_scene(), (u64)node, look * 0x9E3779B97F4A7C15ull ^ shared);
+  if (node_valid(node)) scene_set_paint_look(ui_scene(), (u64)node, look * 0x9E3779B97F4A7C15ull);
+}
+
+u64 element_shared_painters() {
+  const UiButtonPaint& button = ui_state()->drawn.button;
+  return (u64)(uintptr_t)g_custom.draw ^ (u64)(uintptr_t)button.fn * 31 ^ button.data * 0x100000001B3ull;
 }
 
 // ---- Accessors ------------------------------------------------------------------

@@ -50,6 +50,10 @@ void element_keep_opaque(i64 node);
 // look, a frame repaints the element only when one of these changed; without
 // one, every frame that is not painted whole repaints it.
 void element_set_look(i64 node, u64 look);
+// The painters drawn buttons, rows and tiles share (the last ones given) as
+// one word: a frame compares it with the last frame's for every element with
+// a paint callback, as part of its look.
+u64 element_shared_painters();
 
 // ---- Accessors ------------------------------------------------------------------
 i64 element_find(ElementId id);  // first node in tree order, -1 none

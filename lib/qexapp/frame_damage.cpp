@@ -12,11 +12,13 @@
 #include "lib/qex/gfx/theme_record.h"
 #include "lib/qex/scene/input/input_router.h"
 #include "lib/qex/scene/input/scroll_view.h"
+#include "lib/qex/scene/paint/paint_box.h"
 #include "lib/qex/scene/paint/paint_ctx.h"
 #include "lib/qex/scene/tree/damage.h"
 #include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/controls.h"
+#include "lib/qexapp/keep_opaque.h"
 #include "lib/qexapp/popup_menu.h"
 #include "lib/qexapp/state_swap.h"
 #include "lib/qexapp/ui_parts.h"
@@ -43,6 +45,7 @@ struct NodeLook {
   Box ink;
   u8 unbounded;  // ink anywhere: a transform, a paint offset, a callback without bounds
   u8 any;        // a callback that may draw anything: changed in every frame
+  u8 bare;       // draws no pixel of its own (a plain container): its place alone damages nothing
 };
 
 struct OverlayLook {
@@ -153,7 +156,24 @@ u64 context_word(SceneTree* t, u64 parent, const u64* contexts) {
   h = mix_double(mix_double(mix_double(mix_double(mix_double(h, d.translate_x), d.translate_y), d.scale_x), d.scale_y),
                  d.rotate);
   if (p->kind == SCENE_SCROLL && p->scroll_view) h = mix_bytes(h, p->scroll_view, sizeof(ScrollView));
+  // A parent without area paints no child; a faded one draws them through a
+  // layer of its own box.
+  h = mix(h, (u64)(p->width > 0 && p->height > 0));
+  if (p->opacity != 0 && p->opacity < 255)
+    h = mix_double(mix_double(mix_double(mix_double(h, p->x), p->y), p->width), p->height);
   return h;
+}
+
+// True when the node's own painting leaves every pixel as it is, wherever it
+// lies: a box without shadow, fill, spot or border, no callback, merged
+// background or transform, and no keep-opaque mark of its own (marks follow
+// a node's text or its keep-opaque class while the window is translucent).
+bool bare_node(SceneTree* t, u64 i, const PaintContext* pc, bool marks) {
+  const SceneNode* node = scene_node(t, i);
+  if (node->kind != SCENE_BOX || node->has_paint_callback || node->merge_blend != 0) return false;
+  if (node->computed.transform_bits != 0 || node->paint_offset_x != 0 || node->paint_offset_y != 0) return false;
+  if (marks && (node->widget.text_length != 0 || scene_has_class(t, i, UI_CLASS_KEEP_OPAQUE))) return false;
+  return pc && !paint_background_draws(pc, &node->widget);
 }
 
 Box clamp_box(double x0, double y0, double x1, double y1, u64 w, u64 h) {
@@ -178,6 +198,8 @@ void take_node_looks(FrameLooks* f) {
     }
   }
   const DrawnAreaTable& drawn = s->drawn;
+  bool marks = theme_window_alpha_effective() <= KEEP_OPAQUE_ALPHA_LIMIT;
+  u64 shared = element_shared_painters();
   for (u64 i = 0; i < n; ++i) {
     const SceneNode* node = scene_node(t, i);
     contexts[i] = context_word(t, node->parent, contexts);
@@ -199,6 +221,9 @@ void take_node_looks(FrameLooks* f) {
       h = mix(h, (u64)(uintptr_t)node->paint_callback);
       h = mix(h, node->paint_value);
       h = mix(h, node->paint_look);
+      // The shared painters of drawn buttons and rows, as this frame paints
+      // with them, count as part of every look.
+      h = mix(h, shared);
       any = !node->paint_look_set;
       for (u64 k = 0; k < drawn.count; ++k)
         if (drawn.nodes[k] == (i64)i) h = mix(mix(h, (u64)(uintptr_t)drawn.paint[k].fn), drawn.paint[k].data);
@@ -212,6 +237,7 @@ void take_node_looks(FrameLooks* f) {
     l.unbounded = (node->has_paint_callback && node->callback_ink_margin < 0) || node->paint_offset_x != 0 ||
                   node->paint_offset_y != 0 || transformed;
     l.any = any;
+    l.bare = bare_node(t, i, pc, marks);
   }
   f->count = n;
 }
@@ -378,17 +404,30 @@ i64 covered(const Boxes& set) {
 }
 
 void damage_node(Boxes* set, const NodeLook& l) {
+  if (l.bare) return;
   if (l.unbounded) set->whole = true;
   else boxes_add(set, l.ink);
 }
 
 // The frame being painted against the one on screen.
 void compare(Boxes* set, const FrameLooks& a, const FrameLooks& b) {
-  u64 n = a.count > b.count ? a.count : b.count;
+  // The nodes added after a part of the tree that changed its node count
+  // (the status line after the page) keep their looks, only their index
+  // moves: the last nodes of both frames are matched from the end while
+  // their looks agree, the rest by index.
+  u64 tail = 0;
+  while (tail < a.count && tail < b.count) {
+    const NodeLook& x = a.nodes[a.count - 1 - tail];
+    const NodeLook& y = b.nodes[b.count - 1 - tail];
+    if (x.word != y.word || x.any || y.any) break;
+    ++tail;
+  }
+  u64 na = a.count - tail, nb = b.count - tail;
+  u64 n = na > nb ? na : nb;
   for (u64 i = 0; i < n && !set->whole; ++i) {
-    if (i >= a.count) {
+    if (i >= na) {
       damage_node(set, b.nodes[i]);
-    } else if (i >= b.count) {
+    } else if (i >= nb) {
       damage_node(set, a.nodes[i]);
     } else if (a.nodes[i].word != b.nodes[i].word || a.nodes[i].any || b.nodes[i].any) {
       damage_node(set, a.nodes[i]);

@@ -11,6 +11,12 @@
 //   value, its place in the tree, what its ancestors clip or fade it with)
 //   and every node that came or went damages its ink bounds in both frames,
 //   and so do the overlays that moved (slider value labels, focus frames).
+//   A node that draws nothing of its own (a container without fill, border,
+//   shadow, callback or keep-opaque mark) damages nothing: its children are
+//   compared on their own, with what it hands them (clip, fade, whether it
+//   has any area). The last nodes of both frames are matched from the end
+//   while their looks agree, so the nodes after a part of the tree that
+//   changed its node count (the status line after the page) keep their match.
 //   A node whose paint callback may draw anything (no look declared,
 //   scene_set_paint_look) counts as changed. The damage is gathered into
 //   boxes, two joined only where the join covers little more than they do
@@ -33,9 +39,11 @@
 
 // Router damage covering more than this share of the canvas (per mille) is
 // painted whole; compared frames may cover up to the second share (beyond
-// it, painting the pieces one by one costs more than the whole).
+// it, painting the pieces one by one costs more than the whole: a page
+// switch repainting three quarters of the window in four pieces took longer
+// than the whole frame).
 constexpr u64 FRAME_DAMAGE_MAX_SHARE = 500;
-constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 800;
+constexpr u64 FRAME_DAMAGE_COMPARED_MAX_SHARE = 700;
 // frame_damage_rects: nothing changed, nothing is painted or presented.
 constexpr u64 FRAME_DAMAGE_NOTHING = ~0ull;
 

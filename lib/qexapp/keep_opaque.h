@@ -6,6 +6,9 @@
 #include "lib/base/types.h"
 #include "lib/qexapp/canvas_host.h"
 
+// Window opacity (per cent) above which no pixel is marked.
+constexpr u64 KEEP_OPAQUE_ALPHA_LIMIT = 99;
+
 // Marks every pixel of the rectangle (clipped to the canvas and the area).
 void keep_opaque_rect(i64 x, i64 y, i64 w, i64 h);
 // Marks the 5 x 5 block around every pixel of the rectangle that differs from

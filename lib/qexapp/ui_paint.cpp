@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr u64 OPAQUE_ALPHA_LIMIT = 99;  // per cent; above it nothing is marked
 constexpr u64 OPAQUE_TEXT_REACH = 2;
 constexpr u64 TEXT_PENS = 128;  // characters of a clipped text measured in one walk    // a text mark reaches two pixels past a differing pixel
 constexpr u32 ICON_FIRST = 0xE000, ICON_LAST = 0xF8FF;
@@ -74,7 +73,7 @@ u32 ui_palette_colour(u32 index) { return 0xFF000000u | uitheme_palette(ui_theme
 
 namespace {
 
-bool window_translucent() { return theme_window_alpha_effective() <= OPAQUE_ALPHA_LIMIT; }
+bool window_translucent() { return theme_window_alpha_effective() <= KEEP_OPAQUE_ALPHA_LIMIT; }
 
 void paint_overlays() {
   UiState* s = ui_state();
@@ -195,7 +194,7 @@ void ui_focus_frames_paint() {
 }
 
 void ui_keep_opaque_marks() {
-  if (theme_window_alpha_effective() > OPAQUE_ALPHA_LIMIT) return;
+  if (theme_window_alpha_effective() > KEEP_OPAQUE_ALPHA_LIMIT) return;
   SceneTree* scene = ui_scene();
   u64 size = wlib_font_px();
   i64 m = (i64)wlib_line_height(size) + 2;

@@ -130,3 +130,71 @@ TEST(FrameDamage, RouterFramesAreRepaintedByTheNextComparedFrame) {
   EXPECT_TRUE(after == shown());
   EXPECT_TRUE(before == shown());
 }
+
+namespace {
+
+// A tile, and below it in a row a plain column (no fill, border or
+// callback: it draws nothing itself) holding a tile and a faded column whose tile reaches far
+// below it (a group layer covers only the box and a margin around it).
+i64 g_plain_height = 40, g_faded_height = 10;
+i64 g_plain, g_faded, g_beside;
+
+void build_containers() {
+  SceneTree* scene = ui_scene();
+  i64 root = ui_content_parent();
+  g_beside = custom_tile_create(root, 22, "", 60, 40, 1, draw_tile);
+  element_set_look(g_beside, g_colour[1]);
+  spacer_create(root, 0, 60);  // ink bounds reach some way past a node: these stay apart
+  i64 row = row_create(root);
+  scene_set_layout(scene, (u64)row, FLEX_ROW, FLEX_JUSTIFY_START, FLEX_ALIGN_START);  // the columns keep their tops
+  element_set_gap(row, 100);
+  g_plain = column_create(row);
+  scene_set_fixed_size(scene, (u64)g_plain, 80, (double)g_plain_height);
+  i64 inner = custom_tile_create(g_plain, 20, "", 60, 20, 0, draw_tile);
+  element_set_look(inner, g_colour[0]);
+  g_faded = column_create(row);
+  scene_set_fixed_size(scene, (u64)g_faded, 80, (double)g_faded_height);
+  scene_set_opacity(scene, (u64)g_faded, 128);
+  i64 deep = custom_tile_create(g_faded, 21, "", 60, 160, 2, draw_tile);
+  scene_set_flex(scene, (u64)deep, 0, 0);
+  element_set_look(deep, g_colour[2]);
+}
+
+}  // namespace
+
+// A container that draws nothing itself damages nothing when only its size
+// changes: what it holds is compared element by element. A faded one draws
+// its children through a layer of its own box, so its size counts for them.
+// Every frame equals the frame painted whole.
+TEST(FrameDamage, ContainersThatDrawNothing) {
+  g_colour[0] = 0xD02020, g_colour[1] = 0x20A040, g_colour[2] = 0x2050E0;
+  UiRoot r;
+  ASSERT_TRUE(r.start(build_containers));
+  struct Case {
+    const char* name;
+    i64 plain, faded;
+    bool beside;  // the tile above both is repainted
+  } cases[] = {
+      {"the plain column grows", 120, 10, false},
+      {"the plain column shrinks", 30, 10, false},
+      {"the faded column grows over more of its tile", 30, 150, false},
+      {"the faded column shrinks", 30, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_plain_height = c.plain;
+    g_faded_height = c.faded;
+    ui_request_rebuild();
+    ui_step();
+    ASSERT_EQ(element_height(g_plain), c.plain);
+    ASSERT_EQ(element_height(g_faded), c.faded);
+    if (frame_damage_last_rects() > 0) {
+      EXPECT_EQ(repainted(g_beside), c.beside);
+    }
+    std::vector<u32> limited = shown();
+    ui_request_repaint_whole();
+    ui_step();
+    EXPECT_EQ(frame_damage_last_rects(), 0u);
+    EXPECT_TRUE(limited == shown());
+  }
+}

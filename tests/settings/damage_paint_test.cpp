@@ -14,6 +14,7 @@
 #include "kernel/user/settings/page_entry.h"
 #include "kernel/user/settings/pages.h"
 #include "kernel/user/settings/search.h"
+#include "kernel/user/settings/pages/apps/apps_data.h"
 #include "lib/base/sys_abi.h"
 #include "lib/qex/scene/tree/scene.h"
 #include "lib/qexapp/builders.h"
@@ -261,6 +262,13 @@ SettingsPage far_from(SettingsPage a, SettingsPage b, i64 below = 0) {
   return best;
 }
 
+// True when the page is taller than the window: the body row grows and the
+// status line (the tree's last node) leaves the window.
+bool page_too_tall() {
+  i64 status = (i64)scene_node_count(ui_scene()) - 1;
+  return element_y(status) >= (i64)canvas_host_height();
+}
+
 // True when no damaged rectangle of the last frame reaches the box.
 bool left_alone(const NavBox& b) {
   for (u64 i = 0; i < frame_damage_last_rects(); ++i) {
@@ -416,4 +424,38 @@ TEST_F(DamagePaint, PageSwitchesBetweenPairsOfPages) {
       expect_damage_frame_whole(what);
     }
   }
+}
+
+namespace {
+
+std::string app_folder(u64 i) { return "/apps/tall" + std::to_string(i) + ".prog"; }
+
+}  // namespace
+
+// The apps page with a full list is taller than the window (the body row,
+// the navigation column and the page's card grow, the status line leaves
+// the window): switched in and out, each frame equals the frame painted
+// whole, whichever rectangles it repainted.
+TEST_F(DamagePaint, PageTallerThanTheWindowSwitchedInAndOut) {
+  for (u64 i = 0; i < 20; ++i) {
+    app().root.write(app_folder(i) + "/RIGHTS", "net notify fs.home\n");
+    app().root.write(app_folder(i) + "/USAGE", "cpu=3\nwake=1\nsent=10\nreceived=20\ndata=1\n");
+  }
+  apps_refresh();  // the list as the page reads it when the apps folder changed
+  ASSERT_EQ(apps_table.count, APPS_MAX) << apps_table.tool_output;
+  open_page(PAGE_MOUSE);
+  for (SettingsPage to : {PAGE_APPS, PAGE_MOUSE, PAGE_APPS, PAGE_POWER, PAGE_APPS, PAGE_MOUSE}) {
+    std::string what = "page " + std::to_string(page_table.current) + " to " + std::to_string(to);
+    SCOPED_TRACE(what);
+    page_switch(to);
+    move_to(995, 695);
+    ASSERT_EQ(page_table.current, to);
+    if (to == PAGE_APPS) {
+      EXPECT_TRUE(page_too_tall());
+    }
+    expect_damage_frame_whole(what, false);
+  }
+  for (u64 i = 0; i < 20; ++i) app().root.remove(app_folder(i));
+  apps_refresh();
+  EXPECT_EQ(apps_table.count, 3u);
 }

@@ -205,6 +205,15 @@ void paint_background(PaintContext* pc, const WidgetNode* w) {
   if (colour_ref_paintable(border) && bw > 0) draw_stroke_rrect(pc->draw, paint_colour(pc, border), x, y, wd, ht, r, bw);
 }
 
+bool paint_background_draws(const PaintContext* pc, const WidgetNode* w) {
+  const StyleProps& p = w->style.props;
+  if ((p.set_bits & STYLE_SHADOW) && p.shadow_alpha != 0) return true;
+  if (colour_ref_paintable(background_ref(w))) return true;
+  if ((p.set_bits & STYLE_SPOT) && p.spot_strength != 0) return true;
+  ColourRef border = style_border_colour_for(w->style, widget_visual_state(w), paint_border_default(w->type));
+  return colour_ref_paintable(border) && border_width(pc, w) > 0;
+}
+
 void paint_focus_ring(PaintContext* pc, const WidgetNode* w) {
   if (!focus_shown(w) || !pc->draw) return;
   double fw = paint_scale(pc, paint_metric(pc, UI_FOCUS_WIDTH));

@@ -47,6 +47,9 @@ void paint_widget_elevation(PaintContext* pc, const WidgetNode* w);
 
 // The box.
 void paint_background(PaintContext* pc, const WidgetNode* w);
+// False when paint_background leaves every pixel as it is (no shadow, fill,
+// spot or border), wherever the box lies.
+bool paint_background_draws(const PaintContext* pc, const WidgetNode* w);
 Colour paint_background_colour(const PaintContext* pc, const WidgetNode* w);
 double paint_corner_radius(const PaintContext* pc, const WidgetNode* w);
 void paint_focus_ring(PaintContext* pc, const WidgetNode* w);
