@@ -23,6 +23,13 @@
 // gets a pidfd opened from the credentials' process id, and a process that
 // started after the datagram arrived (its id reused) does not count.
 //
+// A receive takes every datagram waiting at the endpoint (up to 16) in one
+// call and hands them out one per receive, in arrival order; the sender of
+// each is worked out when it is handed out, and a receive waits only when
+// none is left. A datagram's pidfd stays open until it is handed out (or the
+// endpoint is dropped); the pidfds nobody took are closed together once the
+// batch is through.
+//
 // Datagrams: a frame (64 bytes); a frame followed by the session token the
 // receiving endpoint handed this process (80 bytes, host/port_session.h);
 // and a grant, which hands such a token over: "ivsg", the id of the request
