@@ -23,6 +23,13 @@
 // gets a pidfd opened from the credentials' process id, and a process that
 // started after the datagram arrived (its id reused) does not count.
 //
+// A receive takes every datagram waiting at the endpoint (up to 16) in one
+// call and hands them out one per receive, in arrival order; the sender of
+// each is worked out when it is handed out, and a receive waits only when
+// none is left. A datagram's pidfd stays open until it is handed out (or the
+// endpoint is dropped); the pidfds nobody took are closed together once the
+// batch is through.
+//
 // Datagrams: a frame (64 bytes); a frame followed by the session token the
 // receiving endpoint handed this process (80 bytes, host/port_session.h);
 // and a grant, which hands such a token over: "ivsg", the id of the request
@@ -70,8 +77,11 @@ constexpr uint8_t GRANT_MAGIC[4] = {'i', 'v', 's', 'g'};
 constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
 constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
 constexpr int RESEND_BUSY_TRIES = 5000;
-constexpr size_t KEPT_MAX = 16;
-constexpr size_t REPLIES_AT_ONCE = 16;  // reply frames handed to the kernel in one call  // messages kept to send again: a whole batch of the bus client and more
+constexpr size_t KEPT_MAX = 16;  // messages kept to send again: a whole batch of the bus client and more
+constexpr size_t REPLIES_AT_ONCE = 16;  // reply frames handed to the kernel in one call
+constexpr size_t RECEIVE_AT_ONCE = 16;  // datagrams taken from the socket in one call
+constexpr size_t CONTROL = CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(timespec)) +
+                           CMSG_SPACE(CONTROL_FDS * sizeof(int));
 
 struct Lookup {
   bool used;
@@ -88,6 +98,7 @@ struct Lookup {
   // until the endpoint grants a session or answers without one, so that
   // one session is opened, not one per request that raced it.
   bool awaiting;
+  uint64_t serial;  // tells this look-up from an earlier one in the same slot
 };
 
 // The frames of a message sent (or waiting to be), to send again when its
@@ -111,6 +122,7 @@ struct Own {
 };
 
 Lookup g_lookups[LOOKUP_MAX];
+uint64_t g_lookup_serial = 0;
 Own g_own;
 int g_anon = -1;  // sends of a process that has no endpoint of its own
 bool g_pid_fallback = false;  // the kernel hands over no pidfds: they are opened from the credentials
@@ -123,6 +135,43 @@ uint64_t g_kept_order = 0;
 // The ports folder as the last look-up found it: sends go through it, and
 // the look-up of an endpoint not known yet opens it afresh.
 int g_ports_dir = -1;
+
+// A datagram taken from the endpoint's socket and not handed out yet: its
+// bytes, the sender's address and what the kernel said of the sender.
+struct Queued {
+  size_t length;
+  uint8_t bytes[FRAME_WITH_TOKEN + 1];  // one byte more: a longer datagram is told apart
+  sockaddr_un from;
+  socklen_t from_len;
+  bool has_cred;
+  ucred cred;
+  bool had_pidfd;
+  int pidfd;  // the sender's pidfd the kernel handed over, owned until handed out; -1: none
+  bool has_arrived;
+  timespec arrived;
+};
+
+// The datagrams of the last batch that are still to be handed out, one per
+// receive, in the order they arrived.
+Queued g_queue[RECEIVE_AT_ONCE];
+size_t g_queue_head = 0;
+size_t g_queue_count = 0;
+
+// A sender check made for the current batch: whether the process pid held
+// the endpoint of a look-up (slot and serial) when it was asked.
+struct Vouched {
+  size_t slot;
+  uint64_t serial;
+  pid_t pid;
+  bool holds;
+};
+Vouched g_vouched[RECEIVE_AT_ONCE];
+size_t g_vouched_count = 0;
+
+// Pidfds of frames handed out whose sender nobody took: closed together
+// once the batch is handed out, not one call each.
+int g_spent[RECEIVE_AT_ONCE + 1];
+size_t g_spent_count = 0;
 
 // This process's id, asked of the kernel once and again only in a child:
 // it is kept in a page the kernel empties in a process made by fork (by any
@@ -292,11 +341,24 @@ int new_socket() {
 // know it; 0 when none does. The name comes from the sender's address, which
 // anyone can choose; the credentials cannot be chosen, and must name the
 // process that held the endpoint's lock at look-up and holds it now.
+//
+// The check is made once per endpoint and process in a batch, after the
+// batch was taken from the socket: every datagram of the batch was sent
+// before it, so one check that the process holds the endpoint vouches for
+// all of them as well as one check per datagram made after its arrival.
+// A check of an earlier batch vouches for none of this one.
 uint64_t handle_of(const char* name, pid_t pid) {
   if (pid <= 0) return 0;
   for (size_t i = 0; i < LOOKUP_MAX; i++) {
     const Lookup& l = g_lookups[i];
-    if (l.used && l.holder == pid && !strcmp(l.name, name)) return lookup_holder(l) == pid ? i + 1 : 0;
+    if (!l.used || l.holder != pid || strcmp(l.name, name) != 0) continue;
+    for (size_t k = 0; k < g_vouched_count; k++) {
+      const Vouched& v = g_vouched[k];
+      if (v.slot == i && v.serial == l.serial && v.pid == pid) return v.holds ? i + 1 : 0;
+    }
+    bool holds = lookup_holder(l) == pid;
+    if (g_vouched_count < RECEIVE_AT_ONCE) g_vouched[g_vouched_count++] = Vouched{i, l.serial, pid, holds};
+    return holds ? i + 1 : 0;
   }
   return 0;
 }
@@ -371,22 +433,50 @@ int pidfd_from_credentials(pid_t pid, const timespec* arrived) {
   return fd;
 }
 
-// Keeps the sender of the frame just received for host_port_take_sender and
-// closes whatever else came along with it.
-void keep_sender(msghdr* msg, const ucred* cred) {
-  if (g_sender_fd >= 0) close(g_sender_fd);
-  g_sender_fd = -1;
-  g_sender_pid = cred ? cred->pid : 0;
-  g_sender_has_token = false;
-  const timespec* arrived = nullptr;
-  bool had_pidfd = false;
+// Closes the pidfds set aside as spent: each run of consecutive numbers in
+// one call (every number in such a run is one of them, so nothing else is
+// closed).
+void spent_close() {
+  for (size_t i = 1; i < g_spent_count; i++)
+    for (size_t k = i; k > 0 && g_spent[k - 1] > g_spent[k]; k--) {
+      int t = g_spent[k];
+      g_spent[k] = g_spent[k - 1];
+      g_spent[k - 1] = t;
+    }
+  for (size_t i = 0; i < g_spent_count;) {
+    size_t end = i + 1;
+    while (end < g_spent_count && g_spent[end] == g_spent[end - 1] + 1) end++;
+    if (end - i == 1 || close_range((unsigned)g_spent[i], (unsigned)g_spent[end - 1], 0) != 0)
+      for (size_t k = i; k < end; k++) close(g_spent[k]);
+    i = end;
+  }
+  g_spent_count = 0;
+}
+
+void spend(int fd) {
+  if (fd < 0) return;
+  if (g_spent_count == sizeof g_spent / sizeof g_spent[0]) spent_close();
+  g_spent[g_spent_count++] = fd;
+}
+
+// What came along with a datagram: the credentials, the sender's pidfd and
+// the arrival time are kept with it; descriptors a stranger pushed along,
+// and pidfds past the first, are closed at once.
+void take_control(msghdr* msg, Queued* q) {
+  q->has_cred = false;
+  q->had_pidfd = false;
+  q->pidfd = -1;
+  q->has_arrived = false;
   for (cmsghdr* c = CMSG_FIRSTHDR(msg); c; c = CMSG_NXTHDR(msg, c)) {
     if (c->cmsg_level != SOL_SOCKET) continue;
-    if (c->cmsg_type == SCM_PIDFD_ && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+    if (c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+      memcpy(&q->cred, CMSG_DATA(c), sizeof q->cred);
+      q->has_cred = true;
+    } else if (c->cmsg_type == SCM_PIDFD_ && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
       int fd;
       memcpy(&fd, CMSG_DATA(c), sizeof fd);
-      had_pidfd = true;
-      if (fd >= 0 && g_sender_fd < 0) g_sender_fd = fd;
+      q->had_pidfd = true;
+      if (fd >= 0 && q->pidfd < 0) q->pidfd = fd;
       else if (fd >= 0) close(fd);
     } else if (c->cmsg_type == SCM_RIGHTS) {
       size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -395,17 +485,78 @@ void keep_sender(msghdr* msg, const ucred* cred) {
         memcpy(&fd, CMSG_DATA(c) + i * sizeof fd, sizeof fd);
         close(fd);
       }
-    } else if (c->cmsg_type == SCM_TIMESTAMPNS) {
-      arrived = (const timespec*)CMSG_DATA(c);
+    } else if (c->cmsg_type == SCM_TIMESTAMPNS && c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+      memcpy(&q->arrived, CMSG_DATA(c), sizeof q->arrived);
+      q->has_arrived = true;
     }
   }
-  if (!had_pidfd && g_pid_fallback && cred) g_sender_fd = pidfd_from_credentials(cred->pid, arrived);
+}
+
+// Takes the datagrams waiting at the endpoint (up to RECEIVE_AT_ONCE) into
+// the empty queue, in one call: how many, or a negated errno (-EAGAIN when
+// none waits). The sender checks of the batch before are dropped.
+int queue_fill() {
+  static mmsghdr msgs[RECEIVE_AT_ONCE];
+  static iovec iov[RECEIVE_AT_ONCE];
+  alignas(cmsghdr) static char control[RECEIVE_AT_ONCE][CONTROL];
+  memset(msgs, 0, sizeof msgs);
+  for (size_t i = 0; i < RECEIVE_AT_ONCE; i++) {
+    Queued& q = g_queue[i];
+    memset(&q.from, 0, sizeof q.from);
+    iov[i] = iovec{q.bytes, sizeof q.bytes};
+    msghdr& m = msgs[i].msg_hdr;
+    m.msg_name = &q.from;
+    m.msg_namelen = sizeof q.from;
+    m.msg_iov = &iov[i];
+    m.msg_iovlen = 1;
+    m.msg_control = control[i];
+    m.msg_controllen = sizeof control[i];
+  }
+  int n = recvmmsg(g_own.sock, msgs, (unsigned)RECEIVE_AT_ONCE, MSG_DONTWAIT | MSG_CMSG_CLOEXEC, nullptr);
+  if (n <= 0) return n < 0 ? -errno : -EAGAIN;
+  g_vouched_count = 0;
+  for (int i = 0; i < n; i++) {
+    Queued& q = g_queue[i];
+    q.length = msgs[i].msg_len;
+    q.from_len = msgs[i].msg_hdr.msg_namelen;
+    take_control(&msgs[i].msg_hdr, &q);
+  }
+  g_queue_head = 0;
+  g_queue_count = (size_t)n;
+  return n;
+}
+
+// Drops the datagrams not handed out yet, closing their pidfds.
+void queue_drop() {
+  for (size_t i = 0; i < g_queue_count; i++) {
+    Queued& q = g_queue[(g_queue_head + i) % RECEIVE_AT_ONCE];
+    if (q.pidfd >= 0) close(q.pidfd);
+    q.pidfd = -1;
+  }
+  g_queue_head = 0;
+  g_queue_count = 0;
+  g_vouched_count = 0;
+  spent_close();
+}
+
+// Keeps the sender of the datagram being handed out for
+// host_port_take_sender; the previous one's pidfd, not taken, is spent.
+void keep_sender(Queued* q) {
+  spend(g_sender_fd);
+  g_sender_fd = q->pidfd;
+  q->pidfd = -1;
+  g_sender_pid = q->has_cred ? q->cred.pid : 0;
+  g_sender_has_token = false;
+  if (!q->had_pidfd && g_pid_fallback && q->has_cred)
+    g_sender_fd = pidfd_from_credentials(q->cred.pid, q->has_arrived ? &q->arrived : nullptr);
 }
 
 // A process made by fork without exec does not own its parent's endpoint:
-// its copies of the descriptors are closed (the parent's lock stays held).
+// its copies of the descriptors are closed (the parent's lock stays held),
+// with those of the datagrams its parent had taken but not handed out.
 void forget_inherited() {
   if (g_own.sock < 0 || g_own.owner == own_pid()) return;
+  queue_drop();
   close(g_own.sock);
   close(g_own.lock);
   g_own = Own{};
@@ -727,6 +878,7 @@ int64_t host_port_open(uint64_t name_ptr, uint64_t length) {
   l.has_token = false;
   l.awaiting = false;
   l.lock_fd = lock_fd;
+  l.serial = ++g_lookup_serial;
   kept_forget(free_slot + 1);
   return (int64_t)(free_slot + 1);
 }
@@ -787,6 +939,39 @@ int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t co
   return sent;
 }
 
+namespace {
+
+// Hands out the datagram at the head of the queue: FRAME when it was a frame
+// (copied to frame, its sender record to sender), 0 when it was a grant or
+// no frame at all.
+int64_t hand_out(Queued* q, uint64_t frame, uint64_t sender) {
+  const ucred* cred = q->has_cred ? &q->cred : nullptr;
+  keep_sender(q);
+  if (q->length == GRANT) {
+    take_grant(q->bytes, q->from, q->from_len, cred);
+    pid_t granter;
+    spend(host_port_take_sender(&granter));
+    return 0;
+  }
+  if (q->length != FRAME && q->length != FRAME_WITH_TOKEN) return 0;  // not a frame: dropped
+  g_sender_has_token = q->length == FRAME_WITH_TOKEN;
+  if (g_sender_has_token) memcpy(g_sender_token, q->bytes + FRAME, HOST_SESSION_TOKEN);
+  memcpy((void*)frame, q->bytes, FRAME);
+  uint8_t record[RECORD];
+  fill_sender(record, q->from, q->from_len, cred);
+  uint64_t from_handle;
+  memcpy(&from_handle, record, sizeof from_handle);
+  // An endpoint that answers without granting a session keeps none: the
+  // requests held for its grant go out as they are.
+  if (from_handle != 0 && g_lookups[from_handle - 1].awaiting) release_held(from_handle);
+  if (sender) memcpy((void*)sender, record, RECORD);
+  return (int64_t)FRAME;
+}
+
+}  // namespace
+
+// The datagrams waiting at the endpoint are taken a batch at a time and
+// handed out one per call; a wait begins only when none is queued.
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {
   forget_inherited();
   if (g_own.sock < 0) return -ENOTCONN;
@@ -794,49 +979,19 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
   if (capacity < FRAME) return -EINVAL;
   bool waited = false;
   for (;;) {
-    uint8_t buf[FRAME_WITH_TOKEN + 1];
-    sockaddr_un from;
-    memset(&from, 0, sizeof from);
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(timespec)) +
-                                  CMSG_SPACE(CONTROL_FDS * sizeof(int))];
-    iovec iov{buf, sizeof buf};
-    msghdr msg;
-    memset(&msg, 0, sizeof msg);
-    msg.msg_name = &from;
-    msg.msg_namelen = sizeof from;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ssize_t n = recvmsg(g_own.sock, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-    if (n >= 0) {
-      const ucred* cred = nullptr;
-      for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) cred = (const ucred*)CMSG_DATA(c);
-      keep_sender(&msg, cred);
-      if (n == (ssize_t)GRANT) {
-        take_grant(buf, from, msg.msg_namelen, cred);
-        pid_t granter;
-        int fd = host_port_take_sender(&granter);
-        if (fd >= 0) close(fd);
-        continue;
-      }
-      if (n != (ssize_t)FRAME && n != (ssize_t)FRAME_WITH_TOKEN) continue;  // not a frame: dropped
-      g_sender_has_token = n == (ssize_t)FRAME_WITH_TOKEN;
-      if (g_sender_has_token) memcpy(g_sender_token, buf + FRAME, HOST_SESSION_TOKEN);
-      memcpy((void*)frame, buf, FRAME);
-      uint8_t record[RECORD];
-      fill_sender(record, from, msg.msg_namelen, cred);
-      uint64_t from_handle;
-      memcpy(&from_handle, record, sizeof from_handle);
-      // An endpoint that answers without granting a session keeps none: the
-      // requests held for its grant go out as they are.
-      if (from_handle != 0 && g_lookups[from_handle - 1].awaiting) release_held(from_handle);
-      if (sender) memcpy((void*)sender, record, RECORD);
-      return (int64_t)FRAME;
+    if (g_queue_count > 0) {
+      Queued& q = g_queue[g_queue_head];
+      g_queue_head = (g_queue_head + 1) % RECEIVE_AT_ONCE;
+      g_queue_count--;
+      int64_t r = hand_out(&q, frame, sender);
+      if (g_queue_count == 0) spent_close();
+      if (r > 0) return r;
+      continue;
     }
-    if (errno == EINTR) return 0;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -errno;
+    int n = queue_fill();
+    if (n > 0) continue;
+    if (n == -EINTR) return 0;
+    if (n != -EAGAIN && n != -EWOULDBLOCK) return n;
     if (waited || wait_ms == 0) return 0;
     waited = true;
     if (host_config()->clock_virtual) {

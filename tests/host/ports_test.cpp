@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <dirent.h>
@@ -16,6 +17,7 @@
 
 #include "host/host.h"
 #include "host/port_peer.h"
+#include "host/port_session.h"
 #include "lib/base/bus_frame.h"
 #include "lib/base/sys.h"
 #include "tests/support/bus_service.h"
@@ -350,6 +352,340 @@ TEST_F(PortsTest, AForkedChildDoesNotOwnItsParentsEndpoint) {
   }
   EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
   EXPECT_EQ(bind_name("parent"), 0);
+}
+
+// A frame that answers request id (replies never wait for a session).
+Frame reply_frame(uint32_t id) {
+  Frame f = request_frame(id, "answer");
+  f.b[1] = 2;
+  return f;
+}
+
+// The process a pidfd stands for, as the kernel tells it; -1 when unknown.
+pid_t pidfd_pid(int fd) {
+  std::ifstream f("/proc/self/fdinfo/" + std::to_string(fd));
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("Pid:", 0) == 0) return (pid_t)std::stol(line.substr(4));
+  return -1;
+}
+
+// A process of its own bound to a name that sends frames to an endpoint
+// when the test says so, each one sent before the test goes on (id 0 ends
+// it).
+struct Peer {
+  pid_t pid = -1;
+  int cmd[2] = {-1, -1};
+  int ack[2] = {-1, -1};
+
+  bool start(const std::string& name, const std::string& to) {
+    if (pipe(cmd) != 0 || pipe(ack) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      // Only the test holds the other ends: the process ends with it.
+      close(cmd[1]);
+      close(ack[0]);
+      int64_t h = bind_name(name) == 0 ? open_name(to) : -1;
+      char ok = h > 0 ? 'y' : 'n';
+      if (write(ack[1], &ok, 1) != 1) _exit(1);
+      uint32_t id;
+      while (read(cmd[0], &id, sizeof id) == (ssize_t)sizeof id && id != 0) {
+        Frame f = reply_frame(id);
+        ok = port(3, (uint64_t)h, (uint64_t)f.b, 64) == 0 ? 'y' : 'n';
+        if (write(ack[1], &ok, 1) != 1) _exit(1);
+      }
+      _exit(0);
+    }
+    char ok = 0;
+    return pid > 0 && read(ack[0], &ok, 1) == 1 && ok == 'y';
+  }
+  bool send(uint32_t id) const {
+    char ok = 0;
+    return write(cmd[1], &id, sizeof id) == (ssize_t)sizeof id && read(ack[0], &ok, 1) == 1 && ok == 'y';
+  }
+  // Ends the process (its endpoint is gone after) and waits for it.
+  void stop() {
+    if (pid <= 0) return;
+    uint32_t end = 0;
+    EXPECT_EQ(write(cmd[1], &end, sizeof end), (ssize_t)sizeof end);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "peer status " << status;
+    pid = -1;
+  }
+  ~Peer() {
+    stop();
+    for (int fd : {cmd[0], cmd[1], ack[0], ack[1]})
+      if (fd >= 0) close(fd);
+  }
+};
+
+// Frames of several senders that wait together are handed out one per
+// receive in the order they arrived, each with its own sender record and
+// its own sender's pidfd; the pidfds nobody took are closed.
+TEST_F(PortsTest, InterleavedSendersKeepTheirOrderRecordsAndPidfds) {
+  ASSERT_EQ(bind_name("tester"), 0);
+  Peer a, b;
+  ASSERT_TRUE(a.start("peer.a", "tester"));
+  ASSERT_TRUE(b.start("peer.b", "tester"));
+  int64_t ha = open_name("peer.a"), hb = open_name("peer.b"), self = open_name("tester");
+  ASSERT_GT(ha, 0);
+  ASSERT_GT(hb, 0);
+  ASSERT_GT(self, 0);
+  size_t before = open_descriptors();
+  struct Case {
+    uint32_t id;
+    char from;  // 'a', 'b' or 's' (this process)
+    bool take;  // the sender's pidfd is taken
+  };
+  const Case cases[] = {{1, 'a', true}, {2, 'b', false}, {3, 's', true}, {4, 'a', false},
+                        {5, 'b', true}, {6, 's', false}, {7, 'a', true}};
+  for (const Case& c : cases) {
+    if (c.from == 's') {
+      Frame f = reply_frame(c.id);
+      ASSERT_EQ(port(3, (uint64_t)self, (uint64_t)f.b, 64), 0);
+    } else {
+      ASSERT_TRUE((c.from == 'a' ? a : b).send(c.id));
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    pid_t want = c.from == 'a' ? a.pid : c.from == 'b' ? b.pid : getpid();
+    Frame in;
+    BusSender who;
+    ASSERT_TRUE(receive(&in, &who));
+    EXPECT_EQ(bus_get_u32le(in.b, 4), c.id);
+    EXPECT_EQ(who.pid, (uint64_t)want);
+    EXPECT_EQ(who.handle, (uint64_t)(c.from == 'a' ? ha : c.from == 'b' ? hb : self));
+    EXPECT_STREQ(who.name, c.from == 'a' ? "peer.a" : c.from == 'b' ? "peer.b" : "tester");
+    if (!c.take) continue;
+    pid_t pid = 0;
+    int fd = host_port_take_sender(&pid);
+    EXPECT_EQ(pid, want);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(pidfd_pid(fd), want);
+    close(fd);
+  }
+  Frame more;
+  BusSender who;
+  EXPECT_EQ(port(4, (uint64_t)more.b, 64, (uint64_t)&who, 0), 0);
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// A check that a process holds an endpoint vouches for the frames that
+// waited when it was made, not for those taken later: once the endpoint's
+// process ended and another took the name, its frames count as no one's.
+TEST_F(PortsTest, ASenderCheckVouchesForNoLaterBatch) {
+  ASSERT_EQ(bind_name("tester"), 0);
+  Peer first;
+  ASSERT_TRUE(first.start("peer.a", "tester"));
+  int64_t h = open_name("peer.a");
+  ASSERT_GT(h, 0);
+  ASSERT_TRUE(first.send(1));
+  Frame in;
+  BusSender who;
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(who.handle, (uint64_t)h);
+  ASSERT_TRUE(first.send(2));
+  pid_t first_pid = first.pid;
+  first.stop();
+  Peer second;
+  ASSERT_TRUE(second.start("peer.a", "tester"));
+  ASSERT_TRUE(second.send(3));
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 2u);
+  EXPECT_EQ(who.pid, (uint64_t)first_pid);
+  EXPECT_STREQ(who.name, "peer.a");
+  EXPECT_EQ(who.handle, 0u);
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 3u);
+  EXPECT_EQ(who.pid, (uint64_t)second.pid);
+  EXPECT_EQ(who.handle, 0u);  // looked up when the first process held the name
+  // Looked up again, the name stands for the process that holds it now.
+  int64_t again = open_name("peer.a");
+  ASSERT_GT(again, 0);
+  ASSERT_TRUE(second.send(4));
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 4u);
+  EXPECT_EQ(who.handle, (uint64_t)again);
+}
+
+// A grant that waits among frames is taken in its place: the frames before
+// it are handed out before the request it names goes out again.
+TEST_F(PortsTest, AGrantAmongWaitingFramesIsTakenInItsPlace) {
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  static const uint8_t TOKEN[HOST_SESSION_TOKEN] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  pid_t service = fork();
+  if (service == 0) {
+    close(ready[0]);
+    close(go[1]);
+    auto say = [&](char c) {
+      if (write(ready[1], &c, 1) != 1) _exit(1);
+    };
+    auto wait_go = [&] {
+      char c;
+      if (read(go[0], &c, 1) != 1) _exit(1);
+    };
+    say(bind_name("svc") == 0 ? 'y' : 'n');
+    Frame f;
+    BusSender who;
+    if (!receive(&f, &who) || bus_get_u32le(f.b, 4) != 9) _exit(2);
+    int64_t h = open_name("tester");
+    Frame r1 = request_frame(100, "before");
+    Frame r2 = request_frame(101, "after");
+    r1.b[1] = r2.b[1] = 2;  // replies
+    bool sent = h > 0 && port(3, (uint64_t)h, (uint64_t)r1.b, 64) == 0 &&
+                host_port_grant((uint64_t)h, 9, TOKEN) == 0 && port(3, (uint64_t)h, (uint64_t)r2.b, 64) == 0;
+    say(sent ? 'y' : 'n');
+    // After the first frame: nothing came again yet.
+    wait_go();
+    say(port(4, (uint64_t)f.b, 64, (uint64_t)&who, 0) == 0 ? 'y' : 'n');
+    // After the second: the request, with the token granted.
+    wait_go();
+    uint8_t token[HOST_SESSION_TOKEN];
+    bool again = receive(&f, &who) && bus_get_u32le(f.b, 4) == 9 && host_port_take_token(token) &&
+                 memcmp(token, TOKEN, sizeof token) == 0;
+    say(again ? 'y' : 'n');
+    _exit(0);
+  }
+  auto heard = [&] {
+    char c = 0;
+    return read(ready[0], &c, 1) == 1 ? c : '?';
+  };
+  auto tell = [&] {
+    char c = 'g';
+    return write(go[1], &c, 1) == 1;
+  };
+  ASSERT_EQ(bind_name("tester"), 0);
+  ASSERT_EQ(heard(), 'y');
+  int64_t h = open_name("svc");
+  ASSERT_GT(h, 0);
+  Frame request = request_frame(9, "set");
+  ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)request.b, 64), 0);
+  ASSERT_EQ(heard(), 'y');
+  Frame in;
+  BusSender who;
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 100u);
+  ASSERT_TRUE(tell());
+  EXPECT_EQ(heard(), 'y') << "the request went out again before the grant's turn";
+  ASSERT_TRUE(receive(&in, &who));
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 101u);
+  EXPECT_EQ(who.handle, (uint64_t)h);
+  ASSERT_TRUE(tell());
+  EXPECT_EQ(heard(), 'y') << "the grant was not taken";
+  int status = 0;
+  ASSERT_EQ(waitpid(service, &status, 0), service);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// Frames taken from the socket but not handed out yet count as waiting: a
+// receive that may wait hands them out at once, on the virtual clock and
+// on the real one.
+TEST_F(PortsTest, AWaitingReceiveHandsOutTakenFramesAtOnce) {
+  ASSERT_EQ(bind_name("self"), 0);
+  int64_t h = open_name("self");
+  ASSERT_GT(h, 0);
+  for (uint32_t id = 1; id <= 3; id++) {
+    Frame f = reply_frame(id);
+    ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)f.b, 64), 0);
+  }
+  Frame in;
+  BusSender who;
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 1u);
+  host_config()->clock_virtual = true;
+  uint64_t before = host_clock_ms();
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 50), 64);
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 2u);
+  EXPECT_EQ(host_clock_ms(), before);
+  host_config()->clock_virtual = false;
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 5000), 64);
+  EXPECT_EQ(bus_get_u32le(in.b, 4), 3u);
+  EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
+}
+
+// The pidfds of frames taken but not handed out stay open until their turn;
+// a child made by fork drops its copies of them with its parent's endpoint
+// and is handed none of those frames; the parent still is, each with its
+// pidfd, and keeps no descriptor after.
+TEST_F(PortsTest, TakenFramesKeepTheirPidfdsUntilHandedOutOrDropped) {
+  ASSERT_EQ(bind_name("parent"), 0);
+  int64_t h = open_name("parent");
+  ASSERT_GT(h, 0);
+  size_t base = open_descriptors();
+  for (uint32_t id = 1; id <= 4; id++) {
+    Frame f = reply_frame(id);
+    ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)f.b, 64), 0);
+  }
+  Frame in;
+  BusSender who;
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+  pid_t pid;
+  int fd = host_port_take_sender(&pid);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(open_descriptors(), base + 3);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Binding drops the parent's endpoint (socket, lock and frames taken)
+    // and opens a socket and a lock of its own.
+    if (bind_name("child") != 0) _exit(1);
+    if (open_descriptors() != base) _exit(2);
+    Frame f;
+    BusSender s;
+    _exit(port(4, (uint64_t)f.b, 64, (uint64_t)&s, 0) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  for (uint32_t id = 2; id <= 4; id++) {
+    ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+    EXPECT_EQ(bus_get_u32le(in.b, 4), id);
+    fd = host_port_take_sender(&pid);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(pidfd_pid(fd), getpid());
+    close(fd);
+  }
+  EXPECT_EQ(open_descriptors(), base);
+}
+
+// An answer of many frames, taken in many batches, comes in order and
+// leaves no descriptor open once the last sender is taken.
+TEST_F(PortsTest, ALongAnswerLeavesNoDescriptorOpen) {
+  ASSERT_EQ(bind_name("tester"), 0);
+  size_t before = open_descriptors();
+  constexpr uint32_t FRAMES = 300;
+  pid_t child = fork();
+  if (child == 0) {
+    int64_t h = bind_name("long") == 0 ? open_name("tester") : -1;
+    for (uint32_t id = 1; h > 0 && id <= FRAMES; id++) {
+      Frame f = reply_frame(id);
+      int64_t r;
+      while ((r = port(3, (uint64_t)h, (uint64_t)f.b, 64)) == -1) {
+      }
+      if (r != 0) _exit(2);
+    }
+    _exit(h > 0 ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  Frame in;
+  BusSender who;
+  for (uint32_t id = 1; id <= FRAMES; id++) {
+    ASSERT_TRUE(receive(&in, &who)) << id;
+    ASSERT_EQ(bus_get_u32le(in.b, 4), id);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  pid_t pid;
+  int fd = host_port_take_sender(&pid);
+  EXPECT_EQ(pid, child);
+  if (fd >= 0) close(fd);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace
