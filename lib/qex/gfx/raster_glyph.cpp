@@ -301,11 +301,7 @@ void glyph_raster_finish_octets(GlyphRaster* r, u8* out) {
     for (; c < stride; c++) row[c] = 0;
 #endif
   }
-#if defined(__SSE2__)
-  for (u64 c = 0; c < stride; c += 4) _mm_storeu_ps(row + c, _mm_setzero_ps());  // the spare row
-#else
   std::memset(row, 0, stride * sizeof(float));  // the spare row
-#endif
   r->dirty = 0;
   r->width = r->height = 0;
 }
