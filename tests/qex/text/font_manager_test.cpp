@@ -251,6 +251,25 @@ TEST_F(FontManager, GlyphBitmapLayout) {
   EXPECT_GT(col_ink(b.h.width - 1), 0u);
 }
 
+// Every printable glyph's whole bitmap (header and coverage) at every size
+// from 8 to 48 px, hashed: the render path gives the same bytes it gave when
+// the value was taken.
+TEST_F(FontManager, PrintableAsciiBitmapsUnchangedAtEverySize) {
+  start();
+  u64 hash = 0xcbf29ce484222325ull;
+  for (u64 px = 8; px <= 48; px++) {
+    for (u32 cp = 0x20; cp <= 0x7E; cp++) {
+      Bitmap b = render(FONT_ROLE_SANS, px, cp);
+      ASSERT_GE(b.bytes, GLYPH_BITMAP_HEADER) << px << " " << cp;
+      const u64 words[6] = {b.h.width, b.h.height, (u64)b.h.left, (u64)b.h.top, (u64)b.h.advance, b.h.pixels};
+      for (u64 w : words)
+        for (int i = 0; i < 8; i++) hash = (hash ^ ((w >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+      for (u8 c : b.cov) hash = (hash ^ c) * 0x100000001b3ull;
+    }
+  }
+  EXPECT_EQ(hash, 0xd16db6296545ad30ull) << std::hex << hash;
+}
+
 TEST_F(FontManager, SpaceHasAdvanceButNoPixels) {
   start();
   Bitmap b = render(FONT_ROLE_SANS, 16, ' ');

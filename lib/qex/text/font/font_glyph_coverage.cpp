@@ -186,8 +186,13 @@ FontCoverage font_glyph_coverage(const FontFace* face, u32 glyph, double scale, 
   const FontFace* f = font_glyph_face(face, glyph, &local);
   u64 at = 0, len = 0;
   if (!f || !font_glyph_location(f, local, &at, &len)) return FONT_COVERAGE_GENERAL;
+  return font_glyph_coverage_data(f->data + at, len, scale, left, top, w, h, raster, out);
+}
+
+FontCoverage font_glyph_coverage_data(const u8* data, u64 len, double scale, i64 left, i64 top, u64 w, u64 h,
+                                      GlyphRaster* raster, u8* out) {
   Placed g;
-  if (!decode(f->data + at, len, (float)scale, (float)left, (float)top, &g)) return FONT_COVERAGE_GENERAL;
+  if (!decode(data, len, (float)scale, (float)left, (float)top, &g)) return FONT_COVERAGE_GENERAL;
   if (!inside(g, (float)w, (float)h)) return FONT_COVERAGE_GENERAL;
   if (!glyph_raster_begin(raster, w, h)) return FONT_COVERAGE_GENERAL;
   // Within the slack of the box: the clamp moves the points onto its sides.

@@ -26,3 +26,7 @@ enum FontCoverage : u64 {
 // gives them).
 FontCoverage font_glyph_coverage(const FontFace* face, u32 glyph, double scale, i64 left, i64 top, u64 w, u64 h,
                                  GlyphRaster* raster, u8* out);
+// The same for the outline data of a glyph already located (the `len` bytes
+// at `data` that font_glyph_location gives).
+FontCoverage font_glyph_coverage_data(const u8* data, u64 len, double scale, i64 left, i64 top, u64 w, u64 h,
+                                      GlyphRaster* raster, u8* out);
