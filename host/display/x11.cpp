@@ -202,7 +202,7 @@ void image_make(XWin* x, HostWin* w) {
   }
   if (!x->image) {
     // Xlib only reads the words it is given.
-    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)wm_pixels(w), (unsigned)w->w,
+    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)wm_pixels_made(w), (unsigned)w->w,
                             (unsigned)w->h, 32, (int)(w->w * 4));
   }
   x->image_w = w->w;
@@ -257,7 +257,11 @@ void show(XWin* x, HostWin* w) {
     if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
     unsigned cw = (unsigned)(b.x1 - b.x0), ch = (unsigned)(b.y1 - b.y0);
     if (put_from_surface(x, w, b, cw, ch)) continue;
-    const uint32_t* pixels = wm_pixels(w);
+    const uint32_t* pixels = wm_pixels_made(w);
+    if (!pixels) {
+      x->damaged = 0;
+      return;
+    }
     if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image && x->image->data != (const char*)pixels)) {
       image_make(x, w);  // a new image is put whole
       continue;
@@ -396,7 +400,9 @@ void handle(XEvent* ev) {
       x->focused = ev->type == FocusIn;
       break;
     case Expose:
-      damage_whole(x, w);
+      // Before its first present the window shows its background, black,
+      // as an image of zeros would.
+      if (w->shows_surface || w->image) damage_whole(x, w);
       break;
     default:
       break;
@@ -434,7 +440,8 @@ bool display_x11_open(HostWin* w) {
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
                    FocusChangeMask | ExposureMask);
   XMapWindow(g_dpy, x->xw);
-  image_make(x, w);
+  // The image the display is sent copies through is made at the first show
+  // that needs one: a window that shows its surface never does.
   XFlush(g_dpy);
   return true;
 }

@@ -134,6 +134,7 @@ TEST_F(HostX11, SurfaceShownByTheDisplay) {
     WinEvent ev;
     sys_window_next_event((u64)h, &ev);  // shows the damage
     EXPECT_EQ(host_wm_stats().bytes_copied, copied) << "the server copies nothing";
+    EXPECT_EQ(host_wm_stats().images_made, 0u) << "nor makes an image of its own";
     u32 shown = 0;
     ASSERT_TRUE(host_wm_x11_pixel((u64)h, 35, 15, &shown));
     EXPECT_EQ(shown, 0xCC2211u);
