@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/qex/text/draw/run_cache.h"
 #include "lib/theme/shape.h"
 #include "lib/wlib/window.h"
 #include "lib/theme/theme_file.h"
@@ -150,6 +151,29 @@ TEST(UiFrame, FirstFrameGoesOutOnceFromTheSurface) {
   EXPECT_EQ(sent[0].y, t.y);
   EXPECT_EQ(sent[0].h, t.h);
   EXPECT_EQ(r.pixel(t.x + 5, t.y + 5), 0x808000u);
+}
+
+// The first frame keeps no text runs; the next frame painted whole keeps
+// them and shows the same pixels, the runs now composited from the cache.
+TEST(UiFrame, FirstFrameKeepsNoTextRuns) {
+  UiRoot r;
+  u64 before = run_cache_get()->count;
+  ASSERT_TRUE(r.start(build_page));
+  EXPECT_EQ(run_cache_get()->count, before);
+  std::vector<u32> first;
+  for (i64 y = 0; y < 320; ++y)
+    for (i64 x = 0; x < 480; ++x) first.push_back(r.pixel(x, y));
+  ui_request_repaint_whole();
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_GT(run_cache_get()->count, before);
+  u64 kept = run_cache_get()->count;
+  ui_request_repaint_whole();
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(run_cache_get()->count, kept) << "the third frame finds every run";
+  std::vector<u32> cached;
+  for (i64 y = 0; y < 320; ++y)
+    for (i64 x = 0; x < 480; ++x) cached.push_back(r.pixel(x, y));
+  EXPECT_TRUE(first == cached);
 }
 
 TEST(UiFrame, CommitRectangleOfScatteredChanges) {
