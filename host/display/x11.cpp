@@ -58,6 +58,9 @@ struct XWin {
   // The display's segment of the window's surface, and which surface it is.
   uint32_t surface_seg;
   uint64_t surface_serial;
+  // The attach of surface_seg is sent but its answer not yet looked at.
+  bool surface_attach_unchecked;
+  unsigned surface_attach_sequence;
 };
 
 Display* g_dpy = nullptr;
@@ -212,10 +215,38 @@ void image_make(XWin* x, HostWin* w) {
 
 void surface_segment_drop(XWin* x) {
 #if HOST_X11_SURFACE_FD
-  if (x->surface_seg) xcb_shm_detach(XGetXCBConnection(g_dpy), x->surface_seg);
+  xcb_connection_t* c = XGetXCBConnection(g_dpy);
+  if (x->surface_attach_unchecked) {
+    xcb_discard_reply(c, x->surface_attach_sequence);
+    x->surface_attach_unchecked = false;
+  }
+  if (x->surface_seg) xcb_shm_detach(c, x->surface_seg);
 #endif
   x->surface_seg = 0;
   x->surface_serial = 0;
+}
+
+// Sends the attach of the window's surface (a descriptor the display maps,
+// read only) without waiting for the answer: the display maps it while the
+// program draws, and the first put looks at the answer.
+bool surface_attach_send(XWin* x, const HostWin* w) {
+#if HOST_X11_SURFACE_FD
+  if (!g_shm_fd || w->surface_fd < 0) return false;
+  surface_segment_drop(x);
+  int fd = fcntl(w->surface_fd, F_DUPFD_CLOEXEC, 0);  // the connection closes the one it sends
+  if (fd < 0) return false;
+  xcb_connection_t* c = XGetXCBConnection(g_dpy);
+  uint32_t seg = xcb_generate_id(c);
+  xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(c, seg, fd, 1);
+  x->surface_seg = seg;
+  x->surface_serial = w->surface_serial;
+  x->surface_attach_unchecked = true;
+  x->surface_attach_sequence = cookie.sequence;
+  return true;
+#else
+  (void)x, (void)w;
+  return false;
+#endif
 }
 
 // Puts the damage straight from the window's surface, which the display maps
@@ -225,19 +256,17 @@ bool put_from_surface(XWin* x, const HostWin* w, const Box& b, unsigned cw, unsi
 #if HOST_X11_SURFACE_FD
   if (!g_shm_fd || !w->shows_surface || w->surface_fd < 0) return false;
   xcb_connection_t* c = XGetXCBConnection(g_dpy);
-  if (x->surface_serial != w->surface_serial || !x->surface_seg) {
-    surface_segment_drop(x);
-    int fd = fcntl(w->surface_fd, F_DUPFD_CLOEXEC, 0);  // the connection closes the one it sends
-    if (fd < 0) return false;
-    uint32_t seg = xcb_generate_id(c);
-    xcb_generic_error_t* e = xcb_request_check(c, xcb_shm_attach_fd_checked(c, seg, fd, 1));
+  if ((x->surface_serial != w->surface_serial || !x->surface_seg) && !surface_attach_send(x, w)) return false;
+  if (x->surface_attach_unchecked) {
+    x->surface_attach_unchecked = false;
+    xcb_generic_error_t* e = xcb_request_check(c, xcb_void_cookie_t{x->surface_attach_sequence});
     if (e) {
       free(e);
+      x->surface_seg = 0;
+      x->surface_serial = 0;
       g_shm_fd = false;
       return false;
     }
-    x->surface_seg = seg;
-    x->surface_serial = w->surface_serial;
   }
   uint64_t rows = w->surface_bytes / (w->w * 4);
   xcb_shm_put_image(c, (xcb_drawable_t)x->xw, (xcb_gcontext_t)XGContextFromGC(g_gc), (uint16_t)w->w, (uint16_t)rows,
@@ -442,6 +471,7 @@ bool display_x11_open(HostWin* w) {
   XMapWindow(g_dpy, x->xw);
   // The image the display is sent copies through is made at the first show
   // that needs one: a window that shows its surface never does.
+  surface_attach_send(x, w);
   XFlush(g_dpy);
   return true;
 }
