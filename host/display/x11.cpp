@@ -91,15 +91,33 @@ int tolerate(Display*, XErrorEvent* e) {
   return 0;
 }
 
-// The display the start opens in the background, until the first window
-// takes it; the thread that opens it touches nothing else of Xlib's.
+// What a display is asked once, when it is opened: its shared-memory
+// version and the close protocol's atom.
+struct DisplayAnswers {
+  bool shm;
+  int shm_major, shm_minor;
+  Atom delete_atom;
+};
+
+DisplayAnswers display_ask(Display* dpy) {
+  DisplayAnswers a{};
+  Bool pixmaps;
+  a.shm = XShmQueryVersion(dpy, &a.shm_major, &a.shm_minor, &pixmaps);
+  a.delete_atom = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  return a;
+}
+
+// The display the start opens (and asks) in the background, until the first
+// window takes it; until then only that thread uses the connection.
 bool g_opening = false;
 pthread_t g_opener;
 char g_opening_name[256];
 Display* g_opened = nullptr;
+DisplayAnswers g_opened_answers;
 
 void* open_in_background(void*) {
   g_opened = XOpenDisplay(g_opening_name);
+  if (g_opened) g_opened_answers = display_ask(g_opened);
   return nullptr;
 }
 
@@ -116,24 +134,32 @@ bool connect_display() {
   if (g_dpy) return true;
   const char* name = display_name();
   if (!name) return false;
+  DisplayAnswers answers{};
   if (g_opening) {
     g_opening = false;
-    if (pthread_join(g_opener, nullptr) == 0) g_dpy = g_opened;
+    if (pthread_join(g_opener, nullptr) == 0 && g_opened) {
+      g_dpy = g_opened;
+      answers = g_opened_answers;
+    }
   }
-  if (!g_dpy) g_dpy = XOpenDisplay(name);
+  if (!g_dpy) {
+    g_dpy = XOpenDisplay(name);
+    if (g_dpy) answers = display_ask(g_dpy);
+  }
   if (!g_dpy) {
     if (!g_tried) fprintf(stderr, "host: cannot open the display %s; windows stay headless\n", name);
     g_tried = true;
     return false;
   }
   XSetErrorHandler(tolerate);
-  int major, minor;
-  Bool pixmaps;
-  g_shm = XShmQueryVersion(g_dpy, &major, &minor, &pixmaps) && !getenv("IVRA_NO_SHM");
+  int major = answers.shm_major, minor = answers.shm_minor;
+  g_shm = answers.shm && !getenv("IVRA_NO_SHM");
 #if HOST_X11_SURFACE_FD
   g_shm_fd = g_shm && (major > 1 || (major == 1 && minor >= 2));
+#else
+  (void)major, (void)minor;
 #endif
-  g_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
+  g_delete = answers.delete_atom;
   g_gc = DefaultGC(g_dpy, DefaultScreen(g_dpy));
   return true;
 }
