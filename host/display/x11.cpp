@@ -60,6 +60,7 @@ struct XWin {
   uint64_t surface_serial;
   // The attach of surface_seg is sent but its answer not yet looked at.
   bool surface_attach_unchecked;
+  bool mapped;
   unsigned surface_attach_sequence;
 };
 
@@ -306,7 +307,22 @@ bool put_from_surface(XWin* x, const HostWin* w, const Box& b, unsigned cw, unsi
 #endif
 }
 
+// A window with a surface goes on the display with its first picture, both
+// in one write: the display never shows it without that picture, nor paints
+// its background first.
+void map_with_first_show(XWin* x) {
+  if (x->mapped || x->damaged == 0) return;
+  x->mapped = true;
+#if HOST_X11_SURFACE_FD
+  // Through XCB, as the put from the surface goes: Xlib would send it apart.
+  xcb_map_window(XGetXCBConnection(g_dpy), (xcb_window_t)x->xw);
+#else
+  XMapWindow(g_dpy, x->xw);
+#endif
+}
+
 void show(XWin* x, HostWin* w) {
+  map_with_first_show(x);
   while (x->damaged > 0) {
     Box b = x->damage[--x->damaged];
     if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
@@ -494,7 +510,10 @@ bool display_x11_open(HostWin* w) {
   XSelectInput(g_dpy, x->xw,
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
                    FocusChangeMask | ExposureMask);
-  XMapWindow(g_dpy, x->xw);
+  if (w->surface_fd < 0) {
+    XMapWindow(g_dpy, x->xw);
+    x->mapped = true;
+  }
   // The image the display is sent copies through is made at the first show
   // that needs one: a window that shows its surface never does.
   surface_attach_send(x, w);
