@@ -471,8 +471,9 @@ void handle(XEvent* ev) {
       x->focused = ev->type == FocusIn;
       break;
     case Expose:
-      // Before its first present the window shows its background, black,
-      // as an image of zeros would.
+      // Nothing is put for a window that has shown nothing yet (a window
+      // without a surface, mapped as it opened, shows its black background,
+      // as an image of zeros would).
       if (w->shows_surface || w->image) damage_whole(x, w);
       break;
     default:
