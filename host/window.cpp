@@ -62,15 +62,35 @@ void surface_drop(HostWin* w) {
   w->surface_fd = -1;
 }
 
+// The server's image of a window: zeroed pixel words. A present fills all of
+// a new window's image, so its pages are mapped up front in one call rather
+// than one fault at a time.
+uint32_t* image_new(uint64_t w, uint64_t h) {
+  void* at = mmap(nullptr, (size_t)(w * h * 4), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                  -1, 0);
+  return at == MAP_FAILED ? nullptr : (uint32_t*)at;
+}
+
+// A window with a surface shows the surface from its first whole present on:
+// its image is made only when something is to be drawn into it or shown from
+// it. False when there is no memory for it.
+bool image_ensure(HostWin* w) {
+  if (w->image) return true;
+  w->image = image_new(w->w, w->h);
+  if (w->image) g_stats.images_made++;
+  return w->image != nullptr;
+}
+
 // The window's pixels into the server's own image, before something is
 // drawn into that image (a blit) or the surface goes (a new surface, a
 // resize): from then on the window shows the image.
 void image_take_over(HostWin* w) {
   if (!w->shows_surface) return;
+  w->shows_surface = false;
+  if (!image_ensure(w)) return;
   size_t bytes = (size_t)(w->w * w->h * 4);
   memcpy(w->image, w->surface, bytes);
   g_stats.bytes_copied += bytes;
-  w->shows_surface = false;
 }
 
 // Takes a descriptor of the program's: dups it, sizes it with fstat and maps
@@ -96,15 +116,6 @@ bool surface_take(HostWin* w, int64_t fd) {
   w->surface = (uint8_t*)at;
   w->surface_bytes = (uint64_t)st.st_size;
   return true;
-}
-
-// The server's image of a window: zeroed pixel words. A present fills all of
-// a new window's image, so its pages are mapped up front in one call rather
-// than one fault at a time.
-uint32_t* image_new(uint64_t w, uint64_t h) {
-  void* at = mmap(nullptr, (size_t)(w * h * 4), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                  -1, 0);
-  return at == MAP_FAILED ? nullptr : (uint32_t*)at;
 }
 
 void image_free(uint32_t* image, uint64_t w, uint64_t h) {
@@ -148,7 +159,7 @@ void log_copy(const char* what, const HostWin* w, uint64_t x, uint64_t y, uint64
 // the surface (src at the same place in it) when from_surface is set.
 void copy_in(HostWin* w, uint64_t x, uint64_t y, uint64_t cw, uint64_t ch, const uint8_t* src, uint64_t stride_px,
              uint64_t src_rows, bool from_surface = false) {
-  if (x >= w->w || y >= w->h) return;
+  if (x >= w->w || y >= w->h || !image_ensure(w)) return;
   if (cw > w->w - x) cw = w->w - x;
   if (ch > w->h - y) ch = w->h - y;
   if (ch > src_rows) ch = src_rows;
@@ -172,19 +183,19 @@ int64_t window_create(uint64_t pos, uint64_t size, const char* title, uint64_t f
   if (!w) return -ENOMEM;
   *w = HostWin{};
   w->surface_fd = -1;
-  w->image = image_new(cw, ch);
-  if (!w->image) return -ENOMEM;
+  w->w = cw;
+  w->h = ch;
+  // A window without a surface shows its image from the start.
+  if (!fd_plus_one && !image_ensure(w)) return -ENOMEM;
   if (fd_plus_one && !surface_take(w, (int64_t)fd_plus_one - 1)) {
-    image_free(w->image, cw, ch);
-    w->image = nullptr;
+    *w = HostWin{};
+    w->surface_fd = -1;
     return -EBADF;
   }
   w->open = true;
   w->handle = g_next_handle++;
   w->x = (int64_t)hi16(pos);
   w->y = (int64_t)lo16(pos);
-  w->w = cw;
-  w->h = ch;
   if (title) snprintf(w->title, sizeof w->title, "%s", title);
   w->dirty = true;
   wm_x11_open(w);
@@ -401,12 +412,17 @@ bool wm_push(HostWin* w, uint64_t type, uint64_t payload) {
 
 const uint32_t* wm_pixels(const HostWin* w) { return w->shows_surface ? (const uint32_t*)w->surface : w->image; }
 
+const uint32_t* wm_pixels_made(HostWin* w) {
+  if (w->shows_surface) return (const uint32_t*)w->surface;
+  return image_ensure(w) ? w->image : nullptr;
+}
+
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width > HOST_WM_SIDE_MAX || height > HOST_WM_SIDE_MAX) return false;
   uint32_t* image = image_new(width, height);
   if (!image) return false;
   image_take_over(w);
-  for (uint64_t r = 0; r < height && r < w->h; r++)
+  for (uint64_t r = 0; w->image && r < height && r < w->h; r++)
     memcpy(image + r * width, w->image + r * w->w, (width < w->w ? width : w->w) * 4);
   image_free(w->image, w->w, w->h);
   w->image = image;
@@ -444,7 +460,8 @@ bool host_wm_window(uint64_t handle, HostWmWindow* out) {
 bool host_wm_pixel(uint64_t handle, uint64_t x, uint64_t y, uint32_t* out) {
   HostWin* w = wm_find(handle);
   if (!w || x >= w->w || y >= w->h) return false;
-  *out = wm_pixels(w)[y * w->w + x] & PIXEL_RGB;
+  const uint32_t* pixels = wm_pixels(w);
+  *out = pixels ? pixels[y * w->w + x] & PIXEL_RGB : 0;
   return true;
 }
 

@@ -12,7 +12,7 @@ struct HostWin {
   int64_t x, y;
   uint64_t w, h;
   char title[HOST_WM_TITLE];
-  uint32_t* image;  // w * h words, the server's own pixels of the window
+  uint32_t* image;  // w * h words, the server's own pixels of the window; made when first needed
   int surface_fd;   // the server's own descriptor, -1 without a surface
   uint8_t* surface;
   uint64_t surface_bytes;
@@ -33,8 +33,11 @@ struct HostWin {
 };
 
 HostWin* wm_find(uint64_t handle);  // 0: the newest open window
-// The words the window shows, w a row: its surface or its image.
+// The words the window shows, w a row: its surface or its image; null while
+// the image is not made (all zero words).
 const uint32_t* wm_pixels(const HostWin* w);
+// The same, the image made (zeroed) if need be; null when there is no memory.
+const uint32_t* wm_pixels_made(HostWin* w);
 bool wm_push(HostWin* w, uint64_t type, uint64_t payload);
 bool wm_resize(HostWin* w, uint64_t width, uint64_t height);
 

@@ -42,6 +42,7 @@ struct HostWmStats {
   uint64_t a11y_commits;
   uint64_t polls;          // calls 2103
   uint64_t bytes_copied;   // pixel bytes the server copied into its own images
+  uint64_t images_made;    // images of its own the server made for windows
 };
 
 // Windows.

@@ -32,7 +32,7 @@ bool display_png_write_fd(int fd, const HostWin* w) {
     const uint32_t* pixels = wm_pixels(w);
     for (uint64_t y = 0; y < w->h; y++) {
       for (uint64_t x = 0; x < w->w; x++) {
-        uint32_t p = pixels[y * w->w + x];
+        uint32_t p = pixels ? pixels[y * w->w + x] : 0;
         row[3 * x] = (uint8_t)(p >> 16);
         row[3 * x + 1] = (uint8_t)(p >> 8);
         row[3 * x + 2] = (uint8_t)p;

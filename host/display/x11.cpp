@@ -58,6 +58,10 @@ struct XWin {
   // The display's segment of the window's surface, and which surface it is.
   uint32_t surface_seg;
   uint64_t surface_serial;
+  // The attach of surface_seg is sent but its answer not yet looked at.
+  bool surface_attach_unchecked;
+  bool mapped;
+  unsigned surface_attach_sequence;
 };
 
 Display* g_dpy = nullptr;
@@ -88,15 +92,33 @@ int tolerate(Display*, XErrorEvent* e) {
   return 0;
 }
 
-// The display the start opens in the background, until the first window
-// takes it; the thread that opens it touches nothing else of Xlib's.
+// What a display is asked once, when it is opened: its shared-memory
+// version and the close protocol's atom.
+struct DisplayAnswers {
+  bool shm;
+  int shm_major, shm_minor;
+  Atom delete_atom;
+};
+
+DisplayAnswers display_ask(Display* dpy) {
+  DisplayAnswers a{};
+  Bool pixmaps;
+  a.shm = XShmQueryVersion(dpy, &a.shm_major, &a.shm_minor, &pixmaps);
+  a.delete_atom = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  return a;
+}
+
+// The display the start opens (and asks) in the background, until the first
+// window takes it; until then only that thread uses the connection.
 bool g_opening = false;
 pthread_t g_opener;
 char g_opening_name[256];
 Display* g_opened = nullptr;
+DisplayAnswers g_opened_answers;
 
 void* open_in_background(void*) {
   g_opened = XOpenDisplay(g_opening_name);
+  if (g_opened) g_opened_answers = display_ask(g_opened);
   return nullptr;
 }
 
@@ -113,24 +135,32 @@ bool connect_display() {
   if (g_dpy) return true;
   const char* name = display_name();
   if (!name) return false;
+  DisplayAnswers answers{};
   if (g_opening) {
     g_opening = false;
-    if (pthread_join(g_opener, nullptr) == 0) g_dpy = g_opened;
+    if (pthread_join(g_opener, nullptr) == 0 && g_opened) {
+      g_dpy = g_opened;
+      answers = g_opened_answers;
+    }
   }
-  if (!g_dpy) g_dpy = XOpenDisplay(name);
+  if (!g_dpy) {
+    g_dpy = XOpenDisplay(name);
+    if (g_dpy) answers = display_ask(g_dpy);
+  }
   if (!g_dpy) {
     if (!g_tried) fprintf(stderr, "host: cannot open the display %s; windows stay headless\n", name);
     g_tried = true;
     return false;
   }
   XSetErrorHandler(tolerate);
-  int major, minor;
-  Bool pixmaps;
-  g_shm = XShmQueryVersion(g_dpy, &major, &minor, &pixmaps) && !getenv("IVRA_NO_SHM");
+  int major = answers.shm_major, minor = answers.shm_minor;
+  g_shm = answers.shm && !getenv("IVRA_NO_SHM");
 #if HOST_X11_SURFACE_FD
   g_shm_fd = g_shm && (major > 1 || (major == 1 && minor >= 2));
+#else
+  (void)major, (void)minor;
 #endif
-  g_delete = XInternAtom(g_dpy, "WM_DELETE_WINDOW", False);
+  g_delete = answers.delete_atom;
   g_gc = DefaultGC(g_dpy, DefaultScreen(g_dpy));
   return true;
 }
@@ -202,7 +232,7 @@ void image_make(XWin* x, HostWin* w) {
   }
   if (!x->image) {
     // Xlib only reads the words it is given.
-    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)wm_pixels(w), (unsigned)w->w,
+    x->image = XCreateImage(g_dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)wm_pixels_made(w), (unsigned)w->w,
                             (unsigned)w->h, 32, (int)(w->w * 4));
   }
   x->image_w = w->w;
@@ -212,10 +242,38 @@ void image_make(XWin* x, HostWin* w) {
 
 void surface_segment_drop(XWin* x) {
 #if HOST_X11_SURFACE_FD
-  if (x->surface_seg) xcb_shm_detach(XGetXCBConnection(g_dpy), x->surface_seg);
+  xcb_connection_t* c = XGetXCBConnection(g_dpy);
+  if (x->surface_attach_unchecked) {
+    xcb_discard_reply(c, x->surface_attach_sequence);
+    x->surface_attach_unchecked = false;
+  }
+  if (x->surface_seg) xcb_shm_detach(c, x->surface_seg);
 #endif
   x->surface_seg = 0;
   x->surface_serial = 0;
+}
+
+// Sends the attach of the window's surface (a descriptor the display maps,
+// read only) without waiting for the answer: the display maps it while the
+// program draws, and the first put looks at the answer.
+bool surface_attach_send(XWin* x, const HostWin* w) {
+#if HOST_X11_SURFACE_FD
+  if (!g_shm_fd || w->surface_fd < 0) return false;
+  surface_segment_drop(x);
+  int fd = fcntl(w->surface_fd, F_DUPFD_CLOEXEC, 0);  // the connection closes the one it sends
+  if (fd < 0) return false;
+  xcb_connection_t* c = XGetXCBConnection(g_dpy);
+  uint32_t seg = xcb_generate_id(c);
+  xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(c, seg, fd, 1);
+  x->surface_seg = seg;
+  x->surface_serial = w->surface_serial;
+  x->surface_attach_unchecked = true;
+  x->surface_attach_sequence = cookie.sequence;
+  return true;
+#else
+  (void)x, (void)w;
+  return false;
+#endif
 }
 
 // Puts the damage straight from the window's surface, which the display maps
@@ -225,19 +283,17 @@ bool put_from_surface(XWin* x, const HostWin* w, const Box& b, unsigned cw, unsi
 #if HOST_X11_SURFACE_FD
   if (!g_shm_fd || !w->shows_surface || w->surface_fd < 0) return false;
   xcb_connection_t* c = XGetXCBConnection(g_dpy);
-  if (x->surface_serial != w->surface_serial || !x->surface_seg) {
-    surface_segment_drop(x);
-    int fd = fcntl(w->surface_fd, F_DUPFD_CLOEXEC, 0);  // the connection closes the one it sends
-    if (fd < 0) return false;
-    uint32_t seg = xcb_generate_id(c);
-    xcb_generic_error_t* e = xcb_request_check(c, xcb_shm_attach_fd_checked(c, seg, fd, 1));
+  if ((x->surface_serial != w->surface_serial || !x->surface_seg) && !surface_attach_send(x, w)) return false;
+  if (x->surface_attach_unchecked) {
+    x->surface_attach_unchecked = false;
+    xcb_generic_error_t* e = xcb_request_check(c, xcb_void_cookie_t{x->surface_attach_sequence});
     if (e) {
       free(e);
+      x->surface_seg = 0;
+      x->surface_serial = 0;
       g_shm_fd = false;
       return false;
     }
-    x->surface_seg = seg;
-    x->surface_serial = w->surface_serial;
   }
   uint64_t rows = w->surface_bytes / (w->w * 4);
   xcb_shm_put_image(c, (xcb_drawable_t)x->xw, (xcb_gcontext_t)XGContextFromGC(g_gc), (uint16_t)w->w, (uint16_t)rows,
@@ -251,13 +307,32 @@ bool put_from_surface(XWin* x, const HostWin* w, const Box& b, unsigned cw, unsi
 #endif
 }
 
+// A window with a surface goes on the display with its first picture, both
+// in one write: the display never shows it without that picture, nor paints
+// its background first.
+void map_with_first_show(XWin* x) {
+  if (x->mapped || x->damaged == 0) return;
+  x->mapped = true;
+#if HOST_X11_SURFACE_FD
+  // Through XCB, as the put from the surface goes: Xlib would send it apart.
+  xcb_map_window(XGetXCBConnection(g_dpy), (xcb_window_t)x->xw);
+#else
+  XMapWindow(g_dpy, x->xw);
+#endif
+}
+
 void show(XWin* x, HostWin* w) {
+  map_with_first_show(x);
   while (x->damaged > 0) {
     Box b = x->damage[--x->damaged];
     if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
     unsigned cw = (unsigned)(b.x1 - b.x0), ch = (unsigned)(b.y1 - b.y0);
     if (put_from_surface(x, w, b, cw, ch)) continue;
-    const uint32_t* pixels = wm_pixels(w);
+    const uint32_t* pixels = wm_pixels_made(w);
+    if (!pixels) {
+      x->damaged = 0;
+      return;
+    }
     if (x->image_w != w->w || x->image_h != w->h || (!x->shm_used && x->image && x->image->data != (const char*)pixels)) {
       image_make(x, w);  // a new image is put whole
       continue;
@@ -396,7 +471,10 @@ void handle(XEvent* ev) {
       x->focused = ev->type == FocusIn;
       break;
     case Expose:
-      damage_whole(x, w);
+      // Nothing is put for a window that has shown nothing yet (a window
+      // without a surface, mapped as it opened, shows its black background,
+      // as an image of zeros would).
+      if (w->shows_surface || w->image) damage_whole(x, w);
       break;
     default:
       break;
@@ -433,8 +511,13 @@ bool display_x11_open(HostWin* w) {
   XSelectInput(g_dpy, x->xw,
                KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
                    FocusChangeMask | ExposureMask);
-  XMapWindow(g_dpy, x->xw);
-  image_make(x, w);
+  if (w->surface_fd < 0) {
+    XMapWindow(g_dpy, x->xw);
+    x->mapped = true;
+  }
+  // The image the display is sent copies through is made at the first show
+  // that needs one: a window that shows its surface never does.
+  surface_attach_send(x, w);
   XFlush(g_dpy);
   return true;
 }

@@ -220,7 +220,10 @@ u64 msg_init() {
   text_append(g_cat.language, 0, "en");
   char code[8] = {};
   g_cat.source = msg_language_choose(code);
-  if (g_cat.source != MSG_SRC_DEFAULT && !msg_language_switch(code)) g_cat.source = MSG_SRC_DEFAULT;
+  // English chosen: the catalogue just read is the one in force, and laid
+  // over itself it would change nothing.
+  bool in_force = str_equal(code, "en") && g_cat.count < MSG_MAX_KEYS;
+  if (g_cat.source != MSG_SRC_DEFAULT && !in_force && !msg_language_switch(code)) g_cat.source = MSG_SRC_DEFAULT;
   return g_cat.count;
 }
 

@@ -18,9 +18,13 @@
 
 namespace {
 
-constexpr CanvasHost HOST_START = {-1, -1, CANVAS_HOST_CHANGED_NONE, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0};
+constexpr CanvasHost HOST_START = {-1, -1, CANVAS_HOST_CHANGED_NONE, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0};
 
 CanvasHost g_host = HOST_START;
+
+// back_pending: no back buffer to come, the first frame is being drawn in
+// the surface, or it is out and the back buffer is taken before the next.
+constexpr u8 BACK_NONE = 0, BACK_FIRST_FRAME = 1, BACK_AFTER_FIRST = 2;
 
 u64 buffer_bytes(u64 w, u64 h) { return w * h * 4; }
 
@@ -40,6 +44,29 @@ void damage_whole_and_repaint() {
   wlib_repaint_all();
 }
 
+// The first frame was drawn into the surface: from the next frame on the
+// toolkit draws into a back buffer that starts as a copy of what is shown,
+// so the diff of the next present holds only what that frame changes. No
+// buffer to be had: the window stays direct.
+void back_buffer_take() {
+  if (g_host.back_pending != BACK_AFTER_FIRST) return;
+  g_host.back_pending = BACK_NONE;
+  u64 w = g_host.width, h = g_host.height;
+  u32* back = (u32*)mem_alloc_pages_ready(buffer_bytes(w, h));
+  if (!back) return;
+  u32* surface = g_host.pixels;
+  mem_copy(back, surface, buffer_bytes(w, h));
+  if (!qexb_app_bind(back, w, h)) {
+    qexb_app_bind(surface, w, h);
+    free_buffer(back, w, h);
+    return;
+  }
+  g_host.surface = surface;
+  g_host.pixels = back;
+  g_host.back_owned = 1;
+  g_host.full_present = 0;
+}
+
 }  // namespace
 
 void wlib_double_buffer_set(bool on) { g_host.double_buffer = on && !wlib_paintdirect_enabled(); }
@@ -56,17 +83,10 @@ bool canvas_host_open(u64 x, u64 y, u64 w, u64 h, const char* title) {
 
 bool canvas_host_create(u64 window, u64 w, u64 h) {
   u32* surface = (u32*)wlib_window_surface(window);
-  u32* pixels = nullptr;
+  u32* pixels = surface;
   g_host.surface = nullptr;
   g_host.back_owned = 0;
-  if (surface && g_host.double_buffer) {
-    pixels = (u32*)mem_alloc_pages_ready(buffer_bytes(w, h));
-    if (pixels) {
-      g_host.surface = surface;
-      g_host.back_owned = 1;
-    }
-  }
-  if (!pixels && surface) pixels = surface;
+  g_host.back_pending = surface && g_host.double_buffer ? BACK_FIRST_FRAME : BACK_NONE;
   if (!pixels) {
     pixels = (u32*)mem_alloc_pages(buffer_bytes(w, h));
     g_host.back_owned = pixels != nullptr;
@@ -84,7 +104,9 @@ bool canvas_host_create(u64 window, u64 w, u64 h) {
   g_host.pixels = pixels;
   g_host.width = w;
   g_host.height = h;
-  wlib_repaint_all();
+  // A surface the first frame is drawn into is not shown before that frame:
+  // the display would read it while it is drawn.
+  if (!g_host.back_pending) wlib_repaint_all();
   if (!qexb_app_bind(pixels, w, h)) {
     print_str("qexapp: qEx refused the canvas (bind)\n");
     return false;
@@ -106,6 +128,7 @@ bool canvas_host_follow_resize() {
   if (w2 < CANVAS_HOST_MIN_W || h2 < CANVAS_HOST_MIN_H) return false;
   bool has_surface = wlib_window_surface(window) != 0;
   if (w2 == g_host.width && h2 == g_host.height && (!has_surface || wlib_window_surface_ok(window))) return false;
+  back_buffer_take();
 
   u32* old = g_host.pixels;
   u64 old_w = g_host.width, old_h = g_host.height;
@@ -182,6 +205,7 @@ CanvasRect whole_canvas() { return {0, 0, g_host.width, g_host.height}; }
 
 void canvas_host_clear() {
   if (!g_host.bound) return;
+  back_buffer_take();
   keep_opaque_area_whole();
   CanvasRect all = whole_canvas();
   clip_reset(all);
@@ -191,6 +215,7 @@ void canvas_host_clear() {
 
 void canvas_host_clear_rect(const CanvasRect& r) {
   if (!g_host.bound) return;
+  back_buffer_take();
   clip_reset(r);
   keep_opaque_area_limit(r);
   Colour bg = 0xFF000000u | uitheme_palette(qexb_theme())[UI_WINDOW_BG];
@@ -263,11 +288,17 @@ u64 diff_copy_rect(const CanvasRect& rect) {
 
 void canvas_host_present() {
   if (!g_host.bound) return;
+  u64 bytes = buffer_bytes(g_host.width, g_host.height);
   if (!g_host.surface) {
+    if (g_host.back_pending == BACK_FIRST_FRAME) {
+      // The first frame, drawn in the surface, goes out whole.
+      diff_store({bytes / 8, 0, bytes, 0, g_host.width * 4});
+      g_host.changed_words = bytes / 8 > 0 ? bytes / 8 : 1;
+      g_host.back_pending = BACK_AFTER_FIRST;
+    }
     damage_whole_and_repaint();
     return;
   }
-  u64 bytes = buffer_bytes(g_host.width, g_host.height);
   if (g_host.full_present) {
     // The surface shows no frame of this size yet (a new window, a resize):
     // nothing to compare with, the whole frame is copied and committed.
@@ -290,7 +321,7 @@ void canvas_host_present() {
 
 void canvas_host_present_rects(const CanvasRect* rects, u64 count) {
   if (!g_host.bound) return;
-  if (g_host.full_present || wlib_fulldamage_enabled()) {
+  if (g_host.full_present || g_host.back_pending == BACK_FIRST_FRAME || wlib_fulldamage_enabled()) {
     canvas_host_present();
     return;
   }
@@ -312,7 +343,7 @@ void canvas_host_present_rects(const CanvasRect* rects, u64 count) {
 }
 
 void canvas_host_present_nothing() {
-  if (g_host.bound && g_host.surface) g_host.changed_words = 0;
+  if (g_host.bound && (g_host.surface || g_host.back_pending != BACK_NONE)) g_host.changed_words = 0;
 }
 
 bool canvas_host_next_record(InputRecord* record) {
@@ -361,7 +392,10 @@ i64 ui_window() { return g_host.window; }
 u64 ui_window_handle() { return g_host.window < 0 ? 0 : wlib_window_handle((u64)g_host.window); }
 u64 canvas_host_width() { return g_host.width; }
 u64 canvas_host_height() { return g_host.height; }
-u32* canvas_host_pixels() { return g_host.pixels; }
+u32* canvas_host_pixels() {
+  if (g_host.bound) back_buffer_take();
+  return g_host.pixels;
+}
 u64 ui_canvas_changed_words() { return g_host.changed_words; }
 PaintContext* ui_paint_context() { return qexb_app_painter(); }
 UiTheme* ui_theme() { return qexb_theme(); }

@@ -8,6 +8,10 @@
 // buffering is on: the toolkit draws into a back buffer that is diff-copied
 // into the surface), direct (the surface is the drawing buffer) and private
 // (no surface: a buffer of our own that the window library sends in bands).
+// A double-buffered window draws its first frame directly, as nothing has
+// been shown from the surface yet, and takes its back buffer when the next
+// frame begins (or its pixels are asked for): the first frame touches the
+// pages of one buffer, not of two.
 #pragma once
 #include "lib/base/types.h"
 #include "lib/qexapp/ui_state.h"
@@ -35,6 +39,7 @@ struct CanvasHost {
   u64 diff_first, diff_end;          // byte offsets of the last present's changes
   u64 diff_col_first, diff_col_end;  // byte offsets within a row
   u8 frame_kept;      // pixels hold the last painted frame whole (damage may paint over it)
+  u8 back_pending;    // double-buffered, but no back buffer yet (the first frame is drawn in the surface)
 };
 
 // A rectangle of canvas pixels, right and bottom exclusive.

@@ -3,6 +3,7 @@
 
 #include "lib/base/clip.h"
 #include "lib/base/print.h"
+#include "lib/qex/text/draw/run_cache.h"
 #include "lib/qexapp/builders.h"
 #include "lib/qexapp/canvas_host.h"
 #include "lib/qexapp/dialog.h"
@@ -300,8 +301,12 @@ i64 ui_step() {
     if (canvas_host_follow_resize()) ui_request_rebuild();
   }
   if (s->frames_painted == 0) {
+    // The first frame keeps no text runs: the frames after it draw the same
+    // runs and keep them, and this one goes out without making their pages.
+    run_cache_hold(true);
     ui_rebuild();
     ui_paint_frame();
+    run_cache_hold(false);
     // The caller goes on with its first frame at once (start-up traces it):
     // this step takes the input that is there and does not wait for more.
     wlib_wake_within(0);

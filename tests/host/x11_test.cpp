@@ -134,6 +134,7 @@ TEST_F(HostX11, SurfaceShownByTheDisplay) {
     WinEvent ev;
     sys_window_next_event((u64)h, &ev);  // shows the damage
     EXPECT_EQ(host_wm_stats().bytes_copied, copied) << "the server copies nothing";
+    EXPECT_EQ(host_wm_stats().images_made, 0u) << "nor makes an image of its own";
     u32 shown = 0;
     ASSERT_TRUE(host_wm_x11_pixel((u64)h, 35, 15, &shown));
     EXPECT_EQ(shown, 0xCC2211u);
@@ -163,6 +164,33 @@ TEST_F(HostX11, SurfaceShownByTheDisplay) {
     host_wm_x11_disconnect();
     unsetenv("IVRA_NO_SHM");
   }
+}
+
+// A window with a surface goes on the display with its first present, never
+// before: it is not seen without its picture.
+TEST_F(HostX11, SurfaceWindowMappedWithItsFirstPresent) {
+  TempRoot root;
+  XWindow win = open_window(root, 90, 60, "mapped late");
+  ASSERT_NE(win.surface, nullptr);
+  ASSERT_GT(win.h, 0);
+  i64 h = win.h;
+  WinEvent ev;
+  sys_window_next_event((u64)h, &ev);
+  EXPECT_NE(run_tool({"xdotool", "search", "--onlyvisible", "--name", "mapped late"}), 0) << "on the display already";
+  for (int i = 0; i < 90 * 60; i++) win.surface[i] = 0x336699;
+  ASSERT_EQ(sys_window_present((u64)h, 0, 0, 90, 60), 0);
+  bool visible = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(XVFB_WAIT_MS);
+  while (!visible && std::chrono::steady_clock::now() < end) {
+    visible = run_tool({"xdotool", "search", "--onlyvisible", "--name", "mapped late"}) == 0;
+    if (!visible) usleep(2000);
+  }
+  EXPECT_TRUE(visible);
+  u32 shown = 0;
+  ASSERT_TRUE(host_wm_x11_pixel((u64)h, 40, 30, &shown));
+  EXPECT_EQ(shown, 0x336699u);
+  host_wm_reset();
+  host_wm_x11_disconnect();
 }
 
 // A window destroyed on the display from outside (a window manager's or the

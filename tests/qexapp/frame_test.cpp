@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/qex/text/draw/run_cache.h"
 #include "lib/theme/shape.h"
+#include "lib/wlib/window.h"
 #include "lib/theme/theme_file.h"
 #include "tests/qexapp/ui_fixture.h"
 
@@ -114,6 +116,64 @@ TEST(UiFrame, OnlyTheChangedRectangleIsCommitted) {
   EXPECT_LE(sent[0].x + sent[0].w, t.x + t.w + 1);
   EXPECT_EQ(ui_canvas_changed_words(), (u64)(t.h * ((t.x + t.w + 1) / 2 - t.x / 2)));
   EXPECT_EQ(r.pixel(t.x + 5, t.y + 5), 0x808000u);
+}
+
+// The first frame is drawn into the window's surface and goes out whole, in
+// one present: nothing is shown before it. The back buffer comes with the
+// next frame, a copy of what the surface shows, so that frame commits only
+// what it changes.
+TEST(UiFrame, FirstFrameGoesOutOnceFromTheSurface) {
+  UiRoot r("wm_log=1\n");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(r.start(build_page));
+  std::vector<Box> sent = presents(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].x, 0);
+  EXPECT_EQ(sent[0].y, 0);
+  EXPECT_EQ(sent[0].w, 480);
+  EXPECT_EQ(sent[0].h, 320);
+  const u32* surface = (const u32*)wlib_window_surface((u64)ui_window());
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(canvas_host()->pixels, surface) << "no back buffer before the second frame";
+
+  u32* back = canvas_host_pixels();
+  EXPECT_NE(back, surface);
+  EXPECT_EQ(canvas_host()->surface, surface);
+  EXPECT_EQ(std::memcmp(back, surface, 480 * 320 * 4), 0);
+  Box t = rect_of(g_tile_node[2]);
+  g_tile_colour[2] = 0x808000;
+  testing::internal::CaptureStderr();
+  ui_request_repaint();
+  EXPECT_EQ(ui_step(), 0);
+  sent = presents(testing::internal::GetCapturedStderr());
+  g_tile_colour[2] = 0x2050E0;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].y, t.y);
+  EXPECT_EQ(sent[0].h, t.h);
+  EXPECT_EQ(r.pixel(t.x + 5, t.y + 5), 0x808000u);
+}
+
+// The first frame keeps no text runs; the next frame painted whole keeps
+// them and shows the same pixels, the runs now composited from the cache.
+TEST(UiFrame, FirstFrameKeepsNoTextRuns) {
+  UiRoot r;
+  u64 before = run_cache_get()->count;
+  ASSERT_TRUE(r.start(build_page));
+  EXPECT_EQ(run_cache_get()->count, before);
+  std::vector<u32> first;
+  for (i64 y = 0; y < 320; ++y)
+    for (i64 x = 0; x < 480; ++x) first.push_back(r.pixel(x, y));
+  ui_request_repaint_whole();
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_GT(run_cache_get()->count, before);
+  u64 kept = run_cache_get()->count;
+  ui_request_repaint_whole();
+  EXPECT_EQ(ui_step(), 0);
+  EXPECT_EQ(run_cache_get()->count, kept) << "the third frame finds every run";
+  std::vector<u32> cached;
+  for (i64 y = 0; y < 320; ++y)
+    for (i64 x = 0; x < 480; ++x) cached.push_back(r.pixel(x, y));
+  EXPECT_TRUE(first == cached);
 }
 
 TEST(UiFrame, CommitRectangleOfScatteredChanges) {

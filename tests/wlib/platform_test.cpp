@@ -92,6 +92,7 @@ TEST(WlibWindow, SurfacePresentedAndReadBack) {
   ASSERT_TRUE(host_wm_pixel((u64)h, 1, 0, &px));
   EXPECT_EQ(px, 0x00FF00u);
   EXPECT_EQ(host_wm_stats().bytes_copied, copied);
+  EXPECT_EQ(host_wm_stats().images_made, 0u) << "a window that shows its surface needs no image of the server's";
 }
 
 // Until a present covers the whole window, and again after a blit or a
@@ -116,6 +117,7 @@ TEST(WlibWindow, SurfaceShownInPlaceOnceWhollyPresented) {
   u64 c0 = copied();
   EXPECT_EQ(sys_window_present((u64)h, 1, 0, 1, 1), 0);
   EXPECT_EQ(shown(0, 0), 0u) << "not presented yet";
+  EXPECT_EQ(host_wm_stats().images_made, 1u) << "made for the first rectangle presented";
   EXPECT_EQ(shown(1, 0), 0x222222u);
   EXPECT_EQ(copied() - c0, 4u) << "the one word presented";
 

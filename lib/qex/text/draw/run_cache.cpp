@@ -15,6 +15,7 @@ constexpr u64 FNV_PRIME = 0x100000001b3ull;
 
 RunCache g_cache;
 bool g_created;
+bool g_held;
 
 // The words an entry gave when composited in one colour over one word.
 struct KeptWords {
@@ -82,6 +83,8 @@ void run_cache_key_init(RunCacheKey* key, u64 first_word) {
 
 bool run_cache_enabled() { return RUN_CACHE_BUDGET != 0; }
 
+void run_cache_hold(bool on) { g_held = on; }
+
 RunCache* run_cache_get() {
   if (!run_cache_enabled()) return nullptr;
   if (g_created) return &g_cache;
@@ -139,6 +142,7 @@ void run_cache_evict(RunCache* c, u64 size) {
 
 void run_cache_insert(const RunCacheKey* key, const u8* text, u64 len, const Raster* raster, i64 pen_x, i64 pen_y,
                       double origin_x, double origin_y) {
+  if (g_held) return;
   RunCache* c = run_cache_get();
   if (!c) return;
   u64 left = raster_left(raster), top = raster_top(raster);

@@ -58,6 +58,9 @@ struct RunCache {
 
 void run_cache_key_init(RunCacheKey* key, u64 first_word);
 bool run_cache_enabled();
+// While held, runs are looked up but none is kept: a frame drawn once (a
+// window's first) does not wait for the pages of entries it never reads.
+void run_cache_hold(bool on);
 // The cache, created on first use; null when off or memory is short.
 RunCache* run_cache_get();
 u64 run_cache_hash(const RunCacheKey* key, const u8* text, u64 text_length);
