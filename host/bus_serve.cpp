@@ -122,11 +122,11 @@ void outbox_drop(size_t i, const char* reason, std::vector<BusGatherDropped>* dr
 // Sends queued frames until the endpoint is busy; false when it cannot be
 // reached any more.
 bool outbox_send(Outbox& o, uint64_t now_ms) {
-  constexpr size_t AT_ONCE = 16;  // as host_port_send_replies takes
   while (!o.frames.empty()) {
-    uint8_t batch[AT_ONCE * BUS_FRAME_SIZE];
+    uint8_t batch[HOST_PORT_REPLIES_AT_ONCE * BUS_FRAME_SIZE];
     size_t n = 0;
-    for (; n < AT_ONCE && n < o.frames.size(); n++) memcpy(batch + n * BUS_FRAME_SIZE, o.frames[n].data(), BUS_FRAME_SIZE);
+    for (; n < HOST_PORT_REPLIES_AT_ONCE && n < o.frames.size(); n++)
+      memcpy(batch + n * BUS_FRAME_SIZE, o.frames[n].data(), BUS_FRAME_SIZE);
     int64_t r = host_port_send_replies((uint64_t)o.handle, batch, n);
     if (r == BUS_BUSY) return true;
     if (r < 0) return false;

@@ -49,7 +49,10 @@ bool host_port_take_token(uint8_t* token);
 // sent, -1 when the receiver is busy, other failures negated errnos.
 int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token);
 
-// Sends reply frames (64 bytes each, back to back; at most 16 are taken) to
+constexpr size_t HOST_PORT_REPLIES_AT_ONCE = 16;
+
+// Sends reply frames (64 bytes each, back to back; at most
+// HOST_PORT_REPLIES_AT_ONCE are taken) to
 // the endpoint behind a handle in one go: the endpoint is checked once, as
 // for one frame, then the frames go in one call. The number sent, fewer when
 // the receiver became busy; -1 when it is busy at once (after a short

@@ -78,7 +78,6 @@ constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
 constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
 constexpr int RESEND_BUSY_TRIES = 5000;
 constexpr size_t KEPT_MAX = 16;  // messages kept to send again: a whole batch of the bus client and more
-constexpr size_t REPLIES_AT_ONCE = 16;  // reply frames handed to the kernel in one call
 constexpr size_t RECEIVE_AT_ONCE = 16;  // datagrams taken from the socket in one call
 constexpr size_t CONTROL = CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(timespec)) +
                            CMSG_SPACE(CONTROL_FDS * sizeof(int));
@@ -613,12 +612,18 @@ int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool paus
 
 // A frame as it goes to a handle's endpoint: with the session token that
 // endpoint granted, when it granted one.
-int64_t send_frame(uint64_t handle, const uint8_t* frame, bool pause_when_busy) {
-  const Lookup& l = g_lookups[handle - 1];
-  uint8_t d[FRAME_WITH_TOKEN];
+// The datagram's length.
+size_t frame_as_sent(const Lookup& l, const uint8_t* frame, uint8_t* d) {
   memcpy(d, frame, FRAME);
-  if (l.has_token) memcpy(d + FRAME, l.token, HOST_SESSION_TOKEN);
-  return send_datagram(handle, d, l.has_token ? FRAME_WITH_TOKEN : FRAME, pause_when_busy);
+  if (!l.has_token) return FRAME;
+  memcpy(d + FRAME, l.token, HOST_SESSION_TOKEN);
+  return FRAME_WITH_TOKEN;
+}
+
+int64_t send_frame(uint64_t handle, const uint8_t* frame, bool pause_when_busy) {
+  uint8_t d[FRAME_WITH_TOKEN];
+  size_t n = frame_as_sent(g_lookups[handle - 1], frame, d);
+  return send_datagram(handle, d, n, pause_when_busy);
 }
 
 // The latest kept message of the handle and id; KEPT_MAX when none.
@@ -907,7 +912,7 @@ int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t co
   if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
   if (!frames) return -EFAULT;
   const Lookup& l = g_lookups[handle - 1];
-  if (count > REPLIES_AT_ONCE) count = REPLIES_AT_ONCE;
+  if (count > HOST_PORT_REPLIES_AT_ONCE) count = HOST_PORT_REPLIES_AT_ONCE;
   for (size_t i = 0; i < count; i++)
     if (frames[i * FRAME + BUS_OFF_TYPE] != BUS_TYPE_REPLY) return -EINVAL;
   if (count == 0) return 0;
@@ -917,18 +922,12 @@ int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t co
   if (r != 0) return send_failed(r, true);
   // The endpoint is checked once, as for one frame, and the frames go in
   // one call right after.
-  uint8_t with_token[REPLIES_AT_ONCE][FRAME_WITH_TOKEN];
-  iovec iov[REPLIES_AT_ONCE];
-  mmsghdr msgs[REPLIES_AT_ONCE];
+  uint8_t d[HOST_PORT_REPLIES_AT_ONCE][FRAME_WITH_TOKEN];
+  iovec iov[HOST_PORT_REPLIES_AT_ONCE];
+  mmsghdr msgs[HOST_PORT_REPLIES_AT_ONCE];
   memset(msgs, 0, sizeof msgs);
   for (size_t i = 0; i < count; i++) {
-    const uint8_t* f = frames + i * FRAME;
-    if (l.has_token) {
-      memcpy(with_token[i], f, FRAME);
-      memcpy(with_token[i] + FRAME, l.token, HOST_SESSION_TOKEN);
-      f = with_token[i];
-    }
-    iov[i] = iovec{(void*)f, l.has_token ? FRAME_WITH_TOKEN : FRAME};
+    iov[i] = iovec{d[i], frame_as_sent(l, frames + i * FRAME, d[i])};
     msgs[i].msg_hdr.msg_name = &e.addr;
     msgs[i].msg_hdr.msg_namelen = e.len;
     msgs[i].msg_hdr.msg_iov = &iov[i];

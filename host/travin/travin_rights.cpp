@@ -130,8 +130,6 @@ const std::vector<Rule>& live_rules(std::vector<std::string>* dry_first = nullpt
   return live;
 }
 
-std::vector<Rule> rules(std::vector<std::string>* dry_first = nullptr) { return live_rules(dry_first); }
-
 bool covers(const std::string& pattern, const std::string& name) {
   if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
   return pattern == name;
@@ -154,13 +152,13 @@ bool is_word(const std::string& s) {
 // A new rule's id: above every id in the file.
 uint64_t next_rule_id() {
   uint64_t top = 0;
-  for (const Rule& r : rules()) top = r.id > top ? r.id : top;
+  for (const Rule& r : live_rules()) top = r.id > top ? r.id : top;
   return top + 1;
 }
 
 bool add_rule(Rule r) {
   std::string text = rights_text();
-  size_t count = rules().size();
+  size_t count = live_rules().size();
   if (count >= RULES_MAX) return false;
   text += rule_line(r) + "\n";
   return travin_write(RIGHTS, text);
@@ -236,7 +234,7 @@ std::string travin_dialog(const TravinRequest& r, const std::string& verb, const
 
 bool travin_dry_first(const std::string& client) {
   std::vector<std::string> dry;
-  rules(&dry);
+  live_rules(&dry);
   for (const std::string& d : dry)
     if (d == client) return true;
   return false;
@@ -325,7 +323,7 @@ void travin_count(const std::string& client, const char* counter) {
 
 std::string travin_rights_list() {
   std::vector<std::string> dry;
-  std::vector<Rule> rs = rules(&dry);
+  std::vector<Rule> rs = live_rules(&dry);
   std::string out = "ok\n";
   int64_t now = host_clock_epoch_now();
   for (Rule r : rs) {
@@ -366,7 +364,7 @@ std::string travin_rights_change(const TravinRequest& r) {
     }
     if (!found) return refuse(r, verb, subject, "unknown", "no rule " + w[1]);
     std::vector<Rule> after;
-    for (const Rule& rule : rules())
+    for (const Rule& rule : live_rules())
       if (std::to_string(rule.id) != w[1]) after.push_back(rule);
     if (!rights_changeable(after)) return refuse(r, verb, subject, "denied", LOCKOUT);
     travin_write(RIGHTS, kept);
@@ -376,7 +374,7 @@ std::string travin_rights_change(const TravinRequest& r) {
     if (!is_word(w[1]) || w[1] == "*") return refuse(r, verb, subject, "badvalue", "bad client");
     if (w[1] == r.client) return refuse(r, verb, subject, "denied", "cannot block yourself");
     Rule rule{next_rule_id(), "deny", w[1], "*", "", "permanent"};
-    std::vector<Rule> after = rules();
+    std::vector<Rule> after = live_rules();
     after.push_back(rule);
     if (!rights_changeable(after)) return refuse(r, verb, subject, "denied", LOCKOUT);
     if (!add_rule(rule)) return refuse(r, verb, subject, "full", "rights table full");

@@ -33,3 +33,11 @@ inline void bytes_put_le64(void* at, u64 v) {
   u8* p = (u8*)at;
   for (int i = 0; i < 8; i++) p[i] = (u8)(v >> (8 * i));
 }
+
+// FNV-1a over n bytes, going on from h: the hash of a table's key.
+constexpr u64 BYTES_HASH_START = 0xcbf29ce484222325ull;
+inline u64 bytes_hash(const void* at, u64 n, u64 h = BYTES_HASH_START) {
+  const u8* p = (const u8*)at;
+  for (u64 i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}

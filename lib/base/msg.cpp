@@ -5,6 +5,7 @@
 //   start, switch and save
 #include "lib/base/msg.h"
 
+#include "lib/base/bytes.h"
 #include "lib/base/file.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
@@ -168,15 +169,7 @@ bool locale_system_read(char out[8]) {
 
 // ---------------------------------------------------------------- public
 
-u64 msg_hash(const void* bytes, u64 n) {
-  const u8* p = (const u8*)bytes;
-  u64 h = 0xcbf29ce484222325ull;
-  for (u64 i = 0; i < n; i++) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+u64 msg_hash(const void* bytes, u64 n) { return bytes_hash(bytes, n); }
 
 bool msg_code_valid(const char* code) {
   u64 n = 0;

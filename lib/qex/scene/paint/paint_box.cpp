@@ -169,15 +169,25 @@ Colour paint_background_colour(const PaintContext* pc, const WidgetNode* w) {
   return paint_colour(pc, background_ref(w));
 }
 
+namespace {
+
+// What paint_background draws, asked alike by it and by paint_background_draws.
+bool shadow_drawn(const StyleProps& p) { return (p.set_bits & STYLE_SHADOW) && p.shadow_alpha != 0; }
+bool spot_drawn(const StyleProps& p) { return (p.set_bits & STYLE_SPOT) && p.spot_strength != 0; }
+ColourRef border_ref(const WidgetNode* w) {
+  return style_border_colour_for(w->style, widget_visual_state(w), paint_border_default(w->type));
+}
+
+}  // namespace
+
 void paint_background(PaintContext* pc, const WidgetNode* w) {
   if (pc->suppress_background || !pc->draw) return;
   const StyleProps& p = w->style.props;
-  u32 state = widget_visual_state(w);
   ColourRef bg = background_ref(w);
   double r = paint_corner_radius(pc, w);
   double x = w->x, y = w->y, wd = w->width, ht = w->height;
 
-  if ((p.set_bits & STYLE_SHADOW) && p.shadow_alpha != 0) {
+  if (shadow_drawn(p)) {
     effect_shadow(pc->draw, paint_with_alpha(paint_colour(pc, p.shadow_colour), p.shadow_alpha), x, y, wd, ht, r,
                   paint_scale_signed(pc, p.shadow_lift), paint_scale(pc, p.shadow_blur));
   }
@@ -191,7 +201,7 @@ void paint_background(PaintContext* pc, const WidgetNode* w) {
       draw_fill_rrect(pc->draw, paint_colour(pc, bg), x, y, wd, ht, r);
     }
   }
-  if ((p.set_bits & STYLE_SPOT) && p.spot_strength != 0) {
+  if (spot_drawn(p)) {
     u32 alpha = (u32(p.spot_strength) * 255 + 500) / 1000;
     if (alpha > 255) alpha = 255;
     if (alpha != 0) {
@@ -200,18 +210,15 @@ void paint_background(PaintContext* pc, const WidgetNode* w) {
                 ht * p.spot_ry / 1000.0);
     }
   }
-  ColourRef border = style_border_colour_for(w->style, state, paint_border_default(w->type));
+  ColourRef border = border_ref(w);
   double bw = border_width(pc, w);
   if (colour_ref_paintable(border) && bw > 0) draw_stroke_rrect(pc->draw, paint_colour(pc, border), x, y, wd, ht, r, bw);
 }
 
 bool paint_background_draws(const PaintContext* pc, const WidgetNode* w) {
   const StyleProps& p = w->style.props;
-  if ((p.set_bits & STYLE_SHADOW) && p.shadow_alpha != 0) return true;
-  if (colour_ref_paintable(background_ref(w))) return true;
-  if ((p.set_bits & STYLE_SPOT) && p.spot_strength != 0) return true;
-  ColourRef border = style_border_colour_for(w->style, widget_visual_state(w), paint_border_default(w->type));
-  return colour_ref_paintable(border) && border_width(pc, w) > 0;
+  if (shadow_drawn(p) || spot_drawn(p) || colour_ref_paintable(background_ref(w))) return true;
+  return colour_ref_paintable(border_ref(w)) && border_width(pc, w) > 0;
 }
 
 void paint_focus_ring(PaintContext* pc, const WidgetNode* w) {

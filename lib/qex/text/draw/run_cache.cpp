@@ -6,11 +6,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "lib/base/bytes.h"
 #include "lib/base/mem.h"
 
 namespace {
 
-constexpr u64 FNV_OFFSET = 0xcbf29ce484222325ull;
 constexpr u64 FNV_PRIME = 0x100000001b3ull;
 
 RunCache g_cache;
@@ -102,11 +102,10 @@ double* run_cache_entry_cells(RunCacheEntry* e) {
 }
 
 u64 run_cache_hash(const RunCacheKey* key, const u8* text, u64 len) {
-  u64 h = FNV_OFFSET;
+  u64 h = BYTES_HASH_START;
   for (u64 i = 0; i < RUN_CACHE_KEY_WORDS; i++) h = (h ^ key->words[i]) * FNV_PRIME;
   h = (h ^ len) * FNV_PRIME;
-  for (u64 i = 0; i < len; i++) h = (h ^ text[i]) * FNV_PRIME;
-  return h;
+  return bytes_hash(text, len, h);
 }
 
 RunCacheEntry* run_cache_find(const RunCacheKey* key, const u8* text, u64 len) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lib/base/bytes.h"
 #include "lib/base/utf8.h"
 #include "lib/qex/gfx/numeric.h"
 #include "lib/qex/text/font/font.h"
@@ -66,9 +67,7 @@ MeasuredWidth* measured_slot(const DrawContext* ctx, const TextStyle* style, con
   key->flags = (u64)(style->kerning != 0) | (u64)(ctx->char_props && ctx->text_arena) << 1 | (u64)style->direction << 2;
   key->length = length;
   // By the text alone: the same text in another font or style takes its place.
-  u64 h = 0xcbf29ce484222325ull;
-  for (u64 i = 0; i < length; i++) h = (h ^ (u8)text[i]) * 0x100000001b3ull;
-  h *= 0x9E3779B97F4A7C15ull;
+  u64 h = bytes_hash(text, length) * 0x9E3779B97F4A7C15ull;
   return &g_measured[h >> (64 - MEASURED_SLOT_BITS)];
 }
 
