@@ -361,6 +361,15 @@ Frame reply_frame(uint32_t id) {
   return f;
 }
 
+// Sends replies 1..n to the endpoint behind h: false when one is refused.
+bool send_replies(int64_t h, uint32_t n) {
+  for (uint32_t id = 1; id <= n; id++) {
+    Frame f = reply_frame(id);
+    if (port(3, (uint64_t)h, (uint64_t)f.b, 64) != 0) return false;
+  }
+  return true;
+}
+
 // The process a pidfd stands for, as the kernel tells it; -1 when unknown.
 pid_t pidfd_pid(int fd) {
   std::ifstream f("/proc/self/fdinfo/" + std::to_string(fd));
@@ -588,10 +597,7 @@ TEST_F(PortsTest, AWaitingReceiveHandsOutTakenFramesAtOnce) {
   ASSERT_EQ(bind_name("self"), 0);
   int64_t h = open_name("self");
   ASSERT_GT(h, 0);
-  for (uint32_t id = 1; id <= 3; id++) {
-    Frame f = reply_frame(id);
-    ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)f.b, 64), 0);
-  }
+  ASSERT_TRUE(send_replies(h, 3));
   Frame in;
   BusSender who;
   ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
@@ -616,10 +622,7 @@ TEST_F(PortsTest, TakenFramesKeepTheirPidfdsUntilHandedOutOrDropped) {
   int64_t h = open_name("parent");
   ASSERT_GT(h, 0);
   size_t base = open_descriptors();
-  for (uint32_t id = 1; id <= 4; id++) {
-    Frame f = reply_frame(id);
-    ASSERT_EQ(port(3, (uint64_t)h, (uint64_t)f.b, 64), 0);
-  }
+  ASSERT_TRUE(send_replies(h, 4));
   Frame in;
   BusSender who;
   ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);

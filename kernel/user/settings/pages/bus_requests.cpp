@@ -1,5 +1,6 @@
 #include "kernel/user/settings/pages/bus_requests.h"
 
+#include "kernel/user/settings/pages/settings_store.h"
 #include "kernel/user/settings/text_line.h"
 #include "lib/base/msg.h"
 #include "lib/base/trace.h"
@@ -98,11 +99,7 @@ void system_page_load() {
     // Every area's request goes out before the first answer is read: the
     // page waits for the service once, not once per area.
     bus_batch_begin();
-    for (u64 i = 0; i < BUS_AREA_COUNT; i++) {
-      bus_begin("call settings.list");
-      bus_add_pair("area", AREAS[i]);
-      bus_batch_send();
-    }
+    for (u64 i = 0; i < BUS_AREA_COUNT; i++) settings_list_send(AREAS[i]);
     bus_batch_collect(BUS_CALL_TIMEOUT);
     BusResult r = BUS_OK;
     // After an area whose answer did not come in time the areas are left

@@ -51,6 +51,12 @@ const char* settings_store_status(const StoreOutcome& o, const StoreStatusKeys& 
   return keys.failed;
 }
 
+u64 settings_list_send(const char* area) {
+  bus_begin("call settings.list");
+  bus_add_pair("area", area);
+  return bus_batch_send();
+}
+
 BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, char* text, u64 cap) {
   if (cap == 0) return BUS_NO_BUS;
   u64 pos = 0;
@@ -62,9 +68,7 @@ BusResult settings_in_force(std::span<const StoreKey> keys, const char* path, ch
     bus_batch_begin();
     for (u64 i = 0; i < keys.size(); i++) {
       if (i > 0 && str_equal(keys[i].area, keys[i - 1].area)) continue;
-      bus_begin("call settings.list");
-      bus_add_pair("area", keys[i].area);
-      bus_batch_send();
+      settings_list_send(keys[i].area);
     }
     bus_batch_collect(BUS_CALL_TIMEOUT);
   }

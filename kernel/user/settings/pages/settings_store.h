@@ -39,6 +39,9 @@ struct StoreOutcome {
 
 // One "call settings.set" request; BUS_NO_BUS when the client cannot connect.
 BusResult settings_set(const char* key, const char* value);
+// One "call settings.list" of an area into the batch begun (bus_batch_begin);
+// the slot its answer is taken from.
+u64 settings_list_send(const char* area);
 // The file step alone, for a page whose request is its own: by the rule and
 // the service's answer.
 StoreOutcome settings_store_after(BusResult bus, bool connected, StoreFileRule rule, StoreFileWriter write_file,

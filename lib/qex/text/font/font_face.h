@@ -129,6 +129,14 @@ i32 font_gpos_pair(const FontFace* face, u32 left, u32 right);
 // Outline data of a glyph.
 bool font_glyph_location(const FontFace* face, u32 glyph, u64* out_offset, u64* out_length);
 bool font_glyph_bounds(const FontFace* face, u32 glyph, i32* x_min, i32* y_min, i32* x_max, i32* y_max);
+// The bounds in the header of the outline data at `at` (the offset
+// font_glyph_location gives), inline: they are read for every glyph drawn.
+inline void font_outline_bounds(const FontFace* f, u64 at, i32* x_min, i32* y_min, i32* x_max, i32* y_max) {
+  *x_min = font_s16_from(font_bytes_u16(f->data, f->length, at + 2));
+  *y_min = font_s16_from(font_bytes_u16(f->data, f->length, at + 4));
+  *x_max = font_s16_from(font_bytes_u16(f->data, f->length, at + 6));
+  *y_max = font_s16_from(font_bytes_u16(f->data, f->length, at + 8));
+}
 
 // The face a glyph id names and its glyph there: the face itself for an
 // untagged id, the fallback face of the tag, or null when there is none.

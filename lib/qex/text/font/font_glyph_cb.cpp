@@ -18,8 +18,6 @@ void put_header(u8* buffer, u64 width, u64 height, i64 left, i64 top, i64 advanc
 #endif
 }
 
-inline i32 bounds_s16(const u8* p) { return (i32)(i16)(u16)(((u32)p[0] << 8) | p[1]); }
-
 // Largest kerning size the 26.6 conversion is kept exact for.
 constexpr u64 KERN_SIZE_MAX = 0xFFFF;
 
@@ -61,25 +59,14 @@ u64 font_glyph_render_cb(u64 role, u64 size, u32 cp, u8* buffer, u64 length) {
   double s = (double)size / face->units_per_em;
   i64 left = 0, top = 0;
   u64 width = 0, height = 0;
-  // The outline is located once: its header gives the bounds (read straight
-  // from the data when the header lies within it) and the rest is drawn.
+  // The outline is located once: its header gives the bounds and the rest
+  // is drawn.
   u32 local = 0;
   const FontFace* f = font_glyph_face(face, glyph, &local);
   u64 at = 0, len = 0;
   bool located = f && font_glyph_location(f, local, &at, &len);
   i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (located && len >= 10) {
-    const u8* p = f->data + at;
-    x0 = bounds_s16(p + 2);
-    y0 = bounds_s16(p + 4);
-    x1 = bounds_s16(p + 6);
-    y1 = bounds_s16(p + 8);
-  } else if (located) {
-    x0 = font_read_s16(f, at + 2);
-    y0 = font_read_s16(f, at + 4);
-    x1 = font_read_s16(f, at + 6);
-    y1 = font_read_s16(f, at + 8);
-  }
+  if (located) font_outline_bounds(f, at, &x0, &y0, &x1, &y1);
   if (located && x0 < x1 && y0 < y1) {
     left = (i64)num_floor(x0 * s);
     i64 right = (i64)num_ceil(x1 * s);

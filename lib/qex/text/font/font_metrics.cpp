@@ -42,9 +42,6 @@ bool font_glyph_bounds(const FontFace* face, u32 glyph, i32* x_min, i32* y_min, 
   const FontFace* f = font_glyph_face(face, glyph, &id);
   u64 at = 0, len = 0;
   if (!f || !font_glyph_location(f, id, &at, &len)) return false;
-  *x_min = font_s16_from(read_u16(f, at + 2));
-  *y_min = font_s16_from(read_u16(f, at + 4));
-  *x_max = font_s16_from(read_u16(f, at + 6));
-  *y_max = font_s16_from(read_u16(f, at + 8));
+  font_outline_bounds(f, at, x_min, y_min, x_max, y_max);
   return true;
 }
