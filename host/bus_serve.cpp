@@ -339,7 +339,11 @@ size_t bus_outbox_frames() {
 
 void bus_outbox_reset() { g_outboxes.clear(); }
 
-int64_t bus_serve_bind(const char* name) { return port(BUS_OP_BIND, (uint64_t)name, strlen(name), 1, 0); }
+int64_t bus_serve_bind(const char* name) {
+  // The service tells its clients apart by their pidfds.
+  host_port_keep_senders();
+  return port(BUS_OP_BIND, (uint64_t)name, strlen(name), 1, 0);
+}
 
 std::string bus_serve_escape(const std::string& text) {
   static const char HEX[] = "0123456789abcdef";

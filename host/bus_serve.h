@@ -98,7 +98,8 @@ size_t bus_gather_bytes();
 // Empties the table (tests).
 void bus_gather_reset();
 
-// Binds the endpoint; the raw result of the bind (negative on failure).
+// Binds the endpoint, keeping each sender's pidfd (host_port_keep_senders);
+// the raw result of the bind (negative on failure).
 int64_t bus_serve_bind(const char* name);
 // Appends one entry to a log file inside the root:
 //   request from=NAME pid=PID id=ID bytes=N program=WHO

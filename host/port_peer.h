@@ -35,10 +35,15 @@ HostPeerKind host_peer_program(int pidfd, pid_t* pid, char* path, size_t cap);
 // only once /proc no longer shows its program).
 bool host_peer_alive(int pidfd);
 
+// Asks that this process's endpoint, bound after this call, keep a pidfd of
+// the sender of each frame for host_port_take_sender (a service does, to
+// tell its clients apart). Without it no pidfds are taken, and
+// host_port_take_sender gives -1.
+void host_port_keep_senders();
 // The sender of the frame that the last receive of this process returned:
 // its pidfd, which the caller then owns (-1 when the kernel named no process
-// or it had already ended), and its process id as the credentials give it.
-// Taking it twice gives -1 the second time.
+// or it had already ended, or senders are not kept), and its process id as
+// the credentials give it. Taking it twice gives -1 the second time.
 int host_port_take_sender(pid_t* pid);
 // The session token (HOST_SESSION_TOKEN bytes) that came with the frame the
 // last receive returned; false when it came without one.
@@ -49,14 +54,14 @@ bool host_port_take_token(uint8_t* token);
 // sent, -1 when the receiver is busy, other failures negated errnos.
 int64_t host_port_grant(uint64_t handle, uint32_t id, const uint8_t* token);
 
-constexpr size_t HOST_PORT_REPLIES_AT_ONCE = 16;
+constexpr size_t HOST_PORT_REPLIES_AT_ONCE = 64;
 
 // Sends reply frames (64 bytes each, back to back; at most
-// HOST_PORT_REPLIES_AT_ONCE are taken) to
-// the endpoint behind a handle in one go: the endpoint is checked once, as
-// for one frame, then the frames go in one call. The number sent, fewer when
-// the receiver became busy; -1 when it is busy at once (after a short
-// pause); other failures negated errnos (-EINVAL: a frame is no reply).
+// HOST_PORT_REPLIES_AT_ONCE are taken) to the endpoint behind a handle in
+// one datagram: the endpoint is checked once, as for one frame, and the
+// receiver hands them out one per receive. The number sent (all taken);
+// -1 when the receiver is busy (after a short pause); other failures
+// negated errnos (-EINVAL: a frame is no reply).
 int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t count);
 
 // The handle of the endpoint of that name (as the look-up of the port calls

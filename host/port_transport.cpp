@@ -16,27 +16,31 @@
 // that come with the datagram name the process holding that endpoint's lock:
 // a stranger that binds a socket under the endpoint's name is not it.
 //
-// With each datagram the kernel also hands over a pidfd of the sending
-// process (SCM_PIDFD), which keeps naming that process after it ended, so a
-// later process with the same id is never taken for it. The last one is kept
-// for host_port_take_sender (host/port_peer.h). A kernel without SCM_PIDFD
-// gets a pidfd opened from the credentials' process id, and a process that
-// started after the datagram arrived (its id reused) does not count.
+// An endpoint whose process keeps its senders (host_port_keep_senders, a
+// service) also gets from the kernel, with each datagram, a pidfd of the
+// sending process (SCM_PIDFD), which keeps naming that process after it
+// ended, so a later process with the same id is never taken for it. The last
+// one is kept for host_port_take_sender (host/port_peer.h). A kernel without
+// SCM_PIDFD gets a pidfd opened from the credentials' process id, and a
+// process that started after the datagram arrived (its id reused) does not
+// count. Other endpoints take no pidfds: nothing there would look at them.
 //
 // A receive takes every datagram waiting at the endpoint (up to 16) in one
-// call and hands them out one per receive, in arrival order; the sender of
-// each is worked out when it is handed out, and a receive waits only when
-// none is left. A datagram's pidfd stays open until it is handed out (or the
-// endpoint is dropped); the pidfds nobody took are closed together once the
-// batch is through.
+// call and hands out their frames one per receive, in arrival order; the
+// sender of each is worked out when it is handed out, and a receive waits
+// only when none is left. A datagram's pidfd stays open until its last frame
+// is handed out (or the endpoint is dropped); the pidfds nobody took are
+// closed together once the batch is through.
 //
-// Datagrams: a frame (64 bytes); a frame followed by the session token the
-// receiving endpoint handed this process (80 bytes, host/port_session.h);
+// Datagrams: one or more frames back to back (64 bytes each, at most
+// HOST_PORT_REPLIES_AT_ONCE), the same followed by the session token the
+// receiving endpoint handed this process (16 bytes more, host/port_session.h);
 // and a grant, which hands such a token over: "ivsg", the id of the request
 // it was made for (32 bits, little-endian) and the token. A grant is taken
 // only from the process that holds an endpoint this process looked up; the
 // request it names, when it was the last message sent there, is sent again
-// at once with the token.
+// at once with the token. Every frame of a datagram comes from its sender
+// with its token, as if it had come alone.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -72,9 +76,12 @@ constexpr long BUSY_PAUSE_NS = 50000;  // lets a busy receiver drain before the 
 constexpr int SO_PASSPIDFD_ = 76;
 constexpr int SCM_PIDFD_ = 4;
 constexpr size_t CONTROL_FDS = 8;  // descriptors a stranger may push along are closed at once
-constexpr size_t FRAME_WITH_TOKEN = FRAME + HOST_SESSION_TOKEN;
+constexpr size_t FRAMES_MAX = HOST_PORT_REPLIES_AT_ONCE;  // frames in one datagram
 constexpr uint8_t GRANT_MAGIC[4] = {'i', 'v', 's', 'g'};
 constexpr size_t GRANT = sizeof GRANT_MAGIC + 4 + HOST_SESSION_TOKEN;
+// A datagram's length tells frames with a token, frames without and a grant apart.
+static_assert(HOST_SESSION_TOKEN > 0 && HOST_SESSION_TOKEN < FRAME && GRANT % FRAME != 0 &&
+              GRANT % FRAME != HOST_SESSION_TOKEN);
 constexpr size_t RESEND_FRAMES = 300;  // a whole request of the bus client (16383 bytes) is 293 frames
 constexpr int RESEND_BUSY_TRIES = 5000;
 constexpr size_t KEPT_MAX = 16;  // messages kept to send again: a whole batch of the bus client and more
@@ -124,8 +131,12 @@ Lookup g_lookups[LOOKUP_MAX];
 uint64_t g_lookup_serial = 0;
 Own g_own;
 int g_anon = -1;  // sends of a process that has no endpoint of its own
+bool g_keep_senders = false;  // the endpoint takes its senders' pidfds
 bool g_pid_fallback = false;  // the kernel hands over no pidfds: they are opened from the credentials
 int g_sender_fd = -1;         // the pidfd of the last frame's sender, until taken
+// The pidfd of the last frame's sender while the frames after it in its
+// datagram are still queued: taking the sender takes a copy.
+int g_sender_shared = -1;
 pid_t g_sender_pid = 0;
 bool g_sender_has_token = false;  // the session token that came with the last frame, until taken
 uint8_t g_sender_token[HOST_SESSION_TOKEN];
@@ -139,7 +150,8 @@ int g_ports_dir = -1;
 // bytes, the sender's address and what the kernel said of the sender.
 struct Queued {
   size_t length;
-  uint8_t bytes[FRAME_WITH_TOKEN + 1];  // one byte more: a longer datagram is told apart
+  uint8_t bytes[FRAMES_MAX * FRAME + HOST_SESSION_TOKEN + 1];  // one byte more: a longer datagram is told apart
+  size_t next;  // the frame to hand out next
   sockaddr_un from;
   socklen_t from_len;
   bool has_cred;
@@ -150,8 +162,8 @@ struct Queued {
   timespec arrived;
 };
 
-// The datagrams of the last batch that are still to be handed out, one per
-// receive, in the order they arrived.
+// The datagrams of the last batch that are still to be handed out, a frame
+// per receive, in the order they arrived.
 Queued g_queue[RECEIVE_AT_ONCE];
 size_t g_queue_head = 0;
 size_t g_queue_count = 0;
@@ -517,6 +529,7 @@ int queue_fill() {
   for (int i = 0; i < n; i++) {
     Queued& q = g_queue[i];
     q.length = msgs[i].msg_len;
+    q.next = 0;
     q.from_len = msgs[i].msg_hdr.msg_namelen;
     take_control(&msgs[i].msg_hdr, &q);
   }
@@ -535,19 +548,22 @@ void queue_drop() {
   g_queue_head = 0;
   g_queue_count = 0;
   g_vouched_count = 0;
+  g_sender_shared = -1;
   spent_close();
 }
 
-// Keeps the sender of the datagram being handed out for
-// host_port_take_sender; the previous one's pidfd, not taken, is spent.
-void keep_sender(Queued* q) {
+// Keeps the sender of the frame being handed out for host_port_take_sender;
+// the previous one's pidfd, not taken, is spent. The datagram's pidfd goes
+// with its last frame; the frames before it share it.
+void keep_sender(Queued* q, bool last) {
   spend(g_sender_fd);
-  g_sender_fd = q->pidfd;
-  q->pidfd = -1;
+  if (q->next == 0 && !q->had_pidfd && g_pid_fallback && q->has_cred)
+    q->pidfd = pidfd_from_credentials(q->cred.pid, q->has_arrived ? &q->arrived : nullptr);
+  g_sender_fd = last ? q->pidfd : -1;
+  g_sender_shared = last ? -1 : q->pidfd;
+  if (last) q->pidfd = -1;
   g_sender_pid = q->has_cred ? q->cred.pid : 0;
   g_sender_has_token = false;
-  if (!q->had_pidfd && g_pid_fallback && q->has_cred)
-    g_sender_fd = pidfd_from_credentials(q->cred.pid, q->has_arrived ? &q->arrived : nullptr);
 }
 
 // A process made by fork without exec does not own its parent's endpoint:
@@ -610,20 +626,23 @@ int64_t send_datagram(uint64_t handle, const uint8_t* bytes, size_t n, bool paus
   return r == 0 ? 0 : send_failed(r, pause_when_busy);
 }
 
-// A frame as it goes to a handle's endpoint: with the session token that
-// endpoint granted, when it granted one.
-// The datagram's length.
-size_t frame_as_sent(const Lookup& l, const uint8_t* frame, uint8_t* d) {
-  memcpy(d, frame, FRAME);
-  if (!l.has_token) return FRAME;
-  memcpy(d + FRAME, l.token, HOST_SESSION_TOKEN);
-  return FRAME_WITH_TOKEN;
+// Frames as they go to a handle's endpoint in one datagram: with the session
+// token that endpoint granted, when it granted one. Sends it as
+// send_datagram does.
+int64_t send_frames(uint64_t handle, const uint8_t* frames, size_t count, bool pause_when_busy) {
+  const Lookup& l = g_lookups[handle - 1];
+  uint8_t d[FRAMES_MAX * FRAME + HOST_SESSION_TOKEN];
+  size_t n = count * FRAME;
+  memcpy(d, frames, n);
+  if (l.has_token) {
+    memcpy(d + n, l.token, HOST_SESSION_TOKEN);
+    n += HOST_SESSION_TOKEN;
+  }
+  return send_datagram(handle, d, n, pause_when_busy);
 }
 
 int64_t send_frame(uint64_t handle, const uint8_t* frame, bool pause_when_busy) {
-  uint8_t d[FRAME_WITH_TOKEN];
-  size_t n = frame_as_sent(g_lookups[handle - 1], frame, d);
-  return send_datagram(handle, d, n, pause_when_busy);
+  return send_frames(handle, frame, 1, pause_when_busy);
 }
 
 // The latest kept message of the handle and id; KEPT_MAX when none.
@@ -726,9 +745,15 @@ void take_grant(const uint8_t* d, const sockaddr_un& from, socklen_t from_len, c
 
 }  // namespace
 
+void host_port_keep_senders() {
+  g_keep_senders = true;
+}
+
 int host_port_take_sender(pid_t* pid) {
   int fd = g_sender_fd;
+  if (fd < 0 && g_sender_shared >= 0) fd = fcntl(g_sender_shared, F_DUPFD_CLOEXEC, 0);
   g_sender_fd = -1;
+  g_sender_shared = -1;
   if (pid) *pid = g_sender_pid;
   return fd;
 }
@@ -808,7 +833,7 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
     return s;
   }
   int one = 1;
-  if (setsockopt(s, SOL_SOCKET, SO_PASSPIDFD_, &one, sizeof one) != 0) {
+  if (g_keep_senders && setsockopt(s, SOL_SOCKET, SO_PASSPIDFD_, &one, sizeof one) != 0) {
     // An older kernel: the arrival time tells a reused process id apart.
     g_pid_fallback = true;
     setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
@@ -911,51 +936,46 @@ int64_t host_port_send(uint64_t handle, uint64_t frame, uint64_t length) {
 int64_t host_port_send_replies(uint64_t handle, const uint8_t* frames, size_t count) {
   if (handle == 0 || handle > LOOKUP_MAX || !g_lookups[handle - 1].used) return -EBADF;
   if (!frames) return -EFAULT;
-  const Lookup& l = g_lookups[handle - 1];
   if (count > HOST_PORT_REPLIES_AT_ONCE) count = HOST_PORT_REPLIES_AT_ONCE;
   for (size_t i = 0; i < count; i++)
     if (frames[i * FRAME + BUS_OFF_TYPE] != BUS_TYPE_REPLY) return -EINVAL;
   if (count == 0) return 0;
-  int s;
-  Endpoint e;
-  int r = send_target(handle, &s, &e);
-  if (r != 0) return send_failed(r, true);
-  // The endpoint is checked once, as for one frame, and the frames go in
-  // one call right after.
-  uint8_t d[HOST_PORT_REPLIES_AT_ONCE][FRAME_WITH_TOKEN];
-  iovec iov[HOST_PORT_REPLIES_AT_ONCE];
-  mmsghdr msgs[HOST_PORT_REPLIES_AT_ONCE];
-  memset(msgs, 0, sizeof msgs);
-  for (size_t i = 0; i < count; i++) {
-    iov[i] = iovec{d[i], frame_as_sent(l, frames + i * FRAME, d[i])};
-    msgs[i].msg_hdr.msg_name = &e.addr;
-    msgs[i].msg_hdr.msg_namelen = e.len;
-    msgs[i].msg_hdr.msg_iov = &iov[i];
-    msgs[i].msg_hdr.msg_iovlen = 1;
-  }
-  int sent = sendmmsg(s, msgs, (unsigned)count, MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (sent < 0) return send_failed(-errno, true);
-  return sent;
+  int64_t r = send_frames(handle, frames, count, true);
+  return r == 0 ? (int64_t)count : r;
 }
 
 namespace {
 
-// Hands out the datagram at the head of the queue: FRAME when it was a frame
-// (copied to frame, its sender record to sender), 0 when it was a grant or
-// no frame at all.
-int64_t hand_out(Queued* q, uint64_t frame, uint64_t sender) {
+// The frames a datagram of that length holds (0: none, it is no frame) and
+// whether a session token follows them.
+size_t frames_in(size_t length, bool* token) {
+  *token = length % FRAME == HOST_SESSION_TOKEN;
+  if (!*token && length % FRAME != 0) return 0;
+  size_t n = length / FRAME;
+  return n <= FRAMES_MAX ? n : 0;
+}
+
+// Hands out the next frame of the datagram at the head of the queue: FRAME
+// when there was one (copied to frame, its sender record to sender), 0 when
+// the datagram was a grant or held no frame. Sets *done once the datagram
+// has nothing more to hand out.
+int64_t hand_out(Queued* q, uint64_t frame, uint64_t sender, bool* done) {
   const ucred* cred = q->has_cred ? &q->cred : nullptr;
-  keep_sender(q);
+  bool token;
+  size_t count = frames_in(q->length, &token);
+  size_t at = q->next++;
+  *done = q->next >= count;
+  keep_sender(q, *done);
   if (q->length == GRANT) {
     take_grant(q->bytes, q->from, q->from_len, cred);
     pid_t granter;
     spend(host_port_take_sender(&granter));
     return 0;
   }
-  if (q->length != FRAME && q->length != FRAME_WITH_TOKEN) return 0;  // not a frame: dropped
-  g_sender_has_token = q->length == FRAME_WITH_TOKEN;
-  if (g_sender_has_token) memcpy(g_sender_token, q->bytes + FRAME, HOST_SESSION_TOKEN);
-  memcpy((void*)frame, q->bytes, FRAME);
+  if (count == 0) return 0;  // not a frame: dropped
+  g_sender_has_token = token;
+  if (token) memcpy(g_sender_token, q->bytes + count * FRAME, HOST_SESSION_TOKEN);
+  memcpy((void*)frame, q->bytes + at * FRAME, FRAME);
   uint8_t record[RECORD];
   fill_sender(record, q->from, q->from_len, cred);
   uint64_t from_handle;
@@ -970,7 +990,8 @@ int64_t hand_out(Queued* q, uint64_t frame, uint64_t sender) {
 }  // namespace
 
 // The datagrams waiting at the endpoint are taken a batch at a time and
-// handed out one per call; a wait begins only when none is queued.
+// their frames handed out one per call; a wait begins only when none is
+// queued.
 int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, uint64_t wait_ms) {
   forget_inherited();
   if (g_own.sock < 0) return -ENOTCONN;
@@ -979,10 +1000,12 @@ int64_t host_port_receive(uint64_t frame, uint64_t capacity, uint64_t sender, ui
   bool waited = false;
   for (;;) {
     if (g_queue_count > 0) {
-      Queued& q = g_queue[g_queue_head];
-      g_queue_head = (g_queue_head + 1) % RECEIVE_AT_ONCE;
-      g_queue_count--;
-      int64_t r = hand_out(&q, frame, sender);
+      bool done;
+      int64_t r = hand_out(&g_queue[g_queue_head], frame, sender, &done);
+      if (done) {
+        g_queue_head = (g_queue_head + 1) % RECEIVE_AT_ONCE;
+        g_queue_count--;
+      }
       if (g_queue_count == 0) spent_close();
       if (r > 0) return r;
       continue;

@@ -30,6 +30,11 @@ int64_t port(uint64_t op, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0, uint64
 }
 
 int64_t bind_name(const std::string& name) { return port(1, (uint64_t)name.data(), name.size(), 1); }
+// Binds as a service does: the senders' pidfds are kept.
+int64_t bind_keeping(const std::string& name) {
+  host_port_keep_senders();
+  return bind_name(name);
+}
 int64_t open_name(const std::string& name) { return port(2, (uint64_t)name.data(), name.size()); }
 
 struct Frame {
@@ -218,7 +223,7 @@ size_t open_descriptors() {
 // Each frame comes with a pidfd of its sender, which keeps naming that
 // process after it ended; descriptors a sender pushes along are closed.
 TEST_F(PortsTest, EachFrameComesWithItsSendersPidfd) {
-  ASSERT_EQ(bind_name("tester"), 0);
+  ASSERT_EQ(bind_keeping("tester"), 0);
   std::string to = root.host_path("/run/ports/tester");
   pid_t child = in_child([&] {
     int s = socket(AF_UNIX, SOCK_DGRAM, 0);
@@ -432,7 +437,7 @@ struct Peer {
 // receive in the order they arrived, each with its own sender record and
 // its own sender's pidfd; the pidfds nobody took are closed.
 TEST_F(PortsTest, InterleavedSendersKeepTheirOrderRecordsAndPidfds) {
-  ASSERT_EQ(bind_name("tester"), 0);
+  ASSERT_EQ(bind_keeping("tester"), 0);
   Peer a, b;
   ASSERT_TRUE(a.start("peer.a", "tester"));
   ASSERT_TRUE(b.start("peer.b", "tester"));
@@ -618,7 +623,7 @@ TEST_F(PortsTest, AWaitingReceiveHandsOutTakenFramesAtOnce) {
 // and is handed none of those frames; the parent still is, each with its
 // pidfd, and keeps no descriptor after.
 TEST_F(PortsTest, TakenFramesKeepTheirPidfdsUntilHandedOutOrDropped) {
-  ASSERT_EQ(bind_name("parent"), 0);
+  ASSERT_EQ(bind_keeping("parent"), 0);
   int64_t h = open_name("parent");
   ASSERT_GT(h, 0);
   size_t base = open_descriptors();
@@ -689,6 +694,103 @@ TEST_F(PortsTest, ALongAnswerLeavesNoDescriptorOpen) {
   EXPECT_EQ(pid, child);
   if (fd >= 0) close(fd);
   EXPECT_EQ(open_descriptors(), before);
+}
+
+// An endpoint that does not keep its senders takes no pidfds: frames that
+// wait hold no descriptor, and the sender's process id is still told.
+TEST_F(PortsTest, AnEndpointThatKeepsNoSendersTakesNoPidfds) {
+  ASSERT_EQ(bind_name("plain"), 0);
+  int64_t h = open_name("plain");
+  ASSERT_GT(h, 0);
+  size_t base = open_descriptors();
+  ASSERT_TRUE(send_replies(h, 4));
+  Frame in;
+  BusSender who;
+  for (uint32_t id = 1; id <= 4; id++) {
+    ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+    EXPECT_EQ(bus_get_u32le(in.b, 4), id);
+    EXPECT_EQ(who.handle, (uint64_t)h);
+    EXPECT_EQ(open_descriptors(), base) << id;
+    pid_t pid = 0;
+    EXPECT_EQ(host_port_take_sender(&pid), -1);
+    EXPECT_EQ(pid, getpid());
+  }
+}
+
+// Replies sent together go as one datagram: a receiver that reads nothing
+// meanwhile holds several whole batches, and hands their frames out one per
+// receive, in order, each with its sender, its record and the session token
+// the receiver granted; the sender's pidfd is there for every frame and no
+// descriptor is left once they are through.
+TEST_F(PortsTest, RepliesSentTogetherAreHandedOutOneByOne) {
+  ASSERT_EQ(bind_keeping("tester"), 0);
+  int64_t self = open_name("tester");
+  ASSERT_GT(self, 0);
+  static const uint8_t TOKEN[HOST_SESSION_TOKEN] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(host_port_grant((uint64_t)self, 1, TOKEN), 0);
+  Frame in;
+  BusSender who;
+  ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);  // the grant: no frame
+  constexpr uint32_t BATCH = HOST_PORT_REPLIES_AT_ONCE, BATCHES = 3;
+  uint8_t frames[BATCH * 64];
+  for (uint32_t b = 0; b < BATCHES; b++) {
+    for (uint32_t i = 0; i < BATCH; i++) memcpy(frames + i * 64, reply_frame(b * BATCH + i + 1).b, 64);
+    ASSERT_EQ(host_port_send_replies((uint64_t)self, frames, BATCH), (int64_t)BATCH) << b;
+  }
+  size_t base = open_descriptors();
+  for (uint32_t id = 1; id <= BATCH * BATCHES; id++) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+    EXPECT_EQ(bus_get_u32le(in.b, 4), id);
+    EXPECT_EQ(who.handle, (uint64_t)self);
+    EXPECT_EQ(who.pid, (uint64_t)getpid());
+    uint8_t token[HOST_SESSION_TOKEN] = {};
+    ASSERT_TRUE(host_port_take_token(token));
+    EXPECT_EQ(memcmp(token, TOKEN, sizeof token), 0);
+    if (id % 7 == 0 || id % BATCH == 0) {  // within a batch and at its end
+      pid_t pid = 0;
+      int fd = host_port_take_sender(&pid);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(pidfd_pid(fd), getpid());
+      close(fd);
+    }
+  }
+  EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
+  EXPECT_EQ(open_descriptors(), base);
+}
+
+// Datagrams of a length that is no whole number of frames (with or without
+// a token), of more frames than a batch, or of none, are dropped whole; the
+// frames of the next good one are handed out.
+TEST_F(PortsTest, DatagramsThatHoldNoWholeFramesAreDropped) {
+  ASSERT_EQ(bind_name("tester"), 0);
+  std::string to = root.host_path("/run/ports/tester");
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  snprintf(addr.sun_path, sizeof addr.sun_path, "%s", to.c_str());
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  std::string bytes;
+  for (uint32_t id = 1; id <= HOST_PORT_REPLIES_AT_ONCE + 1; id++)
+    bytes.append((const char*)reply_frame(id).b, 64);
+  const size_t bad[] = {1, 16, 24, 63, 65, 64 + 15, 64 + 17, 2 * 64 + 1, (HOST_PORT_REPLIES_AT_ONCE + 1) * 64};
+  for (size_t n : bad) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(sendto(s, bytes.data(), n, 0, (sockaddr*)&addr, sizeof addr), (ssize_t)n);
+    Frame in;
+    BusSender who;
+    EXPECT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 0);
+  }
+  ASSERT_EQ(sendto(s, bytes.data(), 2 * 64, 0, (sockaddr*)&addr, sizeof addr), 2 * 64);
+  for (uint32_t id = 1; id <= 2; id++) {
+    Frame in;
+    BusSender who;
+    ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+    EXPECT_EQ(bus_get_u32le(in.b, 4), id);
+    EXPECT_EQ(who.pid, (uint64_t)getpid());
+    EXPECT_EQ(who.handle, 0u);  // an address of no endpoint
+  }
+  close(s);
 }
 
 }  // namespace
