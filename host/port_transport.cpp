@@ -150,7 +150,7 @@ int g_ports_dir = -1;
 // bytes, the sender's address and what the kernel said of the sender.
 struct Queued {
   size_t length;
-  uint8_t bytes[FRAMES_MAX * FRAME + HOST_SESSION_TOKEN + 1];  // one byte more: a longer datagram is told apart
+  const uint8_t* bytes;  // in g_queue_bytes
   size_t next;  // the frame to hand out next
   sockaddr_un from;
   socklen_t from_len;
@@ -165,6 +165,9 @@ struct Queued {
 // The datagrams of the last batch that are still to be handed out, a frame
 // per receive, in the order they arrived.
 Queued g_queue[RECEIVE_AT_ONCE];
+// Their bytes, apart from the records so that only the pages datagrams were
+// written to are touched; one byte more: a longer datagram is told apart.
+uint8_t g_queue_bytes[RECEIVE_AT_ONCE][FRAMES_MAX * FRAME + HOST_SESSION_TOKEN + 1];
 size_t g_queue_head = 0;
 size_t g_queue_count = 0;
 
@@ -514,7 +517,8 @@ int queue_fill() {
   for (size_t i = 0; i < RECEIVE_AT_ONCE; i++) {
     Queued& q = g_queue[i];
     memset(&q.from, 0, sizeof q.from);
-    iov[i] = iovec{q.bytes, sizeof q.bytes};
+    q.bytes = g_queue_bytes[i];
+    iov[i] = iovec{g_queue_bytes[i], sizeof g_queue_bytes[i]};
     msghdr& m = msgs[i].msg_hdr;
     m.msg_name = &q.from;
     m.msg_namelen = sizeof q.from;
