@@ -1,5 +1,6 @@
 #include "lib/base/line_compose.h"
 
+#include "lib/base/mem.h"
 #include "lib/base/print.h"
 #include "lib/base/utf8.h"
 
@@ -14,7 +15,7 @@ u64 put(const LineBuf& l, u64 pos, u64 stop, const char* src, u64 count) {
   if (pos > stop) return pos;
   u64 room = stop - pos;
   if (count > room) count = room;
-  for (u64 i = 0; i < count; i++) l.bytes[pos + i] = src[i];
+  mem_copy(l.bytes + pos, src, count);
   pos += count;
   if (l.flags & LINE_NUL) l.bytes[pos] = 0;
   return pos;

@@ -1,5 +1,6 @@
 #include "lib/base/print.h"
 
+#include "lib/base/mem.h"
 #include "lib/base/sys.h"
 #include "lib/base/text.h"
 
@@ -89,7 +90,7 @@ void emit(const char* bytes, u64 n, bool ends) {
   PrintState& s = g_print;
   if (s.gathering && ends && !s.part_out && !s.cut) {
     if (s.gathered + n > PRINT_GATHER_MAX) flush_gathered();
-    for (u64 i = 0; i < n; i++) s.block[s.gathered + i] = bytes[i];
+    mem_copy(s.block + s.gathered, bytes, n);
     s.gathered += n;
     return;
   }
@@ -116,12 +117,22 @@ void emit(const char* bytes, u64 n, bool ends) {
 
 }  // namespace
 
+// The bytes go to the line under way a piece at a time: up to its end, the
+// next newline or the end of the bytes, whichever comes first.
 void print_bytes(const void* buf, u64 len) {
   PrintState& s = g_print;
   const char* p = (const char*)buf;
-  for (u64 i = 0; i < len; i++) {
-    s.line[s.used++] = p[i];
-    bool ends = p[i] == '\n';
+  while (len > 0) {
+    u64 n = PRINT_LINE_MAX - s.used;
+    if (n > len) n = len;
+    u64 upto = 0;
+    while (upto < n && p[upto] != '\n') upto++;
+    bool ends = upto < n;
+    if (ends) n = upto + 1;
+    mem_copy(s.line + s.used, p, n);
+    s.used += n;
+    p += n;
+    len -= n;
     if (ends || s.used == PRINT_LINE_MAX) {
       emit(s.line, s.used, ends);
       s.used = 0;

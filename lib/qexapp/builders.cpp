@@ -188,6 +188,16 @@ u64 element_shared_painters() {
 
 i64 element_find(ElementId id) { return element_node_result(scene_find_id(ui_scene(), (u32)id)); }
 
+void element_find_all(i64* node_of, u64 ids) {
+  for (u64 id = 0; id < ids; id++) node_of[id] = -1;
+  SceneTree* scene = ui_scene();
+  u64 count = scene_node_count(scene);
+  for (u64 node = 0; node < count; node++) {
+    u32 id = scene_id(scene, node);
+    if (id < ids && node_of[id] < 0) node_of[id] = (i64)node;
+  }
+}
+
 void element_focus(ElementId id) {
   i64 node = element_find(id);
   if (node < 0) return;

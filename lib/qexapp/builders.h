@@ -57,6 +57,9 @@ u64 element_shared_painters();
 
 // ---- Accessors ------------------------------------------------------------------
 i64 element_find(ElementId id);  // first node in tree order, -1 none
+// element_find for every id below `ids` at once, in one walk of the tree:
+// node_of[id] is the first node with the id, -1 none.
+void element_find_all(i64* node_of, u64 ids);
 void element_focus(ElementId id);
 i64 element_focused_id();  // unsigned 32-bit value of the id; 0 none
 i64 element_x(i64 node);   // canvas pixels, UI_NOT_PLACED when negative

@@ -245,6 +245,20 @@ TEST(TraceLines, BufferAndNames) {
   EXPECT_FALSE(trace_rect_at("x", 1ull << 40, 0, 1, 1, 0, 0));
 }
 
+// A rect's pairs after text of every length: the whole line where it fits,
+// else cut where the buffer ends, as pieces appended one by one are.
+TEST(TraceLines, RectPairsCutWhereTheBufferEnds) {
+  const std::string pairs = " x=12345 y=678 w=90 h=12 ax=1012345 ay=683";
+  for (u64 lead = 0; lead <= 158; lead++) {
+    u64 p = line_buf_append(0, std::string(lead, 'a').c_str());
+    ASSERT_EQ(p, lead);
+    std::string want = (std::string(lead, 'a') + pairs).substr(0, 158);
+    u64 end = line_buf_append_rect(p, 12345, 678, 90, 12, 1000000, 5);
+    ASSERT_EQ(end, want.size()) << lead;
+    EXPECT_EQ(std::string(line_buf, end), want) << lead;
+  }
+}
+
 TEST(StartSelections, MotionLevels) {
   const u64 cases[][4] = {{0, 40, 50, 0}, {1, 40, 50, 1}, {39, 40, 50, 1}, {40, 40, 50, 2},
                           {49, 40, 50, 2}, {50, 40, 50, 3}, {900, 6, 12, 3}};

@@ -26,6 +26,24 @@ namespace {
 
 u64 host_window() { return (u64)ui_window(); }
 
+// While a whole trace runs the scene stays as it is: the nodes of the fixed
+// ids (some 200 looked up per trace) are found in one walk of it.
+i64 g_fixed_nodes[ID_FIXED_LAST + 1];
+bool g_fixed_found = false;
+
+struct FixedNodesFound {
+  FixedNodesFound() {
+    element_find_all(g_fixed_nodes, ID_FIXED_LAST + 1);
+    g_fixed_found = true;
+  }
+  ~FixedNodesFound() { g_fixed_found = false; }
+};
+
+i64 traced_node(u64 id) {
+  if (g_fixed_found && id <= (u64)ID_FIXED_LAST) return g_fixed_nodes[id];
+  return element_find((ElementId)id);
+}
+
 void trace_node_rect(const char* name, i64 node) {
   trace_rect(name, (u64)element_x(node), (u64)element_y(node), (u64)element_width(node), (u64)element_height(node));
 }
@@ -38,7 +56,7 @@ void trace_rect(const char* name, u64 x, u64 y, u64 w, u64 h) {
 }
 
 void trace_element_rect(const char* name, u64 id) {
-  i64 node = element_find((ElementId)id);
+  i64 node = traced_node(id);
   if (node >= 0) trace_node_rect(name, node);
 }
 
@@ -51,7 +69,7 @@ void trace_nav_tabs() {
   u64 win = host_window();
   u64 cx = wlib_window_client_x(win), cy = wlib_window_client_y(win);
   for (SettingsPage i = 0; i < PAGE_BUILTIN_COUNT; i++) {
-    i64 node = element_find((ElementId)page_nav_id(i));
+    i64 node = traced_node(page_nav_id(i));
     if (node < 0) continue;
     u64 x = (u64)element_x(node), y = (u64)element_y(node);
     if (x > TRACE_NOT_PLACED_ABOVE || y > TRACE_NOT_PLACED_ABOVE) continue;
@@ -159,6 +177,7 @@ void trace_layout() {
 }
 
 void trace_quiet_pass() {
+  FixedNodesFound found;
   print_gather_begin();
   trace_layout();
   trace_page_elements();
@@ -181,6 +200,7 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_element_count();
   trace_toolkit_bridge();
   trace_state();
+  FixedNodesFound found;
   trace_layout();
   trace_page_elements();
   print_gather_end();

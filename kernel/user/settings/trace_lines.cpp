@@ -1,6 +1,7 @@
 #include "kernel/user/settings/trace_lines.h"
 
 #include "lib/base/line_compose.h"
+#include "lib/base/mem.h"
 #include "lib/base/text.h"
 #include "lib/base/utf8.h"
 
@@ -9,6 +10,8 @@ char line_buf[LINE_BUF_SIZE];
 namespace {
 // Texts and numbers stop two bytes short of the end: the newline always fits.
 constexpr LineBuf SHELL_LINE{line_buf, LINE_BUF_SIZE, LINE_BUF_SIZE - 2, LINE_BUF_SIZE - 2, LINE_WHOLE_CHARS};
+// A rect's pairs are copied whole where they fit below one stop, with no NUL after.
+static_assert(SHELL_LINE.text_stop == SHELL_LINE.number_stop && !(SHELL_LINE.flags & LINE_NUL));
 }  // namespace
 
 u64 line_buf_append(u64 pos, const char* text) { return line_append(SHELL_LINE, pos, text); }
@@ -18,7 +21,33 @@ u64 line_buf_append_pair(u64 pos, const char* key, u64 value) {
 }
 void line_buf_write(u64 n) { line_write(SHELL_LINE, n); }
 
+namespace {
+
+// A short key (up to 4 bytes) and a decimal, as line_buf_append_pair puts
+// them, at out[n]; the new end.
+template <u64 N>
+u64 pair_at(char* out, u64 n, const char (&key)[N], u64 value) {
+  static_assert(N - 1 <= 4);
+  mem_copy(out + n, key, N - 1);
+  return n + N - 1 + line_digits(out + n + N - 1, value);
+}
+
+}  // namespace
+
 u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
+  // Composed aside and copied at once when it all fits, as it nearly always
+  // does; else pair by pair, cut where the buffer ends.
+  char pairs[6 * (4 + 20)];
+  u64 n = pair_at(pairs, 0, " x=", x);
+  n = pair_at(pairs, n, " y=", y);
+  n = pair_at(pairs, n, " w=", w);
+  n = pair_at(pairs, n, " h=", h);
+  n = pair_at(pairs, n, " ax=", x + cx);
+  n = pair_at(pairs, n, " ay=", y + cy);
+  if (p + n <= SHELL_LINE.text_stop) {
+    mem_copy(line_buf + p, pairs, n);
+    return p + n;
+  }
   p = line_buf_append_pair(p, " x=", x);
   p = line_buf_append_pair(p, " y=", y);
   p = line_buf_append_pair(p, " w=", w);
