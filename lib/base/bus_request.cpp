@@ -16,10 +16,18 @@ u64 id_step(u64 x) {
   return x;
 }
 
+// Random ids are drawn a few at a time: a page that asks several things at
+// once costs one call to the random source, not one per request.
+constexpr u64 ID_POOL = 8;
+u64 g_id_pool[ID_POOL];
+u64 g_id_pool_left = 0;
+
 u64 id_draw() {
-  u64 value = 0;
-  i64 r = sys_call(SYS_GETRANDOM, (u64)&value, sizeof value, 0);
-  if (r == (i64)sizeof value) return value;
+  if (g_id_pool_left == 0) {
+    i64 r = sys_call(SYS_GETRANDOM, (u64)g_id_pool, sizeof g_id_pool, 0);
+    if (r == (i64)sizeof g_id_pool) g_id_pool_left = ID_POOL;
+  }
+  if (g_id_pool_left > 0) return g_id_pool[--g_id_pool_left];
   if (g_id_state == 0) {
     i64 pid = sys_call(SYS_GETPID);
     u64 ticks = sys_clock_ticks();
