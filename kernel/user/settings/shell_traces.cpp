@@ -26,22 +26,42 @@ namespace {
 
 u64 host_window() { return (u64)ui_window(); }
 
-// While a whole trace runs the scene stays as it is: the nodes of the fixed
-// ids (some 200 looked up per trace) are found in one walk of it.
-i64 g_fixed_nodes[ID_FIXED_LAST + 1];
-bool g_fixed_found = false;
+// While a whole trace runs neither the scene nor the window changes: the
+// nodes of the fixed ids (some 200 looked up per trace) are found in one walk
+// of the scene, and the window's client position is asked once, not for
+// every line.
+struct TraceSnapshot {
+  bool taken;
+  i64 fixed_nodes[ID_FIXED_LAST + 1];
+  u64 client_x, client_y;
+};
+TraceSnapshot g_snapshot;
 
-struct FixedNodesFound {
-  FixedNodesFound() {
-    element_find_all(g_fixed_nodes, ID_FIXED_LAST + 1);
-    g_fixed_found = true;
+struct SnapshotTaken {
+  SnapshotTaken() {
+    element_find_all(g_snapshot.fixed_nodes, ID_FIXED_LAST + 1);
+    u64 win = host_window();
+    g_snapshot.client_x = wlib_window_client_x(win);
+    g_snapshot.client_y = wlib_window_client_y(win);
+    g_snapshot.taken = true;
   }
-  ~FixedNodesFound() { g_fixed_found = false; }
+  ~SnapshotTaken() { g_snapshot.taken = false; }
 };
 
 i64 traced_node(u64 id) {
-  if (g_fixed_found && id <= (u64)ID_FIXED_LAST) return g_fixed_nodes[id];
+  if (g_snapshot.taken && id <= (u64)ID_FIXED_LAST) return g_snapshot.fixed_nodes[id];
   return element_find((ElementId)id);
+}
+
+void client_position(u64* cx, u64* cy) {
+  if (g_snapshot.taken) {
+    *cx = g_snapshot.client_x;
+    *cy = g_snapshot.client_y;
+    return;
+  }
+  u64 win = host_window();
+  *cx = wlib_window_client_x(win);
+  *cy = wlib_window_client_y(win);
 }
 
 void trace_node_rect(const char* name, i64 node) {
@@ -51,8 +71,9 @@ void trace_node_rect(const char* name, i64 node) {
 }  // namespace
 
 void trace_rect(const char* name, u64 x, u64 y, u64 w, u64 h) {
-  u64 win = host_window();
-  trace_rect_at(name, x, y, w, h, wlib_window_client_x(win), wlib_window_client_y(win));
+  u64 cx, cy;
+  client_position(&cx, &cy);
+  trace_rect_at(name, x, y, w, h, cx, cy);
 }
 
 void trace_element_rect(const char* name, u64 id) {
@@ -66,8 +87,8 @@ void trace_cards() {
 }
 
 void trace_nav_tabs() {
-  u64 win = host_window();
-  u64 cx = wlib_window_client_x(win), cy = wlib_window_client_y(win);
+  u64 cx, cy;
+  client_position(&cx, &cy);
   for (SettingsPage i = 0; i < PAGE_BUILTIN_COUNT; i++) {
     i64 node = traced_node(page_nav_id(i));
     if (node < 0) continue;
@@ -177,7 +198,7 @@ void trace_layout() {
 }
 
 void trace_quiet_pass() {
-  FixedNodesFound found;
+  SnapshotTaken snapshot;
   print_gather_begin();
   trace_layout();
   trace_page_elements();
@@ -200,7 +221,7 @@ void trace_first_frame(u64 window_w, u64 window_h) {
   trace_element_count();
   trace_toolkit_bridge();
   trace_state();
-  FixedNodesFound found;
+  SnapshotTaken snapshot;
   trace_layout();
   trace_page_elements();
   print_gather_end();
