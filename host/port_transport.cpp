@@ -559,9 +559,9 @@ void queue_drop() {
 // Keeps the sender of the frame being handed out for host_port_take_sender;
 // the previous one's pidfd, not taken, is spent. The datagram's pidfd goes
 // with its last frame; the frames before it share it.
-void keep_sender(Queued* q, bool last) {
+void keep_sender(Queued* q, bool first, bool last) {
   spend(g_sender_fd);
-  if (q->next == 0 && !q->had_pidfd && g_pid_fallback && q->has_cred)
+  if (first && !q->had_pidfd && g_pid_fallback && q->has_cred)
     q->pidfd = pidfd_from_credentials(q->cred.pid, q->has_arrived ? &q->arrived : nullptr);
   g_sender_fd = last ? q->pidfd : -1;
   g_sender_shared = last ? -1 : q->pidfd;
@@ -969,7 +969,7 @@ int64_t hand_out(Queued* q, uint64_t frame, uint64_t sender, bool* done) {
   size_t count = frames_in(q->length, &token);
   size_t at = q->next++;
   *done = q->next >= count;
-  keep_sender(q, *done);
+  keep_sender(q, at == 0, *done);
   if (q->length == GRANT) {
     take_grant(q->bytes, q->from, q->from_len, cred);
     pid_t granter;
