@@ -106,6 +106,7 @@ void host_config_apply(HostConfig* c, const char* key, const char* value) {
   else if (!strcmp(key, "wm_image")) c->wm_image = v != 0;
   else if (!strcmp(key, "a11y_refuse")) c->a11y_refuse = v != 0;
   else if (!strcmp(key, "a11y_commit_fail")) c->a11y_commit_fail = v != 0;
+  else if (!strcmp(key, "ports_pidfd")) c->ports_pidfd_off = v == 0;
   else if (!strcmp(key, "spawn_wait_max_ms")) c->spawn_wait_max_ms = v > 0 ? v : 0;
 }
 
@@ -168,6 +169,7 @@ void host_config_defaults(HostConfig* c) {
   c->wm_image = false;
   c->a11y_refuse = false;
   c->a11y_commit_fail = false;
+  c->ports_pidfd_off = false;
   c->spawn_wait_max_ms = 0;
 }
 

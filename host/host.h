@@ -73,6 +73,9 @@ struct HostConfig {
   bool wm_image;           // each window's image kept as a PNG under run/wm ("wm_image=1")
   bool a11y_refuse;        // call 1910 refuses the upload ("a11y_refuse=1")
   bool a11y_commit_fail;   // call 1910 fails the commit; the last tree stays ("a11y_commit_fail=1")
+  // Endpoints bound from now on get no pidfds with datagrams, as on a kernel
+  // without SCM_PIDFD ("ports_pidfd=0").
+  bool ports_pidfd_off;
   // Call 1005: a time limit longer than this many milliseconds is cut to it,
   // so a test stops a sibling that never ends without waiting the program's
   // own limit ("spawn_wait_max_ms=N"; 0, the default, cuts nothing).

@@ -837,7 +837,8 @@ int64_t host_port_bind(uint64_t name_ptr, uint64_t length, uint64_t) {
     return s;
   }
   int one = 1;
-  if (g_keep_senders && setsockopt(s, SOL_SOCKET, SO_PASSPIDFD_, &one, sizeof one) != 0) {
+  if (g_keep_senders &&
+      (host_config()->ports_pidfd_off || setsockopt(s, SOL_SOCKET, SO_PASSPIDFD_, &one, sizeof one) != 0)) {
     // An older kernel: the arrival time tells a reused process id apart.
     g_pid_fallback = true;
     setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);

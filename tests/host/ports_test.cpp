@@ -793,4 +793,31 @@ TEST_F(PortsTest, DatagramsThatHoldNoWholeFramesAreDropped) {
   close(s);
 }
 
+// Where the kernel hands over no pidfds, a service's endpoint opens one from
+// the credentials for each datagram: every frame of a batch has its sender's,
+// and nothing stays open after.
+TEST_F(PortsTest, WithoutKernelPidfdsEachFrameStillHasItsSenders) {
+  host_config()->ports_pidfd_off = true;
+  ASSERT_EQ(bind_keeping("tester"), 0);
+  int64_t self = open_name("tester");
+  ASSERT_GT(self, 0);
+  uint8_t frames[3 * 64];
+  for (uint32_t i = 0; i < 3; i++) memcpy(frames + i * 64, reply_frame(i + 1).b, 64);
+  ASSERT_EQ(host_port_send_replies((uint64_t)self, frames, 3), 3);
+  ASSERT_TRUE(send_replies(self, 1));
+  size_t base = open_descriptors();
+  for (uint32_t n = 1; n <= 4; n++) {
+    SCOPED_TRACE(n);
+    Frame in;
+    BusSender who;
+    ASSERT_EQ(port(4, (uint64_t)in.b, 64, (uint64_t)&who, 0), 64);
+    pid_t pid = 0;
+    int fd = host_port_take_sender(&pid);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(pidfd_pid(fd), getpid());
+    close(fd);
+  }
+  EXPECT_EQ(open_descriptors(), base);
+}
+
 }  // namespace
