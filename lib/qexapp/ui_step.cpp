@@ -357,15 +357,14 @@ i64 ui_step() {
   auto rehover = [s] {
     if (router_interaction(&s->router)->drag == -1) router_rehover(&s->router);
   };
-  if (s->rebuild_flag) {
-    ui_rebuild();
-    // A rebuilt tree is laid out and hit-tested before it is painted, so the
-    // frame shows the hover where the pointer rests: one frame, not a second
-    // one for the hover alone.
-    if (s->frames_painted > 0) {
-      ui_layout_frame();
-      rehover();
-    }
+  if (s->rebuild_flag) ui_rebuild();
+  // A tree rebuilt since the last layout, here or by the application before
+  // this step (a page switched by key), is laid out and hit-tested before it
+  // is painted, so the frame shows the hover where the pointer rests: one
+  // frame, not a second one for the hover alone.
+  if (s->frames_painted > 0 && s->laid_out_rebuild != s->rebuild_count) {
+    ui_layout_frame();
+    rehover();
   }
   if (router_needs_redraw(&s->router)) {
     ui_paint_frame();

@@ -335,10 +335,8 @@ TEST_F(DamagePaint, PageSwitchesRepaintWhatChanged) {
     ASSERT_EQ(page_table.current, to);
     // A click whose press and release come together is one frame: the new
     // page, with the hover where the pointer rests (no frame of the state in
-    // between, none for the hover alone).
-    if (!c.key) {
-      EXPECT_EQ(ui_state()->frames_painted - before, 1u);
-    }
+    // between, none for the hover alone). So is a key that switches the page.
+    EXPECT_EQ(ui_state()->frames_painted - before, 1u);
     if (c.key && c.key[0] == 'U')  // the damage-limited frame as the window shows it, for a look
       host_wm_write_png(0, (std::string(IVRA_BINARY_DIR) + "/tests/settings-damage-page-switch.png").c_str());
     // The last pass painted the switch (nothing else happened since); most
