@@ -30,12 +30,19 @@ int64_t port(uint64_t op, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0, uint64
 }
 
 int64_t bind_name(const std::string& name) { return port(1, (uint64_t)name.data(), name.size(), 1); }
+int64_t open_name(const std::string& name) { return port(2, (uint64_t)name.data(), name.size()); }
 // Binds as a service does: the senders' pidfds are kept.
 int64_t bind_keeping(const std::string& name) {
   host_port_keep_senders();
   return bind_name(name);
 }
-int64_t open_name(const std::string& name) { return port(2, (uint64_t)name.data(), name.size()); }
+// Binds the name for this process (as a service does when `keeping`) and
+// looks it up: frames sent there come back here. The handle; 0 on failure.
+int64_t bind_self(const std::string& name, bool keeping) {
+  if ((keeping ? bind_keeping(name) : bind_name(name)) != 0) return 0;
+  int64_t h = open_name(name);
+  return h > 0 ? h : 0;
+}
 
 struct Frame {
   uint8_t b[64] = {};
@@ -183,8 +190,7 @@ TEST_F(PortsTest, FullReceiverAnswersBusy) {
 }
 
 TEST_F(PortsTest, FramesAreSixtyFourBytesAndHandlesAreChecked) {
-  ASSERT_EQ(bind_name("self"), 0);
-  int64_t h = open_name("self");
+  int64_t h = bind_self("self", false);
   ASSERT_GT(h, 0);
   Frame f = request_frame(3, "me");
   EXPECT_EQ(port(3, (uint64_t)h, (uint64_t)f.b, 63), -EINVAL);
@@ -599,8 +605,7 @@ TEST_F(PortsTest, AGrantAmongWaitingFramesIsTakenInItsPlace) {
 // receive that may wait hands them out at once, on the virtual clock and
 // on the real one.
 TEST_F(PortsTest, AWaitingReceiveHandsOutTakenFramesAtOnce) {
-  ASSERT_EQ(bind_name("self"), 0);
-  int64_t h = open_name("self");
+  int64_t h = bind_self("self", false);
   ASSERT_GT(h, 0);
   ASSERT_TRUE(send_replies(h, 3));
   Frame in;
@@ -623,8 +628,7 @@ TEST_F(PortsTest, AWaitingReceiveHandsOutTakenFramesAtOnce) {
 // and is handed none of those frames; the parent still is, each with its
 // pidfd, and keeps no descriptor after.
 TEST_F(PortsTest, TakenFramesKeepTheirPidfdsUntilHandedOutOrDropped) {
-  ASSERT_EQ(bind_keeping("parent"), 0);
-  int64_t h = open_name("parent");
+  int64_t h = bind_self("parent", true);
   ASSERT_GT(h, 0);
   size_t base = open_descriptors();
   ASSERT_TRUE(send_replies(h, 4));
@@ -699,8 +703,7 @@ TEST_F(PortsTest, ALongAnswerLeavesNoDescriptorOpen) {
 // An endpoint that does not keep its senders takes no pidfds: frames that
 // wait hold no descriptor, and the sender's process id is still told.
 TEST_F(PortsTest, AnEndpointThatKeepsNoSendersTakesNoPidfds) {
-  ASSERT_EQ(bind_name("plain"), 0);
-  int64_t h = open_name("plain");
+  int64_t h = bind_self("plain", false);
   ASSERT_GT(h, 0);
   size_t base = open_descriptors();
   ASSERT_TRUE(send_replies(h, 4));
@@ -723,8 +726,7 @@ TEST_F(PortsTest, AnEndpointThatKeepsNoSendersTakesNoPidfds) {
 // the receiver granted; the sender's pidfd is there for every frame and no
 // descriptor is left once they are through.
 TEST_F(PortsTest, RepliesSentTogetherAreHandedOutOneByOne) {
-  ASSERT_EQ(bind_keeping("tester"), 0);
-  int64_t self = open_name("tester");
+  int64_t self = bind_self("tester", true);
   ASSERT_GT(self, 0);
   static const uint8_t TOKEN[HOST_SESSION_TOKEN] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
   ASSERT_EQ(host_port_grant((uint64_t)self, 1, TOKEN), 0);
@@ -798,8 +800,7 @@ TEST_F(PortsTest, DatagramsThatHoldNoWholeFramesAreDropped) {
 // and nothing stays open after.
 TEST_F(PortsTest, WithoutKernelPidfdsEachFrameStillHasItsSenders) {
   host_config()->ports_pidfd_off = true;
-  ASSERT_EQ(bind_keeping("tester"), 0);
-  int64_t self = open_name("tester");
+  int64_t self = bind_self("tester", true);
   ASSERT_GT(self, 0);
   uint8_t frames[3 * 64];
   for (uint32_t i = 0; i < 3; i++) memcpy(frames + i * 64, reply_frame(i + 1).b, 64);
