@@ -23,7 +23,7 @@ void line_buf_write(u64 n) { line_write(SHELL_LINE, n); }
 
 namespace {
 
-// A short key (up to 4 bytes) and a decimal, as line_buf_append_pair puts
+// A short key (up to 4 bytes) and a decimal, as line_buf_append_pair writes
 // them, at out[n]; the new end.
 template <u64 N>
 u64 pair_at(char* out, u64 n, const char (&key)[N], u64 value) {
