@@ -150,9 +150,13 @@ u64 wlib_focus_get() {
 
 void wlib_focus_set(u64 widget) {
   u64 old = wlib_focus_word();
-  if (old) wlib_widget_damage(old - 1);
-  wlib_focus_word_set(widget + 1);
-  wlib_widget_damage(widget);
+  // Focus given again to the widget that holds it changes no pixel: a press
+  // on the focused canvas (the whole window) repaints and presents nothing.
+  if (old != widget + 1) {
+    if (old) wlib_widget_damage(old - 1);
+    wlib_focus_word_set(widget + 1);
+    wlib_widget_damage(widget);
+  }
   wlib_caret_restart();
   if (wlib_trace_on()) wlib_trace_focus(widget, wd_get(widget, WD_KIND));
 }

@@ -122,6 +122,10 @@ TEST(WlibPainter, FocusRing) {
   wlib_focus_set(b);
   EXPECT_EQ(wlib_focus_get(), b);
   EXPECT_EQ(wlib_win_get(w, WF_DAMAGE_COUNT), 1u);  // the new widget's rectangle (the old one is empty)
+  wlib_win_set(w, WF_DAMAGE_COUNT, 0);
+  wlib_focus_set(b);  // given again: nothing to repaint
+  EXPECT_EQ(wlib_focus_get(), b);
+  EXPECT_EQ(wlib_win_get(w, WF_DAMAGE_COUNT), 0u);
   fb_fill_rect(0, 0, 320, 200, 0);
   u64 before = qexb_ok_count();
   wlib_focus_ring(b);  // x = 2: the inner ring

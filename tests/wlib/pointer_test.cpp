@@ -81,6 +81,24 @@ TEST(WlibPointer, HitTestingOffReachesNothing) {
   EXPECT_EQ(wlib_canvas_queue_count(canvas), 0u);
 }
 
+// A press on the canvas that has the focus (the element layer's whole
+// window) queues the press and damages nothing: the window is not repainted
+// and presented whole for it.
+TEST(WlibPointer, PressOnTheFocusedCanvasDamagesNothing) {
+  InputWindow w;
+  ASSERT_NE(w.win, WLIB_NO_WINDOW);
+  static u32 pixels[100 * 100];
+  u64 canvas = wlib_canvas_create(pixels, 100, 100);
+  wd_set(canvas, WD_W, 100);
+  wd_set(canvas, WD_H, 100);
+  wlib_focus_set(canvas);
+  wlib_win_set(w.win, WF_DAMAGE_COUNT, 0);
+  wlib_pointer_press(w.win, 5, 5, PTR_PRIMARY);
+  EXPECT_EQ(wlib_focus_get(), canvas);
+  EXPECT_EQ(wlib_win_get(w.win, WF_DAMAGE_COUNT), 0u);
+  EXPECT_EQ(wlib_canvas_queue_count(canvas), 1u);
+}
+
 TEST(WlibPointer, CanvasEventsRelativeToTheCanvas) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
