@@ -12,7 +12,8 @@
 // plain pages (mouse and power) beside it, and the switch to the notes
 // app's package page, whose three fields are read through the app's getter
 // (three requests in one round), and the switch to the audit log page, whose
-// one answer is longer than a client's queue of frames holds. The system calls of a switch:
+// one answer (40 entries of a 10,000-entry log) takes many frames. The
+// system calls of a switch:
 // strace -c -f the run with --benchmark_filter=SwitchToSystem at two run
 // times (--benchmark_min_time=0.2 and 1.0); the difference of the calls over
 // the difference of the iterations (the program and the service together).
