@@ -107,8 +107,16 @@ TEST_F(OutputPipe, FullPipeNeverStopsTheWindow) {
     ASSERT_TRUE(tool({"key", i % 2 == 0 ? "Up" : "Down"})) << "switch " << i;
     ASSERT_TRUE(answers()) << "the window stopped answering after " << i << " page switches";
   }
-  // Every line the full pipe held is whole.
+  // Every line the full pipe held is whole. It is read while the program is
+  // held still: the program looks for room at the start of every pass (one
+  // may come after its idle answer), and what it writes once there is room
+  // belongs after what the full pipe held.
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  int stopped = 0;
+  ASSERT_EQ(waitpid(pid, &stopped, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
   std::string before = drain();
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
   ASSERT_GT(before.size(), 30000u) << "the pipe never filled";
   EXPECT_EQ(before.back(), '\n');
   // Once it drains, the count comes first, then the lines of the next switch.
