@@ -28,6 +28,17 @@ std::vector<CanvasEvent> drain(u64 canvas) {
 
 u64 packed(u64 x, u64 y) { return x << 16 | y; }
 
+// A 100x100 canvas at (x, y) in the current window.
+u64 canvas_at(u64 x, u64 y) {
+  static u32 pixels[100 * 100];
+  u64 canvas = wlib_canvas_create(pixels, 100, 100);
+  wd_set(canvas, WD_X, x);
+  wd_set(canvas, WD_Y, y);
+  wd_set(canvas, WD_W, 100);
+  wd_set(canvas, WD_H, 100);
+  return canvas;
+}
+
 // A list of `rows` rows, all visible, with a multi-selection bitmap.
 u64 multi_list(u64 w, u64 rows, u64* bits) {
   u64 list = InputWindow::add(WK_LIST, "", 0, 0, w, 4 + rows * wlib_row_height());
@@ -87,10 +98,7 @@ TEST(WlibPointer, HitTestingOffReachesNothing) {
 TEST(WlibPointer, PressOnTheFocusedCanvasDamagesNothing) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  static u32 pixels[100 * 100];
-  u64 canvas = wlib_canvas_create(pixels, 100, 100);
-  wd_set(canvas, WD_W, 100);
-  wd_set(canvas, WD_H, 100);
+  u64 canvas = canvas_at(0, 0);
   wlib_focus_set(canvas);
   wlib_win_set(w.win, WF_DAMAGE_COUNT, 0);
   wlib_pointer_press(w.win, 5, 5, PTR_PRIMARY);
@@ -102,12 +110,7 @@ TEST(WlibPointer, PressOnTheFocusedCanvasDamagesNothing) {
 TEST(WlibPointer, CanvasEventsRelativeToTheCanvas) {
   InputWindow w;
   ASSERT_NE(w.win, WLIB_NO_WINDOW);
-  static u32 pixels[100 * 100];
-  u64 canvas = wlib_canvas_create(pixels, 100, 100);
-  wd_set(canvas, WD_X, 20);
-  wd_set(canvas, WD_Y, 30);
-  wd_set(canvas, WD_W, 100);
-  wd_set(canvas, WD_H, 100);
+  u64 canvas = canvas_at(20, 30);
   ASSERT_TRUE(w.press(25, 35, PTR_PRIMARY | PTR_RANGE));
   ASSERT_TRUE(w.move(26, 36, PTR_PRIMARY));
   ASSERT_TRUE(w.move(27, 37, PTR_PRIMARY));  // replaces the move before it
