@@ -10,8 +10,8 @@ char line_buf[LINE_BUF_SIZE];
 namespace {
 // Texts and numbers stop two bytes short of the end: the newline always fits.
 constexpr LineBuf SHELL_LINE{line_buf, LINE_BUF_SIZE, LINE_BUF_SIZE - 2, LINE_BUF_SIZE - 2, LINE_WHOLE_CHARS};
-// A rect's pairs are copied whole where they fit below one stop, with no NUL after.
-static_assert(SHELL_LINE.text_stop == SHELL_LINE.number_stop && !(SHELL_LINE.flags & LINE_NUL));
+// A rect's pairs, digits among them, are appended as one run of bytes.
+static_assert(SHELL_LINE.text_stop == SHELL_LINE.number_stop);
 }  // namespace
 
 u64 line_buf_append(u64 pos, const char* text) { return line_append(SHELL_LINE, pos, text); }
@@ -35,8 +35,8 @@ u64 pair_at(char* out, u64 n, const char (&key)[N], u64 value) {
 }  // namespace
 
 u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
-  // Composed aside and copied at once when it all fits, as it nearly always
-  // does; else pair by pair, cut where the buffer ends.
+  // Composed aside and appended at once: cut where the buffer ends, as the
+  // pairs appended one by one would be (texts and digits share one stop).
   char pairs[6 * (4 + 20)];
   u64 n = pair_at(pairs, 0, " x=", x);
   n = pair_at(pairs, n, " y=", y);
@@ -44,16 +44,7 @@ u64 line_buf_append_rect(u64 p, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
   n = pair_at(pairs, n, " h=", h);
   n = pair_at(pairs, n, " ax=", x + cx);
   n = pair_at(pairs, n, " ay=", y + cy);
-  if (p + n <= SHELL_LINE.text_stop) {
-    mem_copy(line_buf + p, pairs, n);
-    return p + n;
-  }
-  p = line_buf_append_pair(p, " x=", x);
-  p = line_buf_append_pair(p, " y=", y);
-  p = line_buf_append_pair(p, " w=", w);
-  p = line_buf_append_pair(p, " h=", h);
-  p = line_buf_append_pair(p, " ax=", x + cx);
-  return line_buf_append_pair(p, " ay=", y + cy);
+  return line_append_bytes(SHELL_LINE, p, pairs, n);
 }
 
 bool trace_rect_at(const char* name, u64 x, u64 y, u64 w, u64 h, u64 cx, u64 cy) {
